@@ -1,0 +1,1 @@
+namespace ql { int gameVersion() { return 1; } }
