@@ -1,0 +1,2 @@
+// placeholder until the SDL backend lands
+namespace eng { int sdlBackendVersion() { return 1; } }
