@@ -1,0 +1,169 @@
+#include "engine/io/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/io/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace eng {
+namespace {
+
+std::atomic<AtomicWriteHook> gWriteHook{nullptr};
+std::atomic<unsigned> gTempCounter{0};
+
+std::string quoted(const fs::path& p) { return "\"" + printable(p.string()) + "\""; }
+
+std::string errnoText(int err) { return std::strerror(err); }
+
+// Closes on scope exit unless released.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() {
+        int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Makes the rename itself durable. Some file systems cannot fsync a folder
+// (EINVAL); the rename is as durable there as it can be made.
+int syncFolder(const fs::path& dir) {
+    Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (d.fd < 0) return errno;
+    if (::fsync(d.fd) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+}  // namespace
+
+void setAtomicWriteHookForTesting(AtomicWriteHook hook) { gWriteHook.store(hook); }
+
+std::optional<std::string> readText(const fs::path& path) {
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) {
+        if (errno != ENOENT) log("files: cannot open " + quoted(path) + ": " + errnoText(errno));
+        return std::nullopt;
+    }
+    std::string text;
+    struct stat st {};
+    if (::fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        text.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            log("files: cannot read " + quoted(path) + ": " + errnoText(errno));
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+bool exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool remove(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec) {
+        log("files: cannot remove " + quoted(path) + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool copy(const fs::path& from, const fs::path& to) {
+    auto text = readText(from);
+    if (!text) {
+        log("files: cannot copy " + quoted(from) + " to " + quoted(to) + ": source not readable");
+        return false;
+    }
+    return writeFileAtomic(to, *text);
+}
+
+bool writeFileAtomic(const fs::path& path, std::string_view bytes) {
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        log("files: cannot write " + quoted(path) + ": not a file name");
+        return false;
+    }
+
+    // Hidden, unique and created exclusively, so two writers never share one
+    // temporary file and a stale one from an earlier crash is never reused.
+    Fd f;
+    fs::path temp;
+    for (int attempt = 0; attempt < 100 && f.fd < 0; ++attempt) {
+        temp = dir / ("." + name + "." + std::to_string(::getpid()) + "." +
+                      std::to_string(gTempCounter.fetch_add(1)) + ".tmp");
+        f.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (f.fd < 0 && errno != EEXIST) break;
+    }
+    if (f.fd < 0) {
+        log("files: cannot write " + quoted(path) + ": cannot create a temporary file: " +
+            errnoText(errno));
+        return false;
+    }
+
+    auto fail = [&](const std::string& what, int err) {
+        log("files: cannot write " + quoted(path) + ": " + what + ": " + errnoText(err));
+        if (f.fd >= 0) ::close(f.release());
+        ::unlink(temp.c_str());
+        return false;
+    };
+
+    if (!writeAll(f.fd, bytes)) return fail("write failed", errno);
+    if (::fsync(f.fd) != 0) return fail("fsync failed", errno);
+    // close can report a deferred write error (NFS, quota).
+    if (::close(f.release()) != 0) return fail("close failed", errno);
+
+    if (auto hook = gWriteHook.load(); hook && !hook(temp, path)) {
+        return fail("interrupted before the rename", EINTR);
+    }
+
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename failed", errno);
+
+    if (int err = syncFolder(dir); err != 0) {
+        // The new file is in place but the rename may not survive a power
+        // cut; say so rather than report success.
+        log("files: wrote " + quoted(path) + " but cannot sync its folder: " + errnoText(err));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,38 @@
+#pragma once
+// Whole-file reads and crash-safe writes. Every save of the game goes through
+// writeFileAtomic: a crash or power cut leaves the old file or the new one,
+// never a torn one.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+// The whole file, byte for byte; nothing when it is missing or unreadable
+// (a missing file is normal and not logged, other failures are).
+std::optional<std::string> readText(const std::filesystem::path& path);
+
+bool exists(const std::filesystem::path& path);
+
+// Deletes a file. True when it is gone afterwards (also when it never was).
+bool remove(const std::filesystem::path& path);
+
+// Copies `from` over `to` through writeFileAtomic. False (logged) when the
+// source cannot be read or the write fails; `to` is then left as it was.
+bool copy(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes `bytes` to a new file beside `path`, flushes and fsyncs it, renames it
+// over `path` and fsyncs the folder. On any failure: a log line with the
+// reason, the temporary file removed, `path` untouched, false.
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Test hook, called with the finished temporary file and the target just
+// before the rename. Returning false makes the write stop there as if the
+// process had died (it then fails as above). Null disables it.
+using AtomicWriteHook = bool (*)(const std::filesystem::path& temporary,
+                                 const std::filesystem::path& target);
+void setAtomicWriteHookForTesting(AtomicWriteHook hook);
+
+}  // namespace eng

@@ -1,0 +1,303 @@
+#include "engine/net/http.h"
+
+#include <curl/curl.h>
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <string_view>
+
+#include "engine/core/log.h"
+#include "engine/io/paths.h"
+
+namespace eng {
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isTokenChar(unsigned char c) {
+    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool isToken(std::string_view s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s) {
+        if (!isTokenChar(c)) return false;
+    }
+    return true;
+}
+
+bool hasControlChar(std::string_view s) {
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
+                          s.back() == '\n')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// Why a request cannot be sent, or null when it can.
+const char* refusal(const Http::Request& req) {
+    if (!startsWithNoCase(req.url, "http://") && !startsWithNoCase(req.url, "https://")) {
+        return "only http and https addresses are allowed";
+    }
+    if (hasControlChar(req.url)) return "the address contains control characters";
+    if (!isToken(req.method)) return "not a valid method";
+    for (const auto& [name, value] : req.headers) {
+        if (!isToken(name)) return "not a valid header name";
+        if (hasControlChar(value)) return "a header value contains a line break or control character";
+    }
+    return nullptr;
+}
+
+// The address without its query and fragment, for error reports: tokens
+// often travel in the query.
+std::string withoutQuery(std::string_view url) {
+    return std::string(url.substr(0, url.find_first_of("?#")));
+}
+
+}  // namespace
+
+struct Http::Transfer {
+    Id id = 0;
+    CURLM* multi = nullptr;  // set while attached to it
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    Callback onDone;
+    std::string method;
+    std::string url;
+    std::string requestBody;  // curl reads it in place
+    Response response;
+    bool tooLarge = false;
+    char errbuf[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        detach();
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
+    }
+
+    void detach() {
+        if (multi && easy) curl_multi_remove_handle(multi, easy);
+        multi = nullptr;
+    }
+
+    void fail(std::string text) {
+        response = Response{};
+        response.isError = true;
+        response.errorText = std::move(text);
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t n = size * count;
+        if (t->response.body.size() + n > kMaxBodyBytes) {
+            t->tooLarge = true;
+            return 0;  // aborts the transfer with CURLE_WRITE_ERROR
+        }
+        t->response.body.append(data, n);
+        return n;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t n = size * count;
+        std::string_view line(data, n);
+        if (line.starts_with("HTTP/")) {
+            // A new reply begins (after a redirect or a 100 Continue): only the
+            // last one's headers count.
+            t->response.headers.clear();
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+            t->response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                             std::string(trim(line.substr(colon + 1))));
+        }
+        return n;
+    }
+};
+
+Http::Http() : alive_(std::make_shared<bool>(true)) {
+    globalInit();
+    multi_ = curl_multi_init();
+    if (!multi_) log("http: cannot start the transfer engine; every request will fail");
+}
+
+Http::~Http() {
+    *alive_ = false;
+    transfers_.clear();  // detaches each handle before cleaning it up
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void Http::setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
+
+Http::Id Http::request(Request req, Callback onDone) {
+    const Id id = nextId_++;
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->onDone = std::move(onDone);
+    t->method = req.method;
+    t->url = req.url;
+
+    auto refuse = [&](std::string why) {
+        log("http: " + printable(req.method) + " " + printable(withoutQuery(req.url)) + " not sent: " +
+            why);
+        t->fail(std::move(why));
+        transfers_.emplace(id, std::move(t));
+        ready_.push_back(id);
+        return id;
+    };
+
+    if (const char* why = refusal(req)) return refuse(why);
+    if (!multi_) return refuse("the transfer engine is not available");
+    t->easy = curl_easy_init();
+    if (!t->easy) return refuse("cannot create a transfer");
+
+    CURL* e = t->easy;
+    const long timeout = req.timeoutMs > 0 ? req.timeoutMs : 30000;
+    curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    // Certificates are always checked (curl's defaults, stated so nobody turns
+    // them off by accident).
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+
+    t->requestBody = std::move(req.body);
+    const bool hasBody = !t->requestBody.empty();
+    auto sendBody = [&] {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->requestBody.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->requestBody.data());
+    };
+    if (req.method == "GET" && !hasBody) {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (req.method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (req.method == "POST") {
+        sendBody();
+    } else {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+        if (hasBody) sendBody();
+    }
+
+    bool hasExpect = false;
+    for (const auto& [name, value] : req.headers) {
+        if (strcasecmp(name.c_str(), "Expect") == 0) hasExpect = true;
+        // "Name;" is curl's way to send a header with an empty value.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        t->headerList = curl_slist_append(t->headerList, line.c_str());
+    }
+    // Without this curl may wait for "100 Continue" before sending a large body.
+    if (!hasExpect) t->headerList = curl_slist_append(t->headerList, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+        return refuse("cannot start the transfer");
+    }
+    t->multi = static_cast<CURLM*>(multi_);
+    transfers_.emplace(id, std::move(t));
+    return id;
+}
+
+bool Http::cancel(Id id) { return transfers_.erase(id) > 0; }
+
+void Http::poll() {
+    if (transfers_.empty()) return;
+    auto* multi = static_cast<CURLM*>(multi_);
+
+    if (multi) {
+        int running = 0;
+        if (CURLMcode rc = curl_multi_perform(multi, &running); rc != CURLM_OK) {
+            log(std::string("http: transfer engine error: ") + curl_multi_strerror(rc));
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            const CURLcode result = msg->data.result;  // msg is invalid after the removal
+            if (!t) continue;
+            t->detach();
+            if (result == CURLE_OK) {
+                long status = 0;
+                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+                t->response.status = static_cast<int>(status);
+            } else if (t->tooLarge) {
+                t->fail("the reply is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+            } else {
+                std::string text = curl_easy_strerror(result);
+                if (t->errbuf[0]) text += std::string(": ") + t->errbuf;
+                t->fail(std::move(text));
+            }
+            ready_.push_back(t->id);
+        }
+    }
+
+    if (ready_.empty()) return;
+    std::vector<Id> ready;
+    ready.swap(ready_);
+    const auto alive = alive_;
+    for (Id id : ready) {
+        auto it = transfers_.find(id);
+        if (it == transfers_.end()) continue;  // cancelled by an earlier callback
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        transfers_.erase(it);
+        if (!t->onDone) continue;
+
+        std::string message;
+        try {
+            t->onDone(t->response);
+        } catch (const std::exception& ex) {
+            message = ex.what();
+            if (message.empty()) message = "exception";
+        } catch (...) {
+            message = "unknown exception";
+        }
+        if (!*alive) return;  // the callback destroyed this Http
+        if (message.empty()) continue;
+
+        std::string trace = "in the reply callback of " + t->method + " " + withoutQuery(t->url);
+        if (errorHook_) {
+            try {
+                errorHook_(message, trace);
+            } catch (...) {
+                log("http: the error hook threw while reporting: " + printable(message));
+            }
+            if (!*alive) return;
+        } else {
+            log("http: callback failed: " + printable(message) + " (" + printable(trace) + ")");
+        }
+    }
+}
+
+}  // namespace eng
