@@ -1,0 +1,21 @@
+# The placeholder asset generator and the `assets` target that runs it into QL_RES_DIR.
+file(GLOB ASSETGEN_SRC CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+add_executable(assetgen ${ASSETGEN_SRC})
+target_include_directories(assetgen PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(assetgen PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf PNG::PNG
+  nlohmann_json::nlohmann_json Threads::Threads)
+
+set(QL_ROBOTO_DIR "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF" CACHE PATH
+  "Folder of the Roboto TTF files (Debian package fonts-roboto-unhinted)")
+file(GLOB_RECURSE ASSETGEN_DESCRIPTORS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/game/res/*.json")
+set(ASSETGEN_STAMP "${QL_RES_DIR}/.assetgen-stamp")
+add_custom_command(
+  OUTPUT ${ASSETGEN_STAMP}
+  COMMAND assetgen build --src ${PROJECT_SOURCE_DIR}/game/res --out ${QL_RES_DIR}
+          --label-font ${QL_ROBOTO_DIR}/Roboto-Regular.ttf --font-dir ${QL_ROBOTO_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${ASSETGEN_STAMP}
+  DEPENDS assetgen ${ASSETGEN_DESCRIPTORS}
+          ${QL_ROBOTO_DIR}/Roboto-Regular.ttf ${QL_ROBOTO_DIR}/Roboto-Medium.ttf ${QL_ROBOTO_DIR}/Roboto-Bold.ttf
+  COMMENT "Generating placeholder assets into ${QL_RES_DIR}"
+  VERBATIM)
+add_custom_target(assets ALL DEPENDS ${ASSETGEN_STAMP})
