@@ -7,14 +7,21 @@ target_link_libraries(assetgen PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_tt
 
 set(QL_ROBOTO_DIR "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF" CACHE PATH
   "Folder of the Roboto TTF files (Debian package fonts-roboto-unhinted)")
+set(QL_ART_DIR "" CACHE PATH "Optional folder of real art laid over the generated files (same relative names)")
+set(ASSETGEN_ART_ARGS)
+set(ASSETGEN_ART_FILES)
+if(QL_ART_DIR)
+  set(ASSETGEN_ART_ARGS --art ${QL_ART_DIR})
+  file(GLOB_RECURSE ASSETGEN_ART_FILES CONFIGURE_DEPENDS "${QL_ART_DIR}/*")
+endif()
 file(GLOB_RECURSE ASSETGEN_DESCRIPTORS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/game/res/*.json")
 set(ASSETGEN_STAMP "${QL_RES_DIR}/.assetgen-stamp")
 add_custom_command(
   OUTPUT ${ASSETGEN_STAMP}
   COMMAND assetgen build --src ${PROJECT_SOURCE_DIR}/game/res --out ${QL_RES_DIR}
-          --label-font ${QL_ROBOTO_DIR}/Roboto-Regular.ttf --font-dir ${QL_ROBOTO_DIR}
+          --label-font ${QL_ROBOTO_DIR}/Roboto-Regular.ttf --font-dir ${QL_ROBOTO_DIR} ${ASSETGEN_ART_ARGS}
   COMMAND ${CMAKE_COMMAND} -E touch ${ASSETGEN_STAMP}
-  DEPENDS assetgen ${ASSETGEN_DESCRIPTORS}
+  DEPENDS assetgen ${ASSETGEN_DESCRIPTORS} ${ASSETGEN_ART_FILES}
           ${QL_ROBOTO_DIR}/Roboto-Regular.ttf ${QL_ROBOTO_DIR}/Roboto-Medium.ttf ${QL_ROBOTO_DIR}/Roboto-Bold.ttf
   COMMENT "Generating placeholder assets into ${QL_RES_DIR}"
   VERBATIM)

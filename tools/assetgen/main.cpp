@@ -1,7 +1,8 @@
 // assetgen: the placeholder asset generator.
 //
-//   assetgen build --src game/res --out build/res --label-font F --font-dir D
-//       writes every picture, font and sound the game loads by name into --out
+//   assetgen build --src game/res --out build/res --label-font F --font-dir D [--art A]
+//       writes every picture, font and sound the game loads by name into --out, then
+//       copies the files under A (real art, same relative names) over them
 //   assetgen pack FILE...
 //       lays out the frames of the given sheet descriptors again (skyline packer)
 //       and writes them back; pictures that share one rectangle keep sharing it
@@ -137,6 +138,7 @@ const PillSheet kPills[] = {{"white_180", 44, 90}, {"white_156", 40, 78}, {"whit
 
 struct Options {
     fs::path src, out, labelFont, fontDir;
+    fs::path art;  // optional: real art copied over the placeholders
 };
 
 int build(const Options& o) {
@@ -192,6 +194,15 @@ int build(const Options& o) {
     }
     runAll(jobs);
     const int rigs = generateRigs({cat, o.out});
+    size_t real = 0;
+    if (!o.art.empty() && fs::is_directory(o.art)) {
+        for (const auto& e : fs::recursive_directory_iterator(o.art)) {
+            if (!e.is_regular_file()) continue;
+            copyFile(e.path(), o.out / fs::relative(e.path(), o.art));
+            ++real;
+        }
+        std::printf("assetgen: %zu files of real art from %s\n", real, o.art.c_str());
+    }
     shutdownText();
     IMG_Quit();
     SDL_Quit();
@@ -238,7 +249,7 @@ int packFiles(const std::vector<fs::path>& files) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: assetgen build --src DIR --out DIR --label-font TTF --font-dir DIR\n"
+                 "usage: assetgen build --src DIR --out DIR --label-font TTF --font-dir DIR [--art DIR]\n"
                  "       assetgen pack DESCRIPTOR.json...\n");
     return 2;
 }
@@ -261,6 +272,7 @@ int main(int argc, char** argv) {
             else if (k == "--out") o.out = argv[i + 1];
             else if (k == "--label-font") o.labelFont = argv[i + 1];
             else if (k == "--font-dir") o.fontDir = argv[i + 1];
+            else if (k == "--art") o.art = argv[i + 1];
             else return usage();
         }
         if (o.src.empty() || o.out.empty() || o.labelFont.empty() || o.fontDir.empty()) return usage();
