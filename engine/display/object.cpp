@@ -1,0 +1,526 @@
+#include "engine/display/object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+const char* toString(TouchPhase p) {
+  switch (p) {
+    case TouchPhase::Began: return "began";
+    case TouchPhase::Moved: return "moved";
+    case TouchPhase::Ended: return "ended";
+    case TouchPhase::Cancelled: return "cancelled";
+  }
+  return "?";
+}
+const char* toString(SystemEventType t) {
+  switch (t) {
+    case SystemEventType::ApplicationStart: return "applicationStart";
+    case SystemEventType::ApplicationSuspend: return "applicationSuspend";
+    case SystemEventType::ApplicationResume: return "applicationResume";
+    case SystemEventType::ApplicationExit: return "applicationExit";
+  }
+  return "?";
+}
+
+DisplayObject::DisplayObject() : anchorX(defaultAnchorX), anchorY(defaultAnchorY) {}
+DisplayObject::~DisplayObject() = default;
+
+double DisplayObject::getProp(Prop p) const {
+  switch (p) {
+    case Prop::X: return x;
+    case Prop::Y: return y;
+    case Prop::XScale: return xScale;
+    case Prop::YScale: return yScale;
+    case Prop::Rotation: return rotation;
+    case Prop::Alpha: return alpha;
+    case Prop::Width: return width();
+    case Prop::Height: return height();
+    case Prop::FillR: return fill.r;
+    case Prop::FillG: return fill.g;
+    case Prop::FillB: return fill.b;
+    case Prop::FillA: return fill.a;
+    case Prop::Count: break;
+  }
+  return 0;
+}
+
+void DisplayObject::setProp(Prop p, double v) {
+  switch (p) {
+    case Prop::X: x = v; break;
+    case Prop::Y: y = v; break;
+    case Prop::XScale: xScale = v; break;
+    case Prop::YScale: yScale = v; break;
+    case Prop::Rotation: rotation = v; break;
+    case Prop::Alpha: alpha = v; break;
+    case Prop::Width: setWidth(v); break;
+    case Prop::Height: setHeight(v); break;
+    case Prop::FillR: fill.r = static_cast<float>(v); break;
+    case Prop::FillG: fill.g = static_cast<float>(v); break;
+    case Prop::FillB: fill.b = static_cast<float>(v); break;
+    case Prop::FillA: fill.a = static_cast<float>(v); break;
+    case Prop::Count: break;
+  }
+}
+
+PlainProps DisplayObject::plainProps() const {
+  return {x, y, xScale, yScale, rotation, alpha, anchorX, anchorY, width(), height(), isVisible};
+}
+
+void DisplayObject::applyPlainProps(const PlainProps& p) {
+  x = p.x; y = p.y; xScale = p.xScale; yScale = p.yScale; rotation = p.rotation; alpha = p.alpha;
+  anchorX = p.anchorX; anchorY = p.anchorY; isVisible = p.isVisible;
+  if (!isGroup_) { setWidth(p.width); setHeight(p.height); }
+}
+
+void DisplayObject::removeSelf() {
+  if (parent_) parent_->detach(this);
+  if (!removed_) markRemoved();
+}
+
+void DisplayObject::markRemoved() {
+  removed_ = true;
+  touch_.clear();
+  tap_.clear();
+  auto fins = std::move(finalize_);
+  finalize_.clear();
+  for (auto& f : fins) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      log(std::string("ERROR: finalize listener: ") + e.what());
+    }
+  }
+}
+
+int DisplayObject::indexInParent() const {
+  if (!parent_) return -1;
+  const auto& c = parent_->children_;
+  for (size_t i = 0; i < c.size(); ++i)
+    if (c[i].get() == this) return static_cast<int>(i);
+  return -1;
+}
+
+void DisplayObject::toFront() {
+  if (!parent_) return;
+  auto& c = parent_->children_;
+  int i = indexInParent();
+  if (i < 0) return;
+  auto keep = c[static_cast<size_t>(i)];
+  c.erase(c.begin() + i);
+  c.push_back(std::move(keep));
+}
+
+void DisplayObject::toBack() {
+  if (!parent_) return;
+  auto& c = parent_->children_;
+  int i = indexInParent();
+  if (i < 0) return;
+  auto keep = c[static_cast<size_t>(i)];
+  c.erase(c.begin() + i);
+  c.insert(c.begin(), std::move(keep));
+}
+
+Affine DisplayObject::contentTransform() const {
+  Affine m = localTransform();
+  for (const Group* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+  return m;
+}
+
+Bounds DisplayObject::localBounds() const {
+  double w = width(), h = height();
+  return {-anchorX * w, -anchorY * h, (1 - anchorX) * w, (1 - anchorY) * h};
+}
+
+Bounds DisplayObject::contentBounds() const {
+  Bounds b = localBounds();
+  if (b.empty()) {
+    Point p = localToContent(0, 0);
+    return {p.x, p.y, p.x, p.y};
+  }
+  return contentTransform().mapBounds(b);
+}
+
+double DisplayObject::worldAlpha() const {
+  double a = alpha;
+  for (const Group* p = parent_; p; p = p->parent_) a *= p->alpha;
+  return a;
+}
+
+bool DisplayObject::onStage() const {
+  if (removed_ || !isVisible) return false;
+  const DisplayObject* o = this;
+  while (o->parent_) {
+    o = o->parent_;
+    if (!o->isVisible) return false;
+  }
+  return true;
+}
+
+int DisplayObject::addTouchListener(TouchListener l) {
+  int id = nextListenerId_++;
+  touch_.emplace_back(id, std::move(l));
+  return id;
+}
+int DisplayObject::addTapListener(TapListener l) {
+  int id = nextListenerId_++;
+  tap_.emplace_back(id, std::move(l));
+  return id;
+}
+void DisplayObject::removeListener(int id) {
+  std::erase_if(touch_, [id](auto& p) { return p.first == id; });
+  std::erase_if(tap_, [id](auto& p) { return p.first == id; });
+}
+
+bool DisplayObject::dispatchTouch(TouchEvent& e) {
+  auto ls = touch_;  // a listener may add or remove listeners
+  bool handled = false;
+  auto keep = shared_from_this();
+  for (auto& [id, l] : ls) {
+    if (removed_) break;
+    e.target = this;
+    if (l(e)) handled = true;
+  }
+  return handled;
+}
+
+bool DisplayObject::dispatchTap(TapEvent& e) {
+  auto ls = tap_;
+  bool handled = false;
+  auto keep = shared_from_this();
+  for (auto& [id, l] : ls) {
+    if (removed_) break;
+    e.target = this;
+    if (l(e)) handled = true;
+  }
+  return handled;
+}
+
+void DisplayObject::draw(DrawList&, const Affine&, const Color&, double) const {}
+
+bool DisplayObject::hitLocal(double lx, double ly) const { return localBounds().contains(lx, ly); }
+
+// ---- Group
+
+void Group::insert(const ObjectPtr& child) { insert(numChildren(), child); }
+
+void Group::insert(int index, const ObjectPtr& child) {
+  if (!child || child.get() == this) return;
+  for (const Group* p = this; p; p = p->parent_)
+    if (p == child.get()) {
+      log("ERROR: cannot insert a group into itself or its own children");
+      return;
+    }
+  ObjectPtr keep = child;
+  if (child->parent_) child->parent_->detach(child.get());
+  child->removed_ = false;  // a pooled object may come back
+  index = std::clamp(index, 0, numChildren());
+  children_.insert(children_.begin() + index, keep);
+  child->parent_ = this;
+}
+
+void Group::detach(DisplayObject* child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it)
+    if (it->get() == child) {
+      ObjectPtr keep = *it;  // keep alive until the caller is done with it
+      child->parent_ = nullptr;
+      children_.erase(it);
+      return;
+    }
+}
+
+void Group::removeAll() {
+  auto kids = std::move(children_);
+  children_.clear();
+  for (auto& c : kids) {
+    c->parent_ = nullptr;
+    if (!c->removed_) c->markRemoved();
+  }
+}
+
+void Group::markRemoved() {
+  DisplayObject::markRemoved();
+  removeAll();
+}
+
+Bounds Group::localBounds() const {
+  Bounds b = Bounds::none();
+  for (auto& c : children_) {
+    Bounds cb = c->localBounds();
+    if (cb.empty()) continue;
+    b.add(c->localTransform().mapBounds(cb));
+  }
+  return b;
+}
+
+void Group::drawChildren(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  Color t = tint * fill;
+  for (auto& c : children_) {
+    if (!c->isVisible || c->alpha <= 0) continue;
+    c->draw(out, m * c->localTransform(), t, alpha * c->alpha);
+  }
+}
+
+void Group::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  drawChildren(out, m, tint, alpha);
+}
+
+void Container::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  out.pushClip(m.mapBounds(clipRect()));
+  drawChildren(out, m, tint, alpha);
+  out.popClip();
+}
+
+// ---- Shapes
+
+namespace {
+
+Color withAlpha(Color c, double alpha) {
+  c.a = static_cast<float>(c.a * alpha);
+  return c;
+}
+
+// Outline of a rounded rectangle, clockwise, a fixed number of points per corner.
+std::vector<Point> roundedOutline(double x0, double y0, double x1, double y1, double r) {
+  constexpr int kSeg = 6;
+  r = std::max(0.0, std::min(r, std::min(x1 - x0, y1 - y0) / 2));
+  std::vector<Point> pts;
+  pts.reserve(4 * (kSeg + 1));
+  struct Corner { double cx, cy, a0; } corners[4] = {
+      {x1 - r, y0 + r, -90}, {x1 - r, y1 - r, 0}, {x0 + r, y1 - r, 90}, {x0 + r, y0 + r, 180}};
+  for (auto& c : corners)
+    for (int i = 0; i <= kSeg; ++i) {
+      double a = (c.a0 + 90.0 * i / kSeg) * 3.14159265358979323846 / 180.0;
+      pts.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a)});
+    }
+  return pts;
+}
+
+void fillPolygon(DrawList& out, const Affine& m, const std::vector<Point>& pts, const Color& c, BlendMode blend) {
+  if (pts.size() < 3) return;
+  int base = static_cast<int>(out.beginTriangles(-1, blend, FillEffect::None));
+  for (auto& p : pts) out.addVertex(m.apply(p.x, p.y), c);
+  for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) out.addTriangle(base, 0, i, i + 1);
+}
+
+void strokeRing(DrawList& out, const Affine& m, const std::vector<Point>& outer, const std::vector<Point>& inner,
+                const Color& c, BlendMode blend) {
+  int n = static_cast<int>(outer.size());
+  if (n < 2 || inner.size() != outer.size()) return;
+  int base = static_cast<int>(out.beginTriangles(-1, blend, FillEffect::None));
+  for (int i = 0; i < n; ++i) {
+    out.addVertex(m.apply(outer[i].x, outer[i].y), c);
+    out.addVertex(m.apply(inner[i].x, inner[i].y), c);
+  }
+  for (int i = 0; i < n; ++i) {
+    int j = (i + 1) % n;
+    out.addTriangle(base, 2 * i, 2 * j, 2 * i + 1);
+    out.addTriangle(base, 2 * i + 1, 2 * j, 2 * j + 1);
+  }
+}
+
+std::vector<Point> ellipse(double cx, double cy, double r, int seg) {
+  std::vector<Point> pts;
+  pts.reserve(static_cast<size_t>(seg));
+  for (int i = 0; i < seg; ++i) {
+    double a = 2 * 3.14159265358979323846 * i / seg;
+    pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return pts;
+}
+
+}  // namespace
+
+void Rect::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  Bounds b = localBounds();
+  Color c = withAlpha(effectiveTint(tint), alpha);
+  if (c.a > 0) {
+    if (cornerRadius <= 0) {
+      int base = static_cast<int>(out.beginTriangles(-1, blendMode, FillEffect::None));
+      out.addVertex(m.apply(b.xMin, b.yMin), c);
+      out.addVertex(m.apply(b.xMax, b.yMin), c);
+      out.addVertex(m.apply(b.xMax, b.yMax), c);
+      out.addVertex(m.apply(b.xMin, b.yMax), c);
+      out.addTriangle(base, 0, 1, 2);
+      out.addTriangle(base, 0, 2, 3);
+    } else {
+      fillPolygon(out, m, roundedOutline(b.xMin, b.yMin, b.xMax, b.yMax, cornerRadius), c, blendMode);
+    }
+  }
+  if (strokeWidth > 0) {
+    double h = strokeWidth / 2;
+    auto outer = roundedOutline(b.xMin - h, b.yMin - h, b.xMax + h, b.yMax + h, cornerRadius + h);
+    auto inner = roundedOutline(b.xMin + h, b.yMin + h, b.xMax - h, b.yMax - h, std::max(0.0, cornerRadius - h));
+    strokeRing(out, m, outer, inner, withAlpha(strokeColor * tint, alpha), blendMode);
+  }
+}
+
+void Circle::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  Bounds b = localBounds();
+  double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
+  int seg = std::clamp(static_cast<int>(radius), 16, 64);
+  Color c = withAlpha(effectiveTint(tint), alpha);
+  if (c.a > 0) fillPolygon(out, m, ellipse(cx, cy, radius, seg), c, blendMode);
+  if (strokeWidth > 0)
+    strokeRing(out, m, ellipse(cx, cy, radius + strokeWidth / 2, seg),
+               ellipse(cx, cy, std::max(0.0, radius - strokeWidth / 2), seg), withAlpha(strokeColor * tint, alpha),
+               blendMode);
+}
+
+bool Circle::hitLocal(double lx, double ly) const {
+  Bounds b = localBounds();
+  double dx = lx - (b.xMin + b.xMax) / 2, dy = ly - (b.yMin + b.yMax) / 2;
+  return dx * dx + dy * dy <= radius * radius;
+}
+
+Bounds Line::localBounds() const {
+  Bounds b = Bounds::none();
+  for (auto& p : points) b.add(p.x, p.y);
+  return b;
+}
+
+void Line::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  Color c = withAlpha(effectiveTint(tint), alpha);
+  if (c.a <= 0 || points.size() < 2) return;
+  double hw = std::max(0.5, strokeWidth / 2);
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    Point a = points[i], b = points[i + 1];
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (len == 0) continue;
+    double nx = -dy / len * hw, ny = dx / len * hw;
+    int base = static_cast<int>(out.beginTriangles(-1, blendMode, FillEffect::None));
+    out.addVertex(m.apply(a.x + nx, a.y + ny), c);
+    out.addVertex(m.apply(b.x + nx, b.y + ny), c);
+    out.addVertex(m.apply(b.x - nx, b.y - ny), c);
+    out.addVertex(m.apply(a.x - nx, a.y - ny), c);
+    out.addTriangle(base, 0, 1, 2);
+    out.addTriangle(base, 0, 2, 3);
+  }
+}
+
+Image::Image(int texture, double u0, double v0, double u1, double v1, double w, double h)
+    : texture(texture), u0(u0), v0(v0), u1(u1), v1(v1) {
+  w_ = w;
+  h_ = h;
+}
+
+void Image::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  Color c = withAlpha(effectiveTint(tint), alpha);
+  if (c.a <= 0) return;
+  Bounds b = localBounds();
+  double bw = b.width(), bh = b.height();
+  double x0 = b.xMin + trimX0 * bw, x1 = b.xMin + trimX1 * bw;
+  double y0 = b.yMin + trimY0 * bh, y1 = b.yMin + trimY1 * bh;
+  int base = static_cast<int>(out.beginTriangles(texture, blendMode, fillEffect));
+  out.addVertex(m.apply(x0, y0), c, static_cast<float>(u0), static_cast<float>(v0));
+  out.addVertex(m.apply(x1, y0), c, static_cast<float>(u1), static_cast<float>(v0));
+  out.addVertex(m.apply(x1, y1), c, static_cast<float>(u1), static_cast<float>(v1));
+  out.addVertex(m.apply(x0, y1), c, static_cast<float>(u0), static_cast<float>(v1));
+  out.addTriangle(base, 0, 1, 2);
+  out.addTriangle(base, 0, 2, 3);
+}
+
+Bounds Mesh::localBounds() const {
+  Bounds b = Bounds::none();
+  for (auto& p : vertices) b.add(p.x, p.y);
+  return b;
+}
+
+void Mesh::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  Color c = withAlpha(effectiveTint(tint), alpha);
+  if (c.a <= 0 || vertices.empty()) return;
+  int base = static_cast<int>(out.beginTriangles(texture, blendMode, fillEffect));
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    Point uv = i < uvs.size() ? uvs[i] : Point{0, 0};
+    out.addVertex(m.apply(vertices[i].x, vertices[i].y), c, static_cast<float>(uv.x), static_cast<float>(uv.y));
+  }
+  int n = static_cast<int>(vertices.size());
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    if (indices[i] < 0 || indices[i] >= n || indices[i + 1] < 0 || indices[i + 1] >= n || indices[i + 2] < 0 ||
+        indices[i + 2] >= n)
+      continue;  // a bad index in a data file must not read out of bounds
+    out.addTriangle(base, indices[i], indices[i + 1], indices[i + 2]);
+  }
+}
+
+Text::Text(std::string text, std::string font, int fontSize, double wrapWidth, TextAlign align)
+    : text_(std::move(text)), font_(std::move(font)), size_(fontSize), wrap_(wrapWidth), align_(align) {
+  relayout();
+}
+
+void Text::setText(std::string t) {
+  if (t == text_) return;
+  text_ = std::move(t);
+  relayout();
+}
+
+void Text::setFont(std::string font, int size) {
+  font_ = std::move(font);
+  size_ = size;
+  relayout();
+}
+
+void Text::relayout() {
+  fontPath_ = Fonts::instance().resolve(font_);
+  lines_ = Fonts::instance().layout(fontPath_, size_, text_, wrap_, align_, w_, h_);
+}
+
+void Text::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  Color c = withAlpha(effectiveTint(tint), alpha);
+  if (c.a <= 0 || text_.empty()) return;
+  Bounds b = DisplayObject::localBounds();
+  TextRun run;
+  run.fontPath = fontPath_;
+  run.size = size_;
+  run.color = c;
+  run.transform = m * Affine::fromTRS(b.xMin, b.yMin, 0, 1, 1);
+  run.lines = lines_;
+  run.source = this;
+  DrawCmd cmd;
+  cmd.kind = DrawCmd::Kind::Text;
+  cmd.blend = blendMode;
+  cmd.text = static_cast<int>(out.texts.size());
+  out.texts.push_back(std::move(run));
+  out.cmds.push_back(cmd);
+}
+
+// ---- Factories
+
+std::shared_ptr<Group> newGroup(Group* parent) { return make<Group>(parent); }
+
+std::shared_ptr<Rect> newRect(Group* parent, double x, double y, double w, double h) {
+  auto r = make<Rect>(parent, w, h);
+  r->setPosition(x, y);
+  return r;
+}
+
+std::shared_ptr<Rect> newRoundedRect(Group* parent, double x, double y, double w, double h, double radius) {
+  auto r = make<Rect>(parent, w, h, radius);
+  r->setPosition(x, y);
+  return r;
+}
+
+std::shared_ptr<Circle> newCircle(Group* parent, double x, double y, double radius) {
+  auto c = make<Circle>(parent, radius);
+  c->setPosition(x, y);
+  return c;
+}
+
+std::shared_ptr<Image> newImage(Group* parent, const std::string& path, double w, double h) {
+  int id = Textures::instance().acquire(path);
+  if (id < 0) return nullptr;
+  const auto& info = Textures::instance().info(id);
+  return make<Image>(parent, id, 0.0, 0.0, 1.0, 1.0, w > 0 ? w : info.width, h > 0 ? h : info.height);
+}
+
+std::shared_ptr<Text> newText(Group* parent, const std::string& text, double x, double y, const std::string& font,
+                              int size, double wrapWidth, TextAlign align) {
+  auto t = make<Text>(parent, text, font, size, wrapWidth, align);
+  t->setPosition(x, y);
+  return t;
+}
+
+}  // namespace eng
