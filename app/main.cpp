@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
 
   eng::EngineConfig cfg;
   cfg.resourceDir = o.resources;
+  cfg.documentsDir = o.documents;
   cfg.unixStart = o.clock;
   eng::Engine engine(cfg);
   eng::HeadlessBackend headless;

@@ -23,12 +23,19 @@ Engine::Engine(EngineConfig cfg)
   stage_->name = "stage";
   stage_->anchorX = stage_->anchorY = 0;
   Textures::instance().setResourceDir(cfg.resourceDir);
+  paths_.setResourceDir(cfg.resourceDir);
+  if (!cfg.documentsDir.empty()) paths_.setDocumentsDir(cfg.documentsDir);
+  http_ = std::make_unique<Http>();
+  http_->setErrorHook([this](const std::string& msg, const std::string& where) {
+    if (onError_) onError_(msg, where);
+  });
   Textures::instance().setContentScale(screen_.scale);
   onError_ = [](const std::string& msg, const std::string& where) { log("ERROR: unhandled error in " + where + ": " + msg); };
   current_ = this;
 }
 
 Engine::~Engine() {
+  http_.reset();  // pending replies are dropped without callbacks
   scenes_.destroyAll();
   timers_.cancelAll();
   transitions_.cancelAll();
@@ -78,6 +85,7 @@ void Engine::step(double ms) {
   timers_.update(g);
   transitions_.update([this](const std::function<void()>& f) { guard("transition", f); });
   scenes_.update(now_);
+  guard("network", [this] { http_->poll(); });
   for (size_t i = 0; i < pollers_.size(); ++i) {
     auto fn = pollers_[i].fn;
     if (fn) guard("network", fn);

@@ -15,6 +15,8 @@
 #include "engine/display/drawlist.h"
 #include "engine/display/object.h"
 #include "engine/display/screen.h"
+#include "engine/io/paths.h"
+#include "engine/net/http.h"
 #include "engine/services/device.h"
 
 namespace eng {
@@ -26,6 +28,7 @@ struct EngineConfig {
   double contentHeight = 0;  // 0: the launch rule (1136, or 1220 on narrow screens)
   int fps = 60;
   std::string resourceDir = ".";
+  std::string documentsDir;  // empty: the user's data folder
   int64_t unixStart = 0;     // 0: the real time now
 };
 
@@ -51,6 +54,8 @@ class Engine {
   SceneManager& scenes() { return scenes_; }
   Audio& audio() { return audio_; }
   Device& device() { return device_; }
+  Paths& paths() { return paths_; }
+  Http& http() { return *http_; }
   Screen& screen() { return screen_; }
   int fps() const { return fps_; }
   double frameMs() const { return 1000.0 / fps_; }
@@ -118,6 +123,8 @@ class Engine {
   GroupPtr stage_;
   Audio audio_;
   Device device_;
+  Paths paths_;
+  std::unique_ptr<Http> http_;
   SceneManager scenes_;
   DrawList drawList_;
   Backend* backend_ = nullptr;
