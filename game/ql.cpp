@@ -1,0 +1,31 @@
+#include "game/ql.h"
+
+#include "engine/core/log.h"
+
+namespace ql {
+
+namespace {
+QL* gLive = nullptr;
+std::unique_ptr<QL> gDefault;  // the registry made on demand when nobody scoped one
+}  // namespace
+
+QL& R() {
+  if (!gLive) {
+    gDefault = std::make_unique<QL>();
+    gLive = gDefault.get();
+  }
+  return *gLive;
+}
+
+bool hasRegistry() { return gLive != nullptr; }
+
+RegistryScope::RegistryScope() : mine_(std::make_unique<QL>()), previous_(gLive) { gLive = mine_.get(); }
+
+RegistryScope::~RegistryScope() { gLive = previous_; }
+
+void Haptics::vibrate(const std::string& strength) const {
+  (void)strength;
+  if (kind == Kind::Log) eng::log("VIBRATE");
+}
+
+}  // namespace ql

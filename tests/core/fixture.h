@@ -1,0 +1,26 @@
+#pragma once
+// A fresh scratch folder per test and a fresh registry around a headless engine.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "game/ql.h"
+
+namespace coretest {
+
+inline std::filesystem::path freshDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  auto dir = std::filesystem::path(QL_TEST_TMP) / "core" / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace coretest
