@@ -21,14 +21,15 @@ class SceneManager;
 
 namespace ql {
 
-// Module classes, one instance each, defined by their own files.
+// Module classes, one instance each, defined by their own files. A module whose class has
+// another name changes its line here.
 class controlfiles;
 class inventory;
 class controlslots;
 class globdata;
 class sfx;
 class easing;  // `eh`, the easing-function library
-class imghelper;
+class ImgHelper;  // `ih`, module imghelper
 class skelview;
 class texthelper;
 class constdata;
@@ -71,10 +72,11 @@ class achievement;
 class reload_texture;
 class loaderscreen;
 class removal;
-class spawner;
+class Spawner;  // module spawner
 class artifacts;
 class smart_finger;
-class SheetList;  // the image helper's `sheetList`
+struct SheetEntry;
+using sheetList = std::vector<SheetEntry>;
 class MetricsClient;
 class AttributionClient;
 
@@ -136,7 +138,7 @@ struct QL {
   std::shared_ptr<::ql::globdata> GD;
   std::shared_ptr<::ql::sfx> sfx;
   std::shared_ptr<::ql::easing> eh;
-  std::shared_ptr<::ql::imghelper> ih;
+  std::shared_ptr<::ql::ImgHelper> ih;
   std::shared_ptr<::ql::skelview> skelview;
   std::shared_ptr<::ql::texthelper> th;
   std::shared_ptr<::ql::constdata> constdata;
@@ -185,10 +187,10 @@ struct QL {
 
   std::shared_ptr<::ql::loaderscreen> loaderscreen;
   std::shared_ptr<::ql::removal> removal;
-  std::shared_ptr<::ql::spawner> spawner;
+  std::shared_ptr<::ql::Spawner> spawner;
   eng::SceneManager* sceneManager = nullptr;
   LoadPlugins load_plugins;
-  std::shared_ptr<::ql::SheetList> loadsheets;
+  std::shared_ptr<::ql::sheetList> loadsheets;
 
   // The current back-key handler, or empty.
   std::function<void()> onKeyBack;
