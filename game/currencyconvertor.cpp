@@ -20,25 +20,77 @@ std::string_view beforePoint(std::string_view text)
     return p == std::string_view::npos ? text : text.substr(0, p);
 }
 
+// Eight bytes at a time: the texts are decimal digits, and the arithmetic below
+// works on eight of them in one 64-bit word, least significant digit in the
+// lowest byte, so that binary carries and borrows run from digit to digit.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kZeros = 0x30 * kOnes; // "00000000"
+
+std::uint64_t load8(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+void store8(char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
+
+bool allDigits8(std::uint64_t w)
+{
+    constexpr std::uint64_t hi = 0xF0 * kOnes;
+    return (w & hi) == kZeros && ((w + 0x06 * kOnes) & hi) == kZeros;
+}
+
+bool allDigits(std::string_view s)
+{
+    const char* p = s.data();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8)
+        if (!allDigits8(load8(p + i)))
+            return false;
+    for (; i < s.size(); ++i)
+        if (!isDigit(p[i]))
+            return false;
+    return true;
+}
+
+// Eight digits (text order) as digit values 0..9, least significant in the lowest byte.
+std::uint64_t digits8(const char* p) { return __builtin_bswap64(load8(p)) - kZeros; }
+
+void putDigits8(char* p, std::uint64_t d) { store8(p, __builtin_bswap64(d + kZeros)); }
+
+// A text buffer on the stack for the amounts the game has, on the heap beyond.
+class Scratch {
+public:
+    explicit Scratch(std::size_t n) : p_(n <= sizeof small_ ? small_ : (big_.resize(n), big_.data())) {}
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    char* data() { return p_; }
+
+private:
+    char small_[640];
+    std::string big_;
+    char* p_;
+};
+
 // The digits of `text` (most significant first), non-digits skipped. A clean
 // text is returned as a view of itself, so the common case copies nothing.
 std::string_view digitsOf(std::string_view text, std::string& buf)
 {
-    std::size_t i = 0;
-    while (i < text.size() && isDigit(text[i]))
-        ++i;
-    if (i == text.size())
+    if (allDigits(text))
         return text;
-    buf.assign(text.data(), i);
-    for (; i < text.size(); ++i)
-        if (isDigit(text[i]))
-            buf.push_back(text[i]);
+    buf.clear();
+    for (char c : text)
+        if (isDigit(c))
+            buf.push_back(c);
     return buf;
 }
 
 // The integer digits of a text: its part before the first ".", non-digits skipped.
 std::string_view intDigits(std::string_view text, std::string& buf)
 {
+    if (allDigits(text)) // no point, nothing to skip: the common case
+        return text;
     return digitsOf(beforePoint(text), buf);
 }
 
@@ -74,60 +126,112 @@ std::string addDigits(std::string_view a, std::string_view b)
     if (a.size() < b.size())
         std::swap(a, b);
     const std::size_t n = a.size();
-    const std::size_t off = n - b.size();
-    std::string r(n + 1, '0');
-    char* out = r.data() + 1;
+    Scratch scratch(n + 1);
+    char* out = scratch.data() + 1;
+    const char* pa = a.data();
+    const char* pb = b.data();
+    std::size_t ia = n, ib = b.size();
     unsigned carry = 0;
-    std::size_t i = n;
-    while (i > off) {
-        --i;
-        unsigned d = unsigned(a[i] - '0') + unsigned(b[i - off] - '0') + carry;
-        carry = d >= 10;
-        out[i] = char('0' + (carry ? d - 10 : d));
+    while (ib >= 8) {
+        ia -= 8;
+        ib -= 8;
+        // Each byte gets 246 more, so a byte sum of 10 or more carries out of
+        // its byte into the next digit; bytes that did not carry give it back.
+        const unsigned __int128 sum = static_cast<unsigned __int128>(digits8(pa + ia)) +
+                                      digits8(pb + ib) + 0xF6 * kOnes + carry;
+        carry = unsigned(sum >> 64);
+        std::uint64_t s = std::uint64_t(sum);
+        s -= ((s >> 7) & kOnes) * 0xF6;
+        putDigits8(out + ia, s);
     }
-    while (i > 0 && carry) {
-        --i;
-        unsigned d = unsigned(a[i] - '0') + 1;
+    while (ib > 0) {
+        --ia;
+        --ib;
+        unsigned d = unsigned(pa[ia] - '0') + unsigned(pb[ib] - '0') + carry;
         carry = d >= 10;
-        out[i] = char('0' + (carry ? 0 : d));
+        out[ia] = char('0' + (carry ? d - 10 : d));
     }
-    if (i > 0)
-        std::memcpy(out, a.data(), i);
-    if (carry)
-        r[0] = '1';
-    else
-        r.erase(0, 1);
-    return r;
+    while (ia > 0 && carry) {
+        --ia;
+        unsigned d = unsigned(pa[ia] - '0') + 1;
+        carry = d >= 10;
+        out[ia] = char('0' + (carry ? 0 : d));
+    }
+    if (ia > 0)
+        std::memcpy(out, pa, ia);
+    if (carry) {
+        out[-1] = '1';
+        return std::string(out - 1, n + 1);
+    }
+    return std::string(out, n);
 }
 
-// Difference with the minuend's length (leading zeros kept); nothing when
-// the subtraction fails.
-std::optional<std::string> subDigits(std::string_view a, std::string_view b)
+// Difference digits of a - b into out (a's length, leading zeros kept);
+// false when the subtraction fails.
+bool subInto(std::string_view a, std::string_view b, char* out)
 {
     if (b.size() > a.size())
-        return std::nullopt;
-    std::string r(a);
-    const std::size_t off = a.size() - b.size();
-    int borrow = 0;
-    std::size_t i = a.size();
-    while (i > off) {
-        --i;
-        int d = (r[i] - '0') - (b[i - off] - '0') - borrow;
-        borrow = d < 0;
-        r[i] = char('0' + (borrow ? d + 10 : d));
+        return false;
+    const char* pa = a.data();
+    const char* pb = b.data();
+    std::size_t ia = a.size(), ib = b.size();
+    unsigned borrow = 0;
+    while (ib >= 8) {
+        ia -= 8;
+        ib -= 8;
+        const std::uint64_t x = digits8(pa + ia);
+        const std::uint64_t y = digits8(pb + ib) + borrow;
+        // A byte that goes below zero borrows from the next digit and holds
+        // 246 to 255; taking 246 more leaves its digit.
+        std::uint64_t d = x - y;
+        borrow = x < y;
+        d -= ((d >> 7) & kOnes) * 0xF6;
+        putDigits8(out + ia, d);
     }
-    while (i > 0 && borrow) {
-        --i;
-        if (r[i] == '0') {
-            r[i] = '9';
+    while (ib > 0) {
+        --ia;
+        --ib;
+        int d = (pa[ia] - '0') - (pb[ib] - '0') - int(borrow);
+        borrow = d < 0;
+        out[ia] = char('0' + (borrow ? d + 10 : d));
+    }
+    while (ia > 0 && borrow) {
+        --ia;
+        if (pa[ia] == '0') {
+            out[ia] = '9';
         } else {
-            --r[i];
+            out[ia] = char(pa[ia] - 1);
             borrow = 0;
         }
     }
     if (borrow)
+        return false;
+    if (ia > 0)
+        std::memcpy(out, pa, ia);
+    return true;
+}
+
+std::optional<std::string> subDigits(std::string_view a, std::string_view b)
+{
+    Scratch scratch(a.size());
+    if (!subInto(a, b, scratch.data()))
         return std::nullopt;
-    return r;
+    return std::string(scratch.data(), a.size());
+}
+
+// a - b without leading zeros ("0" when nothing is left); nothing on failure.
+std::optional<std::string> subTrimmed(std::string_view a, std::string_view b)
+{
+    Scratch scratch(a.size());
+    char* out = scratch.data();
+    if (!subInto(a, b, out))
+        return std::nullopt;
+    std::size_t i = 0;
+    while (i + 1 < a.size() && out[i] == '0')
+        ++i;
+    if (a.empty())
+        return std::string("0");
+    return std::string(out + i, a.size() - i);
 }
 
 std::string trimmed(std::string s)
@@ -314,10 +418,8 @@ candyAmount currencyconvertor::amount_str_str(std::string_view a, std::string_vi
 candyAmount currencyconvertor::subtract_str_str(std::string_view a, std::string_view b)
 {
     std::string ba, bb;
-    auto r = subDigits(intDigits(a, ba), intDigits(b, bb));
-    if (!r)
-        return "0";
-    return trimmed(std::move(*r));
+    auto r = subTrimmed(intDigits(a, ba), intDigits(b, bb));
+    return r ? std::move(*r) : candyAmount("0");
 }
 
 bool currencyconvertor::isThereMore_str(std::string_view a, std::string_view b)
