@@ -25,6 +25,37 @@ bool readPngSize(const std::string& path, int& w, int& h) {
   return w > 0 && h > 0;
 }
 
+bool readJpegSize(const std::string& path, int& w, int& h) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char b[4];
+  if (!in.read(reinterpret_cast<char*>(b), 2) || b[0] != 0xFF || b[1] != 0xD8) return false;
+  // Walk the markers up to the first start-of-frame, which holds the size.
+  for (int guard = 0; guard < 1000; ++guard) {
+    int c = in.get();
+    while (c == 0xFF) c = in.get();
+    if (c == EOF) return false;
+    const int marker = c;
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (!in.read(reinterpret_cast<char*>(b), 2)) return false;
+    const int len = (b[0] << 8) | b[1];
+    if (len < 2) return false;
+    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof) {
+      unsigned char f[5];
+      if (!in.read(reinterpret_cast<char*>(f), 5)) return false;
+      h = (f[1] << 8) | f[2];
+      w = (f[3] << 8) | f[4];
+      return w > 0 && h > 0;
+    }
+    in.seekg(len - 2, std::ios::cur);
+  }
+  return false;
+}
+
+bool readImageSize(const std::string& path, int& w, int& h) {
+  return readPngSize(path, w, h) || readJpegSize(path, w, h);
+}
+
 Textures& Textures::instance() {
   static Textures t;
   return t;
@@ -41,14 +72,14 @@ int Textures::acquire(const std::string& path) {
   TextureInfo info;
   std::string full = resolve(path);
   int w = 0, h = 0;
-  bool base = readPngSize(full, w, h);
+  bool base = readImageSize(full, w, h);
   info.path = full;
   if (base) { info.width = w; info.height = h; info.pixelWidth = w; info.pixelHeight = h; info.ok = true; }
   if (contentScale_ >= suffixScale_ && !suffix_.empty()) {
     auto dot = full.rfind('.');
     std::string hi = dot == std::string::npos ? full + suffix_ : full.substr(0, dot) + suffix_ + full.substr(dot);
     int hw = 0, hh = 0;
-    if (readPngSize(hi, hw, hh)) {
+    if (readImageSize(hi, hw, hh)) {
       info.path = hi;
       info.pixelWidth = hw; info.pixelHeight = hh;
       if (!base) { info.width = hw / 2; info.height = hh / 2; }

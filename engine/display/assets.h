@@ -31,7 +31,7 @@ class Textures {
   void setContentScale(double s) { contentScale_ = s; }
 
   // Id of the picture at `path` (relative to the resource folder unless absolute); -1 when the
-  // file is missing or not a PNG (logged once).
+  // file is missing or neither PNG nor JPEG (logged once).
   int acquire(const std::string& path);
   // A texture whose pixels a backend produces itself (canvas textures); always succeeds.
   int acquireVirtual(const std::string& key, int width, int height);
@@ -50,6 +50,10 @@ class Textures {
 
 // Reads the pixel size of a PNG file from its header; false when it is not a PNG.
 bool readPngSize(const std::string& path, int& w, int& h);
+// The same for a baseline or progressive JPEG (the intro's backgrounds are JPEG files).
+bool readJpegSize(const std::string& path, int& w, int& h);
+// PNG or JPEG.
+bool readImageSize(const std::string& path, int& w, int& h);
 
 enum class TextAlign : uint8_t { Left, Center, Right };
 
