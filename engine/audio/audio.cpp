@@ -52,6 +52,14 @@ SoundPtr Audio::loadSound(const std::string& path) {
   return s;
 }
 
+void Audio::disposeSound(const SoundPtr& s) {
+  if (!s) return;
+  for (int c = 1; c <= kChannels; ++c)
+    if (ch_[c].sound == s) finish(c, false);
+  calls_.push_back("dispose " + s->path);
+  if (out_) out_->unload(*s);
+}
+
 int Audio::findFreeChannel(int from) const {
   for (int c = std::max(1, from); c <= kChannels; ++c)
     if (!ch_[c].playing && !ch_[c].paused) return c;

@@ -44,6 +44,8 @@ class Audio {
   void setOutput(AudioOutput* out);
   // Null (and a log line) when the file is missing or unreadable.
   SoundPtr loadSound(const std::string& path);
+  // Stops the channels playing the sound and lets the backend release its data.
+  void disposeSound(const SoundPtr& s);
   // Returns the channel, 0 when nothing could play.
   int play(const SoundPtr& s, PlayOptions opts = {});
   void stop(int channel = 0);  // 0: every channel

@@ -124,6 +124,15 @@ void DisplayObject::toBack() {
   c.insert(c.begin(), std::move(keep));
 }
 
+Affine DisplayObject::localTransform() const {
+  Affine m = Affine::fromTRS(x, y, rotation, xScale, yScale);
+  if (isGroup_) {
+    Point o = static_cast<const Group*>(this)->childrenOffset();
+    if (o.x != 0 || o.y != 0) m = m * Affine{1, 0, 0, 1, o.x, o.y};
+  }
+  return m;
+}
+
 Affine DisplayObject::contentTransform() const {
   Affine m = localTransform();
   for (const Group* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
@@ -244,6 +253,13 @@ void Group::removeAll() {
 void Group::markRemoved() {
   DisplayObject::markRemoved();
   removeAll();
+}
+
+Point Group::childrenOffset() const {
+  if (!anchorChildren) return {0, 0};
+  Bounds b = Group::localBounds();
+  if (b.empty()) return {0, 0};
+  return {-(b.xMin + anchorX * b.width()), -(b.yMin + anchorY * b.height())};
 }
 
 Bounds Group::localBounds() const {

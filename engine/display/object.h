@@ -91,7 +91,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   int indexInParent() const;
 
   // Transforms.
-  Affine localTransform() const { return Affine::fromTRS(x, y, rotation, xScale, yScale); }
+  // Position, rotation and scale; for a group that anchors its children, also the shift that
+  // puts the anchor point of the children's bounds on the group's position.
+  Affine localTransform() const;
   Affine contentTransform() const;  // local space to content space
   Point localToContent(double lx, double ly) const { return contentTransform().apply(lx, ly); }
   Point contentToLocal(double cx, double cy) const { return contentTransform().inverse().apply(cx, cy); }
@@ -140,6 +142,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 class Group : public DisplayObject {
  public:
   Group() { isGroup_ = true; }
+  // When true, the group's anchors apply to its children as one block (the bounds of all of
+  // them), so a group at (x, y) with anchors (0.5, 0.5) has its children centred on (x, y).
+  // By default a group's origin is its own point and its anchors do nothing.
+  bool anchorChildren = false;
+  // The shift applied to the children when they are anchored as one block (0, 0 otherwise).
+  Point childrenOffset() const;
   // Inserts at the end (front-most), or at a 0-based index. An object held by another group
   // moves here.
   void insert(const ObjectPtr& child);
