@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "engine/display/assets.h"
+#include "engine/particles/emitter_params.h"
 #include "fixture.h"
 #include "tools/assetgen/panel.h"
 
@@ -171,5 +172,35 @@ TEST(Generated, EverySoundIsPcmWaveWithALength) {
         const double seconds = double(bytes) / (rate * u16(32));
         EXPECT_GT(seconds, 0.1);
         EXPECT_LT(seconds, 10.0);
+    }
+}
+
+TEST(Generated, EveryEmitterFileReadsAndItsTextureExists) {
+    const std::vector<std::string> pexFiles = {
+        "res/particle/cloth_vip/cloth_vip_1.pex", "res/particle/cloth_vip/cloth_vip_2.pex",
+        "res/particle/cloth_vip/cloth_vip_3.pex", "res/particle/tree_blocker/tree.pex",
+        "res/particle/tree_blocker/tree_5.pex",   "res/particle/tree_blocker/tree_off.pex",
+        "res/particle/rain/rain.pex",             "res/particle/firefly/firefly.pex",
+        "res/particle/box/boxpart.pex",           "res/particle/btn/sub.pex",
+        "res/blockers/particle/p2.pex"};
+    for (const auto& f : pexFiles) {
+        SCOPED_TRACE(f);
+        auto p = eng::loadPexFile((kRes / f).string());
+        ASSERT_TRUE(p);
+        EXPECT_GT(p->maxParticles, 0);
+        EXPECT_TRUE(fs::exists(kRes / fs::path(f).parent_path() / p->textureFileName));
+    }
+    for (const char* f : {"res/particle/smoke.json", "res/particle/drum.json", "res/blockers/particle/fog_blocker.json"}) {
+        SCOPED_TRACE(f);
+        std::ifstream in(kRes / f);
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(j.is_discarded());
+        auto p = eng::emitterParamsFromJson(j, f);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(fs::exists(kRes / p->textureFileName));
+    }
+    for (const char* t : {"res/particle/rain/snow.png", "res/blockers/particle/texture20.png"}) {
+        int w = 0, h = 0;
+        EXPECT_TRUE(eng::readPngSize((kRes / t).string(), w, h)) << t;
     }
 }

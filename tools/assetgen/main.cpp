@@ -28,6 +28,7 @@
 #include "tools/assetgen/catalogue.h"
 #include "tools/assetgen/packer.h"
 #include "tools/assetgen/panel.h"
+#include "tools/assetgen/particles.h"
 #include "tools/assetgen/raster.h"
 #include "tools/assetgen/rigs.h"
 
@@ -192,6 +193,7 @@ int build(const Options& o) {
                                    std::pair{"Roboto-Bold.ttf", "Rubik-bold.ttf"}}) {
         jobs.push_back([&, from, to] { copyFile(o.fontDir / from, o.out / "fonts" / to); });
     }
+    particleJobs(o.out, jobs);
     runAll(jobs);
     const int rigs = generateRigs({cat, o.out});
     size_t real = 0;
