@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include "engine/particles/log_line.h"
+#include "engine/core/log.h"
 
 namespace eng {
 
@@ -137,7 +137,7 @@ public:
             params_.maxParticles = std::clamp(params_.maxParticles, 0, kMaxParticlesLimit);
         }
         if (!badFields_.empty())
-            particles_detail::logLine("emitter " + name_ + ": unusable values, defaults kept: " + badFields_);
+            eng::log("emitter " + name_ + ": unusable values, defaults kept: " + badFields_);
         return params_;
     }
 
@@ -193,12 +193,12 @@ std::optional<EmitterParams> parsePex(std::string_view xml, std::string_view nam
     pugi::xml_document doc;
     const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
     if (!result) {
-        particles_detail::logLine("emitter " + std::string(name) + ": cannot read: " + result.description());
+        eng::log("emitter " + std::string(name) + ": cannot read: " + result.description());
         return std::nullopt;
     }
     const pugi::xml_node root = doc.document_element();
     if (lower(root.name()) != "particleemitterconfig") {
-        particles_detail::logLine("emitter " + std::string(name) + ": cannot read: no particleEmitterConfig");
+        eng::log("emitter " + std::string(name) + ": cannot read: no particleEmitterConfig");
         return std::nullopt;
     }
     Builder builder(name);
@@ -221,7 +221,7 @@ std::optional<EmitterParams> parsePex(std::string_view xml, std::string_view nam
 std::optional<EmitterParams> loadPexFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        particles_detail::logLine("emitter " + path + ": cannot read: cannot open the file");
+        eng::log("emitter " + path + ": cannot read: cannot open the file");
         return std::nullopt;
     }
     std::ostringstream content;
@@ -231,7 +231,7 @@ std::optional<EmitterParams> loadPexFile(const std::string& path) {
 
 std::optional<EmitterParams> emitterParamsFromJson(const nlohmann::json& record, std::string_view name) {
     if (!record.is_object()) {
-        particles_detail::logLine("emitter " + std::string(name) + ": cannot read: not a record");
+        eng::log("emitter " + std::string(name) + ": cannot read: not a record");
         return std::nullopt;
     }
     Builder builder(name);

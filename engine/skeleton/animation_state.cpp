@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/skeleton/log_line.h"
+#include "engine/core/log.h"
 #include "engine/skeleton/skeleton.h"
 
 namespace eng::skel {
@@ -16,7 +16,7 @@ bool AnimationStateData::setMix(std::string_view fromName, std::string_view toNa
     const Animation* from = skeletonData_->findAnimation(fromName);
     const Animation* to = skeletonData_->findAnimation(toName);
     if (!from || !to) {
-        detail::logLine("skeleton " + skeletonData_->name + ": cannot mix \"" + std::string(fromName) + "\" to \"" +
+        eng::log("skeleton " + skeletonData_->name + ": cannot mix \"" + std::string(fromName) + "\" to \"" +
                         std::string(toName) + "\": no such animation");
         return false;
     }
@@ -47,7 +47,7 @@ AnimationState::~AnimationState() { *alive_ = false; }
 namespace {
 bool trackInRange(int track, const SkeletonData& data) {
     if (track >= 0 && track < AnimationState::kMaxTracks) return true;
-    detail::logLine("skeleton " + data.name + ": track " + std::to_string(track) + " is out of range");
+    eng::log("skeleton " + data.name + ": track " + std::to_string(track) + " is out of range");
     return false;
 }
 }  // namespace
@@ -55,7 +55,7 @@ bool trackInRange(int track, const SkeletonData& data) {
 std::shared_ptr<TrackEntry> AnimationState::setAnimationByName(int track, std::string_view name, bool loop) {
     const Animation* animation = data_->skeletonData().findAnimation(name);
     if (!animation) {
-        detail::logLine("skeleton " + data_->skeletonData().name + ": no animation \"" + std::string(name) + "\"");
+        eng::log("skeleton " + data_->skeletonData().name + ": no animation \"" + std::string(name) + "\"");
         return nullptr;
     }
     return setAnimation(track, animation, loop);
@@ -65,7 +65,7 @@ std::shared_ptr<TrackEntry> AnimationState::addAnimationByName(int track, std::s
                                                                float delay) {
     const Animation* animation = data_->skeletonData().findAnimation(name);
     if (!animation) {
-        detail::logLine("skeleton " + data_->skeletonData().name + ": no animation \"" + std::string(name) + "\"");
+        eng::log("skeleton " + data_->skeletonData().name + ": no animation \"" + std::string(name) + "\"");
         return nullptr;
     }
     return addAnimation(track, animation, loop, delay);

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "engine/skeleton/log_line.h"
+#include "engine/core/log.h"
 
 namespace eng::skel {
 
@@ -201,7 +201,7 @@ Slot* Skeleton::findSlot(std::string_view name) {
 bool Skeleton::setSkin(std::string_view skinName) {
     const Skin* skin = data_->findSkin(skinName);
     if (!skin) {
-        detail::logLine("skeleton " + data_->name + ": no skin \"" + std::string(skinName) + "\"");
+        eng::log("skeleton " + data_->name + ": no skin \"" + std::string(skinName) + "\"");
         return false;
     }
     setSkin(skin);
@@ -248,7 +248,7 @@ const Attachment* Skeleton::getAttachment(std::string_view slotName, std::string
 bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachmentName) {
     Slot* slot = findSlot(slotName);
     if (!slot) {
-        detail::logLine("skeleton " + data_->name + ": no slot \"" + std::string(slotName) + "\"");
+        eng::log("skeleton " + data_->name + ": no slot \"" + std::string(slotName) + "\"");
         return false;
     }
     if (attachmentName.empty()) {
@@ -257,7 +257,7 @@ bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachm
     }
     const Attachment* attachment = getAttachment(slot->data().index, attachmentName);
     if (!attachment) {
-        detail::logLine("skeleton " + data_->name + ": no attachment \"" + std::string(attachmentName) +
+        eng::log("skeleton " + data_->name + ": no attachment \"" + std::string(attachmentName) +
                         "\" for slot \"" + std::string(slotName) + "\"");
         return false;
     }

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "engine/skeleton/animation.h"
-#include "engine/skeleton/log_line.h"
 
 namespace eng::skel {
 
@@ -619,11 +619,11 @@ std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view js
         if (!reader.skipped().empty()) {
             std::string list;
             for (const auto& feature : reader.skipped()) list += (list.empty() ? "" : ", ") + feature;
-            detail::logLine("skeleton " + data->name + ": ignored (not supported): " + list);
+            eng::log("skeleton " + data->name + ": ignored (not supported): " + list);
         }
     } catch (const std::exception& e) {
         error_ = e.what();
-        detail::logLine("skeleton " + data->name + ": cannot read: " + error_);
+        eng::log("skeleton " + data->name + ": cannot read: " + error_);
         return nullptr;
     }
     return data;
@@ -633,7 +633,7 @@ std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::stri
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error_ = "cannot open the file";
-        detail::logLine("skeleton " + path + ": cannot read: " + error_);
+        eng::log("skeleton " + path + ": cannot read: " + error_);
         return nullptr;
     }
     std::ostringstream content;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "engine/particles/emitter_params.h"
 #include "engine/particles/particle_system.h"
 
@@ -15,11 +16,10 @@ namespace {
 std::string dataPath(const std::string& name) { return std::string(QL_SOURCE_DIR) + "/tests/particles/data/" + name; }
 
 TEST(EmitterParams, PexFieldsAreReadAndMissingOnesKeepDefaults) {
-    ::testing::internal::CaptureStderr();
+    ScopedLogCapture log;
     const auto params = loadPexFile(dataPath("fire.pex"));
-    const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(params);
-    EXPECT_EQ(log, "");  // unknown elements are not ours: no complaint
+    EXPECT_TRUE(log.lines().empty());  // unknown elements are not ours: no complaint
     EXPECT_EQ(params->textureFileName, "fire.png");
     EXPECT_EQ(params->emitterType, EmitterParams::Type::Gravity);
     EXPECT_EQ(params->maxParticles, 60);
@@ -45,9 +45,8 @@ TEST(EmitterParams, UnusableValuesKeepDefaultsWithALogLine) {
         <speed value="fast"/><maxParticles value="100000000"/><emitterType value="7"/>
         <gravity x="3" y="1e999"/><angle value="45"/>
       </particleEmitterConfig>)";
-    ::testing::internal::CaptureStderr();
+    ScopedLogCapture log;
     const auto params = parsePex(pex, "odd.pex");
-    const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(params);
     EXPECT_FLOAT_EQ(params->speed, 0);
     EXPECT_EQ(params->maxParticles, 10000);
@@ -55,9 +54,7 @@ TEST(EmitterParams, UnusableValuesKeepDefaultsWithALogLine) {
     EXPECT_FLOAT_EQ(params->gravityX, 3);
     EXPECT_FLOAT_EQ(params->gravityY, 0);
     EXPECT_FLOAT_EQ(params->angle, 45);
-    EXPECT_NE(log.find("emitter odd.pex: unusable values, defaults kept: speed, emittertype, gravity y, maxparticles"),
-              std::string::npos)
-        << log;
+    EXPECT_TRUE(log.contains("emitter odd.pex: unusable values, defaults kept: speed, emittertype, gravity y, maxparticles"));
 }
 
 TEST(EmitterParams, WhatIsNoEmitterDescriptionIsRejectedWithALogLine) {
@@ -72,18 +69,15 @@ TEST(EmitterParams, WhatIsNoEmitterDescriptionIsRejectedWithALogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ::testing::internal::CaptureStderr();
+        ScopedLogCapture log;
         EXPECT_FALSE(parsePex(c.text, "bad"));
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find(c.log), std::string::npos);
+        EXPECT_TRUE(log.contains(c.log));
     }
-    ::testing::internal::CaptureStderr();
+    ScopedLogCapture log;
     EXPECT_FALSE(loadPexFile(dataPath("missing.pex")));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("missing.pex: cannot read: cannot open the file"),
-              std::string::npos);
-    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(log.contains("missing.pex: cannot read: cannot open the file"));
     EXPECT_FALSE(emitterParamsFromJson(nlohmann::json::array(), "list.json"));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("emitter list.json: cannot read: not a record"),
-              std::string::npos);
+    EXPECT_TRUE(log.contains("emitter list.json: cannot read: not a record"));
 }
 
 TEST(EmitterParams, JsonFormUsesTheSameFields) {
@@ -92,9 +86,8 @@ TEST(EmitterParams, JsonFormUsesTheSameFields) {
         "gravityx": 5, "gravityy": -3, "startColorRed": 0.5, "finishColorAlpha": 0,
         "particleLifespan": 2, "maxRadius": 40, "speed": "quick", "absolutePosition": false
       })");
-    ::testing::internal::CaptureStderr();
+    ScopedLogCapture log;
     const auto params = emitterParamsFromJson(record, "smoke.json");
-    const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(params);
     EXPECT_EQ(params->textureFileName, "smoke.png");
     EXPECT_EQ(params->maxParticles, 20);
@@ -106,7 +99,7 @@ TEST(EmitterParams, JsonFormUsesTheSameFields) {
     EXPECT_FLOAT_EQ(params->finishColor.a, 0);
     EXPECT_FLOAT_EQ(params->maxRadius, 40);
     EXPECT_FLOAT_EQ(params->speed, 0);
-    EXPECT_NE(log.find("emitter smoke.json: unusable values, defaults kept: speed"), std::string::npos) << log;
+    EXPECT_TRUE(log.contains("emitter smoke.json: unusable values, defaults kept: speed"));
 }
 
 // 8 particles of exactly 1 s: one birth every second step of 1/16 s (binary-exact times).

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/skeleton/animation.h"
 #include "engine/skeleton/animation_state.h"
 #include "engine/skeleton/skeleton.h"
@@ -138,7 +139,9 @@ TEST_F(Rig, MixDurationsAreSharedAndDefaulted) {
     other.setAnimationByName(0, "left", false);
     EXPECT_FLOAT_EQ(other.setAnimationByName(0, "right", false)->mixDuration, 0.4f);
 
+    ScopedLogCapture log;
     EXPECT_FALSE(stateData->setMix("left", "nowhere", 1));
+    EXPECT_TRUE(log.contains("cannot mix \"left\" to \"nowhere\""));
 }
 
 TEST_F(Rig, EventFiresOncePerLoop) {
@@ -230,12 +233,15 @@ TEST_F(Rig, DrawOrderKeysMoveSlots) {
 }
 
 TEST_F(Rig, BadRequestsAreRefused) {
+    ScopedLogCapture log;
     EXPECT_EQ(state->setAnimationByName(0, "nowhere", false), nullptr);
     EXPECT_EQ(state->setAnimationByName(-1, "walk", false), nullptr);
     EXPECT_EQ(state->setAnimationByName(AnimationState::kMaxTracks, "walk", false), nullptr);
     EXPECT_EQ(state->addAnimationByName(0, "nowhere", false), nullptr);
     EXPECT_EQ(state->getCurrent(0), nullptr);
     EXPECT_EQ(state->getCurrent(99), nullptr);
+    EXPECT_TRUE(log.contains("rig.json: no animation \"nowhere\""));
+    EXPECT_TRUE(log.contains("rig.json: track -1 is out of range"));
     state->clearTrack(99);
     state->setAnimationByName(0, "walk", true);
     step(-5);  // time never runs backwards

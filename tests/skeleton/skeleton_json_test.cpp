@@ -1,9 +1,11 @@
 // Reading skeleton files: what is accepted, and what is rejected cleanly.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/skeleton/animation.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skeleton_json.h"
@@ -23,12 +25,11 @@ class MalformedFile : public ::testing::TestWithParam<Malformed> {};
 TEST_P(MalformedFile, IsRejectedWithALogLine) {
     const Malformed& c = GetParam();
     SkeletonJson reader;
-    ::testing::internal::CaptureStderr();
+    ScopedLogCapture log;
     auto data = reader.readSkeletonData(c.json, "bad.json");
-    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(data, nullptr);
     EXPECT_NE(reader.getError().find(c.error), std::string::npos) << reader.getError();
-    EXPECT_NE(log.find("skeleton bad.json: cannot read: " + reader.getError()), std::string::npos) << log;
+    EXPECT_TRUE(log.contains("skeleton bad.json: cannot read: " + reader.getError()));
 }
 
 // A one-bone, one-slot skeleton with the given extra members.
@@ -92,11 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SkeletonJson, MissingFileIsRejectedWithALogLine) {
     SkeletonJson reader;
-    ::testing::internal::CaptureStderr();
+    ScopedLogCapture log;
     auto data = reader.readSkeletonDataFile(testfiles::path("no-such-file.json"));
-    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(data, nullptr);
-    EXPECT_NE(log.find("no-such-file.json: cannot read: cannot open the file"), std::string::npos) << log;
+    EXPECT_TRUE(log.contains("no-such-file.json: cannot read: cannot open the file"));
 }
 
 TEST(SkeletonJson, UnsupportedFeaturesAreSkippedWithOneLogLine) {
@@ -111,14 +111,12 @@ TEST(SkeletonJson, UnsupportedFeaturesAreSkippedWithOneLogLine) {
                            "draworder": [{"time": 0.5}]}}
     })";
     SkeletonJson reader(2);  // scaled
-    ::testing::internal::CaptureStderr();
+    ScopedLogCapture log;
     auto data = reader.readSkeletonData(json, "old.json");
-    const std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(data) << reader.getError();
     EXPECT_TRUE(reader.getError().empty());
-    EXPECT_NE(log.find("skeleton old.json: ignored (not supported): clipping attachments, deform keys, ik constraints"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               "skeleton old.json: ignored (not supported): clipping attachments, deform keys, ik constraints"});
     EXPECT_EQ(data->bones[1].transformMode, TransformMode::NoRotationOrReflection);
     ASSERT_NE(data->findAnimation("a"), nullptr);
     EXPECT_FLOAT_EQ(data->findAnimation("a")->duration(), 0.5f);

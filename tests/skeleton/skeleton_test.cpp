@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skeleton_json.h"
 #include "tests/skeleton/skeleton_files.h"
@@ -137,9 +138,12 @@ TEST(Skeleton, SkinsSwapAttachmentsAndFallBackToTheDefault) {
     ASSERT_TRUE(skeleton.setAttachment("eye", ""));
     EXPECT_EQ(eye.getAttachment(), nullptr);
 
+    ScopedLogCapture log;
     EXPECT_FALSE(skeleton.setSkin("missing"));
     EXPECT_FALSE(skeleton.setAttachment("eye", "missing"));
     EXPECT_FALSE(skeleton.setAttachment("missing", "open"));
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.contains("rig.json: no skin \"missing\""));
     EXPECT_EQ(skeleton.getSkin()->name(), "alt");
 
     skeleton.setToSetupPose();
