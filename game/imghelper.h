@@ -14,6 +14,9 @@
 #include "engine/display/object.h"
 #include "engine/display/sheet.h"
 #include "engine/io/json.h"
+#include "game/imghelper_layout.h"
+#include "game/imghelper_panels.h"
+#include "game/imghelper_text.h"
 
 namespace ql {
 
@@ -159,7 +162,8 @@ private:
 // sprites must call this rather than DisplayObject::removeSelf.
 void removeSelf(const eng::ObjectPtr& obj);
 
-class ImgHelper {
+// Placement, texts and panels are further operations of the helper, kept in their own files.
+class ImgHelper : public IhLayout, public IhText, public IhPanels {
 public:
     ImgHelper();
 

@@ -1,0 +1,48 @@
+#pragma once
+// Rounded panels drawn from one disc picture and three rectangles, full-screen covers and the
+// generic modal window of the image helper.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/timers.h"
+#include "engine/display/object.h"
+#include "game/imghelper_text.h"
+
+namespace ql {
+
+struct SheetEntry;
+using sheetList = std::vector<SheetEntry>;
+
+// Four corner discs, two strips and a body: a rectangle with corners of radius d / 2.
+class RoundedPanel : public eng::Group {
+ public:
+  // Tints all seven parts alike (the group's own tint stays white).
+  void setFillColor(float r, float g, float b);
+};
+
+class ImgHelper;
+
+// Panel operations of the image helper (a base of ImgHelper; frame lookups go through it).
+class IhPanels {
+ public:
+  // A panel of `width` × `height` whose corner discs are the frame `corners` of `sheets`; its
+  // top-left corner at (0, 0); inserted nowhere.
+  std::shared_ptr<RoundedPanel> drawRoundedRectangle(std::string_view corners, const sheetList& sheets,
+                                                     const colorList& color, double width, double height);
+  // The visible screen's size, centred on the content centre, nearly transparent.
+  static std::shared_ptr<eng::Rect> getFullScreenRect(eng::Group* group = nullptr);
+  // The same, swallowing every touch and tap while it is visible.
+  static std::shared_ptr<eng::Rect> getBlockFullScreenRect(eng::Group* group = nullptr);
+
+ private:
+  ImgHelper& ih();
+};
+
+// Makes an object take every touch and tap that reaches it.
+void swallowTouches(eng::DisplayObject& o);
+
+}  // namespace ql
