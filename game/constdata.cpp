@@ -2,8 +2,11 @@
 
 #include "game/currencyconvertor.h"
 
+#include "engine/core/log.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace ql {
@@ -49,6 +52,27 @@ std::optional<std::string> text(const json* v)
     return v->get<std::string>();
 }
 
+std::optional<std::string> amount(const json* v)
+{
+    if (!v)
+        return std::nullopt;
+    if (v->is_string())
+        return v->get<std::string>();
+    if (v->is_number_unsigned())
+        return std::to_string(v->get<std::uint64_t>());
+    if (v->is_number_integer())
+        return std::to_string(std::max<std::int64_t>(0, v->get<std::int64_t>()));
+    if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || d < 1)
+            return std::string("0");
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%.0f", std::floor(d));
+        return std::string(buf);
+    }
+    return std::nullopt;
+}
+
 bool truthy(const json& v) { return !v.is_null() && !(v.is_boolean() && !v.get<bool>()); }
 
 json& objectAt(json& obj, std::string_view key)
@@ -58,8 +82,7 @@ json& objectAt(json& obj, std::string_view key)
     json& v = obj[std::string(key)];
     if (!v.is_object()) {
         if (!v.is_null())
-            std::fprintf(stderr, "constdata: settings field \"%.*s\" is not a record; it starts afresh\n",
-                         int(key.size()), key.data());
+            eng::log("settings: field \"" + std::string(key) + "\" is not a record; it starts afresh");
         v = json::object();
     }
     return v;
@@ -420,7 +443,7 @@ std::string constdata::getText(std::initializer_list<std::string_view> path, std
     }
     if (!part.empty())
         id += "." + std::string(part);
-    std::fprintf(stderr, "constdata: no text \"%s\"\n", id.c_str());
+    eng::log("constdata: no text \"" + id + "\"");
     return path.size() ? std::string(*(path.end() - 1)) : std::string();
 }
 

@@ -34,6 +34,10 @@ nlohmann::json* member(nlohmann::json* obj, std::string_view key);
 std::optional<double> number(const nlohmann::json* v);
 double number(const nlohmann::json* v, double fallback);
 std::optional<std::string> text(const nlohmann::json* v);
+// A candy amount stored as a text, or as a number (the first run writes one);
+// nothing for any other type. A negative or fractional number counts by its
+// whole part, at least 0.
+std::optional<std::string> amount(const nlohmann::json* v);
 // Anything other than absent (null) or false, as the inventory marks ownership.
 bool truthy(const nlohmann::json& v);
 // The object under `key`, made (replacing a value of another type) when needed.
