@@ -166,6 +166,9 @@ void removeSelf(const eng::ObjectPtr& obj);
 class ImgHelper : public IhLayout, public IhText, public IhPanels {
 public:
     ImgHelper();
+    // Its hooks refer to the instance itself.
+    ImgHelper(const ImgHelper&) = delete;
+    ImgHelper& operator=(const ImgHelper&) = delete;
 
     // How `collectSheets` loads a descriptor; the registry routes it through
     // `atlas_add`, which records the name for the scene clean-up.
