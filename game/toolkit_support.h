@@ -1,8 +1,8 @@
 #pragma once
 // What the presentation pieces (buttons, time panels, strips, bubbles, sounds) need from the
-// rest of the game, in one place: tracked timers, the settings switches, the debug log, texts in
-// a font descriptor and placement by content bounds. Each is a thin pass-through so the pieces
-// stay the same when the helpers behind them change.
+// rest of the game, in one place: tracked timers, the settings switches, the debug log, texts and
+// the image helper. Each is a thin pass-through so the pieces stay the same when the helpers
+// behind them change.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +10,8 @@
 
 #include "engine/core/timers.h"
 #include "engine/display/object.h"
+#include "game/imghelper.h"
+#include "game/imghelper_text.h"
 
 namespace ql::tk {
 
@@ -23,17 +25,9 @@ bool settingBool(std::string_view key, bool dflt);
 // The debug log (`pr`): written only while the settings allow debug output.
 void pr(const std::string& line);
 
-// Font file and size of a descriptor "res/fonts/<weight>_<NN>.fnt": "fonts/Rubik-<weight>.ttf"
-// at NN units. A name of another form gives the medium font at 20 and a log line.
-struct FontSpec {
-  std::string file;
-  int size = 20;
-};
-FontSpec fontOf(std::string_view descriptor);
-
-// One line of text in a font descriptor, at (0, 0) of `group` with the top-left anchor.
-std::shared_ptr<eng::Text> fontText(const std::string& txt, std::string_view font, eng::Color color = {},
-                                    eng::Group* group = nullptr);
+// One line of text in a font name "res/fonts/<weight>_<NN>.fnt", at (0, 0) of `group`.
+std::shared_ptr<FontText> fontText(const std::string& txt, const std::string& font, const colorList& color = {1, 1, 1},
+                                   eng::Group* group = nullptr);
 
 // A colour given as 0..255 components.
 inline eng::Color rgb255(double r, double g, double b, double a = 1) {
@@ -41,13 +35,8 @@ inline eng::Color rgb255(double r, double g, double b, double a = 1) {
           static_cast<float>(a)};
 }
 
-// Placement by content bounds (independent of anchors and nesting).
-enum class Axis { Both, Horizontal, Vertical };
-void moveToCenter(eng::DisplayObject& element, const eng::DisplayObject& parent, Axis axis = Axis::Both);
-void moveFromLeft(eng::DisplayObject& element, double left, const eng::DisplayObject& parent);
-void moveFromTop(eng::DisplayObject& element, double top, const eng::DisplayObject& parent);
-void moveFromRight(eng::DisplayObject& element, double right, const eng::DisplayObject& parent);
-void moveFromBottom(eng::DisplayObject& element, double bottom, const eng::DisplayObject& parent);
+// The image helper of the registry (one of its own when the registry has none yet).
+ImgHelper& ih();
 
 // Visible width of the screen in content units.
 double visibleWidth();
