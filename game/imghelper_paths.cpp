@@ -106,4 +106,21 @@ bool normalMove(NormalMover& object, const MoveTarget& target, double speed) {
   return false;
 }
 
+std::shared_ptr<eng::Group> createRayEffect(const std::string& img, const sheetList& sheets, int count, double alpha,
+                                            std::optional<eng::BlendMode> mode) {
+  auto g = eng::newGroup();
+  g->anchorChildren = true;
+  g->anchorX = g->anchorY = 0.5;
+  for (int i = 1; i <= count; ++i) {
+    auto ray = tk::ih().findInSheets(img, sheets, 0, 0, g.get());
+    if (!ray) continue;
+    ray->anchorX = 0.5;
+    ray->anchorY = 1;
+    ray->rotation = i * 360.0 / count;
+    ray->alpha = alpha;
+    if (mode) ray->blendMode = *mode;
+  }
+  return g;
+}
+
 }  // namespace ql

@@ -8,6 +8,8 @@
 
 #include "engine/core/easing.h"
 #include "engine/display/geometry.h"
+#include "engine/display/object.h"
+#include "game/imghelper.h"
 
 namespace ql {
 
@@ -68,5 +70,10 @@ bool normalMove(NormalMover& object, const MoveTarget& target, double speed);
 // The next position from (x, y) without moving anything; fills or reuses `cache`.
 eng::Point calculateMove(eng::Point from, std::optional<NormalMoveCache>& cache, const MoveTarget& target,
                          double speed);
+
+// `count` copies of frame `img` turned evenly about their bottom centre (i × 360 / count degrees),
+// in a centre-anchored group inserted nowhere. Missing frames are left out.
+std::shared_ptr<eng::Group> createRayEffect(const std::string& img, const sheetList& sheets, int count, double alpha,
+                                            std::optional<eng::BlendMode> mode = std::nullopt);
 
 }  // namespace ql
