@@ -434,6 +434,20 @@ currencyconvertor::Factor currencyconvertor::readFactor(double factor)
 {
     if (!(factor > 0) || !std::isfinite(factor))
         return {"0", 0};
+    // Whole factors below 10^14 are written as they are.
+    if (factor < 1e14 && factor == std::floor(factor))
+        return {std::to_string(static_cast<std::uint64_t>(factor)), 0};
+    // The same few level factors come again and again: remember the last ones.
+    struct Slot {
+        double factor = 0;
+        Factor read;
+    };
+    thread_local Slot recent[16];
+    std::uint64_t bits;
+    std::memcpy(&bits, &factor, sizeof bits);
+    Slot& slot = recent[(bits ^ (bits >> 29) ^ (bits >> 47)) & 15];
+    if (slot.factor == factor)
+        return slot.read;
     // 14 significant digits, correctly rounded: d.ddddddddddddde[+-]X
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.13e", factor);
@@ -461,6 +475,8 @@ currencyconvertor::Factor currencyconvertor::readFactor(double factor)
     Factor f;
     f.p = int(fraction.size());
     f.F = trimmed(whole + fraction);
+    slot.factor = factor;
+    slot.read = f;
     return f;
 }
 
