@@ -1,0 +1,114 @@
+#include "game/controlmoney.h"
+
+#include "game/constdata.h"
+
+#include "engine/core/log.h"
+
+#include <cmath>
+
+namespace ql {
+
+using nlohmann::json;
+
+controlmoney::controlmoney(MoneyLinks links) : links_(std::move(links)) {}
+
+void controlmoney::bind(MoneyLinks links) { links_ = std::move(links); }
+
+std::string controlmoney::amountText(const json& amount)
+{
+    if (amount.is_null())
+        return "nil"; // no digits: nothing is added, but it is not empty either
+    if (auto text = tolerant::amount(&amount))
+        return *text;
+    return amount.dump();
+}
+
+void controlmoney::init()
+{
+    const json candys = links_.getItemValue ? links_.getItemValue("candys") : json();
+    std::string balance = "6200";
+    if (!candys.is_null()) {
+        if (auto text = tolerant::amount(&candys))
+            balance = *text;
+        else
+            eng::log("controlmoney: \"candys\" is not an amount (" + candys.dump() + "); the balance is 6200");
+    }
+    candybobs = cc.create(balance);
+
+    const json stored = links_.getItemValue ? links_.getItemValue("rubies") : json();
+    rubies = 0;
+    if (!stored.is_null()) {
+        if (const auto n = tolerant::number(&stored))
+            rubies = *n > 0 ? static_cast<long long>(std::min(std::floor(*n), 9.0e18)) : 0;
+        else
+            eng::log("controlmoney: \"rubies\" is not a number (" + stored.dump() + "); the balance is 0");
+    }
+}
+
+bool controlmoney::isThereMoreCandy(const json& price) const
+{
+    const std::string text = amountText(price);
+    return cc.isThereMore_data(candybobs.data, cc.createData(text.substr(0, text.find('.'))));
+}
+
+void controlmoney::add_bobs(const json& amount)
+{
+    const std::string text = amountText(amount);
+    if (text.empty())
+        return;
+    cc.amount_cc_str(candybobs, text);
+    redrawCandy();
+}
+
+void controlmoney::sub_bobs(const json& amount)
+{
+    const std::string text = amountText(amount);
+    if (text.empty())
+        return;
+    cc.subtract_cc_str(candybobs, text);
+    redrawCandy();
+}
+
+void controlmoney::add_rubies(long long count)
+{
+    if (count <= 0)
+        return;
+    if (links_.pushEventPlayer)
+        links_.pushEventPlayer("ruby: received ", {{"count", count}});
+    if (links_.bounceRuby)
+        links_.bounceRuby();
+    if (links_.checkActive)
+        links_.checkActive({{"id", "give_ruby"}, {"count", count}});
+    rubies += count;
+    redrawRuby();
+}
+
+void controlmoney::sub_rubies(long long count)
+{
+    if (count <= 0)
+        return;
+    if (links_.socialLogEvent)
+        links_.socialLogEvent("Donate");
+    if (links_.pushEventPlayer)
+        links_.pushEventPlayer("ruby: spent ", {{"count", count}});
+    rubies -= count;
+    redrawRuby();
+}
+
+void controlmoney::redrawCandy()
+{
+    if (links_.writeCandy)
+        links_.writeCandy();
+    if (links_.setCandy)
+        links_.setCandy(candybobs.short_);
+}
+
+void controlmoney::redrawRuby()
+{
+    if (links_.writeRuby)
+        links_.writeRuby();
+    if (links_.setRuby)
+        links_.setRuby(rubies);
+}
+
+} // namespace ql
