@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/demo.h"
+#include "game/main.h"
 #include "engine/backend/headless/headless.h"
 #include "engine/backend/headless/script.h"
 #include "engine/core/engine.h"
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
 
-  showEngineDemo(engine);
+  ql::start(engine);
   engine.injectSystem(eng::SystemEventType::ApplicationStart);
 
   const double frame = engine.frameMs();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "game/globals.h"
 #include "game/ql.h"
 
 namespace coretest {
@@ -22,5 +23,13 @@ inline std::filesystem::path freshDir() {
   std::filesystem::create_directories(dir);
   return dir;
 }
+
+// A headless engine whose frames reach the game's one dispatcher, and an empty registry.
+class Core : public ::testing::Test {
+ protected:
+  Core() { e.addFrameListener(ql::enterframe_dispatch); }
+  eng::Engine e;
+  ql::RegistryScope reg;
+};
 
 }  // namespace coretest

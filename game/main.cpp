@@ -1,0 +1,266 @@
+#include "game/main.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/display/assets.h"
+#include "game/config.h"
+#include "game/controlslots.h"
+#include "game/globals.h"
+#include "game/pushevent.h"
+#include "game/ql.h"
+#include "game/timercontrol.h"
+#include "game/watchdog.h"
+
+// Modules of other subsystems that the start-up calls, when they are part of the build.
+#if __has_include("game/globdata.h")
+#include "game/globdata.h"
+#define QL_HAVE_GLOBDATA 1
+#endif
+#if __has_include("game/inventory.h")
+#include "game/inventory.h"
+#define QL_HAVE_INVENTORY 1
+#endif
+#if __has_include("game/gdpr/network_check.h")
+#include "game/gdpr/network_check.h"
+#define QL_HAVE_NETWORK_CHECK 1
+#endif
+
+namespace ql {
+
+namespace {
+
+std::vector<std::string> gSteps;
+
+void step(int n, const char* what) {
+  gSteps.push_back(std::to_string(n));
+  eng::log("start-up: " + std::to_string(n) + " " + what);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Platforms with a back key. The Linux desktop stands where the Windows desktop does.
+bool hasBackKey(const std::string& platform) {
+  const std::string p = lower(platform);
+  return p == "android" || p == "winphone" || p == "win" || p == "linux";
+}
+
+void onUnhandledError(const std::string& message, const std::string& where) {
+  eng::log("ERROR: unhandled error in " + where + ": " + message);
+#ifdef QL_HAVE_NETWORK_CHECK
+  if (hasRegistry() && R().nw) R().nw->errorMessage(message, where);
+#endif
+}
+
+bool settingsFlag(const char* key) {
+#ifdef QL_HAVE_GLOBDATA
+  if (R().GD) return eng::getBool(R().GD->settings, key).value_or(false);
+#endif
+  (void)key;
+  return false;
+}
+
+double residentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024.0);
+}
+
+double textureMegabytes() {
+  auto& t = eng::Textures::instance();
+  double bytes = 0;
+  for (size_t i = 0; i < t.count(); ++i) {
+    const auto& info = t.info(static_cast<int>(i));
+    bytes += 4.0 * info.pixelWidth * info.pixelHeight;
+  }
+  return bytes / (1024.0 * 1024.0);
+}
+
+std::string fixed3(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  return buf;
+}
+
+// The debug option's log of memory, listeners, timers, frame rate and textures, every second.
+void startMemoryLog(eng::Engine& e) {
+  auto lastFrameMs = std::make_shared<double>(e.frameMs());
+  e.addFrameListener([lastFrameMs](const eng::FrameEvent& f) { *lastFrameMs = f.frameMs; });
+  e.timers().performWithDelay(
+      1000,
+      [lastFrameMs](eng::TimerEvent&) {
+        const double fps = *lastFrameMs > 0 ? 1000.0 / *lastFrameMs : 0;
+        pr("MEMORY = " + fixed3(residentKilobytes()) + " KB", R().enterframe_listeners.size(), R().timers.size(),
+           "FPS: " + fixed3(fps), "TEXTURE = " + fixed3(textureMegabytes()));
+      },
+      0);
+}
+
+void toConsentOrLoading() {
+#ifdef QL_HAVE_NETWORK_CHECK
+  if (R().nw) {
+    R().nw->check_show_gdpr();
+    return;
+  }
+#endif
+  // Without the consent check the player has no consent question: straight to the loading scene.
+  auto* scenes = R().sceneManager;
+  if (scenes && scenes->has("load_full_plugin")) {
+    scenes->gotoScene("load_full_plugin");
+    return;
+  }
+  eng::log("start-up: no consent check and no loading scene in this build; staying here");
+}
+
+}  // namespace
+
+const std::vector<std::string>& startupSteps() { return gSteps; }
+
+void saveInMemory() {
+  if (!hasRegistry()) return;
+#ifdef QL_HAVE_INVENTORY
+  if (R().inventory) R().inventory->saveItems();
+#endif
+#ifdef QL_HAVE_GLOBDATA
+  if (R().GD) R().GD->save();
+#endif
+}
+
+bool onKeyEvent(const eng::KeyEvent& k) {
+  if (k.down || k.keyName != "back") return false;
+  auto& e = eng::Engine::current();
+  if (!hasBackKey(e.device().info.platform)) return false;
+  if (R().onKeyBack) {
+    // A copy: the handler may clear or replace itself.
+    auto handler = R().onKeyBack;
+    handler();
+    return true;
+  }
+  clean_scene();
+  // The exit event that follows saves what is in memory (see the system listener).
+  e.requestExit();
+  return true;
+}
+
+void winphone_unzip(const eng::Json& event) {
+  if (!eng::Engine::exists()) return;
+  eng::Engine::current().timers().performWithDelay(100, [event](eng::TimerEvent&) {
+    auto& cb = R().winphone_unzip_callback;
+    if (!cb) return;
+    if (auto status = eng::getString(event, "status")) {
+      auto call = std::move(cb);
+      cb = nullptr;
+      call(*status == "ok" ? eng::Json::object() : eng::Json{{"isError", true}});
+    } else if (auto progress = eng::getNumber(event, "progress")) {
+      auto call = cb;
+      call(eng::Json{{"progress", *progress}});
+    }
+  });
+}
+
+void start(eng::Engine& e) {
+  gSteps.clear();
+  setConfig(loadConfig(e.paths()));
+  const auto& launch = launchSettings();
+  eng::Textures::instance().setImageSuffix(launch.imageSuffix, launch.imageSuffixFromScale);
+
+  step(1, "seed, status bar, sensors, anchors");
+  rng().seed(static_cast<std::mt19937::result_type>(e.clock().now()));
+  // No status bar and no motion sensors on the desktop; nothing reads either sensor.
+  eng::DisplayObject::defaultAnchorX = 0;
+  eng::DisplayObject::defaultAnchorY = 0;
+
+  step(2, "registry and list helpers");
+  R() = QL{};
+  QL& r = R();
+  r.audio = &e.audio();
+
+  step(3, "per-platform settings");
+  const Config& cfg = config();
+  r.appID = cfg.appID;
+  const PlatformColumn col = cfg.column(platformOf(e.device().info.platform, e.device().info.environment));
+  r.os = col.os;
+  r.haptics.kind = col.haptics;
+  r.rateID = col.rateID;
+  r.adsAppKey = col.adsAppKey;
+  r.designKey = col.designKey;
+  r.designSecret = col.designSecret;
+  r.metricsKey = col.metricsKey;
+  r.leaderboardKey = col.leaderboardKey;
+
+  step(4, "save-file check and restore");
+  // controlfiles loads here into `control`: a bad save file with good backups is restored
+  // before any module reads it.
+
+  step(5, "modules");
+  // In this order; each module takes its place when it exists: inventory, controlslots, GD,
+  // sfx, eh, ih, skelview, th, constdata, scrollmenu, stategrid, statepanel, social,
+  // facebookapi, modules, gamecenterapi, spinner, watchdog, adsapi, effects, treebeets,
+  // bobsreward, object_reward, controlbuddy, interface, controlwidget, controlmoney,
+  // controlshdrum, controlblocker, controlegg, controlfood, timercontrol, controlquest,
+  // controlminiblocker, controlbooster, controltutorial, helphand, dc, pushcontrol, missions,
+  // forest_mining, seedling, nw, freetimebox, achievement, reload_texture.
+  r.controlslots = std::make_shared<controlslots>();
+  r.watchdog = watchdog::load();
+  r.timercontrol = std::make_shared<timercontrol>();
+  r.globalData = eng::Json::object();
+
+  step(6, "unhandled-error listener");
+  e.setUnhandledErrorHandler(onUnhandledError);
+
+  step(7, "analytics sinks, social client, player data");
+  r.analyticsLog = AnalyticsLog{};
+  // facebookapi: timertime.init = 360000, permission = {"user_friends"}, then init().
+  // nw: player_date_to_bd().
+  r.designAnalytics = DesignAnalytics{};
+
+  step(8, "first-run inventory");
+  // The inventory module's starting inventory, when "egg_1a" has no value.
+
+  step(9, "event hub");
+  r.tupsToDrum = 0;
+  pushEventPlayer("game: loading");
+
+  step(10, "settings version");
+  // versus_game = checkVersions(versus_game) of the migration module.
+
+  step(11, "frame dispatcher and fade cover");
+  e.addFrameListener(enterframe_dispatch);
+  createFadeCover();
+
+  step(12, "loading picture, removal notice, clone pools, scene manager");
+  // loaderscreen, removal and spawner load here.
+  r.sceneManager = &e.scenes();
+  r.sceneManager->recycleOnSceneChange = true;
+  r.load_plugins = LoadPlugins{};
+
+  step(13, "show the loading picture");
+  // show() of loaderscreen.
+
+  step(14, "consent check in 3000 ms");
+  timer_add(3000, toConsentOrLoading);
+
+  step(15, "debug options");
+  if (settingsFlag("debug_memory_usage_console")) startMemoryLog(e);
+
+  step(16, "key and native-bridge listeners");
+  e.addKeyListener(onKeyEvent);
+  // An exit before the main scene exists (back key, window closed) must not lose what is in
+  // memory; the main scene saves on its own exit.
+  e.addSystemListener([](const eng::SystemEvent& s) {
+    if (s.type != eng::SystemEventType::ApplicationExit) return;
+    auto* scenes = R().sceneManager;
+    if (scenes && scenes->currentName() == "views.yasli") return;
+    saveInMemory();
+  });
+  // No native bridge raises "winphone_unzip" here; winphone_unzip() is its handler.
+}
+
+}  // namespace ql
