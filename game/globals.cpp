@@ -4,16 +4,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/imghelper.h"
+#include "game/spawner.h"
 
 // Modules that the clean-up and `pr` reach, when they are part of the build.
-#if __has_include("game/imghelper.h")
-#include "game/imghelper.h"
-#define QL_HAVE_IMGHELPER 1
-#endif
-#if __has_include("game/spawner.h")
-#include "game/spawner.h"
-#define QL_HAVE_SPAWNER 1
-#endif
 #if __has_include("game/effects.h")
 #include "game/effects.h"
 #define QL_HAVE_EFFECTS 1
@@ -114,6 +108,14 @@ void enterframe_dispatch(const eng::FrameEvent& e) {
 
 // --- Scenes, sheets and fades --------------------------------------------------------------
 
+Descriptor atlas_add(const std::string& name) {
+  QL& r = R();
+  if (!r.ih) return {};
+  Descriptor d = r.ih->descriptors().load(name);
+  r.atlases.push_back(name);
+  return d;
+}
+
 void clean_scene() {
   QL& r = R();
   pr("cleaning up scene");
@@ -122,21 +124,15 @@ void clean_scene() {
 #ifdef QL_HAVE_EFFECTS
   if (r.effects) r.effects->created = false;
 #endif
-#ifdef QL_HAVE_SPAWNER
   if (r.spawner) r.spawner->clean();
-#endif
   cleartimers();
   r.enterframe_listeners.clear();
   ++r.enterframe_generation;
-#ifdef QL_HAVE_IMGHELPER
   if (r.ih) {
     for (const auto& name : r.atlases) r.ih->descriptors().forget(name);
   }
-#endif
   r.atlases.clear();
-#ifdef QL_HAVE_IMGHELPER
   if (r.ih) r.ih->setDefault();
-#endif
   if (engine) eng::Engine::current().transitions().cancelAll();
 }
 

@@ -22,6 +22,8 @@
 
 namespace ql {
 
+struct Descriptor;
+
 // The game's random generator, seeded by the start-up from the clock.
 std::mt19937& rng();
 
@@ -76,6 +78,10 @@ bool enterframe_find(const EnterFramePtr& listener);
 void enterframe_dispatch(const eng::FrameEvent& e);
 
 // --- Scenes, sheets and fades --------------------------------------------------------------
+
+// Loads the sheet descriptor of that dotted name through the image helper (one copy per name)
+// and remembers the name for the scene clean-up. Empty without an image helper.
+Descriptor atlas_add(const std::string& name);
 
 // Cancels every transition, ends tracked timers and per-frame listeners, empties the clone pools,
 // forgets the descriptors recorded with atlas_add and resets the image helper's folder.

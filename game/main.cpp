@@ -8,10 +8,19 @@
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "game/config.h"
+#include "game/constdata.h"
+#include "game/controlmoney.h"
 #include "game/controlslots.h"
+#include "game/drag_control.h"
 #include "game/globals.h"
+#include "game/imghelper.h"
+#include "game/loaderscreen.h"
+#include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/removal.h"
+#include "game/sfx.h"
+#include "game/spawner.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
 
@@ -119,6 +128,11 @@ void toConsentOrLoading() {
   eng::log("start-up: no consent check and no loading scene in this build; staying here");
 }
 
+int randomInt(int lo, int hi) {
+  if (hi <= lo) return lo;
+  return std::uniform_int_distribution<int>(lo, hi)(rng());
+}
+
 }  // namespace
 
 const std::vector<std::string>& startupSteps() { return gSteps; }
@@ -200,16 +214,43 @@ void start(eng::Engine& e) {
   // before any module reads it.
 
   step(5, "modules");
-  // In this order; each module takes its place when it exists: inventory, controlslots, GD,
-  // sfx, eh, ih, skelview, th, constdata, scrollmenu, stategrid, statepanel, social,
-  // facebookapi, modules, gamecenterapi, spinner, watchdog, adsapi, effects, treebeets,
-  // bobsreward, object_reward, controlbuddy, interface, controlwidget, controlmoney,
+  // In this order; a module that is not part of the build yet keeps its place empty:
+  // inventory, controlslots, GD, sfx, eh, ih, skelview, th, constdata, scrollmenu, stategrid,
+  // statepanel, social, facebookapi, modules, gamecenterapi, spinner, watchdog, adsapi, effects,
+  // treebeets, bobsreward, object_reward, controlbuddy, interface, controlwidget, controlmoney,
   // controlshdrum, controlblocker, controlegg, controlfood, timercontrol, controlquest,
   // controlminiblocker, controlbooster, controltutorial, helphand, dc, pushcontrol, missions,
   // forest_mining, seedling, nw, freetimebox, achievement, reload_texture.
   r.controlslots = std::make_shared<controlslots>();
+  r.sfx = std::make_shared<sfx>(e.audio(), e.device().info.platform);
+  // eh: the easing functions are the engine's own (engine/core/easing.h).
+  r.ih = std::make_shared<ImgHelper>();
+  r.ih->atlas_add = [](const std::string& name) { return atlas_add(name); };
+  r.ih->pr = [](const std::string& line) { pr(line); };
+  {
+    const auto& s = e.screen();
+    r.constdata = std::make_shared<constdata>(ScreenMetrics{s.visibleWidth, s.visibleHeight, getYOffset(), 0});
+    CatalogueLinks links;
+    links.random = randomInt;
+    r.constdata->bind(std::move(links));
+  }
+  {
+    ModulesLinks links;
+    links.catalogue = []() -> constdata& { return *R().constdata; };
+    links.now = [] { return eng::Engine::current().clock().now(); };
+    links.localTime = [] { return eng::Engine::current().clock().localTime(); };
+    links.random = randomInt;
+    links.pushEventPlayer = [](const std::string& n, const eng::Json& p) { pushEventPlayer(n, p); };
+    r.modules = std::make_shared<modules>(std::move(links));
+  }
   r.watchdog = watchdog::load();
+  {
+    MoneyLinks links;
+    links.pushEventPlayer = [](const std::string& n, const eng::Json& p) { pushEventPlayer(n, p); };
+    r.controlmoney = std::make_shared<controlmoney>(std::move(links));
+  }
   r.timercontrol = std::make_shared<timercontrol>();
+  r.dc = std::make_shared<drag_control>();
   r.globalData = eng::Json::object();
 
   step(6, "unhandled-error listener");
@@ -236,13 +277,15 @@ void start(eng::Engine& e) {
   createFadeCover();
 
   step(12, "loading picture, removal notice, clone pools, scene manager");
-  // loaderscreen, removal and spawner load here.
+  r.loaderscreen = std::make_shared<loaderscreen>();
+  r.removal = std::make_shared<removal>();
+  r.spawner = std::make_shared<Spawner>(*r.ih, r.loadsheets ? *r.loadsheets : sheetList{});
   r.sceneManager = &e.scenes();
   r.sceneManager->recycleOnSceneChange = true;
   r.load_plugins = LoadPlugins{};
 
   step(13, "show the loading picture");
-  // show() of loaderscreen.
+  r.loaderscreen->show();
 
   step(14, "consent check in 3000 ms");
   timer_add(3000, toConsentOrLoading);

@@ -25,10 +25,17 @@ inline std::filesystem::path freshDir() {
 }
 
 // A headless engine whose frames reach the game's one dispatcher, and an empty registry.
+inline eng::EngineConfig engineConfig() {
+  eng::EngineConfig c;
+  c.resourceDir = QL_RES_DIR;
+  c.documentsDir = (std::filesystem::path(QL_TEST_TMP) / "core" / "documents").string();
+  return c;
+}
+
 class Core : public ::testing::Test {
  protected:
   Core() { e.addFrameListener(ql::enterframe_dispatch); }
-  eng::Engine e;
+  eng::Engine e{engineConfig()};
   ql::RegistryScope reg;
 };
 

@@ -304,3 +304,26 @@ TEST_F(Globals, OffsetsOfTheVisibleArea) {
 }
 
 }  // namespace
+
+#include "game/imghelper.h"
+
+namespace {
+
+TEST_F(Globals, AtlasAddIsForgottenAtTheSceneCleanUp) {
+  ql::R().ih = std::make_shared<ql::ImgHelper>();
+  auto& ih = *ql::R().ih;
+  ih.atlas_add = [](const std::string& n) { return ql::atlas_add(n); };
+  const std::string name = "res.common.food";
+  auto d = ql::atlas_add(name);
+  EXPECT_TRUE(d.loaded());
+  EXPECT_EQ(ql::R().atlases, std::vector<std::string>{name});
+  EXPECT_TRUE(ih.descriptors().holds(name));
+  ih.baseDir = "/elsewhere";
+  ql::clean_scene();
+  EXPECT_TRUE(ql::R().atlases.empty());
+  EXPECT_FALSE(ih.descriptors().holds(name));
+  EXPECT_EQ(ih.baseDir, ql::ImgHelper::resourceFolder());
+  EXPECT_TRUE(d.loaded());  // a holder goes on using its copy
+}
+
+}  // namespace
