@@ -95,6 +95,12 @@ void Config::apply(const eng::Json& j, const std::string& what) {
     }
     *field = it->get<std::string>();
   }
+  if (auto it = j.find("adsWaitSeconds"); it != j.end()) {
+    if (it->is_number() && it->get<double>() >= 0)
+      adsWaitSeconds = it->get<double>();
+    else
+      eng::log("config: " + what + ": \"adsWaitSeconds\" is not a number of seconds, kept the default");
+  }
 }
 
 const Config& config() { return gConfig; }

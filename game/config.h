@@ -68,6 +68,8 @@ struct Config {
   // Game server. An empty base address means no server is configured.
   std::string serverBase;
   std::string serverPassword;
+  // How long the loading scene waits for the advertising service before going on without it.
+  double adsWaitSeconds = 10;
 
   PlatformColumn column(Platform p) const;
 
