@@ -6,12 +6,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include "game/main.h"
 #include "engine/backend/headless/headless.h"
 #include "engine/backend/headless/script.h"
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/backend/sdl/window.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -55,14 +58,28 @@ int main(int argc, char** argv) {
     if (!script) return 2;
   }
 
+  // A window when asked for and possible; its size decides the content height at launch.
+  std::unique_ptr<eng::SdlBackend> window;
+  if (!o.headless) {
+    window = eng::SdlBackend::create();
+    if (!window) eng::log("running headless");
+  }
+
   eng::EngineConfig cfg;
   cfg.resourceDir = o.resources;
   cfg.documentsDir = o.documents;
   cfg.unixStart = o.clock;
+  if (window) {
+    cfg.pixelWidth = window->pixelWidth();
+    cfg.pixelHeight = window->pixelHeight();
+  }
   eng::Engine engine(cfg);
   eng::HeadlessBackend headless;
   eng::Backend* backend = &headless;
-  if (!o.headless) eng::log("no window backend in this build yet: running headless");
+  if (window) {
+    window->attach(engine);
+    backend = window.get();
+  }
   engine.setBackend(backend);
 
   std::signal(SIGINT, onSignal);
@@ -89,8 +106,9 @@ int main(int argc, char** argv) {
   int rc = 0;
   if (!o.screenshot.empty()) {
     const auto& list = engine.render();
-    if (!backend->saveScreenshot(list, o.screenshot)) {
-      eng::log("ERROR: this backend cannot write screenshots");
+    // Off screen in both cases, so a headless run shows what the window would.
+    if (!eng::saveScreenshotPng(list, engine.screen(), o.screenshot)) {
+      eng::log("ERROR: cannot write the screenshot \"" + o.screenshot + "\"");
       rc = 1;
     }
   }

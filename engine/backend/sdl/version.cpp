@@ -1,2 +1,0 @@
-// placeholder until the SDL backend lands
-namespace eng { int sdlBackendVersion() { return 1; } }

@@ -1,0 +1,263 @@
+// A small known scene drawn off screen and checked pixel by pixel in the PNG.
+#include <gtest/gtest.h>
+
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/display/sheet.h"
+#include "fixture.h"
+
+using namespace eng;
+using sdltest::Rgba;
+
+namespace {
+
+constexpr Rgba kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255},
+    kCyan{0, 255, 255}, kYellow{255, 255, 0};
+
+struct Pictures {
+  std::string quad, sheet, white;
+};
+
+// quad: 20 × 20, quarters white (top left), red (top right), green (bottom left) and a clear
+// bottom right whose colour is white, so a lost alpha shows. sheet: 64 × 32 of red with one green
+// 10 × 10 frame at (32, 0). white: 8 × 8 of white.
+Pictures makePictures(const std::filesystem::path& dir) {
+  Pictures p;
+  p.quad = sdltest::writePicture(dir / "quad.png", 20, 20, [](int x, int y) -> Rgba {
+    if (y < 10) return x < 10 ? kWhite : kRed;
+    return x < 10 ? kGreen : Rgba{255, 255, 255, 0};
+  });
+  p.sheet = sdltest::writePicture(dir / "sheet.png", 64, 32,
+                                  [](int x, int y) { return x >= 32 && x < 42 && y < 10 ? kGreen : kRed; });
+  p.white = sdltest::writePicture(dir / "white.png", 8, 8, [](int, int) { return kWhite; });
+  return p;
+}
+
+// Every pixel of the region whose colour passes `pred`: how many, and their bounding box.
+struct Found {
+  int count = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+template <class P>
+Found find(const sdltest::Picture& pic, int x0, int y0, int x1, int y1, P pred) {
+  Found f;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (pred(pic.at(x, y))) {
+        ++f.count;
+        f.x0 = std::min(f.x0, x); f.y0 = std::min(f.y0, y);
+        f.x1 = std::max(f.x1, x + 1); f.y1 = std::max(f.y1, y + 1);
+      }
+  return f;
+}
+
+class OffscreenScene : public ::testing::TestWithParam<int> {};
+
+TEST_P(OffscreenScene, PixelsOfAKnownScene) {
+  const int s = GetParam();  // pixels per content unit
+  auto dir = sdltest::tmpDir("scene" + std::to_string(s));
+  Pictures pics = makePictures(dir);
+  EngineConfig cfg;
+  cfg.contentWidth = cfg.contentHeight = 240;
+  cfg.pixelWidth = cfg.pixelHeight = 240 * s;
+  Engine e(cfg);
+  ASSERT_DOUBLE_EQ(e.screen().scale, s);
+  Group* st = &e.stage();
+
+  // A tinted image turned 90° about its top-left corner at (60, 10): it covers x 40..60, y 10..30.
+  auto turned = newImage(st, pics.quad);
+  ASSERT_TRUE(turned);
+  turned->setPosition(60, 10);
+  turned->rotation = 90;
+  turned->setFillColor(1, 0.5f, 1);
+
+  // A trimmed frame: 10 × 10 of picture at (15, 5) inside an untrimmed 30 × 30, placed at (100, 10).
+  SheetFrame f;
+  f.x = 32; f.y = 0; f.width = 10; f.height = 10;
+  f.sourceX = 15; f.sourceY = 5; f.sourceWidth = 30; f.sourceHeight = 30;
+  auto sheet = ImageSheet::create(pics.sheet, {f});
+  ASSERT_TRUE(sheet);
+  auto trimmed = sheet->newImage(st, 1);
+  ASSERT_TRUE(trimmed);
+  trimmed->setPosition(100, 10);
+
+  // Texts: one red, one blue turned 90° about its corner at (230, 60).
+  auto label = newText(st, "HH", 10, 60, "", 20);
+  label->setFillColor(1, 0, 0);
+  auto turnedLabel = newText(st, "HH", 230, 60, "", 20);
+  turnedLabel->rotation = 90;
+  turnedLabel->setFillColor(0, 0, 1);
+
+  // A container at (150, 100) of 40 × 40 holding a larger blue rect, and inside it a second
+  // container at (170, 120) whose cyan rect may only show where both clips overlap.
+  auto outer = make<Container>(st, 40.0, 40.0);
+  outer->setPosition(150, 100);
+  newRect(outer.get(), -30, -30, 100, 100)->setFillColor(0, 0, 1);
+  auto inner = make<Container>(outer.get(), 40.0, 40.0);
+  inner->setPosition(20, 20);
+  newRect(inner.get(), -50, -50, 100, 100)->setFillColor(0, 1, 1);
+
+  // Two disjoint nested containers: nothing of their white rect may show anywhere.
+  auto a = make<Container>(st, 20.0, 20.0);
+  a->setPosition(10, 150);
+  auto b = make<Container>(a.get(), 20.0, 20.0);
+  b->setPosition(40, 0);
+  newRect(b.get(), -200, -200, 480, 480)->setFillColor(1, 1, 1);
+
+  // Added blending: green 0.5 added onto red 0.5, as an image and as a flat rect. Multiply:
+  // (0.5, 1, 0.25) onto (0.5, 0.5, 1).
+  newRect(st, 10, 200, 30, 30)->setFillColor(0.5f, 0, 0);
+  newRect(st, 10, 170, 20, 20)->setFillColor(0.5f, 0, 0);
+  auto addedRect = newRect(st, 10, 170, 20, 20);
+  addedRect->setFillColor(0, 0.5f, 0);
+  addedRect->blendMode = BlendMode::Add;
+  auto added = newImage(st, pics.white, 30, 30);
+  added->setPosition(10, 200);
+  added->setFillColor(0, 0.5f, 0);
+  added->blendMode = BlendMode::Add;
+  newRect(st, 50, 200, 20, 20)->setFillColor(0.5f, 0.5f, 1);
+  auto mul = newRect(st, 50, 200, 20, 20);
+  mul->setFillColor(0.5f, 1, 0.25f);
+  mul->blendMode = BlendMode::Multiply;
+
+  // A yellow silhouette of the quad picture at (80, 200): its clear quarter stays clear.
+  auto sil = newImage(st, pics.quad);
+  sil->setPosition(80, 200);
+  sil->fillEffect = FillEffect::Silhouette;
+  sil->setFillColor(1, 1, 0);
+
+  auto path = (dir / "scene.png").string();
+  ASSERT_TRUE(saveScreenshotPng(e.render(), e.screen(), path));
+  sdltest::Picture pic(path);
+  ASSERT_TRUE(pic.ok());
+  ASSERT_EQ(pic.width(), 240 * s);
+  ASSERT_EQ(pic.height(), 240 * s);
+
+  struct Probe {
+    const char* what;
+    double x, y;  // content units
+    Rgba want;
+  } probes[] = {
+      {"turned image, white quarter tinted", 55, 15, {255, 128, 255}},
+      {"turned image, red quarter", 55, 25, kRed},
+      {"turned image, green quarter tinted", 45, 15, {0, 128, 0}},
+      {"turned image, clear quarter", 45, 25, kBlack},
+      {"left of the turned image", 37, 15, kBlack},
+      {"trimmed frame, picture part", 120, 20, kGreen},
+      {"trimmed frame, top-left of the untrimmed box", 104, 13, kBlack},
+      {"trimmed frame, below the picture part", 120, 30, kBlack},
+      {"outer container, its rect", 160, 110, kBlue},
+      {"both containers overlap", 180, 130, kCyan},
+      {"left of the outer container", 146, 120, kBlack},
+      {"inside the inner clip only", 200, 130, kBlack},
+      {"below the outer container", 180, 145, kBlack},
+      {"empty clip, inside the outer one", 20, 160, kBlack},
+      {"empty clip, inside its rect", 5, 235, kBlack},
+      {"empty clip, far away", 230, 230, kBlack},
+      {"added image", 25, 215, {128, 128, 0}},
+      {"added rect", 20, 180, {128, 128, 0}},
+      {"multiplied rect", 60, 210, {64, 128, 64}},
+      {"silhouette, white quarter", 85, 205, kYellow},
+      {"silhouette, red quarter", 95, 205, kYellow},
+      {"silhouette, green quarter", 85, 215, kYellow},
+      {"silhouette, clear quarter", 95, 215, kBlack},
+  };
+  for (const auto& p : probes) {
+    Rgba got = pic.at(static_cast<int>(p.x * s), static_cast<int>(p.y * s));
+    EXPECT_TRUE(sdltest::near(got, p.want)) << p.what << ": got " << sdltest::str(got) << ", want "
+                                            << sdltest::str(p.want);
+  }
+
+  // The red text lies inside its laid-out box at (10, 60) and nowhere else.
+  auto isRed = [](const Rgba& c) { return c.r > 150 && c.g < 60 && c.b < 60; };
+  Found red = find(pic, 0, 40 * s, 120 * s, 110 * s, isRed);
+  EXPECT_GT(red.count, 30 * s * s);
+  EXPECT_GE(red.x0, 10 * s);
+  EXPECT_LE(red.x1, static_cast<int>((10 + label->width()) * s) + 1);
+  EXPECT_GE(red.y0, 60 * s);
+  EXPECT_LE(red.y1, static_cast<int>((60 + label->height()) * s) + 1);
+  EXPECT_LT(red.x0, 14 * s) << "the first H starts near the left edge";
+
+  // The turned blue text runs down from (230, 60), its top to the right: x 230 - height .. 230.
+  auto isBlue = [](const Rgba& c) { return c.b > 150 && c.r < 60 && c.g < 60; };
+  Found blue = find(pic, 200 * s, 40 * s, 240 * s, 110 * s, isBlue);
+  EXPECT_GT(blue.count, 30 * s * s);
+  EXPECT_LE(blue.x1, 230 * s + 1);
+  EXPECT_GE(blue.x0, static_cast<int>((230 - turnedLabel->height()) * s) - 1);
+  EXPECT_GE(blue.y0, 60 * s - 1);
+  EXPECT_LE(blue.y1, static_cast<int>((60 + turnedLabel->width()) * s) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, OffscreenScene, ::testing::Values(1, 2));
+
+TEST(Offscreen, ScreenBlendFallsBackToAddAndSaysSoOnce) {
+  auto dir = sdltest::tmpDir("screen");
+  EngineConfig cfg;
+  cfg.contentWidth = cfg.contentHeight = 20;
+  cfg.pixelWidth = cfg.pixelHeight = 20;
+  Engine e(cfg);
+  newRect(&e.stage(), 0, 0, 20, 20)->setFillColor(0.5f, 0, 0);
+  auto top = newRect(&e.stage(), 0, 0, 20, 20);
+  top->setFillColor(0, 0.5f, 0);
+  top->blendMode = BlendMode::Screen;
+  ScopedLogCapture logs;
+  auto path = (dir / "screen.png").string();
+  ASSERT_TRUE(saveScreenshotPng(e.render(), e.screen(), path));
+  ASSERT_TRUE(saveScreenshotPng(e.render(), e.screen(), path));
+  int said = 0;
+  for (auto& l : logs.lines()) said += l.find("screen blending is drawn as add") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  sdltest::Picture pic(path);
+  EXPECT_TRUE(sdltest::near(pic.at(10, 10), {128, 128, 0}));
+}
+
+TEST(Offscreen, BadPicturesAreSkippedWithALogLine) {
+  auto dir = sdltest::tmpDir("bad");
+  // A PNG header over garbage: the engine accepts its size, the decoder does not.
+  std::string okPath = sdltest::writePicture(dir / "ok.png", 4, 4, [](int, int) { return kWhite; });
+  std::string png = *readText(okPath);
+  writeFileAtomic(dir / "broken.png", png.substr(0, 40) + std::string(200, 'x'));
+  EngineConfig cfg;
+  cfg.contentWidth = cfg.contentHeight = 20;
+  cfg.pixelWidth = cfg.pixelHeight = 20;
+  Engine e(cfg);
+  auto img = newImage(&e.stage(), (dir / "broken.png").string(), 20, 20);
+  ASSERT_TRUE(img);
+  ScopedLogCapture logs;
+  OffscreenRenderer off(20, 20);
+  off.render(e.render(), View{});
+  off.render(e.render(), View{});
+  int said = 0;
+  for (auto& l : logs.lines()) said += l.find("cannot load picture") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  EXPECT_FALSE(saveScreenshotPng(e.render(), e.screen(), (dir / "no-such-dir" / "x.png").string()));
+}
+
+TEST(Offscreen, TextIsRasterisedOncePerTextFontAndSizeAndEvictedWhenUnused) {
+  EngineConfig cfg;
+  cfg.contentWidth = cfg.contentHeight = 100;
+  cfg.pixelWidth = cfg.pixelHeight = 100;
+  Engine e(cfg);
+  auto t = newText(&e.stage(), "one\ntwo", 0, 0, "", 16);
+  OffscreenRenderer off(100, 100);
+  ASSERT_TRUE(off.ok());
+  SdlDrawer& d = *off.drawer();
+  d.textKeepFrames = 5;
+  for (int i = 0; i < 3; ++i) off.render(e.render(), View{});
+  EXPECT_EQ(d.textRasterisations(), 2);
+  t->setFillColor(0, 1, 0);  // a colour tints the same picture
+  t->alpha = 0.5;
+  off.render(e.render(), View{});
+  EXPECT_EQ(d.textRasterisations(), 2);
+  t->setText("one\nthree");
+  off.render(e.render(), View{});
+  EXPECT_EQ(d.textRasterisations(), 3);
+  off.render(e.render(), View{2, 0, 0});  // another pixel size
+  EXPECT_EQ(d.textRasterisations(), 5);
+  EXPECT_EQ(d.cachedTextLines(), 5u);
+  t->removeSelf();
+  for (int i = 0; i < 60; ++i) off.render(e.render(), View{});
+  EXPECT_EQ(d.cachedTextLines(), 0u);
+}
+
+}  // namespace
