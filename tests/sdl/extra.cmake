@@ -1,2 +1,11 @@
 # The SDL tests read pictures back and look at the mixer's channels directly.
 target_link_libraries(test_${name} PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer)
+
+# The real window under a virtual X server, when the machine has one to start.
+find_program(QL_XVFB_RUN xvfb-run)
+if(QL_XVFB_RUN)
+  add_test(NAME sdl_window_under_xvfb
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_check.sh ${QL_XVFB_RUN} $<TARGET_FILE:quellorn>
+            ${CMAKE_BINARY_DIR}/test-tmp/sdl/window)
+  set_tests_properties(sdl_window_under_xvfb PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+endif()
