@@ -33,6 +33,14 @@
 #include "game/inventory.h"
 #define QL_HAVE_INVENTORY 1
 #endif
+#if __has_include("game/controlfiles.h")
+#include "game/controlfiles.h"
+#define QL_HAVE_CONTROLFILES 1
+#endif
+#if __has_include("game/src/update_game.h")
+#include "game/src/update_game.h"
+#define QL_HAVE_UPDATE_GAME 1
+#endif
 #if __has_include("game/gdpr/network_check.h")
 #include "game/gdpr/network_check.h"
 #define QL_HAVE_NETWORK_CHECK 1
@@ -128,6 +136,34 @@ void toConsentOrLoading() {
   eng::log("start-up: no consent check and no loading scene in this build; staying here");
 }
 
+// What the catalogue and the economy read of the two stores.
+eng::Json itemValue(const std::string& key) {
+#ifdef QL_HAVE_INVENTORY
+  if (R().inventory) {
+    if (const auto* v = R().inventory->getItemValue(key)) return *v;
+  }
+#endif
+  (void)key;
+  return nullptr;
+}
+
+bool hasSettings() {
+#ifdef QL_HAVE_GLOBDATA
+  return static_cast<bool>(R().GD);
+#else
+  return false;
+#endif
+}
+
+eng::Json& settingsRecord() {
+#ifdef QL_HAVE_GLOBDATA
+  return R().GD->settings;
+#else
+  static eng::Json none = eng::Json::object();
+  return none;
+#endif
+}
+
 int randomInt(int lo, int hi) {
   if (hi <= lo) return lo;
   return std::uniform_int_distribution<int>(lo, hi)(rng());
@@ -210,8 +246,11 @@ void start(eng::Engine& e) {
   r.leaderboardKey = col.leaderboardKey;
 
   step(4, "save-file check and restore");
-  // controlfiles loads here into `control`: a bad save file with good backups is restored
-  // before any module reads it.
+  // Before any module reads a save file.
+#ifdef QL_HAVE_CONTROLFILES
+  r.control = controlfiles::open();
+  if (r.control && r.control->restoreIfDamaged()) eng::log("start-up: save files restored from their backups");
+#endif
 
   step(5, "modules");
   // In this order; a module that is not part of the build yet keeps its place empty:
@@ -221,7 +260,13 @@ void start(eng::Engine& e) {
   // controlshdrum, controlblocker, controlegg, controlfood, timercontrol, controlquest,
   // controlminiblocker, controlbooster, controltutorial, helphand, dc, pushcontrol, missions,
   // forest_mining, seedling, nw, freetimebox, achievement, reload_texture.
+#ifdef QL_HAVE_INVENTORY
+  r.inventory = inventory::open();
+#endif
   r.controlslots = std::make_shared<controlslots>();
+#if defined(QL_HAVE_GLOBDATA) && defined(QL_HAVE_INVENTORY)
+  if (r.inventory) r.GD = globdata::open(*r.inventory);
+#endif
   r.sfx = std::make_shared<sfx>(e.audio(), e.device().info.platform);
   // eh: the easing functions are the engine's own (engine/core/easing.h).
   r.ih = std::make_shared<ImgHelper>();
@@ -232,6 +277,8 @@ void start(eng::Engine& e) {
     r.constdata = std::make_shared<constdata>(ScreenMetrics{s.visibleWidth, s.visibleHeight, getYOffset(), 0});
     CatalogueLinks links;
     links.random = randomInt;
+    links.getItemValue = itemValue;
+    if (hasSettings()) links.settings = settingsRecord;
     r.constdata->bind(std::move(links));
   }
   {
@@ -240,12 +287,15 @@ void start(eng::Engine& e) {
     links.now = [] { return eng::Engine::current().clock().now(); };
     links.localTime = [] { return eng::Engine::current().clock().localTime(); };
     links.random = randomInt;
+    links.getItemValue = itemValue;
+    if (hasSettings()) links.settings = settingsRecord;
     links.pushEventPlayer = [](const std::string& n, const eng::Json& p) { pushEventPlayer(n, p); };
     r.modules = std::make_shared<modules>(std::move(links));
   }
   r.watchdog = watchdog::load();
   {
     MoneyLinks links;
+    links.getItemValue = itemValue;
     links.pushEventPlayer = [](const std::string& n, const eng::Json& p) { pushEventPlayer(n, p); };
     r.controlmoney = std::make_shared<controlmoney>(std::move(links));
   }
@@ -263,14 +313,44 @@ void start(eng::Engine& e) {
   r.designAnalytics = DesignAnalytics{};
 
   step(8, "first-run inventory");
-  // The inventory module's starting inventory, when "egg_1a" has no value.
+#if defined(QL_HAVE_GLOBDATA) && defined(QL_HAVE_INVENTORY)
+  if (r.inventory && r.GD) giveStartingInventory(*r.inventory, *r.GD);
+#endif
 
   step(9, "event hub");
   r.tupsToDrum = 0;
   pushEventPlayer("game: loading");
 
   step(10, "settings version");
-  // versus_game = checkVersions(versus_game) of the migration module.
+#if defined(QL_HAVE_UPDATE_GAME) && defined(QL_HAVE_GLOBDATA) && defined(QL_HAVE_INVENTORY)
+  if (r.GD && r.inventory) {
+    update_game::Catalogue cat;
+    cat.fonesAfter = [](int kind) {
+      const auto& fones = R().constdata->data_fones;
+      auto it = fones.find(kind);
+      return it == fones.end() ? std::vector<int>{} : it->second;
+    };
+    cat.getRandomOpenBuddy = []() -> std::optional<std::string> { return R().constdata->getRandomOpenBuddy(); };
+    cat.setDataMap = [](int number, std::optional<std::string> buddy) {
+      MapRequest req;
+      req.number = number;
+      req.buddy = std::move(buddy);
+      R().constdata->setDataMap(req);
+    };
+    cat.colorOf = [](const std::string& pipType) -> std::optional<std::string> {
+      if (const auto* t = R().constdata->findPokType(pipType)) return t->color;
+      return std::nullopt;
+    };
+    cat.eggs = [] {
+      std::vector<std::pair<std::string, std::string>> out;
+      for (const auto& row : R().constdata->eggs) out.emplace_back(row.name, row.type);
+      return out;
+    };
+    cat.random = [](int n) { return randomInt(1, n); };
+    update_game migration(r.GD->settings, *r.inventory, std::move(cat));
+    r.GD->settings["versus_game"] = migration.checkVersions(eng::getString(r.GD->settings, "versus_game"));
+  }
+#endif
 
   step(11, "frame dispatcher and fade cover");
   e.addFrameListener(enterframe_dispatch);
