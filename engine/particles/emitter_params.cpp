@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -145,9 +146,8 @@ private:
     // Absent leaves the default; a value that is not a finite number is reported and left.
     void set(float& out, std::optional<double> value, const std::string& key) {
         if (!value) return;
-        const auto f = static_cast<float>(*value);
-        if (std::isfinite(f)) out = f;
-        else bad(key);
+        if (std::abs(*value) <= std::numeric_limits<float>::max()) out = static_cast<float>(*value);
+        else bad(key);  // also NaN
     }
     void setInt(int& out, std::optional<double> value, const std::string& key) {
         if (!value) return;

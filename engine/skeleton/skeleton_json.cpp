@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -33,9 +34,9 @@ float number(const json& object, const char* key, float fallback, const std::str
     const json* v = member(object, key);
     if (!v) return fallback;
     if (!v->is_number()) fail(where + ": \"" + key + "\" is not a number");
-    const auto f = static_cast<float>(v->get<double>());
-    if (!std::isfinite(f)) fail(where + ": \"" + key + "\" is out of range");
-    return f;
+    const double d = v->get<double>();
+    if (!(std::abs(d) <= std::numeric_limits<float>::max())) fail(where + ": \"" + key + "\" is out of range");
+    return static_cast<float>(d);
 }
 
 int integer(const json& object, const char* key, int fallback, const std::string& where) {
@@ -79,9 +80,9 @@ std::vector<float> numbers(const json& list, const std::string& where) {
     out.reserve(list.size());
     for (const auto& v : list) {
         if (!v.is_number()) fail(where + " holds something other than numbers");
-        const auto f = static_cast<float>(v.get<double>());
-        if (!std::isfinite(f)) fail(where + " holds a number out of range");
-        out.push_back(f);
+        const double d = v.get<double>();
+        if (!(std::abs(d) <= std::numeric_limits<float>::max())) fail(where + " holds a number out of range");
+        out.push_back(static_cast<float>(d));
     }
     return out;
 }
@@ -362,7 +363,8 @@ void Reader::readMeshGeometry(MeshAttachment& mesh, const json& map, bool weight
         for (int v = 0; v < count; ++v) {
             if (i >= raw.size()) fail(where + ": weighted vertices end early");
             const float n = raw[i++];
-            if (n < 0 || n != std::floor(n) || raw.size() - i < static_cast<std::size_t>(n) * 4)
+            if (n < 0 || n != std::floor(n) || n > static_cast<float>(raw.size()) ||
+                raw.size() - i < static_cast<std::size_t>(n) * 4)
                 fail(where + ": weighted vertices are malformed");
             mesh.bones.push_back(static_cast<int>(n));
             for (int k = 0; k < static_cast<int>(n); ++k) {
