@@ -323,10 +323,12 @@ std::string mulBig(std::string_view a, std::string_view b)
     while (r.size() > 1 && r.back() == 0)
         r.pop_back();
     std::string s = std::to_string(r.back());
-    char buf[16];
-    for (std::size_t i = r.size() - 1; i-- > 0;) {
-        std::snprintf(buf, sizeof buf, "%09llu", static_cast<unsigned long long>(r[i]));
-        s += buf;
+    std::size_t at = s.size();
+    s.resize(at + 9 * (r.size() - 1));
+    for (std::size_t i = r.size() - 1; i-- > 0; at += 9) {
+        std::uint64_t limb = r[i];
+        for (std::size_t k = 9; k-- > 0; limb /= 10)
+            s[at + k] = char('0' + limb % 10);
     }
     return s;
 }
@@ -488,6 +490,9 @@ candyAmount currencyconvertor::mult_str_to_num(std::string_view a, double factor
 
 std::string currencyconvertor::mult_str_to_str(std::string_view a, std::string_view b)
 {
+    // Whole numbers, as the game passes them: the plain product.
+    if (!a.empty() && !b.empty() && allDigits(a) && allDigits(b))
+        return mulBig(stripZeros(a), stripZeros(b));
     std::string s = toText(mult_tlbs(createData(a), createData(b)));
     // An amount never carries leading zeros: 0 x 12000 is "0", not "00000".
     const auto point = s.find('.');

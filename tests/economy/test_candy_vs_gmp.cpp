@@ -21,8 +21,11 @@ std::string randomAmount(std::mt19937_64& rng)
     if (n == 1)
         return std::string(1, char('0' + digit(rng)));
     std::string s(1, char('0' + lead(rng)));
-    for (int i = 1; i < n; ++i)
-        s.push_back(char('0' + digit(rng)));
+    while (int(s.size()) < n) { // 19 digits from each draw
+        std::uint64_t bits = rng() % 10000000000000000000ULL;
+        for (int k = 0; k < 19 && int(s.size()) < n; ++k, bits /= 10)
+            s.push_back(char('0' + bits % 10));
+    }
     return s;
 }
 
@@ -131,6 +134,9 @@ TEST(CandyVsGmp, HundredThousandRandomAmounts)
         ok &= scaled == expectedProduct(A, f);
         ok &= product == mpz_class(A * B).get_str();
         ok &= shortForm == expectedShort(A, suffix);
+        // The digit-list product behind texts with decimal points, on every fourth pair.
+        if (i % 4 == 0 && A != 0 && B != 0)
+            ok &= cc::toText(cc::mult_tlbs(cc::createData(a), cc::createData(b))) == mpz_class(A * B).get_str();
         if (!ok) {
             ++failures;
             ADD_FAILURE() << "a=" << a << "\nb=" << b << "\nf=" << f;
