@@ -1,8 +1,21 @@
 #include "game/constdata.h"
 
+#include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
+#include "game/globals.h"
+#include "game/ql.h"
 
 #include "engine/core/log.h"
+
+// The save-file modules, when they are part of the build.
+#if __has_include("game/inventory.h")
+#include "game/inventory.h"
+#define QL_HAVE_INVENTORY 1
+#endif
+#if __has_include("game/globdata.h")
+#include "game/globdata.h"
+#define QL_HAVE_GLOBDATA 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -320,12 +333,37 @@ void constdata::init(const CatalogueInit& args)
 
 // ---------------------------------------------------------------- linked stores
 
+// Each store comes from its link when one is set, else from the registry.
+
 bool constdata::owned(const std::string& key) const
 {
-    return links_.getItemValue && tolerant::truthy(links_.getItemValue(key));
+    if (links_.getItemValue)
+        return tolerant::truthy(links_.getItemValue(key));
+#ifdef QL_HAVE_INVENTORY
+    if (R().inventory)
+        if (const json* v = R().inventory->getItemValue(key))
+            return tolerant::truthy(*v);
+#endif
+    return false;
 }
 
-json& constdata::settings() const { return links_.settings ? links_.settings() : ownSettings_; }
+json& constdata::settings() const
+{
+    if (links_.settings)
+        return links_.settings();
+#ifdef QL_HAVE_GLOBDATA
+    if (R().GD)
+        return R().GD->settings;
+#endif
+    return ownSettings_;
+}
+
+bool constdata::candyCovers(const std::string& price) const
+{
+    if (links_.isThereMoreCandy)
+        return links_.isThereMoreCandy(price);
+    return R().controlmoney && R().controlmoney->isThereMoreCandy(price);
+}
 
 int constdata::random(int lo, int hi) const
 {
@@ -333,7 +371,7 @@ int constdata::random(int lo, int hi) const
         return lo;
     if (links_.random)
         return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng_);
+    return std::uniform_int_distribution<int>(lo, hi)(rng());
 }
 
 int constdata::treeCount() const
@@ -546,7 +584,7 @@ std::string constdata::get_friend_egg() const
         if (!owned(row.name))
             continue;
         const auto& price = row.button.price;
-        if (!price || (links_.isThereMoreCandy && links_.isThereMoreCandy(*price)))
+        if (!price || candyCovers(*price))
             return row.name;
     }
     return eggs.empty() ? std::string() : eggs.front().name;

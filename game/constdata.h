@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -161,7 +160,9 @@ struct ScreenMetrics {
     double topInset = 0; // top safe-area inset
 };
 
-// What the catalogue reads of the rest of the game.
+// What the catalogue reads of the rest of the game. A link left empty is
+// served by the registry's module (inventory, GD, controlmoney, the game's
+// random generator) once that exists.
 struct CatalogueLinks {
     // The inventory value under a key; null when absent.
     std::function<nlohmann::json(const std::string&)> getItemValue;
@@ -290,13 +291,13 @@ public:
     nlohmann::json& settings() const;
     int random(int lo, int hi) const;
     int treeCount() const;
+    bool candyCovers(const std::string& price) const;
 
 private:
     void loadRows(); // the authored rows, constdata_rows.cpp
     void loadTexts();
 
     CatalogueLinks links_;
-    mutable std::mt19937 rng_{std::random_device{}()};
     mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 

@@ -1,8 +1,15 @@
 #include "game/controlmoney.h"
 
 #include "game/constdata.h"
+#include "game/pushevent.h"
+#include "game/ql.h"
 
 #include "engine/core/log.h"
+
+#if __has_include("game/inventory.h")
+#include "game/inventory.h"
+#define QL_HAVE_INVENTORY 1
+#endif
 
 #include <cmath>
 
@@ -23,9 +30,33 @@ std::string controlmoney::amountText(const json& amount)
     return amount.dump();
 }
 
+namespace {
+
+json inventoryValue(const MoneyLinks& links, const std::string& key)
+{
+    if (links.getItemValue)
+        return links.getItemValue(key);
+#ifdef QL_HAVE_INVENTORY
+    if (R().inventory)
+        if (const json* v = R().inventory->getItemValue(key))
+            return *v;
+#endif
+    return json();
+}
+
+void report(const MoneyLinks& links, const std::string& name, const json& params)
+{
+    if (links.pushEventPlayer)
+        links.pushEventPlayer(name, params);
+    else
+        pushEventPlayer(name, params);
+}
+
+} // namespace
+
 void controlmoney::init()
 {
-    const json candys = links_.getItemValue ? links_.getItemValue("candys") : json();
+    const json candys = inventoryValue(links_, "candys");
     std::string balance = "6200";
     if (!candys.is_null()) {
         if (auto text = tolerant::amount(&candys))
@@ -35,7 +66,7 @@ void controlmoney::init()
     }
     candybobs = cc.create(balance);
 
-    const json stored = links_.getItemValue ? links_.getItemValue("rubies") : json();
+    const json stored = inventoryValue(links_, "rubies");
     rubies = 0;
     if (!stored.is_null()) {
         if (const auto n = tolerant::number(&stored))
@@ -73,8 +104,7 @@ void controlmoney::add_rubies(long long count)
 {
     if (count <= 0)
         return;
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer("ruby: received ", {{"count", count}});
+    report(links_, "ruby: received ", {{"count", count}});
     if (links_.bounceRuby)
         links_.bounceRuby();
     if (links_.checkActive)
@@ -89,8 +119,7 @@ void controlmoney::sub_rubies(long long count)
         return;
     if (links_.socialLogEvent)
         links_.socialLogEvent("Donate");
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer("ruby: spent ", {{"count", count}});
+    report(links_, "ruby: spent ", {{"count", count}});
     rubies -= count;
     redrawRuby();
 }

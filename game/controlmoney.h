@@ -13,7 +13,8 @@
 
 namespace ql {
 
-// What the balances tell and whom they redraw.
+// What the balances tell and whom they redraw. The inventory and the event
+// hub come from the registry when their links are left empty.
 struct MoneyLinks {
     std::function<nlohmann::json(const std::string&)> getItemValue; // inventory; null when absent
     std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;

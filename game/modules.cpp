@@ -1,10 +1,25 @@
 #include "game/modules.h"
 
 #include "game/constdata.h"
+#include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
+#include "game/globals.h"
+#include "game/imghelper.h"
+#include "game/pushevent.h"
+#include "game/ql.h"
+#include "game/watchdog.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+
+#if __has_include("game/inventory.h")
+#include "game/inventory.h"
+#define QL_HAVE_INVENTORY 1
+#endif
+#if __has_include("game/globdata.h")
+#include "game/globdata.h"
+#define QL_HAVE_GLOBDATA 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -55,9 +70,86 @@ modules::modules(ModulesLinks links) : links_(std::move(links))
 
 void modules::bind(ModulesLinks links) { links_ = std::move(links); }
 
-json& modules::settings() const { return links_.settings ? links_.settings() : ownSettings_; }
+// Each link left empty is served by the registry's module once that exists.
 
-constdata& modules::catalogue() const { return links_.catalogue ? links_.catalogue() : fallbackCatalogue(); }
+json& modules::settings() const
+{
+    if (links_.settings)
+        return links_.settings();
+#ifdef QL_HAVE_GLOBDATA
+    if (R().GD)
+        return R().GD->settings;
+#endif
+    return ownSettings_;
+}
+
+constdata& modules::catalogue() const
+{
+    if (links_.catalogue)
+        return links_.catalogue();
+    if (R().constdata)
+        return *R().constdata;
+    return fallbackCatalogue();
+}
+
+json modules::itemValue(const std::string& key) const
+{
+    if (links_.getItemValue)
+        return links_.getItemValue(key);
+#ifdef QL_HAVE_INVENTORY
+    if (R().inventory)
+        if (const json* v = R().inventory->getItemValue(key))
+            return *v;
+#endif
+    return json();
+}
+
+std::int64_t modules::nowSeconds() const
+{
+    if (links_.now)
+        return links_.now();
+    if (eng::Engine::exists())
+        return eng::Engine::current().clock().now();
+    return std::int64_t(std::time(nullptr));
+}
+
+std::tm modules::localNow() const
+{
+    if (links_.localTime)
+        return links_.localTime();
+    if (eng::Engine::exists())
+        return eng::Engine::current().clock().localTime();
+    std::tm now{};
+    const std::time_t t = std::time(nullptr);
+    localtime_r(&t, &now);
+    return now;
+}
+
+int modules::randomInt(int lo, int hi) const
+{
+    if (hi <= lo)
+        return lo;
+    if (links_.random)
+        return std::clamp(links_.random(lo, hi), lo, hi);
+    return std::uniform_int_distribution<int>(lo, hi)(rng());
+}
+
+void modules::report(const std::string& name, const json& params) const
+{
+    if (links_.pushEventPlayer)
+        links_.pushEventPlayer(name, params);
+    else
+        pushEventPlayer(name, params);
+}
+
+std::shared_ptr<eng::DisplayObject> modules::picture(std::string_view name, const sheetList& sheets, eng::Group* g) const
+{
+    if (links_.findInSheets)
+        return links_.findInSheets(name, sheets, 0, 0, g);
+    if (R().ih)
+        return R().ih->findInSheets(name, sheets, 0, 0, g);
+    return nullptr;
+}
 
 // ---------------------------------------------------------------- formulas
 
@@ -118,9 +210,7 @@ std::string modules::getCandyToMin() const
 
 bool modules::hasDayRecord(std::int64_t* day, std::int64_t* sec) const
 {
-    if (!links_.getItemValue)
-        return false;
-    const json record = links_.getItemValue("day");
+    const json record = itemValue("day");
     if (record.is_null())
         return false;
     const auto d = tolerant::number(tolerant::member(&record, "day"));
@@ -162,17 +252,8 @@ void modules::time_off_game()
         sec_off = 0;
         return;
     }
-    std::tm now{};
-    if (links_.localTime) {
-        now = links_.localTime();
-    } else if (eng::Engine::exists()) {
-        now = eng::Engine::current().clock().localTime();
-    } else {
-        const std::time_t t = std::time(nullptr);
-        localtime_r(&t, &now);
-    }
     // A clock set back before the stored moment gives no time away.
-    sec_off = std::max<std::int64_t>(0, secondsSince(day, sec, now));
+    sec_off = std::max<std::int64_t>(0, secondsSince(day, sec, localNow()));
 }
 
 void modules::getSunGenerate()
@@ -210,11 +291,18 @@ void modules::purjaseCloth(const ClothDrop& item)
     const std::shared_ptr<buddy> pip = links_.getPipToDressCloth(item.x, item.y, slot);
     if (!pip)
         return;
+    auto* money = R().controlmoney.get();
     // A cloth without a price costs nothing.
-    if (params.price && !(links_.isThereMoreCandy && links_.isThereMoreCandy(*params.price)))
-        return;
-    if (params.price && links_.sub_bobs)
-        links_.sub_bobs(*params.price);
+    if (params.price) {
+        const bool covered = links_.isThereMoreCandy ? links_.isThereMoreCandy(*params.price)
+                                                     : money && money->isThereMoreCandy(*params.price);
+        if (!covered)
+            return;
+        if (links_.sub_bobs)
+            links_.sub_bobs(*params.price);
+        else if (money)
+            money->sub_bobs(*params.price);
+    }
     if (links_.dress)
         links_.dress(pip, slot, params.name);
     if (links_.tutorialEvent)
@@ -222,12 +310,17 @@ void modules::purjaseCloth(const ClothDrop& item)
     json price = json::object();
     if (params.price)
         price["priceCandy"] = *params.price;
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer("menu: buy candy " + params.name, price);
+    report("menu: buy candy " + params.name, price);
+    const json design = {{"eventId", "Spend:candy:consumables:" + params.name}};
+    const json app = {{"content_type", ""}};
     if (links_.logDesign)
-        links_.logDesign({{"eventId", "Spend:candy:consumables:" + params.name}});
+        links_.logDesign(design);
+    else
+        R().designAnalytics.logDesign(design);
     if (links_.logEvent)
-        links_.logEvent("spendbuy_candy_consumables_" + params.name, {{"content_type", ""}});
+        links_.logEvent("spendbuy_candy_consumables_" + params.name, app);
+    else
+        R().analyticsLog.logEvent("spendbuy_candy_consumables_" + params.name, app);
 }
 
 bool modules::getTimeDependentObject(double x, double y)
@@ -257,11 +350,9 @@ bool modules::getTimeDependentObject(double x, double y)
 
 void modules::show_window_ads_booster()
 {
-    if (!links_.getItemValue || !tolerant::truthy(links_.getItemValue("egg_2a")))
+    if (!tolerant::truthy(itemValue("egg_2a")))
         return;
-    const std::int64_t now = links_.now                  ? links_.now()
-                             : eng::Engine::exists() ? eng::Engine::current().clock().now()
-                                                     : std::int64_t(std::time(nullptr));
+    const std::int64_t now = nowSeconds();
     json& s = settings();
     if (const auto last = tolerant::number(tolerant::member(&s, "time_booster_ads")))
         if (!(double(now - 28800) > *last))
@@ -272,23 +363,23 @@ void modules::show_window_ads_booster()
             candidates.erase(std::remove(candidates.begin(), candidates.end(), running), candidates.end());
     if (candidates.empty())
         return;
-    int pick = links_.random ? links_.random(1, int(candidates.size())) : 1;
-    pick = std::clamp(pick, 1, int(candidates.size()));
-    const std::string drawn = candidates[std::size_t(pick - 1)];
+    const std::string drawn = candidates[std::size_t(randomInt(1, int(candidates.size())) - 1)];
     for (const auto& row : catalogue().booster) {
         if (row.product != drawn)
             continue;
         if (!s.is_object())
             s = json::object();
         s["time_booster_ads"] = now - 27000;
-        if (links_.appendEnd) {
-            auto show = links_.showBoosterAds;
-            const std::string name = row.name;
-            links_.appendEnd("booster_ads", [show, name] {
-                if (show)
-                    show(name);
-            });
-        }
+        auto show = links_.showBoosterAds;
+        const std::string name = row.name;
+        auto open = [show, name] {
+            if (show)
+                show(name);
+        };
+        if (links_.appendEnd)
+            links_.appendEnd("booster_ads", open);
+        else if (R().watchdog)
+            R().watchdog->appendEnd({"booster_ads", open, {}});
         return;
     }
 }
@@ -298,7 +389,12 @@ void modules::show_window_ads_booster()
 std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text, const sheetList& sheets)
 {
     auto group = eng::newGroup();
-    if (!links_.newText) {
+    auto newText = links_.newText;
+    if (!newText && R().ih)
+        newText = [](const std::string& line, const std::string& font, eng::Group* g) {
+            return std::static_pointer_cast<eng::DisplayObject>(R().ih->getFontText({line, font, {1, 1, 1}, g}));
+        };
+    if (!newText) {
         eng::log("modules: no text maker; the plate stays empty");
         return group;
     }
@@ -307,7 +403,7 @@ std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text, cons
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         if (end > start) {
-            auto line = links_.newText(text.substr(start, end - start), "res/fonts/medium_25.fnt", group.get());
+            auto line = newText(text.substr(start, end - start), "res/fonts/medium_25.fnt", group.get());
             if (line) {
                 if (!lines.empty()) {
                     const auto& first = lines.front();
@@ -328,14 +424,22 @@ std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text, cons
     const double cx = (block.xMin + block.xMax) / 2, cy = (block.yMin + block.yMax) / 2;
     for (const auto& l : lines)
         l->translate(-cx, -cy);
+    const double w = block.width() + 80, h = block.height() + 80;
+    const eng::Color blue{5 / 255.f, 59 / 255.f, 170 / 255.f, 1};
+    std::shared_ptr<eng::DisplayObject> plate;
     if (links_.drawRoundedRectangle) {
-        auto plate = links_.drawRoundedRectangle(block.width() + 80, block.height() + 80, "corners2", sheets,
-                                                 eng::Color{5 / 255.f, 59 / 255.f, 170 / 255.f, 1}, group.get());
-        if (plate) {
-            plate->anchorX = plate->anchorY = 0.5;
-            plate->setPosition(0, 0);
-            plate->toBack();
-        }
+        plate = links_.drawRoundedRectangle(w, h, "corners2", sheets, blue, group.get());
+    } else if (R().ih) {
+        plate = R().ih->drawRoundedRectangle("corners2", sheets, {blue.r, blue.g, blue.b}, w, h);
+        if (plate)
+            group->insert(plate);
+    }
+    if (plate) {
+        if (auto g = std::dynamic_pointer_cast<eng::Group>(plate))
+            g->anchorChildren = true; // a group's anchors place its children only so
+        plate->anchorX = plate->anchorY = 0.5;
+        plate->setPosition(0, 0);
+        plate->toBack();
     }
     return group;
 }
@@ -351,12 +455,10 @@ int modules::generate_ffone(eng::Group& g, double w, const sheetList& sheets, in
         if (variant < 1 || variant > int(creativearray.size()))
             variant = 1;
         const int next = creativearray[std::size_t(variant - 1)];
-        if (!links_.findInSheets)
-            return next;
         const std::string frame =
             "fr" + std::to_string(arrayPlan[std::size_t(design - 1)].number) + "_" + std::to_string(variant);
         const eng::DisplayObject* previous = g.numChildren() > 0 ? g.child(g.numChildren() - 1).get() : nullptr;
-        auto piece = links_.findInSheets(frame, sheets, 0, 0, &g);
+        auto piece = picture(frame, sheets, &g);
         if (!piece)
             return next;
         piece->anchorY = 1;
@@ -383,12 +485,10 @@ int modules::add_ffone(eng::Group& g, double w, const sheetList& sheets, int des
 std::shared_ptr<eng::Group> modules::drawIcoBoster(const sheetList& sheets, const OfflineBonus& offlineData)
 {
     auto group = eng::newGroup();
-    if (!links_.findInSheets)
-        return group;
-    auto icon = [&](const char* ground, const std::string& picture) {
+    auto icon = [&](const char* ground, const std::string& ico) {
         auto sub = eng::newGroup(group.get());
-        for (const std::string& frame : {std::string(ground), picture}) {
-            if (auto p = links_.findInSheets(frame, sheets, 0, 0, sub.get())) {
+        for (const std::string& frame : {std::string(ground), ico}) {
+            if (auto p = picture(frame, sheets, sub.get())) {
                 p->anchorX = p->anchorY = 0.5;
                 p->setPosition(0, 0);
             }

@@ -5,7 +5,9 @@
 // drawing helpers (the message plate, the first-plan row, the bonus icons).
 //
 // The module reaches the rest of the game through `ModulesLinks`, so every
-// rule can run on its own and the start-up wires the real modules in.
+// rule can run on its own; a link left empty is served by the registry's
+// module (inventory, GD, constdata, controlmoney, watchdog, the image helper,
+// the event hub and the analytics sinks) once that exists.
 #pragma once
 
 #include "engine/display/geometry.h"
@@ -150,6 +152,12 @@ private:
     bool hasDayRecord(std::int64_t* day = nullptr, std::int64_t* sec = nullptr) const;
     nlohmann::json& settings() const;
     constdata& catalogue() const;
+    nlohmann::json itemValue(const std::string& key) const;
+    std::int64_t nowSeconds() const;
+    std::tm localNow() const;
+    int randomInt(int lo, int hi) const;
+    void report(const std::string& name, const nlohmann::json& params) const;
+    std::shared_ptr<eng::DisplayObject> picture(std::string_view name, const sheetList& sheets, eng::Group* g) const;
 
     ModulesLinks links_;
     mutable nlohmann::json ownSettings_ = nlohmann::json::object();
