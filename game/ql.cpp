@@ -1,5 +1,6 @@
 #include "game/ql.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace ql {
@@ -24,8 +25,13 @@ RegistryScope::RegistryScope() : mine_(std::make_unique<QL>()), previous_(gLive)
 RegistryScope::~RegistryScope() { gLive = previous_; }
 
 void Haptics::vibrate(const std::string& strength) const {
-  (void)strength;
-  if (kind == Kind::Log) eng::log("VIBRATE");
+  switch (kind) {
+    case Kind::None: break;
+    case Kind::Log: eng::log("VIBRATE"); break;
+    case Kind::Device:
+      if (eng::Engine::exists()) eng::Engine::current().device().vibrate(strength);
+      break;
+  }
 }
 
 }  // namespace ql

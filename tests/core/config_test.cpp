@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
@@ -90,6 +91,26 @@ TEST(Registry, ScopeGivesAFreshRegistryAndRestoresThePrevious) {
     EXPECT_EQ(ql::R().os, "ios");
   }
   EXPECT_EQ(ql::R().tupsToDrum, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Registry, HapticsByPlatform) {
+  eng::Engine e;
+  eng::ScopedLogCapture log;
+  ql::Haptics h;
+  h.kind = ql::Haptics::Kind::None;
+  h.vibrate("light");
+  h.kind = ql::Haptics::Kind::Device;
+  h.vibrate("heavy");
+  EXPECT_EQ(e.device().haptics, std::vector<std::string>{"heavy"});
+  EXPECT_FALSE(log.contains("VIBRATE"));
+  h.kind = ql::Haptics::Kind::Log;
+  h.vibrate("medium");
+  EXPECT_TRUE(log.contains("VIBRATE"));
+  EXPECT_EQ(e.device().haptics.size(), 1u);
 }
 
 }  // namespace
