@@ -1,24 +1,31 @@
 #include "game/toolkit_support.h"
 
-#include <cstdlib>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/io/json.h"
+#include "game/globals.h"
 #include "game/ql.h"
+#if __has_include("game/globdata.h")
+#include "game/globdata.h"
+#define QL_HAVE_GLOBDATA 1
+#endif
 
 namespace ql::tk {
 
-eng::TimerPtr timer_add(double ms, std::function<void()> fn) {
-  return eng::Engine::current().timers().performWithDelay(ms, [fn = std::move(fn)](eng::TimerEvent&) { fn(); });
+eng::TimerPtr timer_add(double ms, std::function<void()> fn) { return ql::timer_add(ms, std::move(fn)); }
+
+void timer_remove(const eng::TimerPtr& t) { ql::timer_remove(t); }
+
+bool settingBool(std::string_view key, bool dflt) {
+#ifdef QL_HAVE_GLOBDATA
+  if (hasRegistry() && R().GD) return eng::getBool(R().GD->settings, key).value_or(dflt);
+#endif
+  (void)key;
+  return dflt;
 }
 
-void timer_remove(const eng::TimerPtr& t) {
-  if (t) eng::Engine::current().timers().cancel(t);
-}
-
-bool settingBool(std::string_view, bool dflt) { return dflt; }
-
-void pr(const std::string& line) { eng::log(line); }
+void pr(const std::string& line) { ql::pr(line); }
 
 std::shared_ptr<FontText> fontText(const std::string& txt, const std::string& font, const colorList& color,
                                    eng::Group* group) {
@@ -34,6 +41,9 @@ ImgHelper& ih() {
 
 double visibleWidth() { return eng::Engine::exists() ? eng::Engine::current().screen().visibleWidth : 768; }
 
-int random(int lo, int hi) { return hi <= lo ? lo : lo + std::rand() % (hi - lo + 1); }
+int random(int lo, int hi) {
+  if (hi <= lo) return lo;
+  return std::uniform_int_distribution<int>(lo, hi)(rng());
+}
 
 }  // namespace ql::tk

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/globals.h"
 #include "game/imghelper_paths.h"
 
 using namespace ql;
@@ -56,7 +57,7 @@ TEST(Bezier, FactorialRoundsItsArgument) {
 }
 
 TEST(Bezier, TrajectoryToACounterStartsSlowAndEndsOnTheCounter) {
-  std::srand(7);
+  ql::rng().seed(7);
   for (int i = 0; i < 12; ++i) {
     auto t = getTrajectory({.s_x = 400, .s_y = 900, .e_x = 60, .e_y = 40});
     ASSERT_EQ(t.size(), 48u);
