@@ -57,6 +57,7 @@ struct ItemButton {
     std::optional<int> position;
     bool notouch = false;
     std::optional<int> count;
+    std::optional<std::string> ground; // "circle": a round count badge (boosters)
     std::string name; // set by the strip
     ItemCallback dragEndCallback;
     ItemCallback tapCallback;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/ql.h"
 
@@ -30,6 +31,7 @@ class Screen : public ::testing::Test {
       s.push_back(ql::SheetSource::record(a));
     sheets = std::make_shared<ql::sheetList>(ih->collectSheets("res.common", s));
     reg.registry().loadsheets = sheets;
+    e.addFrameListener(ql::enterframe_dispatch);  // the start-up registers the one dispatcher
   }
 
   eng::Engine e{resConfig()};
