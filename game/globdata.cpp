@@ -1,0 +1,242 @@
+#include "game/globdata.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <limits>
+#include <utility>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/paths.h"
+#include "game/inventory.h"
+
+namespace fs = std::filesystem;
+
+namespace ql {
+namespace {
+
+bool isContainer(const eng::Json& v) { return v.is_object() || v.is_array(); }
+
+const char* kindName(const eng::Json& v) {
+    if (v.is_object()) return "a record";
+    if (v.is_array()) return "a list";
+    if (v.is_string()) return "a text";
+    if (v.is_number()) return "a number";
+    if (v.is_boolean()) return "a boolean";
+    return "nothing";
+}
+
+void mergeInto(eng::Json& stored, const eng::Json& defaults, const std::string& path,
+               std::string_view file);
+
+// Merges one default into one stored slot (null meaning absent).
+void mergeSlot(eng::Json& slot, const eng::Json& def, const std::string& path,
+               std::string_view file) {
+    if (slot.is_null()) {
+        slot = def;
+        return;
+    }
+    const bool defContainer = isContainer(def);
+    if (!defContainer && !isContainer(slot)) return;  // a stored plain value stays
+    if (defContainer && slot.type() == def.type()) {
+        mergeInto(slot, def, path, file);
+        return;
+    }
+    // An empty record and an empty list are the same thing to older saves.
+    if (defContainer && isContainer(slot)) {
+        if (slot.empty()) {
+            slot = def;
+            return;
+        }
+        if (def.empty()) return;
+    }
+    eng::log("globdata: " + std::string(file) + ": " + path + " holds " + kindName(slot) +
+             " where " + kindName(def) + " belongs; the default is used");
+    slot = def;
+}
+
+void mergeInto(eng::Json& stored, const eng::Json& defaults, const std::string& path,
+               std::string_view file) {
+    if (defaults.is_object() && stored.is_object()) {
+        for (const auto& [key, def] : defaults.items()) {
+            mergeSlot(stored[key], def, path.empty() ? key : path + "." + key, file);
+        }
+    } else if (defaults.is_array() && stored.is_array()) {
+        for (std::size_t i = 0; i < defaults.size(); ++i) {
+            if (i >= stored.size()) {
+                stored.push_back(defaults[i]);
+            } else {
+                mergeSlot(stored[i], defaults[i], path + "[" + std::to_string(i + 1) + "]", file);
+            }
+        }
+    }
+}
+
+std::string todayText() {
+    if (eng::Engine::exists()) return eng::Engine::current().clock().dayOfYear();
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[8];
+    std::strftime(buf, sizeof buf, "%j", &tm);
+    return buf;
+}
+
+// One more start; a count that is not a number starts again from 1.
+void countStart(eng::Json& record) {
+    eng::Json& c = record["start_count"];
+    if (c.is_number_unsigned()) {
+        auto v = c.get<std::uint64_t>();
+        if (v < std::numeric_limits<std::uint64_t>::max()) c = v + 1;
+    } else if (c.is_number_integer()) {
+        auto v = c.get<std::int64_t>();
+        if (v < std::numeric_limits<std::int64_t>::max()) c = v + 1;
+    } else if (c.is_number_float()) {
+        c = c.get<double>() + 1;
+    } else {
+        eng::log(std::string("globdata: start_count holds ") + kindName(c) + "; counting from 1");
+        c = 1;
+    }
+}
+
+}  // namespace
+
+void mergeDefaults(eng::Json& stored, const eng::Json& defaults, std::string_view where) {
+    mergeInto(stored, defaults, "", where);
+}
+
+globdata::globdata(fs::path documents, inventory& inv)
+    : documents_(std::move(documents)), inventory_(inv) {}
+
+eng::Json globdata::defaults(const std::string& today) {
+    using eng::Json;
+    const Json emptyList = Json::array();
+    const Json emptyRecord = Json::object();
+    return Json{
+        {"musicOn", true},
+        {"soundOn", true},
+        {"notification", false},
+        {"hints", true},
+        {"debug", false},
+        {"debug_memory_usage_console", false},
+        {"debug_perfomance", false},
+        {"debug_boxes", false},
+        {"start_count", 0},
+        {"lang", "en"},
+        {"buddys", emptyList},
+        {"maxEggs", 10},
+        {"score", 0},
+        {"seedlings", {{"current", "s1"}, {"count", 5}}},
+        {"candy_for_lack_of", "0"},
+        {"dailyreward", {{"day", 0}, {"lastday", false}}},
+        {"params_reward_box", {{"append_ruby", {{"cur", 2}, {"max", 2}}}}},
+        {"forceegg", {{"ether", 0}}},
+        {"levels_egg", {{"pok1", 1}}},
+        {"alarm", {{"clothes", emptyList}, {"foods", emptyList}, {"eggs", emptyList}}},
+        {"training",
+         {{"trainComplete", false},
+          {"numberTrain", 0},
+          {"zeroTree", Json::array({false, false, false})}}},
+        {"new_egg", {{"egg_1a", true}}},
+        {"lastFone", 1},
+        {"buddy_to_tree", emptyRecord},
+        {"list_tpfones", Json::array({1})},
+        {"next_fones", Json::array({8, 13, 17, 14, 23})},
+        {"versus_game", "3.4"},
+        {"missions",
+         {{"day_create_weekly_quest", today},
+          {"weekly", {{"id", "grow_buddys"}, {"current", 0}, {"reward", "free_egg_1"}}}}},
+        {"achievement", {{"vip", emptyRecord}, {"store", emptyRecord}, {"game", emptyRecord}}},
+        {"buddy_house", emptyList},
+        {"tree_evol_five", emptyRecord},
+        {"freetimebox", emptyRecord},
+        {"consumable_eggs", emptyRecord},
+        {"forest_mining", {{"time", 0}, {"list", emptyList}}},
+        {"facebook",
+         {{"list_friends", emptyList}, {"list_invited", emptyList}, {"player_data", emptyRecord}}},
+        {"map",
+         {{"last_tree", 0},
+          {"tree_with_buddy", emptyRecord},
+          {"reward_after_blocker", emptyRecord}}},
+        {"bottom_shop", emptyRecord},
+    };
+}
+
+eng::Json globdata::defaultLayer() {
+    const eng::Json row = {
+        {"tree", {{"xp", 1}, {"type", "s1"}}},
+        {"buddy",
+         {{"type", "pok1"},
+          {"level", 10},
+          {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}}}},
+        {"second", 120},
+    };
+    return eng::Json{{"tree_count", 3}, {"lasttree", eng::Json::array({row, row, row})}};
+}
+
+void globdata::load() {
+    settings = eng::Json::object();
+    const fs::path file = documents_ / filename;
+    if (auto text = eng::readText(file)) {
+        auto value = eng::parseJson(*text, filename);
+        if (value && value->is_object()) {
+            settings = std::move(*value);
+        } else {
+            eng::log("globdata: " + filename + " is not a JSON object; the defaults are used");
+            if (!text->empty()) {
+                if (eng::writeFileAtomic(documents_ / damagedFilename, *text)) {
+                    eng::log(std::string("globdata: the bad text was kept as ") + damagedFilename);
+                } else {
+                    eng::log(std::string("globdata: cannot keep the bad text as ") +
+                             damagedFilename);
+                }
+            }
+        }
+    }
+    setDefault();
+}
+
+void globdata::setDefault() {
+    mergeDefaults(settings, defaults(todayText()), filename);
+    if (!check_lang()) settings["lang"] = "en";
+    countStart(settings);
+    inventory_.setup();
+    save();
+    auto layer = settings.find("layer");
+    if (layer == settings.end() || !layer->is_object()) {
+        if (layer != settings.end() && !layer->is_null()) {
+            eng::log(std::string("globdata: layer holds ") + kindName(*layer) +
+                     " where a record belongs; the default layout is used");
+        }
+        settings["layer"] = defaultLayer();
+    }
+}
+
+std::string globdata::encode() const { return eng::dumpJson(settings, 2); }
+
+bool globdata::save() {
+    if (savingDisabled_) return false;
+    if (!eng::writeFileAtomic(documents_ / filename, encode())) {
+        eng::log("globdata: could not save " + filename + "; the record stays in memory");
+        return false;
+    }
+    return true;
+}
+
+bool globdata::check_lang() const {
+    auto lang = eng::getString(settings, "lang");
+    return lang && std::find(list_lang.begin(), list_lang.end(), *lang) != list_lang.end();
+}
+
+void globdata::remove_files() {
+    savingDisabled_ = true;
+    inventory_.disableSaving();
+    for (const char* name : {"dovevedid", "dovevedidcopy", "settings", "settingscopy"}) {
+        eng::remove(documents_ / (std::string(name) + ".json"));
+    }
+    if (eng::Engine::exists()) eng::Engine::current().requestExit();
+}
+
+}  // namespace ql

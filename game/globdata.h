@@ -1,0 +1,68 @@
+#pragma once
+// The settings record: the one persistent record of game state and options
+// that every module reads and changes in place, kept in "settings.json" as
+// plain indented JSON. Loading fills every missing field from the defaults,
+// forces English, counts the start, sets up the inventory and saves.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/io/json.h"
+
+namespace ql {
+
+class inventory;
+
+// Fills `stored` from `defaults` at every depth: a missing (or null) field
+// takes its default, stored values stay, lists merge position by position,
+// fields the defaults do not name stay. A stored value whose type cannot hold
+// the default (a text where a record belongs, a record where a number belongs)
+// counts as missing: it takes the default and is logged. `stored` must be of
+// the same kind as `defaults` (object or array). `where` prefixes log lines.
+void mergeDefaults(eng::Json& stored, const eng::Json& defaults, std::string_view where);
+
+class globdata {
+public:
+    std::string filename = "settings.json";
+    // Where a settings text that is not a JSON object is kept before the
+    // defaults replace it.
+    static constexpr const char* damagedFilename = "settings.bad.json";
+
+    eng::Json settings = eng::Json::object();
+    std::vector<std::string> list_lang{"en"};
+    // Set by the social client once it handled the run's first login; not saved.
+    bool firstLogInFB = false;
+
+    // `inv` is set up during `load` and must outlive this.
+    globdata(std::filesystem::path documents, inventory& inv);
+
+    // Reads the file and runs `setDefault`; once, at start-up.
+    void load();
+    // Merge, language, start count, inventory set-up, save, field layout.
+    void setDefault();
+    // The whole record over "settings.json". False (logged) when it could not
+    // be written; the record stays in memory.
+    bool save();
+    // `lang` is one of `list_lang`.
+    bool check_lang() const;
+    // Stops every later save, deletes both save files and their backups and
+    // asks the engine to end the app.
+    void remove_files();
+
+    // The defaults table, built afresh; `today` is the day of the year ("%j").
+    static eng::Json defaults(const std::string& today);
+    // The field layout added when the record has none.
+    static eng::Json defaultLayer();
+
+    // The text `save` writes.
+    std::string encode() const;
+
+private:
+    std::filesystem::path documents_;
+    inventory& inventory_;
+    bool savingDisabled_ = false;
+};
+
+}  // namespace ql

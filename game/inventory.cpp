@@ -1,0 +1,114 @@
+#include "game/inventory.h"
+
+#include <utility>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/paths.h"
+#include "game/controlfiles.h"
+#include "game/globdata.h"
+
+namespace fs = std::filesystem;
+
+namespace ql {
+
+inventory::inventory(fs::path documents, std::string salt)
+    : documents_(std::move(documents)), salt_(std::move(salt)) {}
+
+const eng::Json* inventory::getItemValue(std::string_view key) const {
+    auto it = store_.find(key);
+    if (it == store_.end() || !it->is_object()) return nullptr;
+    auto v = it->find("value");
+    if (v == it->end() || v->is_null()) return nullptr;
+    return &*v;
+}
+
+void inventory::setItemValue(const std::string& key, eng::Json value) {
+    if (value.is_null()) {
+        store_.erase(key);
+        return;
+    }
+    store_[key] = eng::Json{{"value", std::move(value)}};
+}
+
+std::string inventory::encode() const {
+    std::string json = store_.dump(-1, ' ', false, eng::Json::error_handler_t::replace);
+    if (store_.empty()) return json;
+    return withDigest(json, salt_);
+}
+
+bool inventory::saveItems() {
+    if (savingDisabled_) return false;
+    if (!eng::writeFileAtomic(documents_ / filename, encode())) {
+        eng::log(std::string("inventory: could not save ") + filename +
+                 "; the store stays in memory");
+        return false;
+    }
+    return true;
+}
+
+void inventory::moveLegacyFile() {
+    const fs::path legacy = documents_ / legacyFilename;
+    if (!eng::exists(legacy)) return;
+    auto text = eng::readText(legacy);
+    if (!text) {
+        eng::log(std::string("inventory: cannot read ") + legacyFilename + "; left in place");
+        return;
+    }
+    // The old file goes only once its text is safely in the new one.
+    if (!eng::writeFileAtomic(documents_ / filename, *text)) {
+        eng::log(std::string("inventory: cannot move ") + legacyFilename + " to " + filename +
+                 "; left in place");
+        return;
+    }
+    eng::remove(legacy);
+}
+
+void inventory::keepDamaged(const std::string& text, const std::string& problem) {
+    eng::log(std::string("inventory: ") + filename + " is bad (" + problem +
+             "); starting afresh");
+    if (text.empty()) return;
+    if (eng::writeFileAtomic(documents_ / damagedFilename, text)) {
+        eng::log(std::string("inventory: the bad text was kept as ") + damagedFilename);
+    } else {
+        eng::log(std::string("inventory: cannot keep the bad text as ") + damagedFilename);
+    }
+}
+
+void inventory::setup() {
+    moveLegacyFile();
+    store_ = eng::Json::object();
+    auto text = eng::readText(documents_ / filename);
+    if (!text) return;
+    auto read = readDigestedJson(*text, salt_, filename);
+    if (!read.value) {
+        keepDamaged(*text, read.problem);
+        if (read.digestMismatch && eng::Engine::exists()) {
+            // Nothing waits for the answer.
+            eng::Engine::current().device().showAlert("Error", "File error.", {"Ok"}, nullptr);
+        }
+        return;
+    }
+    store_ = std::move(*read.value);
+}
+
+bool giveStartingInventory(inventory& inv, globdata& gd) {
+    if (inv.getItemValue("egg_1a")) return false;
+    inv.setItemValue("candys", 0);
+    inv.setItemValue("rubies", 0);
+    inv.setItemValue("skipads", 0);
+    inv.setItemValue("boost_berry", 0);
+    inv.setItemValue("free_pip", 0);
+    inv.setItemValue("skip_time", 0);
+    inv.setItemValue("boost_hat", 0);
+    inv.setItemValue("boost_seeker", 0);
+    inv.setItemValue("bonus_sun", {{"active", false}});
+    inv.setItemValue("bottle_sun", {{"level", 1}, {"sun", 0}});
+    inv.setItemValue("egg_1a", true);
+    inv.saveItems();
+    gd.save();
+    return true;
+}
+
+}  // namespace ql
