@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/digest.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "game/config.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +54,17 @@ std::string withDigest(std::string_view json, std::string_view salt) {
     std::string out = eng::md5Hex(salted);
     out.append(json);
     return out;
+}
+
+fs::path saveFolder() {
+    if (!eng::Engine::exists()) return fs::path(".");
+    auto& paths = eng::Engine::current().paths();
+    if (auto dir = paths.folder(eng::Folder::Documents)) return *dir;
+    return paths.documentsDir();
+}
+
+std::shared_ptr<controlfiles> controlfiles::open() {
+    return std::make_shared<controlfiles>(saveFolder(), config().digestSalt);
 }
 
 controlfiles::controlfiles(fs::path documents, std::string salt)
@@ -114,6 +127,14 @@ bool controlfiles::rewriteCopy() const {
         if (!eng::copy(savePath(p), backupPath(p))) ok = false;
     }
     return ok;
+}
+
+bool controlfiles::refresh() const {
+    if (!checkValid()) {
+        eng::log("controlfiles: a save file is bad; the backups are left as they were");
+        return false;
+    }
+    return rewriteCopy();
 }
 
 bool controlfiles::restoreIfDamaged() const {

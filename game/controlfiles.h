@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ DigestedRead readDigestedJson(std::string_view text, std::string_view salt,
 // The text in the first form: digest, then `json` unchanged.
 std::string withDigest(std::string_view json, std::string_view salt);
 
+// The documents folder of the current engine, where both save files lie
+// (created when needed; a failure is logged and later writes fail with it).
+std::filesystem::path saveFolder();
+
 class controlfiles {
 public:
     enum class ProbeType { Record, Number };
@@ -44,6 +49,8 @@ public:
 
     // Probes both backups at once, before anything reads a save file.
     controlfiles(std::filesystem::path documents, std::string salt);
+    // In the current engine's documents folder, with the configured salt.
+    static std::shared_ptr<controlfiles> open();
 
     // Both backups were good when this was made; fixed for the run.
     bool backupfile = false;
@@ -59,6 +66,10 @@ public:
     // Start-up: with both backups good and a save file missing or bad, both
     // backups go over both save files. True when that happened.
     bool restoreIfDamaged() const;
+
+    // After a good save: when both save files are good, both go over their
+    // backups. True when the backups were refreshed completely.
+    bool refresh() const;
 
     // The file exists, its text reads, and its probe key has the probe type.
     bool isGood(const std::filesystem::path& file, const Probe& probe) const;

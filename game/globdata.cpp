@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "game/controlfiles.h"
 #include "game/inventory.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +110,12 @@ void mergeDefaults(eng::Json& stored, const eng::Json& defaults, std::string_vie
 
 globdata::globdata(fs::path documents, inventory& inv)
     : documents_(std::move(documents)), inventory_(inv) {}
+
+std::shared_ptr<globdata> globdata::open(inventory& inv) {
+    auto gd = std::make_shared<globdata>(saveFolder(), inv);
+    gd->load();
+    return gd;
+}
 
 eng::Json globdata::defaults(const std::string& today) {
     using eng::Json;

@@ -5,6 +5,7 @@
 // forces English, counts the start, sets up the inventory and saves.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ public:
 
     // `inv` is set up during `load` and must outlive this.
     globdata(std::filesystem::path documents, inventory& inv);
+    // Made in the current engine's documents folder and loaded.
+    static std::shared_ptr<globdata> open(inventory& inv);
 
     // Reads the file and runs `setDefault`; once, at start-up.
     void load();

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "game/config.h"
 #include "game/controlfiles.h"
 #include "game/globdata.h"
 
@@ -15,6 +16,10 @@ namespace ql {
 
 inventory::inventory(fs::path documents, std::string salt)
     : documents_(std::move(documents)), salt_(std::move(salt)) {}
+
+std::shared_ptr<inventory> inventory::open() {
+    return std::make_shared<inventory>(saveFolder(), config().digestSalt);
+}
 
 const eng::Json* inventory::getItemValue(std::string_view key) const {
     auto it = store_.find(key);

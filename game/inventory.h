@@ -5,6 +5,7 @@
 // digest only when a caller asks.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ public:
 
     // Empty until `setup` reads the file.
     inventory(std::filesystem::path documents, std::string salt);
+    // In the current engine's documents folder, with the configured salt.
+    static std::shared_ptr<inventory> open();
 
     // The value under `key`, or null when the key has no entry (a missing count
     // is not 0). The pointer stays valid until the key is set again.

@@ -1,0 +1,73 @@
+#pragma once
+// A fresh documents folder per test, a fixed salt, and the save-file part of
+// the start-up (restore, settings with the inventory, first-run inventory).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/io/files.h"
+#include "engine/io/json.h"
+#include "game/controlfiles.h"
+#include "game/globdata.h"
+#include "game/inventory.h"
+
+namespace savestest {
+
+inline const std::string kSalt =
+    "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+inline std::filesystem::path freshDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    auto dir = std::filesystem::path(QL_TEST_TMP) / "saves" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline std::string read(const std::filesystem::path& p) { return eng::readText(p).value_or(""); }
+
+inline void write(const std::filesystem::path& p, const std::string& text) {
+    ASSERT_TRUE(eng::writeFileAtomic(p, text));
+}
+
+// The JSON of a save text, digest or not; null when it does not read.
+inline eng::Json decode(const std::string& text) {
+    auto r = ql::readDigestedJson(text, kSalt);
+    return r.value ? *r.value : eng::Json();
+}
+
+// What one launch does with the save files, in the start-up's order.
+struct Launch {
+    std::unique_ptr<ql::controlfiles> control;
+    std::unique_ptr<ql::inventory> inv;
+    std::unique_ptr<ql::globdata> gd;
+    bool restored = false;
+    bool firstRun = false;
+
+    explicit Launch(const std::filesystem::path& docs) {
+        control = std::make_unique<ql::controlfiles>(docs, kSalt);
+        restored = control->restoreIfDamaged();
+        inv = std::make_unique<ql::inventory>(docs, kSalt);
+        gd = std::make_unique<ql::globdata>(docs, *inv);
+        gd->load();
+        firstRun = ql::giveStartingInventory(*inv, *gd);
+    }
+};
+
+// A good pair of save files with `score` and `candys` to tell them apart.
+inline void writeGoodPair(const std::filesystem::path& docs, const std::string& suffix, int score,
+                          const std::string& candys) {
+    eng::Json settings = {{"score", score}, {"start_count", 4}};
+    eng::Json items = {{"candys", {{"value", candys}}}, {"egg_1a", {{"value", true}}}};
+    write(docs / ("settings" + suffix), eng::dumpJson(settings));
+    write(docs / ("dovevedid" + suffix), ql::withDigest(items.dump(), kSalt));
+}
+
+}  // namespace savestest
