@@ -4,6 +4,7 @@
 // backups), never older than the last save the child finished.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +24,12 @@ namespace {
 
 using eng::Json;
 using savestest::kSalt;
+using Clock = std::chrono::steady_clock;
 
-// A late-game amount of buddies, so a save takes long enough to be cut.
+// A late-game amount of buddies, so a save takes a while to write.
 void fillRecord(Json& settings, std::int64_t round) {
     Json buddys = Json::array();
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 150; ++i) {
         buddys.push_back({{"type", "pok" + std::to_string(i % 23 + 1)},
                           {"level", i % 10 + 1},
                           {"x", (i * 37 + round) % 2000},
@@ -55,34 +57,40 @@ void fillRecord(Json& settings, std::int64_t round) {
         launch.inv->setItemValue("rubies", round);
         const bool ok = launch.gd->save() && launch.inv->saveItems();
         if (!ok) _exit(3);
-        launch.control->refresh();
+        // The autosave refreshes the backups after a good save; every third
+        // round here, which keeps a round short.
+        if (round % 3 == 0) launch.control->refresh();
         if (::write(out, &round, sizeof round) != static_cast<ssize_t>(sizeof round)) _exit(4);
     }
     _exit(0);
 }
 
-// The number of the last round the child reported, and whether its launch ended.
-std::int64_t lastReported(int in, std::int64_t previous, bool& saving) {
-    std::int64_t v = previous, r;
-    while (::read(in, &r, sizeof r) == static_cast<ssize_t>(sizeof r)) {
-        if (r < 0) {
-            saving = true;
-        } else {
-            v = r;
+// Reads one report of the child, waiting at most 20 s; false at its end.
+bool readReport(int in, std::int64_t& value) {
+    pollfd p{in, POLLIN, 0};
+    if (::poll(&p, 1, 20000) <= 0) return false;
+    return ::read(in, &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+}
+
+// Kills and reaps the child when a failed assertion leaves the test early.
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
         }
     }
-    return v;
-}
+};
 
 TEST(SaveCrash, KilledWhileSavingLosesNothing) {
     const auto docs = savestest::freshDir();
     std::mt19937 rng(20240613);
-    std::uniform_int_distribution<int> delayUs(0, 60000);
     const int kills = 200;
     int lost = 0;
-    int midway = 0;  // kills that came after the child's launch, while it saved
     std::int64_t committed = 0;  // the newest round known to be wholly on disk
-    const auto started = std::chrono::steady_clock::now();
+    double roundMs = 20;         // how long a round takes here, learnt as it goes
+    const auto started = Clock::now();
 
     for (int k = 0; k < kills; ++k) {
         int fds[2];
@@ -93,15 +101,30 @@ TEST(SaveCrash, KilledWhileSavingLosesNothing) {
             ::close(fds[0]);
             saveForever(docs, fds[1]);
         }
+        Child child{pid};
         ::close(fds[1]);
-        ::usleep(static_cast<useconds_t>(5000 + delayUs(rng)));
+
+        // Wait for the launch, let zero or one rounds finish, then kill at a
+        // random moment of the round under way, so every phase of a save is hit.
+        std::int64_t r = 0;
+        ASSERT_TRUE(readReport(fds[0], r) && r == -1) << "the child did not start";
+        const int wholeRounds = std::uniform_int_distribution<int>(0, 1)(rng);
+        auto last = Clock::now();
+        for (int i = 0; i < wholeRounds; ++i) {
+            ASSERT_TRUE(readReport(fds[0], r)) << "the child stopped saving";
+            committed = std::max(committed, r);
+            const auto now = Clock::now();
+            roundMs = 0.8 * roundMs + 0.2 * std::chrono::duration<double, std::milli>(now - last).count();
+            last = now;
+        }
+        const double delayMs = std::uniform_real_distribution<double>(0, roundMs)(rng);
+        ::usleep(static_cast<useconds_t>(delayMs * 1000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        child.pid = -1;
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
-        bool saving = false;
-        committed = lastReported(fds[0], committed, saving);
-        if (saving) ++midway;
+        while (::read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) committed = std::max(committed, r);
         ::close(fds[0]);
 
         // The next start.
@@ -122,12 +145,11 @@ TEST(SaveCrash, KilledWhileSavingLosesNothing) {
         // What this start found was finished too; the next start must not go back from it.
         if (good) committed = std::max(committed, std::min(score, owned));
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << kills << " kills, " << lost << " lost (" << committed << " rounds saved, " << midway
-              << " kills in the saving loop, " << seconds << " s)" << std::endl;
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::cout << kills << " kills, " << lost << " lost (" << committed << " rounds saved, a round "
+              << roundMs << " ms, " << seconds << " s)" << std::endl;
     EXPECT_EQ(lost, 0);
-    EXPECT_GT(midway, kills / 2);  // most kills cut the loop, not the child's start
+    EXPECT_GE(committed, kills / 4);  // the loop did get on between the kills
 }
 
 }  // namespace
