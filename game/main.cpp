@@ -19,7 +19,9 @@
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/removal.h"
+#include "game/scrollmenu.h"
 #include "game/sfx.h"
+#include "game/src/reload_texture.h"
 #include "game/spawner.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
@@ -281,6 +283,7 @@ void start(eng::Engine& e) {
     if (hasSettings()) links.settings = settingsRecord;
     r.constdata->bind(std::move(links));
   }
+  r.scrollmenu = std::make_shared<scrollmenu>();
   {
     ModulesLinks links;
     links.catalogue = []() -> constdata& { return *R().constdata; };
@@ -301,6 +304,7 @@ void start(eng::Engine& e) {
   }
   r.timercontrol = std::make_shared<timercontrol>();
   r.dc = std::make_shared<drag_control>();
+  r.reload_texture = std::make_shared<reload_texture>();
   r.globalData = eng::Json::object();
 
   step(6, "unhandled-error listener");
