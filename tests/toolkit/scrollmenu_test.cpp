@@ -3,7 +3,10 @@
 #include <stdexcept>
 
 #include "fixture.h"
+#include <filesystem>
+
 #include "game/currencyconvertor.h"
+#include "game/inventory.h"
 #include "game/scrollmenu.h"
 
 using namespace ql;
@@ -324,4 +327,20 @@ TEST_F(StripTest, ScrollingToAnItem) {
 TEST_F(StripTest, RequiredParams) {
   EXPECT_THROW(scrollmenu().init({.group = panel.get()}), std::invalid_argument);
   EXPECT_THROW(scrollmenu().init({.sheets = sheets}), std::invalid_argument);
+}
+
+TEST_F(StripTest, TicketsAreReadFromTheInventoryWhenNoLinkIsGiven) {
+  auto dir = std::filesystem::path(QL_TEST_TMP) / "toolkit" / "strip-inventory";
+  std::filesystem::create_directories(dir);
+  reg.registry().inventory = std::make_shared<inventory>(dir, "salt");
+  auto eggs = scrollmenu().init({.sheets = sheets, .group = panel.get(), .w = 688, .boosterFree = true});
+  auto egg = eggs->add("egg_1a", row({.type = "eggs", .price = "5000", .position = 1}));
+  eggs->checkPrice();
+  EXPECT_FALSE(egg->dad);  // no balances, no tickets
+  reg.registry().inventory->setItemValue("free_pip", 1);
+  eggs->checkPrice();
+  EXPECT_TRUE(egg->dad);
+  reg.registry().inventory->setItemValue("free_pip", "lots");  // a damaged value counts as none
+  eggs->checkPrice();
+  EXPECT_FALSE(egg->dad);
 }

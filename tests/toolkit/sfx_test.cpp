@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "fixture.h"
+#include "game/globdata.h"
+#include "game/inventory.h"
+#include "game/ql.h"
 #include "game/sfx.h"
 
 using namespace ql;
@@ -150,4 +154,56 @@ TEST_F(SfxTest, DestroyReleasesEverything) {
   EXPECT_FALSE(e.audio().isChannelPlaying(20));
   EXPECT_TRUE(log.contains("SFX: disposed open"));
   EXPECT_EQ(countCalls(e.audio(), "dispose "), 24);
+}
+
+namespace {
+
+// The switches live in the settings record of the registry.
+struct SwitchTest : SfxTest {
+  ql::RegistryScope reg;
+  std::shared_ptr<ql::inventory> inv;
+  void SetUp() override {
+    auto dir = std::filesystem::path(QL_TEST_TMP) / "toolkit" / "switches";
+    std::filesystem::create_directories(dir);
+    inv = std::make_shared<ql::inventory>(dir, "salt");
+    reg.registry().GD = std::make_shared<ql::globdata>(dir, *inv);
+    s.loadSounds(sfx::catalogue());
+  }
+  eng::Json& settings() { return reg.registry().GD->settings; }
+};
+
+}  // namespace
+
+TEST_F(SwitchTest, MusicOffPlaysNothingAndLeavesTheStateAsItWas) {
+  settings()["musicOn"] = false;
+  EXPECT_FALSE(s.play(s.main_theme, {.channel = 20, .loops = -1}));
+  EXPECT_FALSE(s.state(s.main_theme));
+  EXPECT_EQ(countCalls(e.audio(), "play "), 0);
+
+  settings()["musicOn"] = true;
+  EXPECT_TRUE(s.play(s.main_theme, {.channel = 20, .loops = -1}));
+  // Turned off while it plays: it goes on until someone stops channel 20, and stays current.
+  settings()["musicOn"] = false;
+  EXPECT_FALSE(s.play(s.main_theme, {.channel = 20, .loops = -1}));
+  EXPECT_TRUE(s.state(s.main_theme));
+  EXPECT_TRUE(e.audio().isChannelPlaying(20));
+
+  settings()["musicOn"] = "yes";  // not a boolean: the default, on
+  s.stop(20);
+  EXPECT_TRUE(s.play(s.main_theme, {.channel = 20, .loops = -1}));
+}
+
+TEST_F(SwitchTest, SoundsOffSilencesNewQueuesAndLetsAPlayingOneFinish) {
+  auto playing = s.newQueue({{.snd = "open"}});
+  ASSERT_TRUE(playing->play);
+  settings()["soundOn"] = false;
+  auto q = s.newQueue({{.snd = "close"}});
+  EXPECT_FALSE(q->play);
+  EXPECT_EQ(q->position, 1);
+  EXPECT_FALSE(q->stopQueue());
+  EXPECT_FALSE(playing->stopQueue());  // changes nothing
+  EXPECT_TRUE(playing->play);
+  e.runFor(5000);
+  EXPECT_FALSE(playing->play);
+  EXPECT_EQ(countCalls(e.audio(), "play "), 1);
 }
