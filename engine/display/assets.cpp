@@ -114,8 +114,10 @@ const TextureInfo& Textures::info(int id) const {
 }
 
 Fonts& Fonts::instance() {
-  static Fonts f;
-  return f;
+  // Never destroyed: open fonts stay reachable until exit, and no font is closed after the
+  // TrueType library has been shut down.
+  static Fonts* f = new Fonts;
+  return *f;
 }
 
 std::string Fonts::fallbackFont() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
