@@ -64,7 +64,8 @@ struct Config {
   std::string leaderboardAndroid = "000000000000000000";
   std::string leaderboardIos = "com.quellorn.game.leaderboard";
   // Salt of the save-file digest. Changing it makes every existing inventory file fail its check.
-  std::string digestSalt = "quellorn-development-salt";
+  // 64 characters, as the save-file digest expects; deployments set their own in config.json.
+  std::string digestSalt = "quellorn-development-salt-0123456789abcdef0123456789abcdef012345";
   // Game server. An empty base address means no server is configured.
   std::string serverBase;
   std::string serverPassword;

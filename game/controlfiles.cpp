@@ -64,7 +64,14 @@ fs::path saveFolder() {
 }
 
 std::shared_ptr<controlfiles> controlfiles::open() {
-    return std::make_shared<controlfiles>(saveFolder(), config().digestSalt);
+    const fs::path folder = saveFolder();
+    // Writes killed half-way leave hidden temporaries beside the save files; nothing else is
+    // writing yet at start-up, so they can go.
+    for (const auto& p : filecheck) {
+        eng::removeStaleTemporaries(folder / (std::string(p.name) + ".json"));
+        eng::removeStaleTemporaries(folder / (std::string(p.name) + "copy.json"));
+    }
+    return std::make_shared<controlfiles>(folder, config().digestSalt);
 }
 
 controlfiles::controlfiles(fs::path documents, std::string salt)

@@ -166,4 +166,21 @@ bool writeFileAtomic(const fs::path& path, std::string_view bytes) {
     return true;
 }
 
+int removeStaleTemporaries(const fs::path& path) {
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string prefix = "." + path.filename().string() + ".";
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (n.size() > prefix.size() + 4 && n.compare(0, prefix.size(), prefix) == 0 &&
+            n.compare(n.size() - 4, 4, ".tmp") == 0 && it->is_regular_file(ec)) {
+            if (::unlink(it->path().c_str()) == 0) ++removed;
+        }
+    }
+    if (removed > 0) log("files: removed " + std::to_string(removed) + " unfinished temporary file(s) of " + quoted(path));
+    return removed;
+}
+
 }  // namespace eng

@@ -28,6 +28,10 @@ bool copy(const std::filesystem::path& from, const std::filesystem::path& to);
 // reason, the temporary file removed, `path` untouched, false.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporary files that writes of `path` left behind when the process died in the
+// middle of one. Call it only while nothing else writes that file. Returns how many it removed.
+int removeStaleTemporaries(const std::filesystem::path& path);
+
 // Test hook, called with the finished temporary file and the target just
 // before the rename. Returning false makes the write stop there as if the
 // process had died (it then fails as above). Null disables it.
