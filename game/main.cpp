@@ -14,11 +14,13 @@
 #include "game/drag_control.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
+#include "game/load_full_plugin.h"
 #include "game/loaderscreen.h"
 #include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/removal.h"
+#include "game/spinner.h"
 #include "game/scrollmenu.h"
 #include "game/sfx.h"
 #include "game/src/reload_texture.h"
@@ -295,6 +297,7 @@ void start(eng::Engine& e) {
     links.pushEventPlayer = [](const std::string& n, const eng::Json& p) { pushEventPlayer(n, p); };
     r.modules = std::make_shared<modules>(std::move(links));
   }
+  r.spinner = std::make_shared<spinner>();
   r.watchdog = watchdog::load();
   {
     MoneyLinks links;
@@ -366,6 +369,7 @@ void start(eng::Engine& e) {
   r.spawner = std::make_shared<Spawner>(*r.ih, r.loadsheets ? *r.loadsheets : sheetList{});
   r.sceneManager = &e.scenes();
   r.sceneManager->recycleOnSceneChange = true;
+  registerLoadingScenes(*r.sceneManager);
   r.load_plugins = LoadPlugins{};
 
   step(13, "show the loading picture");

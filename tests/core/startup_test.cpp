@@ -73,10 +73,12 @@ TEST_F(Startup, HandsOverToTheLoadingSceneAfter3000ms) {
   EXPECT_EQ(e.scenes().currentName(), "load_full_plugin");
 }
 
-TEST_F(Startup, WithoutALoadingSceneTheHandOverIsLogged) {
+TEST_F(Startup, WithoutAConsentCheckTheLoadingSceneOpensAfter3000Ms) {
   ql::start(e);
-  e.runFor(3100);
-  EXPECT_TRUE(log.contains("no consent check and no loading scene"));
+  e.runFor(2900);
+  EXPECT_NE(e.scenes().currentName(), "load_full_plugin");
+  e.runFor(200);
+  EXPECT_EQ(e.scenes().currentName(), "load_full_plugin");
 }
 
 TEST_F(Startup, UnhandledErrorsAreLoggedAndTheGameGoesOn) {
