@@ -3,9 +3,13 @@
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
+#include "game/imghelper.h"
 #include "game/ql.h"
 
 #include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/json.h"
+#include "engine/io/paths.h"
 
 // The save-file modules, when they are part of the build.
 #if __has_include("game/inventory.h")
@@ -321,11 +325,20 @@ void constdata::init(const CatalogueInit& args)
         animation["mb_fx"] = args.getAnimationData("res/animations/fx/mb_fx.json");
     }
     particls.smoke.reset();
+    const std::string smokeFile = "res/particle/smoke.json";
+    json smoke;
     if (args.readResourceJson) {
-        json smoke = args.readResourceJson("res/particle/smoke.json");
-        if (!smoke.is_null())
-            particls.smoke = std::move(smoke);
+        smoke = args.readResourceJson(smokeFile);
+    } else if (auto path = eng::joinPath(ImgHelper::resourceFolder(), smokeFile)) {
+        if (auto text = eng::readText(*path)) {
+            if (auto parsed = eng::parseJson(*text, smokeFile))
+                smoke = std::move(*parsed);
+        } else {
+            eng::log("constdata: cannot open " + smokeFile);
+        }
     }
+    if (!smoke.is_null())
+        particls.smoke = std::move(smoke);
     for (auto& row : clothes)
         if (row.unblock_price && *row.unblock_price != "vip")
             row.button.price = cc::mult_str_to_num(*row.unblock_price, 0.08);

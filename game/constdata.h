@@ -186,6 +186,7 @@ struct MapRequest {
 
 struct CatalogueInit {
     // Reads a JSON file of the resource folder; null when it cannot be read.
+    // Empty: the file is read from the resource folder.
     std::function<nlohmann::json(const std::string&)> readResourceJson;
     // Loads an effect animation; null when it cannot be loaded.
     std::function<std::shared_ptr<animationData>(const std::string&)> getAnimationData;
@@ -197,7 +198,7 @@ public:
 
     void bind(CatalogueLinks links);
     // Loads the effect animations and the smoke particles, prices the clothes.
-    void init(const CatalogueInit& args);
+    void init(const CatalogueInit& args = {});
 
     // ---- buddy types
     std::map<std::string, PokType, std::less<>> pok_types;

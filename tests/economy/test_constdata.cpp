@@ -1,5 +1,8 @@
 #include "catalogue_fixture.h"
 
+#include "engine/core/log.h"
+#include "engine/display/assets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -170,6 +173,24 @@ TEST_F(Catalogue, InitPricesTheClothesAtEightPercent)
 
     cd.init({[](const std::string&) { return json(); }, nullptr});
     EXPECT_FALSE(cd.particls.smoke); // a file that cannot be read leaves it absent
+}
+
+TEST_F(Catalogue, InitReadsTheSmokeFromTheResourceFolder)
+{
+    auto& textures = eng::Textures::instance();
+    const std::string before = textures.resourceDir();
+    textures.setResourceDir(QL_RES_DIR);
+    cd.init();
+    textures.setResourceDir(before);
+    ASSERT_TRUE(cd.particls.smoke);
+    EXPECT_TRUE(cd.particls.smoke->is_object());
+
+    eng::ScopedLogCapture log;
+    textures.setResourceDir(QL_TEST_TMP "/no-such-folder");
+    cd.init();
+    textures.setResourceDir(before);
+    EXPECT_FALSE(cd.particls.smoke);
+    EXPECT_TRUE(log.contains("cannot open res/particle/smoke.json"));
 }
 
 TEST_F(Catalogue, TribeLevelAndEggProgression)
