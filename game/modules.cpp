@@ -7,6 +7,7 @@
 #include "game/imghelper.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/scrollmenu.h"
 #include "game/watchdog.h"
 
 #include "engine/core/engine.h"
@@ -321,6 +322,12 @@ void modules::purjaseCloth(const ClothDrop& item)
         links_.logEvent("spendbuy_candy_consumables_" + params.name, app);
     else
         R().analyticsLog.logEvent("spendbuy_candy_consumables_" + params.name, app);
+}
+
+void modules::purjaseCloth(stripItem& item)
+{
+    const eng::Bounds b = item.contentBounds();
+    purjaseCloth(ClothDrop{&item.params, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2});
 }
 
 bool modules::getTimeDependentObject(double x, double y)

@@ -29,6 +29,7 @@ namespace ql {
 class constdata;
 class buddy; // a live buddy on the meadow
 struct ItemButton;
+struct stripItem;
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 
@@ -131,6 +132,9 @@ public:
 
     // ---- game operations
     void purjaseCloth(const ClothDrop& item);
+    // The drop operation of the cloth strip's items: the item's params at the
+    // centre of its content bounds.
+    void purjaseCloth(stripItem& item);
     bool getTimeDependentObject(double x, double y);
     void show_window_ads_booster();
 

@@ -2,6 +2,7 @@
 
 #include "game/imghelper.h"
 #include "game/modules.h"
+#include "game/scrollmenu.h"
 
 #include "engine/core/log.h"
 
@@ -271,6 +272,17 @@ TEST_F(Economy, ClothPurchase)
     EXPECT_EQ(askedSlot, "hat_1");
     ASSERT_EQ(calls.log.size(), 6u);
     EXPECT_EQ(calls.log[1], "dress hat_1 cloth_free_2");
+
+    // From the strip: the dragged copy's params at the centre of its bounds.
+    calls.log.clear();
+    auto copy = std::make_shared<ql::stripItem>();
+    copy->params = glasses;
+    eng::make<eng::Rect>(copy.get(), 90.0, 108.0);
+    copy->setPosition(255, 446);
+    balance = "1000";
+    md.purjaseCloth(*copy);
+    ASSERT_EQ(calls.log.size(), 7u);
+    EXPECT_EQ(calls.log[2], "dress glasses cloth_3");
 
     calls.log.clear();
     under = nullptr; // no buddy under the drop
