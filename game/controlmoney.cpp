@@ -59,10 +59,23 @@ void controlmoney::init()
     const json candys = inventoryValue(links_, "candys");
     std::string balance = "6200";
     if (!candys.is_null()) {
-        if (auto text = tolerant::amount(&candys))
-            balance = *text;
-        else
+        if (auto text = tolerant::amount(&candys)) {
+            // Its whole digits, without leading zeros, which would compare by their length.
+            std::string digits;
+            for (char c : text->substr(0, text->find('.')))
+                if (c >= '0' && c <= '9' && !(digits.empty() && c == '0'))
+                    digits.push_back(c);
+            if (digits.empty() && text->find_first_of("0123456789") != std::string::npos)
+                digits = "0";
+            if (digits.empty())
+                eng::log("controlmoney: \"candys\" holds no amount (" + candys.dump() + "); the balance is 6200");
+            else
+                balance = digits;
+            if (!digits.empty() && digits != *text)
+                eng::log("controlmoney: \"candys\" " + candys.dump() + " is read as " + digits);
+        } else {
             eng::log("controlmoney: \"candys\" is not an amount (" + candys.dump() + "); the balance is 6200");
+        }
     }
     candybobs = cc.create(balance);
 

@@ -68,6 +68,17 @@ TEST_F(Money, BalancesComeFromTheInventory)
     EXPECT_TRUE(calls.empty()); // loading redraws nothing: the HUD reads the fields when it is built
 
     eng::ScopedLogCapture log;
+    const std::pair<json, const char*> damaged[] = {
+        {"0042", "42"}, {"12 345", "12345"}, {"900.5", "900"}, {"000", "0"}, {"lots", "6200"}, {"", "6200"},
+    };
+    for (const auto& [stored, read] : damaged) {
+        inventory = {{"candys", stored}};
+        load();
+        EXPECT_EQ(money.candybobs.full, read) << stored.dump();
+    }
+    EXPECT_TRUE(log.contains("\"candys\" \"0042\" is read as 42"));
+    EXPECT_TRUE(log.contains("\"candys\" holds no amount (\"lots\")"));
+
     inventory = {{"candys", {{"value", 5}}}, {"rubies", "many"}};
     load();
     EXPECT_EQ(money.candybobs.full, "6200");
