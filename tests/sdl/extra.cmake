@@ -6,7 +6,7 @@ find_program(QL_XVFB_RUN xvfb-run)
 if(QL_XVFB_RUN)
   add_test(NAME sdl_window_under_xvfb
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_check.sh ${QL_XVFB_RUN} $<TARGET_FILE:quellorn>
-            ${CMAKE_BINARY_DIR}/test-tmp/sdl/window)
+            $<TARGET_FILE:test_${name}> ${CMAKE_BINARY_DIR}/test-tmp/sdl/window)
   # The X drivers keep a few allocations to the end that no program can free; leak checks belong
   # to the unit tests.
   set_tests_properties(sdl_window_under_xvfb PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77
