@@ -42,10 +42,12 @@ std::string writeSheet(int size, std::vector<SheetFrame>& frames) {
   return path.string();
 }
 
-// Arguments: sprite size in units, percent of sprites turned (drawn as triangles, not blits).
+// Arguments: sprite size in units; percent of sprites tinted or faded (SDL blits those through
+// its slower modulating loop); percent turned (drawn as triangles, not blits).
 void BM_SoftwareFrame(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
-  const int turnedPercent = static_cast<int>(state.range(1));
+  const int tintedPercent = static_cast<int>(state.range(1));
+  const int turnedPercent = static_cast<int>(state.range(2));
   Engine e;  // 768 × 1136 content at scale 1
   std::vector<SheetFrame> frames;
   std::string picture = writeSheet(size, frames);
@@ -61,8 +63,10 @@ void BM_SoftwareFrame(benchmark::State& state) {
     auto img = sheet->newImage(layer.get(), 1 + i % sheet->frameCount());
     img->setPosition(uni(0, 768 - size), uni(0, 1136 - size));
     if (i % 100 < turnedPercent) img->rotation = uni(5, 355);
-    if (i % 3 == 0) img->setFillColor(1, 0.8f, 0.6f);  // a third tinted
-    if (i % 7 == 0) img->alpha = 0.6;
+    if ((i * 7) % 100 < tintedPercent) {
+      if (i % 2) img->setFillColor(1, 0.8f, 0.6f);
+      else img->alpha = 0.6;
+    }
   }
   std::vector<std::shared_ptr<Text>> texts;
   for (int i = 0; i < 100; ++i) {
@@ -85,9 +89,10 @@ void BM_SoftwareFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SoftwareFrame)
-    ->ArgNames({"size", "turned%"})
-    ->Args({32, 0})
-    ->Args({32, 10})
-    ->Args({48, 0})
-    ->Args({64, 0})
+    ->ArgNames({"size", "tinted%", "turned%"})
+    ->Args({24, 0, 0})
+    ->Args({32, 0, 0})
+    ->Args({32, 30, 0})
+    ->Args({32, 30, 10})
+    ->Args({48, 30, 0})
     ->Unit(benchmark::kMillisecond);

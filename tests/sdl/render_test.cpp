@@ -81,6 +81,22 @@ TEST_P(OffscreenScene, PixelsOfAKnownScene) {
   ASSERT_TRUE(trimmed);
   trimmed->setPosition(100, 10);
 
+  // The same picture upright, tinted and half faded over a blue rect at (130, 60), and flipped
+  // left to right (xScale -1) with its corner at (180, 60): it covers x 160..180.
+  newRect(st, 130, 60, 20, 20)->setFillColor(0, 0, 1);
+  auto faded = newImage(st, pics.quad);
+  faded->setPosition(130, 60);
+  faded->setFillColor(1, 0.5f, 1);
+  faded->alpha = 0.5;
+  auto flipped = newImage(st, pics.quad);
+  flipped->setPosition(180, 60);
+  flipped->xScale = -1;
+
+  // Turned 45° about its corner at (200, 200).
+  auto oblique = newImage(st, pics.quad);
+  oblique->setPosition(200, 200);
+  oblique->rotation = 45;
+
   // Texts: one red, one blue turned 90° about its corner at (230, 60).
   auto label = newText(st, "HH", 10, 60, "", 20);
   label->setFillColor(1, 0, 0);
@@ -96,6 +112,14 @@ TEST_P(OffscreenScene, PixelsOfAKnownScene) {
   auto inner = make<Container>(outer.get(), 40.0, 40.0);
   inner->setPosition(20, 20);
   newRect(inner.get(), -50, -50, 100, 100)->setFillColor(0, 1, 1);
+
+  // A container at (200, 150) of 20 × 20 cutting a green tinted picture that overhangs it by
+  // 10 on every side.
+  auto frame = make<Container>(st, 20.0, 20.0);
+  frame->setPosition(200, 150);
+  auto cut = newImage(frame.get(), pics.white, 40, 40);
+  cut->setPosition(-10, -10);
+  cut->setFillColor(0, 1, 0);
 
   // Two disjoint nested containers: nothing of their white rect may show anywhere.
   auto a = make<Container>(st, 20.0, 20.0);
@@ -143,6 +167,19 @@ TEST_P(OffscreenScene, PixelsOfAKnownScene) {
       {"turned image, green quarter tinted", 45, 15, {0, 128, 0}},
       {"turned image, clear quarter", 45, 25, kBlack},
       {"left of the turned image", 37, 15, kBlack},
+      {"faded image, white quarter tinted over blue", 135, 65, {128, 64, 255}},
+      {"faded image, red quarter over blue", 145, 65, {128, 0, 128}},
+      {"faded image, clear quarter", 145, 75, kBlue},
+      {"flipped image, white quarter", 175, 65, kWhite},
+      {"flipped image, red quarter", 165, 65, kRed},
+      {"flipped image, green quarter", 175, 75, kGreen},
+      {"flipped image, clear quarter", 165, 75, kBlack},
+      {"right of the flipped image", 182, 65, kBlack},
+      {"oblique image, white quarter", 200, 207, kWhite},
+      {"oblique image, red quarter", 207, 214, kRed},
+      {"oblique image, green quarter", 193, 214, kGreen},
+      {"oblique image, clear quarter", 200, 221, kBlack},
+      {"left of the oblique image", 191, 205, kBlack},
       {"trimmed frame, picture part", 120, 20, kGreen},
       {"trimmed frame, top-left of the untrimmed box", 104, 13, kBlack},
       {"trimmed frame, below the picture part", 120, 30, kBlack},
@@ -151,6 +188,11 @@ TEST_P(OffscreenScene, PixelsOfAKnownScene) {
       {"left of the outer container", 146, 120, kBlack},
       {"inside the inner clip only", 200, 130, kBlack},
       {"below the outer container", 180, 145, kBlack},
+      {"clipped picture", 210, 160, kGreen},
+      {"clipped picture, left", 198, 160, kBlack},
+      {"clipped picture, above", 210, 148, kBlack},
+      {"clipped picture, right", 221, 160, kBlack},
+      {"clipped picture, below", 210, 171, kBlack},
       {"empty clip, inside the outer one", 20, 160, kBlack},
       {"empty clip, inside its rect", 5, 235, kBlack},
       {"empty clip, far away", 230, 230, kBlack},

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
+#include "engine/backend/sdl/blit.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 
@@ -25,29 +27,50 @@ bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0
 // Said once per run, not once per frame or per screenshot.
 std::atomic<bool> gSaidScreen{false}, gSaidMultiply{false};
 
-SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s, const std::string& what) {
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-  if (!t) log("ERROR: cannot make a texture of " + what + ": " + SDL_GetError());
-  return t;
+const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+
+bool sameColor(const SDL_Color& a, const SDL_Color& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Source column (or row) of each target pixel in [p0, p1) of an edge that runs from pixel e0 to
+// e1 while the picture coordinate runs from t0 to t1 (0..1 of `size`): nearest texel at the
+// pixel's centre, kept inside the region so that a sheet's neighbouring frames never bleed in.
+void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double t0, double t1, int size) {
+  out.resize(static_cast<size_t>(p1 - p0));
+  double lo = std::min(t0, t1) * size, hi = std::max(t0, t1) * size;
+  int first = std::clamp(static_cast<int>(std::floor(lo + 1e-6)), 0, size - 1);
+  int last = std::clamp(static_cast<int>(std::ceil(hi - 1e-6)) - 1, first, size - 1);
+  double step = (t1 - t0) * size / (e1 - e0);
+  for (int p = p0; p < p1; ++p) {
+    int t = static_cast<int>(std::floor(t0 * size + (p + 0.5 - e0) * step));
+    out[static_cast<size_t>(p - p0)] = std::clamp(t, first, last);
+  }
 }
 
 }  // namespace
 
-SdlDrawer::SdlDrawer(SDL_Renderer* renderer) : r_(renderer) {
+SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target) : r_(renderer), target_(target) {
   SDL_RendererInfo ri{};
   software_ = SDL_GetRendererInfo(r_, &ri) == 0 && (ri.flags & SDL_RENDERER_SOFTWARE);
+  if (target_ && (target_->format->format != SDL_PIXELFORMAT_ARGB8888 || !software_)) target_ = nullptr;
   if (TTF_WasInit() == 0 && TTF_Init() != 0) log(std::string("ERROR: TTF_Init: ") + TTF_GetError());
 }
 
 SdlDrawer::~SdlDrawer() {
   for (auto& p : pictures_) {
-    if (p.texture) SDL_DestroyTexture(p.texture);
-    if (p.silhouette) SDL_DestroyTexture(p.silhouette);
+    release(p.plain);
+    release(p.silhouette);
   }
-  for (auto& [k, t] : texts_)
-    if (t.texture) SDL_DestroyTexture(t.texture);
+  for (auto& [k, t] : texts_) release(t.src);
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(static_cast<TTF_Font*>(f));
+}
+
+void SdlDrawer::release(Source& s) {
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  if (s.pixels) SDL_FreeSurface(s.pixels);
+  s = Source{};
 }
 
 int SdlDrawer::sdlBlend(BlendMode m) {
@@ -82,49 +105,67 @@ int SdlDrawer::sdlBlend(BlendMode m) {
   return blendModes_[i];
 }
 
-SDL_Texture* SdlDrawer::picture(int id, FillEffect effect) {
+SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
   if (id < 0) return nullptr;
   if (static_cast<size_t>(id) >= pictures_.size()) pictures_.resize(static_cast<size_t>(id) + 1);
   Picture& p = pictures_[static_cast<size_t>(id)];
+  const bool silhouette = effect == FillEffect::Silhouette;
+  Source& s = silhouette ? p.silhouette : p.plain;
+  if (s.loaded) return s.pixels || s.texture ? &s : nullptr;
+  s.loaded = true;
   const TextureInfo& info = Textures::instance().info(id);
-  bool silhouette = effect == FillEffect::Silhouette;
-  if (silhouette ? p.silhouetteTried : p.tried) return silhouette ? p.silhouette : p.texture;
-  (silhouette ? p.silhouetteTried : p.tried) = true;
   if (!info.ok) return nullptr;
   if (startsWith(info.path, "canvas:")) {
     if (!silhouette) log("WARNING: " + info.path + " has no pixels this backend can draw");
     return nullptr;
   }
-  SDL_Surface* s = IMG_Load(info.path.c_str());
-  if (!s) {
+  SDL_Surface* file = IMG_Load(info.path.c_str());
+  if (!file) {
     log("ERROR: cannot load picture \"" + info.path + "\": " + IMG_GetError());
     return nullptr;
   }
-  SDL_Texture* t = nullptr;
+  s.pixels = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(file);
+  if (!s.pixels) {
+    log("ERROR: cannot convert picture \"" + info.path + "\": " + SDL_GetError());
+    return nullptr;
+  }
   if (silhouette) {
     // Every pixel white, keeping its alpha: the vertex colour then gives the silhouette's colour.
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (c && SDL_LockSurface(c) == 0) {
-      for (int y = 0; y < c->h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(y) * c->pitch);
-        for (int x = 0; x < c->w; ++x) row[x] |= 0x00ffffffu;
-      }
-      SDL_UnlockSurface(c);
-      t = toTexture(r_, c, "the silhouette of \"" + info.path + "\"");
+    for (int y = 0; y < s.pixels->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.pixels->pixels) +
+                                              static_cast<ptrdiff_t>(y) * s.pixels->pitch);
+      for (int x = 0; x < s.pixels->w; ++x) row[x] |= 0x00ffffffu;
     }
-    if (c) SDL_FreeSurface(c);
-    p.silhouette = t;
-  } else {
-    t = toTexture(r_, s, "\"" + info.path + "\"");
-    p.texture = t;
   }
-  SDL_FreeSurface(s);
+  if (!target_) {
+    // A window draws only through textures: make it now and keep no second copy.
+    texture(s, "\"" + info.path + "\"");
+    SDL_FreeSurface(s.pixels);
+    s.pixels = nullptr;
+    if (!s.texture) return nullptr;
+  }
+  return &s;
+}
+
+SDL_Texture* SdlDrawer::texture(Source& s, const std::string& what) {
+  if (s.textureMade) return s.texture;
+  s.textureMade = true;
+  if (!s.pixels) return nullptr;
+  s.texture = SDL_CreateTextureFromSurface(r_, s.pixels);
+  if (!s.texture) {
+    log("ERROR: cannot make a texture of " + what + ": " + SDL_GetError());
+    return nullptr;
+  }
   // Smooth scaling on a graphics card; the software path stays nearest (fast and exact).
-  if (t && !software_) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return t;
+  if (!software_) SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeLinear);
+  return s.texture;
 }
 
 void SdlDrawer::setClip() {
+  clipX0_ = clipY0_ = 0;
+  clipX1_ = target_ ? target_->w : 0;
+  clipY1_ = target_ ? target_->h : 0;
   if (clips_.empty()) {
     SDL_RenderSetClipRect(r_, nullptr);
     clipEmpty_ = false;
@@ -140,18 +181,26 @@ void SdlDrawer::setClip() {
   }
   SDL_Rect rc{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
   SDL_RenderSetClipRect(r_, &rc);
+  clipX0_ = std::max(clipX0_, rc.x);
+  clipY0_ = std::max(clipY0_, rc.y);
+  clipX1_ = std::min(clipX1_, rc.x + rc.w);
+  clipY1_ = std::min(clipY1_, rc.y + rc.h);
   clipEmpty_ = false;
 }
 
 void SdlDrawer::draw(const DrawList& list, const View& view) {
   ++frame_;
+  sdlPending_ = true;  // the caller's clear may still be queued
   const double s = view.scale, ox = view.originX, oy = view.originY;
   verts_.resize(list.vertices.size());
+  raw_.resize(target_ ? list.vertices.size() : 0);
   for (size_t i = 0; i < list.vertices.size(); ++i) {
     const Vertex& v = list.vertices[i];
     SDL_Vertex& o = verts_[i];
-    o.position.x = pixel((v.x - ox) * s);
-    o.position.y = pixel((v.y - oy) * s);
+    Point p{(v.x - ox) * s, (v.y - oy) * s};
+    if (target_) raw_[i] = p;
+    o.position.x = pixel(p.x);
+    o.position.y = pixel(p.y);
     o.color = {v.r, v.g, v.b, v.a};
     o.tex_coord = {v.u, v.v};
   }
@@ -179,12 +228,61 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
         break;
     }
   }
-  if (!clips_.empty()) {
-    clips_.clear();
-    setClip();
-  }
-  SDL_RenderSetClipRect(r_, nullptr);
+  clips_.clear();
+  setClip();
   if (frame_ % 60 == 0) evictTexts();
+}
+
+void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
+  if (ni <= 0) return;
+  SDL_RenderGeometry(r_, tex, v, nv, idx, ni);
+  sdlPending_ = true;
+}
+
+bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src, bool add) {
+  if (tri[3] != tri[0] || tri[4] != tri[2]) return false;
+  const SDL_Vertex &a = v[tri[0]], &b = v[tri[1]], &c = v[tri[2]], &d = v[tri[5]];
+  if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) || !sameColor(a.color, d.color)) return false;
+  if (src->w <= 0 || src->h <= 0) return false;
+  const BlitSource from{static_cast<const uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4};
+  const BlitTarget to{static_cast<uint32_t*>(target_->pixels), target_->pitch / 4, clipX0_, clipY0_, clipX1_, clipY1_};
+  const BlitColor color{a.color.r, a.color.g, a.color.b, a.color.a};
+  auto flushSdl = [&] {
+    if (sdlPending_) {
+      SDL_RenderFlush(r_);  // what SDL queued lies beneath
+      sdlPending_ = false;
+    }
+  };
+  // A rectangle: a b on one horizontal edge, d c on the other, the picture region aligned.
+  if (a.position.x == d.position.x && b.position.x == c.position.x && a.position.y == b.position.y &&
+      c.position.y == d.position.y && a.tex_coord.x == d.tex_coord.x && b.tex_coord.x == c.tex_coord.x &&
+      a.tex_coord.y == b.tex_coord.y && c.tex_coord.y == d.tex_coord.y) {
+    double x0 = a.position.x, x1 = b.position.x, y0 = a.position.y, y1 = d.position.y;
+    double u0 = a.tex_coord.x, u1 = b.tex_coord.x, v0 = a.tex_coord.y, v1 = d.tex_coord.y;
+    if (x1 < x0) { std::swap(x0, x1); std::swap(u0, u1); }
+    if (y1 < y0) { std::swap(y0, y1); std::swap(v0, v1); }
+    int px0 = std::max(clipX0_, static_cast<int>(std::lround(x0)));
+    int px1 = std::min(clipX1_, static_cast<int>(std::lround(x1)));
+    int py0 = std::max(clipY0_, static_cast<int>(std::lround(y0)));
+    int py1 = std::min(clipY1_, static_cast<int>(std::lround(y1)));
+    if (px1 <= px0 || py1 <= py0 || a.color.a == 0) return true;  // nothing shows
+    texels(cols_, px0, px1, x0, x1, u0, u1, src->w);
+    texels(rows_, py0, py1, y0, y1, v0, v1, src->h);
+    flushSdl();
+    blitter_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color, add);
+    return true;
+  }
+  // A parallelogram (a turned or skewed picture): c = b + d - a, in place and in the picture.
+  const Point &ra = raw[tri[0]], &rb = raw[tri[1]], &rc = raw[tri[2]], &rd = raw[tri[5]];
+  if (std::fabs(ra.x + rc.x - rb.x - rd.x) > 0.01 || std::fabs(ra.y + rc.y - rb.y - rd.y) > 0.01 ||
+      std::fabs(a.tex_coord.x + c.tex_coord.x - b.tex_coord.x - d.tex_coord.x) > 1e-5 ||
+      std::fabs(a.tex_coord.y + c.tex_coord.y - b.tex_coord.y - d.tex_coord.y) > 1e-5)
+    return false;
+  if (a.color.a == 0) return true;
+  flushSdl();
+  blitter_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y}, {rb.x, rb.y, b.tex_coord.x, b.tex_coord.y},
+                         {rd.x, rd.y, d.tex_coord.x, d.tex_coord.y}, from, color, add);
+  return true;
 }
 
 void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
@@ -197,25 +295,59 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     hi = std::max(hi, list.indices[i]);
   }
   if (lo < 0 || static_cast<size_t>(hi) >= verts_.size()) return;
-  SDL_Texture* tex = nullptr;
+  Source* src = nullptr;
   if (cmd.texture >= 0) {
-    tex = picture(cmd.texture, cmd.effect);
-    if (!tex) return;
+    src = picture(cmd.texture, cmd.effect);
+    if (!src) return;
   }
   // Hand SDL only this batch's vertices: it scans all it is given on every call.
   idx_.resize(count);
   for (size_t i = 0; i < count; ++i) idx_[i] = list.indices[first + i] - lo;
+  const SDL_Vertex* v = verts_.data() + lo;
+  const int nv = hi - lo + 1;
   auto mode = static_cast<SDL_BlendMode>(sdlBlend(cmd.blend));
-  if (tex) SDL_SetTextureBlendMode(tex, mode);
-  else SDL_SetRenderDrawBlendMode(r_, mode);
-  if (software_ && !tex && cmd.blend != BlendMode::Normal) {
-    // SDL's software renderer fills flat rectangles with plain alpha blending whatever the mode;
-    // one triangle per call keeps it on the path that honours the mode.
-    for (size_t i = 0; i < count; i += 3)
-      SDL_RenderGeometry(r_, nullptr, verts_.data() + lo, hi - lo + 1, idx_.data() + i, 3);
+  if (!src) {
+    SDL_SetRenderDrawBlendMode(r_, mode);
+    if (software_ && cmd.blend != BlendMode::Normal) {
+      // SDL's software renderer fills flat rectangles with plain alpha blending whatever the
+      // mode; one triangle per call keeps it on the path that honours the mode.
+      for (size_t i = 0; i < count; i += 3) geometry(nullptr, v, nv, idx_.data() + i, 3);
+      return;
+    }
+    geometry(nullptr, v, nv, idx_.data(), static_cast<int>(count));
     return;
   }
-  SDL_RenderGeometry(r_, tex, verts_.data() + lo, hi - lo + 1, idx_.data(), static_cast<int>(count));
+  const std::string what = "picture " + std::to_string(cmd.texture);
+  const bool blits = target_ && src->pixels && (cmd.blend == BlendMode::Normal || cmd.blend == BlendMode::Add);
+  if (!blits) {
+    SDL_Texture* tex = texture(*src, what);
+    if (!tex) return;
+    SDL_SetTextureBlendMode(tex, mode);
+    geometry(tex, v, nv, idx_.data(), static_cast<int>(count));
+    return;
+  }
+  // Rectangles are composited here; runs of anything else go to SDL between them, in order.
+  const bool add = cmd.blend == BlendMode::Add;
+  size_t run = 0;
+  auto flushRun = [&](size_t end) {
+    if (end > run) {
+      if (SDL_Texture* tex = texture(*src, what)) {
+        SDL_SetTextureBlendMode(tex, mode);
+        geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
+      }
+    }
+  };
+  size_t i = 0;
+  while (i < count) {
+    if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, src->pixels, add)) {
+      flushRun(i);
+      i += 6;
+      run = i;
+    } else {
+      i += 3;
+    }
+  }
+  flushRun(count);
 }
 
 void* SdlDrawer::font(const std::string& path, int pixelSize) {
@@ -229,7 +361,7 @@ void* SdlDrawer::font(const std::string& path, int pixelSize) {
   return f;
 }
 
-const SdlDrawer::TextLineTexture& SdlDrawer::lineTexture(const TextRun& run, const std::string& text, int px) {
+SdlDrawer::TextLinePicture& SdlDrawer::linePicture(const TextRun& run, const std::string& text, int px) {
   std::string key = run.fontPath;
   key += '\x1f';
   key += std::to_string(px);
@@ -240,9 +372,10 @@ const SdlDrawer::TextLineTexture& SdlDrawer::lineTexture(const TextRun& run, con
     it->second.lastUsed = frame_;
     return it->second;
   }
-  TextLineTexture& t = texts_[key];
+  TextLinePicture& t = texts_[key];
   t.lastUsed = frame_;
   t.unitsPerPixel = static_cast<double>(run.size) / px;
+  t.src.loaded = true;
   ++rasterised_;
   auto* f = static_cast<TTF_Font*>(font(run.fontPath, px));
   if (!f) return t;
@@ -252,10 +385,15 @@ const SdlDrawer::TextLineTexture& SdlDrawer::lineTexture(const TextRun& run, con
     log("ERROR: cannot render the text \"" + text.substr(0, 40) + "\": " + TTF_GetError());
     return t;
   }
-  t.texture = toTexture(r_, s, "a text");
   t.width = s->w;
   t.height = s->h;
-  SDL_FreeSurface(s);
+  t.src.pixels = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (t.src.pixels != s) SDL_FreeSurface(s);
+  if (!target_) {
+    texture(t.src, "a text");
+    if (t.src.pixels) SDL_FreeSurface(t.src.pixels);
+    t.src.pixels = nullptr;
+  }
   return t;
 }
 
@@ -264,32 +402,36 @@ void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) 
   int px = std::max(1, static_cast<int>(std::lround(run.size * view.scale)));
   SDL_Color c{toByte(run.color.r), toByte(run.color.g), toByte(run.color.b), toByte(run.color.a)};
   auto mode = static_cast<SDL_BlendMode>(sdlBlend(blend));
-  static const int quad[6] = {0, 1, 2, 0, 2, 3};
+  const bool blits = target_ && (blend == BlendMode::Normal || blend == BlendMode::Add);
   for (const TextLine& line : run.lines) {
     if (line.text.empty()) continue;
-    const TextLineTexture& t = lineTexture(run, line.text, px);
-    if (!t.texture) continue;
+    TextLinePicture& t = linePicture(run, line.text, px);
+    if (!t.src.pixels && !t.src.texture) continue;
     double x0 = line.x, y0 = line.y;
     double x1 = x0 + t.width * t.unitsPerPixel, y1 = y0 + t.height * t.unitsPerPixel;
     const Point corners[4] = {run.transform.apply(x0, y0), run.transform.apply(x1, y0), run.transform.apply(x1, y1),
                               run.transform.apply(x0, y1)};
     static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     SDL_Vertex v[4];
+    Point raw[4];
     for (int i = 0; i < 4; ++i) {
-      v[i].position = {pixel((corners[i].x - view.originX) * view.scale),
-                       pixel((corners[i].y - view.originY) * view.scale)};
+      raw[i] = {(corners[i].x - view.originX) * view.scale, (corners[i].y - view.originY) * view.scale};
+      v[i].position = {pixel(raw[i].x), pixel(raw[i].y)};
       v[i].color = c;
       v[i].tex_coord = {uv[i][0], uv[i][1]};
     }
-    SDL_SetTextureBlendMode(t.texture, mode);
-    SDL_RenderGeometry(r_, t.texture, v, 4, quad, 6);
+    if (blits && t.src.pixels && blitQuad(v, raw, kQuad, t.src.pixels, blend == BlendMode::Add)) continue;
+    SDL_Texture* tex = texture(t.src, "a text");
+    if (!tex) continue;
+    SDL_SetTextureBlendMode(tex, mode);
+    geometry(tex, v, 4, kQuad, 6);
   }
 }
 
 void SdlDrawer::evictTexts() {
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastUsed > textKeepFrames) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      release(it->second.src);
       it = texts_.erase(it);
     } else {
       ++it;

@@ -5,10 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backend/sdl/blit.h"
 #include "engine/display/drawlist.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_Vertex;
 
 namespace eng {
@@ -19,12 +21,15 @@ struct View {
   double originX = 0, originY = 0;
 };
 
-// Draws a DrawList onto one SDL renderer (a window's or a software one). Owns every SDL texture
-// it makes for that renderer: pictures (loaded on first use by their file), white silhouette
-// copies of them, and one texture per line of text.
+// Draws a DrawList onto one SDL renderer (a window's or a software one). Owns everything it makes
+// for that renderer: pictures (loaded on first use by their file), white silhouette copies of
+// them, and one picture per line of text.
+//
+// Given the surface a software renderer draws into, it composites axis-aligned pictures and texts
+// onto it itself (see blit.h) and leaves the rest to SDL, in the list's order.
 class SdlDrawer {
  public:
-  explicit SdlDrawer(SDL_Renderer* renderer);
+  explicit SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
   ~SdlDrawer();
   SdlDrawer(const SdlDrawer&) = delete;
   SdlDrawer& operator=(const SdlDrawer&) = delete;
@@ -32,30 +37,41 @@ class SdlDrawer {
   // Draws the list over what the target holds (the caller clears it).
   void draw(const DrawList& list, const View& view);
 
-  // A text line not drawn for this many frames loses its texture.
+  // A text line not drawn for this many frames loses its picture.
   int textKeepFrames = 300;
-  // How many line textures are cached, and how many were rasterised so far (tests, benchmarks).
+  // How many line pictures are cached, and how many were rasterised so far (tests, benchmarks).
   size_t cachedTextLines() const { return texts_.size(); }
   long textRasterisations() const { return rasterised_; }
   long frame() const { return frame_; }
 
  private:
-  struct Picture {
+  // One picture in ARGB8888 pixels and/or as an SDL texture, each made when first needed.
+  struct Source {
+    SDL_Surface* pixels = nullptr;
     SDL_Texture* texture = nullptr;
-    SDL_Texture* silhouette = nullptr;
-    bool tried = false, silhouetteTried = false;
+    bool loaded = false, textureMade = false;
   };
-  struct TextLineTexture {
-    SDL_Texture* texture = nullptr;  // null: the line could not be rasterised
-    int width = 0, height = 0;       // pixels
-    double unitsPerPixel = 1;        // the font's layout size over the size it was rasterised at
+  struct Picture {
+    Source plain, silhouette;
+  };
+  struct TextLinePicture {
+    Source src;
+    int width = 0, height = 0;    // pixels
+    double unitsPerPixel = 1;     // the font's layout size over the size it was rasterised at
     long lastUsed = 0;
   };
 
-  SDL_Texture* picture(int id, FillEffect effect);
+  Source* picture(int id, FillEffect effect);
+  SDL_Texture* texture(Source& s, const std::string& what);
+  void release(Source& s);
   void drawTriangles(const DrawList& list, const DrawCmd& cmd);
   void drawText(const TextRun& run, BlendMode blend, const View& view);
-  const TextLineTexture& lineTexture(const TextRun& run, const std::string& text, int pixelSize);
+  // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
+  // parallelogram with its picture region mapped on affinely; false when SDL has to draw it.
+  // `v` holds positions on whole pixels (software), `raw` the exact ones.
+  bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src, bool add);
+  void geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
+  TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
   void* font(const std::string& path, int pixelSize);
   int sdlBlend(BlendMode m);
   void evictTexts();
@@ -65,14 +81,20 @@ class SdlDrawer {
   float pixel(double v) const { return static_cast<float>(software_ ? std::nearbyint(v) : v); }
 
   SDL_Renderer* r_;
+  SDL_Surface* target_;
   std::vector<Picture> pictures_;
-  std::unordered_map<std::string, TextLineTexture> texts_;
+  std::unordered_map<std::string, TextLinePicture> texts_;
   std::unordered_map<std::string, void*> fonts_;
   std::vector<SDL_Vertex> verts_;
+  std::vector<Point> raw_;
+  Blitter blitter_;
   std::vector<int> idx_;
+  std::vector<int> cols_, rows_;
   std::vector<Bounds> clips_;
+  int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;  // pixels, for the own compositing
   bool clipEmpty_ = false;
   bool software_ = false;
+  bool sdlPending_ = false;  // SDL holds queued drawing not yet on the surface
   int blendModes_[4] = {-1, -1, -1, -1};
   long frame_ = 0;
   long rasterised_ = 0;

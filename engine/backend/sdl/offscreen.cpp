@@ -25,7 +25,7 @@ OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight)
     return;
   }
   renderer_ = r;
-  drawer_ = std::make_unique<SdlDrawer>(r);
+  drawer_ = std::make_unique<SdlDrawer>(r, surface_);
 }
 
 OffscreenRenderer::~OffscreenRenderer() {

@@ -1,0 +1,163 @@
+#include "engine/backend/sdl/blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eng {
+
+namespace {
+
+// a * b / 255, rounded.
+inline uint32_t mul255(uint32_t a, uint32_t b) {
+  uint32_t v = a * b + 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+inline uint32_t blendPixel(uint32_t s, uint32_t d, BlitColor c, bool add) {
+  uint32_t sa = mul255(s >> 24, c.a);
+  if (sa == 0) return d;
+  uint32_t sr = mul255(mul255((s >> 16) & 255, c.r), sa);
+  uint32_t sg = mul255(mul255((s >> 8) & 255, c.g), sa);
+  uint32_t sb = mul255(mul255(s & 255, c.b), sa);
+  uint32_t dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255, da = d >> 24;
+  if (add) {
+    return (da << 24) | (std::min(255u, dr + sr) << 16) | (std::min(255u, dg + sg) << 8) | std::min(255u, db + sb);
+  }
+  uint32_t ia = 255 - sa;
+  uint32_t r = std::min(255u, sr + mul255(dr, ia)), g = std::min(255u, sg + mul255(dg, ia));
+  uint32_t b = std::min(255u, sb + mul255(db, ia)), a = std::min(255u, sa + mul255(da, ia));
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+#if defined(__SSE2__)
+// a * b / 255 rounded, in 16-bit lanes.
+inline __m128i mul255x(__m128i a, __m128i b) {
+  __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+}
+#endif
+
+// d[i] blended with s[offs[i]] times the colour, for i < w.
+void blendRow(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c, bool add) {
+  const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 && !add;
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mod = _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  for (; x + 2 <= w; x += 2) {
+    uint32_t p0 = s[offs[x]], p1 = s[offs[x + 1]];
+    if (((p0 | p1) >> 24) == 0) continue;  // both clear
+    if (plain && (p0 & p1) >> 24 == 255) {
+      d[x] = p0;
+      d[x + 1] = p1;
+      continue;
+    }
+    __m128i sp = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p1), static_cast<int>(p0)), zero);
+    __m128i dp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + x)), zero);
+    sp = mul255x(sp, mod);
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff);  // alpha in every lane
+    __m128i sa = mul255x(sp, a);
+    __m128i out;
+    if (add) {
+      out = _mm_adds_epu16(dp, _mm_andnot_si128(alphaLanes, sa));  // the destination's alpha stays
+    } else {
+      sa = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, a));
+      out = _mm_add_epi16(sa, mul255x(dp, _mm_sub_epi16(c255, a)));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(out, zero));
+  }
+#endif
+  for (; x < w; ++x) {
+    uint32_t p = s[offs[x]];
+    if (plain && p >> 24 == 255) d[x] = p;
+    else d[x] = blendPixel(p, d[x], c, add);
+  }
+}
+
+// Integers n with lo <= f0 + n * k < hi, as the half-open range [from, to).
+void solve(double f0, double k, double lo, double hi, double& from, double& to) {
+  if (k == 0) {
+    if (f0 < lo || f0 >= hi) from = to = 0;
+    else { from = -1e18; to = 1e18; }
+  } else if (k > 0) {
+    from = std::ceil((lo - f0) / k);
+    to = std::ceil((hi - f0) / k);
+  } else {
+    from = std::floor((hi - f0) / k) + 1;
+    to = std::floor((lo - f0) / k) + 1;
+  }
+}
+
+}  // namespace
+
+void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src, const int* cols,
+                   const int* rows, BlitColor color, bool add) {
+  for (int j = 0; j < h; ++j)
+    blendRow(dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0,
+             src.pixels + static_cast<ptrdiff_t>(rows[j]) * src.pitch, cols, w, color, add);
+}
+
+void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
+                            const BlitSource& src, BlitColor color, bool add) {
+  const double e1x = b.x - a.x, e1y = b.y - a.y, e2x = d.x - a.x, e2y = d.y - a.y;
+  const double det = e1x * e2y - e1y * e2x;
+  if (std::fabs(det) < 1e-9 || src.width <= 0 || src.height <= 0) return;
+  const double cx = b.x + d.x - a.x, cy = b.y + d.y - a.y;
+  int y0 = static_cast<int>(std::floor(std::min({a.y, b.y, cy, d.y})));
+  int y1 = static_cast<int>(std::ceil(std::max({a.y, b.y, cy, d.y})));
+  int x0 = static_cast<int>(std::floor(std::min({a.x, b.x, cx, d.x})));
+  int x1 = static_cast<int>(std::ceil(std::max({a.x, b.x, cx, d.x})));
+  y0 = std::max(y0, dst.clipY0);
+  y1 = std::min(y1, dst.clipY1);
+  x0 = std::max(x0, dst.clipX0);
+  x1 = std::min(x1, dst.clipX1);
+  if (x1 <= x0 || y1 <= y0) return;
+  // The picture region, in texels, that sampling stays inside.
+  const double cu = b.u + d.u - a.u, cv = b.v + d.v - a.v;
+  auto region = [](double t0, double t1, double t2, double t3, int size, int& first, int& last) {
+    double lo = std::min({t0, t1, t2, t3}) * size, hi = std::max({t0, t1, t2, t3}) * size;
+    first = std::clamp(static_cast<int>(std::floor(lo + 1e-6)), 0, size - 1);
+    last = std::clamp(static_cast<int>(std::ceil(hi - 1e-6)) - 1, first, size - 1);
+  };
+  int colFirst, colLast, rowFirst, rowLast;
+  region(a.u, b.u, cu, d.u, src.width, colFirst, colLast);
+  region(a.v, b.v, cv, d.v, src.height, rowFirst, rowLast);
+  // Pixel centre P = a + s (b - a) + t (d - a); s, t step linearly along a row.
+  const double dsx = e2y / det, dtx = -e1y / det;
+  const double du_s = b.u - a.u, du_t = d.u - a.u, dv_s = b.v - a.v, dv_t = d.v - a.v;
+  offsets_.resize(static_cast<size_t>(x1 - x0));
+  for (int py = y0; py < y1; ++py) {
+    const double ry = py + 0.5 - a.y, rx = x0 + 0.5 - a.x;
+    const double s0 = (rx * e2y - ry * e2x) / det, t0 = (e1x * ry - e1y * rx) / det;
+    double sFrom, sTo, tFrom, tTo;
+    solve(s0, dsx, 0, 1, sFrom, sTo);
+    solve(t0, dtx, 0, 1, tFrom, tTo);
+    int from = static_cast<int>(std::clamp(std::max(sFrom, tFrom), 0.0, static_cast<double>(x1 - x0)));
+    int to = static_cast<int>(std::clamp(std::min(sTo, tTo), 0.0, static_cast<double>(x1 - x0)));
+    if (to <= from) continue;
+    // Texel coordinates in 16.16 fixed point, stepped along the row. Truncation instead of floor
+    // only differs below zero, which the clamp to the region takes back to the first texel.
+    const double sf = s0 + from * dsx, tf = t0 + from * dtx;
+    int64_t fu = static_cast<int64_t>((a.u + sf * du_s + tf * du_t) * src.width * 65536.0);
+    int64_t fv = static_cast<int64_t>((a.v + sf * dv_s + tf * dv_t) * src.height * 65536.0);
+    const int64_t stepU = static_cast<int64_t>((dsx * du_s + dtx * du_t) * src.width * 65536.0);
+    const int64_t stepV = static_cast<int64_t>((dsx * dv_s + dtx * dv_t) * src.height * 65536.0);
+    int* out = offsets_.data();
+    for (int i = 0, n = to - from; i < n; ++i, fu += stepU, fv += stepV) {
+      int col = std::clamp(static_cast<int>(fu >> 16), colFirst, colLast);
+      int row = std::clamp(static_cast<int>(fv >> 16), rowFirst, rowLast);
+      out[i] = row * src.pitch + col;
+    }
+    blendRow(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels, offsets_.data(), to - from,
+             color, add);
+  }
+}
+
+}  // namespace eng
