@@ -25,6 +25,7 @@
 #include "game/sfx.h"
 #include "game/src/reload_texture.h"
 #include "game/spawner.h"
+#include "game/texthelper.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
 
@@ -276,6 +277,7 @@ void start(eng::Engine& e) {
   r.ih = std::make_shared<ImgHelper>();
   r.ih->atlas_add = [](const std::string& name) { return atlas_add(name); };
   r.ih->pr = [](const std::string& line) { pr(line); };
+  r.th = std::make_shared<texthelper>();
   {
     const auto& s = e.screen();
     r.constdata = std::make_shared<constdata>(ScreenMetrics{s.visibleWidth, s.visibleHeight, getYOffset(), 0});
