@@ -14,6 +14,7 @@
 #include "engine/display/object.h"
 #include "engine/display/sheet.h"
 #include "engine/io/json.h"
+#include "game/imghelper_anim.h"
 #include "game/imghelper_layout.h"
 #include "game/imghelper_panels.h"
 #include "game/imghelper_text.h"
@@ -162,8 +163,8 @@ private:
 // sprites must call this rather than DisplayObject::removeSelf.
 void removeSelf(const eng::ObjectPtr& obj);
 
-// Placement, texts and panels are further operations of the helper, kept in their own files.
-class ImgHelper : public IhLayout, public IhText, public IhPanels {
+// Placement, texts, panels and animations are further operations of the helper, kept in their own files.
+class ImgHelper : public IhLayout, public IhText, public IhPanels, public IhAnim {
 public:
     ImgHelper();
     // Its hooks refer to the instance itself.
