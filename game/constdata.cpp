@@ -12,14 +12,8 @@
 #include "engine/io/paths.h"
 
 // The save-file modules, when they are part of the build.
-#if __has_include("game/inventory.h")
 #include "game/inventory.h"
-#define QL_HAVE_INVENTORY 1
-#endif
-#if __has_include("game/globdata.h")
 #include "game/globdata.h"
-#define QL_HAVE_GLOBDATA 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -352,11 +346,9 @@ bool constdata::owned(const std::string& key) const
 {
     if (links_.getItemValue)
         return tolerant::truthy(links_.getItemValue(key));
-#ifdef QL_HAVE_INVENTORY
     if (R().inventory)
         if (const json* v = R().inventory->getItemValue(key))
             return tolerant::truthy(*v);
-#endif
     return false;
 }
 
@@ -364,10 +356,8 @@ json& constdata::settings() const
 {
     if (links_.settings)
         return links_.settings();
-#ifdef QL_HAVE_GLOBDATA
     if (R().GD)
         return R().GD->settings;
-#endif
     return ownSettings_;
 }
 

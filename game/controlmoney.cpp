@@ -6,10 +6,7 @@
 
 #include "engine/core/log.h"
 
-#if __has_include("game/inventory.h")
 #include "game/inventory.h"
-#define QL_HAVE_INVENTORY 1
-#endif
 
 #include <cmath>
 
@@ -36,11 +33,9 @@ json inventoryValue(const MoneyLinks& links, const std::string& key)
 {
     if (links.getItemValue)
         return links.getItemValue(key);
-#ifdef QL_HAVE_INVENTORY
     if (R().inventory)
         if (const json* v = R().inventory->getItemValue(key))
             return *v;
-#endif
     return json();
 }
 

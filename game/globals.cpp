@@ -12,10 +12,7 @@
 #include "game/effects.h"
 #define QL_HAVE_EFFECTS 1
 #endif
-#if __has_include("game/globdata.h")
 #include "game/globdata.h"
-#define QL_HAVE_GLOBDATA 1
-#endif
 
 namespace ql {
 
@@ -289,14 +286,12 @@ bool hasValue(const Json& record, const Json& value) {
 }
 
 bool prEnabled() {
-#ifdef QL_HAVE_GLOBDATA
   if (hasRegistry() && R().GD) {
     const auto& s = R().GD->settings;
     if (auto debug = eng::getBool(s, "debug")) return *debug;
     // A settings record without a usable flag takes its default, which is off.
     return !s.is_object();
   }
-#endif
   return true;
 }
 

@@ -30,22 +30,10 @@
 #include "game/watchdog.h"
 
 // Modules of other subsystems that the start-up calls, when they are part of the build.
-#if __has_include("game/globdata.h")
 #include "game/globdata.h"
-#define QL_HAVE_GLOBDATA 1
-#endif
-#if __has_include("game/inventory.h")
 #include "game/inventory.h"
-#define QL_HAVE_INVENTORY 1
-#endif
-#if __has_include("game/controlfiles.h")
 #include "game/controlfiles.h"
-#define QL_HAVE_CONTROLFILES 1
-#endif
-#if __has_include("game/src/update_game.h")
 #include "game/src/update_game.h"
-#define QL_HAVE_UPDATE_GAME 1
-#endif
 #if __has_include("game/gdpr/network_check.h")
 #include "game/gdpr/network_check.h"
 #define QL_HAVE_NETWORK_CHECK 1
@@ -81,10 +69,7 @@ void onUnhandledError(const std::string& message, const std::string& where) {
 }
 
 bool settingsFlag(const char* key) {
-#ifdef QL_HAVE_GLOBDATA
   if (R().GD) return eng::getBool(R().GD->settings, key).value_or(false);
-#endif
-  (void)key;
   return false;
 }
 
@@ -143,30 +128,18 @@ void toConsentOrLoading() {
 
 // What the catalogue and the economy read of the two stores.
 eng::Json itemValue(const std::string& key) {
-#ifdef QL_HAVE_INVENTORY
   if (R().inventory) {
     if (const auto* v = R().inventory->getItemValue(key)) return *v;
   }
-#endif
-  (void)key;
   return nullptr;
 }
 
 bool hasSettings() {
-#ifdef QL_HAVE_GLOBDATA
   return static_cast<bool>(R().GD);
-#else
-  return false;
-#endif
 }
 
 eng::Json& settingsRecord() {
-#ifdef QL_HAVE_GLOBDATA
   return R().GD->settings;
-#else
-  static eng::Json none = eng::Json::object();
-  return none;
-#endif
 }
 
 int randomInt(int lo, int hi) {
@@ -180,12 +153,8 @@ const std::vector<std::string>& startupSteps() { return gSteps; }
 
 void saveInMemory() {
   if (!hasRegistry()) return;
-#ifdef QL_HAVE_INVENTORY
   if (R().inventory) R().inventory->saveItems();
-#endif
-#ifdef QL_HAVE_GLOBDATA
   if (R().GD) R().GD->save();
-#endif
 }
 
 bool onKeyEvent(const eng::KeyEvent& k) {
@@ -252,10 +221,8 @@ void start(eng::Engine& e) {
 
   step(4, "save-file check and restore");
   // Before any module reads a save file.
-#ifdef QL_HAVE_CONTROLFILES
   r.control = controlfiles::open();
   if (r.control && r.control->restoreIfDamaged()) eng::log("start-up: save files restored from their backups");
-#endif
 
   step(5, "modules");
   // In this order; a module that is not part of the build yet keeps its place empty:
@@ -265,13 +232,9 @@ void start(eng::Engine& e) {
   // controlshdrum, controlblocker, controlegg, controlfood, timercontrol, controlquest,
   // controlminiblocker, controlbooster, controltutorial, helphand, dc, pushcontrol, missions,
   // forest_mining, seedling, nw, freetimebox, achievement, reload_texture.
-#ifdef QL_HAVE_INVENTORY
   r.inventory = inventory::open();
-#endif
   r.controlslots = std::make_shared<controlslots>();
-#if defined(QL_HAVE_GLOBDATA) && defined(QL_HAVE_INVENTORY)
   if (r.inventory) r.GD = globdata::open(*r.inventory);
-#endif
   r.sfx = std::make_shared<sfx>(e.audio(), e.device().info.platform);
   // eh: the easing functions are the engine's own (engine/core/easing.h).
   r.ih = std::make_shared<ImgHelper>();
@@ -322,16 +285,13 @@ void start(eng::Engine& e) {
   r.designAnalytics = DesignAnalytics{};
 
   step(8, "first-run inventory");
-#if defined(QL_HAVE_GLOBDATA) && defined(QL_HAVE_INVENTORY)
   if (r.inventory && r.GD) giveStartingInventory(*r.inventory, *r.GD);
-#endif
 
   step(9, "event hub");
   r.tupsToDrum = 0;
   pushEventPlayer("game: loading");
 
   step(10, "settings version");
-#if defined(QL_HAVE_UPDATE_GAME) && defined(QL_HAVE_GLOBDATA) && defined(QL_HAVE_INVENTORY)
   if (r.GD && r.inventory) {
     update_game::Catalogue cat;
     cat.fonesAfter = [](int kind) {
@@ -359,7 +319,6 @@ void start(eng::Engine& e) {
     update_game migration(r.GD->settings, *r.inventory, std::move(cat));
     r.GD->settings["versus_game"] = migration.checkVersions(eng::getString(r.GD->settings, "versus_game"));
   }
-#endif
 
   step(11, "frame dispatcher and fade cover");
   e.addFrameListener(enterframe_dispatch);

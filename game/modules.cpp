@@ -13,14 +13,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
-#if __has_include("game/inventory.h")
 #include "game/inventory.h"
-#define QL_HAVE_INVENTORY 1
-#endif
-#if __has_include("game/globdata.h")
 #include "game/globdata.h"
-#define QL_HAVE_GLOBDATA 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -77,10 +71,8 @@ json& modules::settings() const
 {
     if (links_.settings)
         return links_.settings();
-#ifdef QL_HAVE_GLOBDATA
     if (R().GD)
         return R().GD->settings;
-#endif
     return ownSettings_;
 }
 
@@ -97,11 +89,9 @@ json modules::itemValue(const std::string& key) const
 {
     if (links_.getItemValue)
         return links_.getItemValue(key);
-#ifdef QL_HAVE_INVENTORY
     if (R().inventory)
         if (const json* v = R().inventory->getItemValue(key))
             return *v;
-#endif
     return json();
 }
 

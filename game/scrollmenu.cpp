@@ -11,10 +11,7 @@
 #include "game/currencyconvertor.h"
 #include "game/imghelper_layout.h"
 #include "game/toolkit_support.h"
-#if __has_include("game/inventory.h")
 #include "game/inventory.h"
-#define QL_HAVE_INVENTORY 1
-#endif
 
 namespace ql {
 
@@ -480,14 +477,12 @@ std::shared_ptr<scrollStrip> scrollmenu::init(const ScrollMenuParams& p, ScrollM
     links.isThereMoreCandy = [](const std::string& price) {
       return hasRegistry() && R().controlmoney && R().controlmoney->isThereMoreCandy(price);
     };
-#ifdef QL_HAVE_INVENTORY
   if (!links.freePip)
     links.freePip = []() -> double {
       if (!hasRegistry() || !R().inventory) return 0;
       const eng::Json* v = R().inventory->getItemValue("free_pip");
       return v && v->is_number() ? v->get<double>() : 0;
     };
-#endif
   s->links = std::move(links);
   s->scrollView = eng::newScrollView(p.group, {.left = p.x,
                                                .top = p.y,

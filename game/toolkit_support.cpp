@@ -6,10 +6,7 @@
 #include "engine/io/json.h"
 #include "game/globals.h"
 #include "game/ql.h"
-#if __has_include("game/globdata.h")
 #include "game/globdata.h"
-#define QL_HAVE_GLOBDATA 1
-#endif
 
 namespace ql::tk {
 
@@ -18,10 +15,7 @@ eng::TimerPtr timer_add(double ms, std::function<void()> fn) { return ql::timer_
 void timer_remove(const eng::TimerPtr& t) { ql::timer_remove(t); }
 
 bool settingBool(std::string_view key, bool dflt) {
-#ifdef QL_HAVE_GLOBDATA
   if (hasRegistry() && R().GD) return eng::getBool(R().GD->settings, key).value_or(dflt);
-#endif
-  (void)key;
   return dflt;
 }
 

@@ -1,5 +1,4 @@
 // The start-up together with the save files: only built when the stores are part of the game.
-#if __has_include("game/globdata.h") && __has_include("game/inventory.h")
 
 #include <gtest/gtest.h>
 
@@ -81,4 +80,3 @@ TEST_F(StartupSaves, PrFollowsTheDebugSetting) {
 
 }  // namespace
 
-#endif
