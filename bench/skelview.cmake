@@ -1,0 +1,4 @@
+# Reads the generated descriptors and pictures.
+if(TARGET assets)
+  add_dependencies(bench_${name} assets)
+endif()
