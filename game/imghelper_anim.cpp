@@ -183,6 +183,8 @@ void animInstance::update(const eng::FrameEvent& e) {
   // An update left registered after its group went would draw into nothing: it removes itself.
   if (!skeleton || !skeleton->group || skeleton->group->removed()) {
     if (auto entry = update_animations.lock()) enterframe_remove(entry);
+    if (debugBox_) debugBox_->removeSelf();
+    debugBox_.reset();
     return;
   }
   if (params.stopped) return;

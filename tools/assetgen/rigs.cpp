@@ -388,7 +388,8 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
 // ---------------------------------------------------------------- effects
 
 // A burst of light: rays that grow and fade, a glow and wisps flying outwards.
-void burstRig(const Frames& frames, const std::string& ray, const std::string& glow, double y, const fs::path& file) {
+void burstRig(const Frames& frames, const std::string& ray, const std::string& glow, double y, double size,
+              const fs::path& file) {
     Rig r(frames);
     r.bone("root").bone("fx", "root", 0, y).bone("ray", "fx").bone("glow", "fx");
     r.slot("glow", "glow", glow, "additive").slot("ray", "ray", ray, "additive");
@@ -400,15 +401,15 @@ void burstRig(const Frames& frames, const std::string& ray, const std::string& g
     }
     const double d = dur::burst;
     Anim a = r.anim("animation");
-    a.scale("ray", {{0, 0.2, 0.2}, {d * 0.4, 1.3, 1.3}, {d, 1.6, 1.6}})
+    a.scale("ray", {{0, 0.2 * size, 0.2 * size}, {d * 0.4, 0.8 * size, 0.8 * size}, {d, size, size}})
         .rotate("ray", {{0, 0}, {d, 90}})
         .color("ray", {{0, "ffffffff"}, {d * 0.5, "ffffffc0"}, {d, "ffffff00"}})
-        .scale("glow", {{0, 0.3, 0.3}, {d * 0.3, 1.1, 1.1}, {d, 0.8, 0.8}})
+        .scale("glow", {{0, 0.3 * size, 0.3 * size}, {d * 0.3, 0.7 * size, 0.7 * size}, {d, 0.5 * size, 0.5 * size}})
         .color("glow", {{0, "ffffffff"}, {d, "ffffff00"}});
     for (int i = 0; i < kWisps; ++i) {
         const double angle = 2 * 3.14159265358979 * i / kWisps;
         const std::string b = "wisp_" + std::to_string(i + 1);
-        a.move(b, {{0, 0, 0}, {d, 110 * std::cos(angle), 110 * std::sin(angle)}})
+        a.move(b, {{0, 0, 0}, {d, 110 * size * std::cos(angle), 110 * size * std::sin(angle)}})
             .scale(b, {{0, 0.4, 0.4}, {d * 0.4, 1, 1}, {d, 0.5, 0.5}})
             .color(b, {{0, "ffffffff"}, {d * 0.6, "ffffffff"}, {d, "ffffff00"}});
     }
@@ -608,7 +609,7 @@ void treeSunRig(const Frames& frames, const fs::path& file) {
 // The gift box of the meadow (and the free-time box): body, cap, ribbons, its stick, lights.
 void giftBoxRig(const Frames& frames, const fs::path& file) {
     Rig r(frames);
-    r.bone("root").bone("box", "root").bone("cap", "box", 0, 88).bone("light", "root", 0, 60);
+    r.bone("root").bone("box", "root").bone("cap", "box", 0, 88).bone("light", "root", 0, 60, 0, 0.6, 0.6);
     r.slot("root", "light", "rew_light_1", "additive")
         .slot("root2", "light", "rew_ray", "additive")
         .slot("shadow", "root", "rand_shadow")
@@ -643,7 +644,7 @@ void giftBoxRig(const Frames& frames, const fs::path& file) {
     r.anim("04_open")
         .move("cap", {{0, 0, 88}, {o * 0.4, 0, 200}, {o, 30, 150}})
         .rotate("cap", {{0, 0}, {o, -40}})
-        .scale("light", {{0, 1, 1}, {o, 1.6, 1.6}})
+        .scale("light", {{0, 0.6, 0.6}, {o, 1, 1}})
         .color("box_cap", {{0, "ffffffff"}, {o * 0.6, "ffffffff"}, {o, "ffffff00"}})
         .color("rand_box_palka", {{0, "ffffffff"}, {o * 0.3, "ffffff00"}});
     r.write(file);
@@ -684,12 +685,12 @@ void chestRig(const Frames& frames, const fs::path& file) {
     for (int n = 1; n <= 3; ++n) {
         const std::string c = "chest" + std::to_string(n), sfx = n == 1 ? "" : std::to_string(n);
         // A closed picture's slot is its attachment name without "rew_", plus the chest number from 2 on.
-        r.slot("box_shad" + sfx, c, "rew_box_shad")
+        r.slot("rew_circle_" + std::to_string(n), c, "rew_circle")
+            .slot("box_shad" + sfx, c, "rew_box_shad")
             .slot("box_rib_l" + sfx, c, "rew_box_rib_l")
             .slot("box_bod" + sfx, c, "rew_box_bod")
             .slot("box_rib_r" + sfx, c, "rew_box_rib_r")
-            .slot("box_cap" + sfx, "cap" + std::to_string(n), "rew_box_cap")
-            .slot("rew_circle_" + std::to_string(n), c, "rew_circle");
+            .slot("box_cap" + sfx, "cap" + std::to_string(n), "rew_box_cap");
         r.frame("box_shad" + sfx, "rew_box_shad", 0, 6)
             .frame("box_rib_l" + sfx, "rew_box_rib_l", -38, 40)
             .frame("box_bod" + sfx, "rew_box_bod", 0, 45)
@@ -865,9 +866,9 @@ int generateRigs(const RigContext& ctx) {
     ++written;
 
     handRig(frames, anim / "hand.json");
-    burstRig(frames, "rew_ray", "amb_light", 60, anim / "fx" / "pok_up_fx.json");
-    burstRig(frames, "inst_ray", "daily_light_2", 0, anim / "fx" / "pok_up_menu.json");
-    burstRig(frames, "inst_ray", "rand_grad_1", 120, anim / "fx" / "tree_up.json");
+    burstRig(frames, "rew_ray", "amb_light", 60, 0.7, anim / "fx" / "pok_up_fx.json");
+    burstRig(frames, "inst_ray", "daily_light_2", 0, 0.7, anim / "fx" / "pok_up_menu.json");
+    burstRig(frames, "inst_ray", "rand_grad_1", 120, 1.4, anim / "fx" / "tree_up.json");
     dragRig(frames, anim / "fx" / "mb_fx.json");
     treeGrowthRig(frames, anim / "tree_growth.json");
     treeFaceRig(frames, anim / "tree_face.json");
