@@ -13,6 +13,7 @@
 #include "game/controlslots.h"
 #include "game/drag_control.h"
 #include "game/globals.h"
+#include "game/helper/helphand.h"
 #include "game/imghelper.h"
 #include "game/load_full_plugin.h"
 #include "game/loaderscreen.h"
@@ -23,6 +24,7 @@
 #include "game/spinner.h"
 #include "game/scrollmenu.h"
 #include "game/sfx.h"
+#include "game/skelview.h"
 #include "game/src/reload_texture.h"
 #include "game/spawner.h"
 #include "game/texthelper.h"
@@ -240,6 +242,7 @@ void start(eng::Engine& e) {
   r.ih = std::make_shared<ImgHelper>();
   r.ih->atlas_add = [](const std::string& name) { return atlas_add(name); };
   r.ih->pr = [](const std::string& line) { pr(line); };
+  r.skelview = std::make_shared<skelview>();
   r.th = std::make_shared<texthelper>();
   {
     const auto& s = e.screen();
@@ -271,6 +274,7 @@ void start(eng::Engine& e) {
     r.controlmoney = std::make_shared<controlmoney>(std::move(links));
   }
   r.timercontrol = std::make_shared<timercontrol>();
+  r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
   r.dc = std::make_shared<drag_control>();
   r.reload_texture = std::make_shared<reload_texture>();
   r.globalData = eng::Json::object();
