@@ -8,7 +8,9 @@
 
 #include "engine/core/log.h"
 #include "fixture.h"
+#include "game/globdata.h"
 #include "game/imghelper_anim.h"
+#include "game/inventory.h"
 
 namespace {
 
@@ -281,6 +283,38 @@ TEST_F(Anim, AMissingSkeletonFileIsLoggedAndLeavesAnEmptyAnimation) {
   auto a = ih->setAnimationFromData(missing, params());
   e.runFor(100);
   EXPECT_EQ(a->skeleton->group->numChildren(), 0);
+}
+
+TEST_F(Anim, DebugOutlinesFollowTheGroupWhileTheSettingAsks) {
+  auto docs = dir / "docs";
+  fs::create_directories(docs);
+  auto inv = std::make_shared<ql::inventory>(docs, "salt");
+  reg.registry().GD = std::make_shared<ql::globdata>(docs, *inv);
+  reg.registry().GD->settings["debug_boxes"] = true;
+  layer->xScale = 2;
+  auto a = ih->setAnimationFromData(data, params());
+  auto outlines = [&] {
+    std::vector<eng::Rect*> v;
+    for (auto& c : layer->children())
+      if (auto* r = dynamic_cast<eng::Rect*>(c.get())) v.push_back(r);
+    return v;
+  };
+  for (int frame = 0; frame < 3; ++frame) e.step(100);
+  ASSERT_EQ(outlines().size(), 1u);  // each frame replaces the last one
+  const eng::Rect& box = *outlines()[0];
+  const eng::Bounds b = a->skeleton->group->contentBounds();
+  EXPECT_NEAR(box.width(), b.width() / 2, 1e-6);
+  EXPECT_NEAR(box.height(), b.height(), 1e-6);
+  EXPECT_NEAR(box.localToContent(0, 0).x, b.xMin, 1e-6);
+  EXPECT_NEAR(box.localToContent(0, 0).y, b.yMin, 1e-6);
+  EXPECT_EQ(box.strokeWidth, 2);
+  EXPECT_EQ(box.strokeColor, (eng::Color{1, 0, 0, 1}));
+  EXPECT_EQ(box.fill.a, 0);
+
+  reg.registry().GD->settings["debug_boxes"] = false;
+  e.step(100);
+  EXPECT_TRUE(outlines().empty());
+  reg.registry().GD.reset();
 }
 
 TEST_F(Anim, OneShotEffectPlaysBelowThePointAndLeavesNothing) {
