@@ -1,6 +1,8 @@
 // A small known scene drawn off screen and checked pixel by pixel in the PNG.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -231,6 +233,48 @@ TEST_P(OffscreenScene, PixelsOfAKnownScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, OffscreenScene, ::testing::Values(1, 2));
+
+TEST(Offscreen, DegenerateTransformsNeverCrashOrSpoilTheRest) {
+  auto dir = sdltest::tmpDir("degenerate");
+  std::string white = sdltest::writePicture(dir / "white.png", 8, 8, [](int, int) { return kWhite; });
+  const double nan = std::nan(""), huge = 1e30;
+  struct Case {
+    const char* what;
+    double x, y, xScale, yScale, rotation;
+  } cases[] = {
+      {"x NaN", nan, 10, 1, 1, 0},          {"scale NaN", 10, 10, nan, 1, 0},
+      {"rotation NaN", 10, 10, 1, 1, nan},  {"far away", huge, -huge, 1, 1, 0},
+      {"huge scale", 10, 10, huge, huge, 0}, {"huge and turned", 10, 10, huge, 1, 30},
+      {"zero scale", 10, 10, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    for (bool clipped : {false, true}) {
+      EngineConfig cfg;
+      cfg.contentWidth = cfg.contentHeight = 40;
+      cfg.pixelWidth = cfg.pixelHeight = 40;
+      Engine e(cfg);
+      Group* parent = &e.stage();
+      std::shared_ptr<Container> box;
+      if (clipped) {
+        box = make<Container>(parent, 20.0, 20.0);
+        box->x = c.x; box->y = c.y; box->xScale = c.xScale; box->yScale = c.yScale; box->rotation = c.rotation;
+        parent = box.get();
+      }
+      auto img = newImage(parent, white, 8, 8);
+      img->setFillColor(0, 1, 0);
+      if (!clipped) {
+        img->x = c.x; img->y = c.y; img->xScale = c.xScale; img->yScale = c.yScale; img->rotation = c.rotation;
+      }
+      newText(parent, "Hi", 0, 0, "", 12);
+      auto marker = newRect(&e.stage(), 30, 30, 10, 10);
+      marker->setFillColor(1, 0, 0);
+      auto path = (dir / "out.png").string();
+      ASSERT_TRUE(saveScreenshotPng(e.render(), e.screen(), path)) << c.what;
+      sdltest::Picture pic(path);
+      EXPECT_TRUE(sdltest::near(pic.at(35, 35), kRed)) << c.what << (clipped ? " (clipped)" : "");
+    }
+  }
+}
 
 TEST(Offscreen, ScreenBlendFallsBackToAddAndSaysSoOnce) {
   auto dir = sdltest::tmpDir("screen");

@@ -110,14 +110,11 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
   const double det = e1x * e2y - e1y * e2x;
   if (std::fabs(det) < 1e-9 || src.width <= 0 || src.height <= 0) return;
   const double cx = b.x + d.x - a.x, cy = b.y + d.y - a.y;
-  int y0 = static_cast<int>(std::floor(std::min({a.y, b.y, cy, d.y})));
-  int y1 = static_cast<int>(std::ceil(std::max({a.y, b.y, cy, d.y})));
-  int x0 = static_cast<int>(std::floor(std::min({a.x, b.x, cx, d.x})));
-  int x1 = static_cast<int>(std::ceil(std::max({a.x, b.x, cx, d.x})));
-  y0 = std::max(y0, dst.clipY0);
-  y1 = std::min(y1, dst.clipY1);
-  x0 = std::max(x0, dst.clipX0);
-  x1 = std::min(x1, dst.clipX1);
+  // Clipped while still in floating point: far-away corners must not overflow an int.
+  const int y0 = static_cast<int>(std::max<double>(std::floor(std::min({a.y, b.y, cy, d.y})), dst.clipY0));
+  const int y1 = static_cast<int>(std::min<double>(std::ceil(std::max({a.y, b.y, cy, d.y})), dst.clipY1));
+  const int x0 = static_cast<int>(std::max<double>(std::floor(std::min({a.x, b.x, cx, d.x})), dst.clipX0));
+  const int x1 = static_cast<int>(std::min<double>(std::ceil(std::max({a.x, b.x, cx, d.x})), dst.clipX1));
   if (x1 <= x0 || y1 <= y0) return;
   // The picture region, in texels, that sampling stays inside.
   const double cu = b.u + d.u - a.u, cv = b.v + d.v - a.v;

@@ -43,8 +43,8 @@ void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double 
   int last = std::clamp(static_cast<int>(std::ceil(hi - 1e-6)) - 1, first, size - 1);
   double step = (t1 - t0) * size / (e1 - e0);
   for (int p = p0; p < p1; ++p) {
-    int t = static_cast<int>(std::floor(t0 * size + (p + 0.5 - e0) * step));
-    out[static_cast<size_t>(p - p0)] = std::clamp(t, first, last);
+    double t = std::floor(t0 * size + (p + 0.5 - e0) * step);
+    out[static_cast<size_t>(p - p0)] = static_cast<int>(std::clamp<double>(t, first, last));
   }
 }
 
@@ -172,8 +172,11 @@ void SdlDrawer::setClip() {
     return;
   }
   const Bounds& b = clips_.back();
-  long x0 = std::lround(b.xMin), y0 = std::lround(b.yMin), x1 = std::lround(b.xMax), y1 = std::lround(b.yMax);
-  if (b.empty() || x1 <= x0 || y1 <= y0) {
+  // Rounded within a range any target fits in; a clip gone to NaN hides what it holds.
+  auto edge = [](double v) { return static_cast<long>(std::clamp(std::round(v), -1e7, 1e7)); };
+  bool bad = std::isnan(b.xMin) || std::isnan(b.yMin) || std::isnan(b.xMax) || std::isnan(b.yMax);
+  long x0 = bad ? 0 : edge(b.xMin), y0 = bad ? 0 : edge(b.yMin), x1 = bad ? 0 : edge(b.xMax), y1 = bad ? 0 : edge(b.yMax);
+  if (bad || b.empty() || x1 <= x0 || y1 <= y0) {
     // SDL takes an empty clip rectangle for "clipping off" (a graphics card then draws it all);
     // here it means that nothing shows until the clip is popped.
     clipEmpty_ = true;
@@ -244,6 +247,14 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
   const SDL_Vertex &a = v[tri[0]], &b = v[tri[1]], &c = v[tri[2]], &d = v[tri[5]];
   if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) || !sameColor(a.color, d.color)) return false;
   if (src->w <= 0 || src->h <= 0) return false;
+  const Point* corners[4] = {&raw[tri[0]], &raw[tri[1]], &raw[tri[2]], &raw[tri[5]]};
+  const SDL_Vertex* verts[4] = {&a, &b, &c, &d};
+  for (int i = 0; i < 4; ++i) {
+    // A position gone to NaN (a zero scale somewhere up the tree) shows nothing; picture
+    // coordinates far outside 0..1 (a mesh from a damaged file) are left to SDL.
+    if (!std::isfinite(corners[i]->x) || !std::isfinite(corners[i]->y)) return true;
+    if (!(std::fabs(verts[i]->tex_coord.x) <= 16 && std::fabs(verts[i]->tex_coord.y) <= 16)) return false;
+  }
   const BlitSource from{static_cast<const uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4};
   const BlitTarget to{static_cast<uint32_t*>(target_->pixels), target_->pitch / 4, clipX0_, clipY0_, clipX1_, clipY1_};
   const BlitColor color{a.color.r, a.color.g, a.color.b, a.color.a};
@@ -261,10 +272,10 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
     double u0 = a.tex_coord.x, u1 = b.tex_coord.x, v0 = a.tex_coord.y, v1 = d.tex_coord.y;
     if (x1 < x0) { std::swap(x0, x1); std::swap(u0, u1); }
     if (y1 < y0) { std::swap(y0, y1); std::swap(v0, v1); }
-    int px0 = std::max(clipX0_, static_cast<int>(std::lround(x0)));
-    int px1 = std::min(clipX1_, static_cast<int>(std::lround(x1)));
-    int py0 = std::max(clipY0_, static_cast<int>(std::lround(y0)));
-    int py1 = std::min(clipY1_, static_cast<int>(std::lround(y1)));
+    int px0 = static_cast<int>(std::max<double>(clipX0_, std::round(x0)));
+    int px1 = static_cast<int>(std::min<double>(clipX1_, std::round(x1)));
+    int py0 = static_cast<int>(std::max<double>(clipY0_, std::round(y0)));
+    int py1 = static_cast<int>(std::min<double>(clipY1_, std::round(y1)));
     if (px1 <= px0 || py1 <= py0 || a.color.a == 0) return true;  // nothing shows
     texels(cols_, px0, px1, x0, x1, u0, u1, src->w);
     texels(rows_, py0, py1, y0, y1, v0, v1, src->h);
