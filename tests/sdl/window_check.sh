@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the game in a window under Xvfb for a second of game time and checks that it exits
 # cleanly, used the window and wrote a screenshot of the window's scale (432 x 640 window:
-# 433 x 640 pixels of content), then runs the window tests of test_sdl there. Also checks that
+# 433 x 640 pixels of content), then runs the window tests of test_sdl there, on the graphics
+# card and on SDL's software renderer. Also checks that
 # without a display the game falls back to headless.
 # Exit 77 (skipped) when no X server can be started here.
 set -u
@@ -24,6 +25,9 @@ grep -q "renderer" "$dir/window.log" || { echo "no window was opened"; cat "$dir
 "$xvfb_run" -a -s "-screen 0 1024x768x24" "$tests" --gtest_filter='SdlWindow.*' >"$dir/tests.log" 2>&1 ||
   { echo "window tests failed"; cat "$dir/tests.log"; exit 1; }
 grep -q "SKIPPED" "$dir/tests.log" && { echo "window tests skipped under Xvfb"; cat "$dir/tests.log"; exit 1; }
+# Again on SDL's own software renderer, the fallback where a machine has no graphics driver.
+"$xvfb_run" -a -s "-screen 0 1024x768x24" env SDL_RENDER_DRIVER=software "$tests" --gtest_filter='SdlWindow.*' \
+  >"$dir/tests-software.log" 2>&1 || { echo "window tests failed in software"; cat "$dir/tests-software.log"; exit 1; }
 
 env -u DISPLAY -u WAYLAND_DISPLAY "$game" --seconds 0.5 --documents "$dir/docs" \
   --screenshot "$dir/headless.png" >"$dir/headless.log" 2>&1 || { echo "headless run failed"; cat "$dir/headless.log"; exit 1; }

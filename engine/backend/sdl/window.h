@@ -39,6 +39,10 @@ class SdlBackend : public Backend {
   bool saveScreenshot(const DrawList& list, const std::string& path) override;
   AudioOutput* audioOutput() override;
 
+  // What draws into the window (tests read the window's pixels back through these).
+  SDL_Renderer* renderer() const { return renderer_; }
+  SdlDrawer& drawer() { return *drawer_; }
+
  private:
   SdlBackend() = default;
   void updateSize();
