@@ -28,7 +28,13 @@ inline std::filesystem::path freshDir() {
 inline eng::EngineConfig engineConfig() {
   eng::EngineConfig c;
   c.resourceDir = QL_RES_DIR;
-  c.documentsDir = (std::filesystem::path(QL_TEST_TMP) / "core" / "documents").string();
+  // Per test: CTest runs the tests in parallel processes, and some of them save.
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() + ".documents" : "documents";
+  for (char& ch : name) {
+    if (ch == '/') ch = '_';
+  }
+  c.documentsDir = (std::filesystem::path(QL_TEST_TMP) / "core" / name).string();
   return c;
 }
 

@@ -35,7 +35,8 @@ const char* kRig = R"({
 class Anim : public skt::Skel {
  protected:
   void SetUp() override {
-    dir = fs::path(QL_TEST_TMP) / "skel";
+    // One folder per test: CTest runs the tests of this fixture in parallel processes.
+    dir = fs::path(QL_TEST_TMP) / "skel" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir);
     std::ofstream(dir / "anim.json") << kRig;
     ih->baseDir = dir;
