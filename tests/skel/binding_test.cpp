@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "fixture.h"
+#include "game/imghelper_anim.h"
 
 namespace {
 
@@ -274,6 +275,24 @@ TEST_F(Binding, AMeshIsKeptWhileOnlyItsVerticesMove) {
   show("mesh", "");
   sk->updateWorldTransform();
   EXPECT_FALSE(rec("mesh").mesh->isVisible);
+}
+
+// A reset draws a mesh slot anew too, without leaving the old mesh behind.
+TEST_F(Binding, ResetReplacesAMeshRatherThanDoublingIt) {
+  show("mesh", "m");
+  sk->updateWorldTransform();
+  auto old = rec("mesh").mesh;
+  ql::animInstance inst;
+  inst.skeleton = sk;
+  inst.params.isStarted = true;
+  ql::IhAnim::resetAnimationImages(inst);
+  EXPECT_TRUE(old->removed());
+  ASSERT_TRUE(rec("mesh").mesh);
+  EXPECT_NE(rec("mesh").mesh, old);
+  int meshes = 0;
+  for (auto& c : sk->group->children()) meshes += dynamic_cast<eng::Mesh*>(c.get()) != nullptr;
+  EXPECT_EQ(meshes, 1);
+  EXPECT_EQ(made["m"], 2);
 }
 
 }  // namespace
