@@ -184,29 +184,24 @@ void DisplayObject::removeListener(int id) {
   std::erase_if(tap_, [id](auto& p) { return p.first == id; });
 }
 
-bool DisplayObject::dispatchTouch(TouchEvent& e) {
-  auto ls = touch_;  // a listener may add or remove listeners
+// Every listener of the object hears the event (a copy of the list: a listener may add or remove
+// listeners); it is handled when any of them says so.
+template <class Event, class List>
+static bool deliver(DisplayObject& self, const List& listeners, Event& e) {
+  auto ls = listeners;
   bool handled = false;
-  auto keep = shared_from_this();
+  auto keep = self.shared_from_this();
   for (auto& [id, l] : ls) {
-    if (removed_) break;
-    e.target = this;
+    if (self.removed()) break;
+    e.target = &self;
     if (l(e)) handled = true;
   }
   return handled;
 }
 
-bool DisplayObject::dispatchTap(TapEvent& e) {
-  auto ls = tap_;
-  bool handled = false;
-  auto keep = shared_from_this();
-  for (auto& [id, l] : ls) {
-    if (removed_) break;
-    e.target = this;
-    if (l(e)) handled = true;
-  }
-  return handled;
-}
+bool DisplayObject::dispatchTouch(TouchEvent& e) { return deliver(*this, touch_, e); }
+
+bool DisplayObject::dispatchTap(TapEvent& e) { return deliver(*this, tap_, e); }
 
 void DisplayObject::draw(DrawList&, const Affine&, const Color&, double) const {}
 
