@@ -15,6 +15,7 @@
 #include "engine/display/sheet.h"
 #include "engine/io/json.h"
 #include "game/imghelper_anim.h"
+#include "game/imghelper_level.h"
 #include "game/imghelper_layout.h"
 #include "game/imghelper_panels.h"
 #include "game/imghelper_text.h"
@@ -164,7 +165,7 @@ private:
 void removeSelf(const eng::ObjectPtr& obj);
 
 // Placement, texts, panels and animations are further operations of the helper, kept in their own files.
-class ImgHelper : public IhLayout, public IhText, public IhPanels, public IhAnim {
+class ImgHelper : public IhLayout, public IhText, public IhPanels, public IhAnim, public IhLevel {
 public:
     ImgHelper();
     // Its hooks refer to the instance itself.

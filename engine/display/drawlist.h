@@ -47,15 +47,20 @@ struct DrawCmd {
   Bounds clip;       // content-space clip rectangle for PushClip
 };
 
+struct RenderTarget;
+
 // Everything one frame draws, in content units, back to front.
 struct DrawList {
   std::vector<Vertex> vertices;
   std::vector<int> indices;
   std::vector<DrawCmd> cmds;
   std::vector<TextRun> texts;
+  // Canvas textures this list shows, each with what is drawn into it; a backend renders them
+  // before the list itself.
+  std::vector<RenderTarget> targets;
   int drawCalls() const { return static_cast<int>(cmds.size()); }
 
-  void clear() { vertices.clear(); indices.clear(); cmds.clear(); texts.clear(); }
+  void clear();
   // Appends triangles, merging into the previous batch when state matches.
   uint32_t beginTriangles(int texture, BlendMode blend, FillEffect effect);
   void pushClip(const Bounds& b) { cmds.push_back({DrawCmd::Kind::PushClip, BlendMode::Normal, FillEffect::None, -1, 0, 0, -1, b}); }
@@ -63,6 +68,20 @@ struct DrawList {
   void addVertex(const Point& p, const Color& c, float u = 0, float v = 0);
   void addTriangle(int base, int i0, int i1, int i2);
 };
+
+// What one canvas texture holds: `content` in the texture's own units (0..width, 0..height).
+// `version` changes whenever the content may have changed (and is never reused), so a backend can
+// keep the pixels it rendered for a version.
+struct RenderTarget {
+  int texture = -1;
+  double width = 0, height = 0;
+  uint64_t version = 0;
+  DrawList content;
+};
+
+inline void DrawList::clear() {
+  vertices.clear(); indices.clear(); cmds.clear(); texts.clear(); targets.clear();
+}
 
 inline uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 

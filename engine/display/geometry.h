@@ -78,6 +78,8 @@ struct Affine {
   }
 };
 
-enum class BlendMode : uint8_t { Normal, Add, Multiply, Screen };
+// Erase clears what lies beneath by the source's alpha (source factor zero, destination factor
+// one minus source alpha): drawn into a canvas texture it punches a transparent hole.
+enum class BlendMode : uint8_t { Normal, Add, Multiply, Screen, Erase };
 
 }  // namespace eng

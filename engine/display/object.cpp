@@ -1,6 +1,7 @@
 #include "engine/display/object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -333,6 +334,92 @@ void strokeRing(DrawList& out, const Affine& m, const std::vector<Point>& outer,
   }
 }
 
+// One stretch of a painted axis where the picture coordinate is k * s + c of the shape's
+// coordinate s (in copies of the picture).
+struct WrapSpan {
+  double lo, hi, k, c;
+};
+
+// Paintings finer than this many pieces are drawn in their flat colour instead.
+constexpr size_t kMaxPaintPieces = 16384;
+
+std::vector<WrapSpan> wrapSpans(WrapMode mode, double lo, double hi) {
+  std::vector<WrapSpan> out;
+  if (mode == WrapMode::ClampToEdge) {
+    if (lo < 0) out.push_back({lo, std::min(hi, 0.0), 0, 0});
+    if (hi > 0 && lo < 1) out.push_back({std::max(lo, 0.0), std::min(hi, 1.0), 1, 0});
+    if (hi > 1) out.push_back({std::max(lo, 1.0), hi, 0, 1});
+    return out;
+  }
+  double first = std::floor(lo), last = std::ceil(hi);
+  if (last - first > static_cast<double>(kMaxPaintPieces)) return {};
+  for (double i = first; i < last; ++i) {
+    bool mirrored = mode == WrapMode::MirroredRepeat && std::fmod(std::fabs(i), 2.0) == 1.0;
+    out.push_back({std::max(lo, i), std::min(hi, i + 1), mirrored ? -1.0 : 1.0, mirrored ? i + 1 : -i});
+  }
+  return out;
+}
+
+// Keeps the part of a convex polygon where coordinate `axis` (0: x, 1: y) of each point lies
+// on the `keepAbove` side of `limit`.
+void clipPolygon(std::vector<Point>& poly, int axis, double limit, bool keepAbove, std::vector<Point>& scratch) {
+  scratch.clear();
+  auto coord = [axis](const Point& p) { return axis == 0 ? p.x : p.y; };
+  auto inside = [&](const Point& p) { return keepAbove ? coord(p) >= limit : coord(p) <= limit; };
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Point& a = poly[i];
+    const Point& b = poly[(i + 1) % poly.size()];
+    bool ia = inside(a), ib = inside(b);
+    if (ia) scratch.push_back(a);
+    if (ia != ib) {
+      double t = (limit - coord(a)) / (coord(b) - coord(a));
+      scratch.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+    }
+  }
+  poly.swap(scratch);
+}
+
+// Paints `pts` (a convex outline in local space, inside `b`) with the picture; false when the
+// painting cannot be drawn (the caller then uses the flat colour).
+bool paintPolygon(DrawList& out, const Affine& m, const std::vector<Point>& pts, const Bounds& b,
+                  const ImagePaint& paint, const Color& c, BlendMode blend, FillEffect effect) {
+  const double tw = b.width() * paint.scaleX, th = b.height() * paint.scaleY;
+  if (pts.size() < 3 || paint.texture < 0 || !(std::fabs(tw) > 1e-9) || !(std::fabs(th) > 1e-9)) return false;
+  // Local space to picture space (s, t in copies of the picture, 0..1 the centred copy).
+  const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
+  const Affine toPicture = Affine::fromTRS(0.5 - paint.x, 0.5 - paint.y, 0, 1 / tw, 1 / th) *
+                           Affine::fromTRS(0, 0, -paint.rotation, 1, 1) * Affine::fromTRS(-cx, -cy, 0, 1, 1);
+  const Affine toContent = m * toPicture.inverse();
+  std::vector<Point> shape;
+  Bounds sb = Bounds::none();
+  for (const Point& p : pts) {
+    shape.push_back(toPicture.apply(p.x, p.y));
+    sb.add(shape.back().x, shape.back().y);
+  }
+  auto spansX = wrapSpans(paint.wrapX, sb.xMin, sb.xMax);
+  auto spansY = wrapSpans(paint.wrapY, sb.yMin, sb.yMax);
+  if (spansX.empty() || spansY.empty() || spansX.size() * spansY.size() > kMaxPaintPieces) return false;
+  std::vector<Point> piece, scratch;
+  for (const WrapSpan& sy : spansY) {
+    for (const WrapSpan& sx : spansX) {
+      piece = shape;
+      clipPolygon(piece, 0, sx.lo, true, scratch);
+      if (piece.size() >= 3) clipPolygon(piece, 0, sx.hi, false, scratch);
+      if (piece.size() >= 3) clipPolygon(piece, 1, sy.lo, true, scratch);
+      if (piece.size() >= 3) clipPolygon(piece, 1, sy.hi, false, scratch);
+      if (piece.size() < 3) continue;
+      int base = static_cast<int>(out.beginTriangles(paint.texture, blend, effect));
+      for (const Point& p : piece) {
+        double u = std::clamp(sx.k * p.x + sx.c, 0.0, 1.0), v = std::clamp(sy.k * p.y + sy.c, 0.0, 1.0);
+        out.addVertex(toContent.apply(p.x, p.y), c, static_cast<float>(paint.u0 + (paint.u1 - paint.u0) * u),
+                      static_cast<float>(paint.v0 + (paint.v1 - paint.v0) * v));
+      }
+      for (int i = 1; i + 1 < static_cast<int>(piece.size()); ++i) out.addTriangle(base, 0, i, i + 1);
+    }
+  }
+  return true;
+}
+
 std::vector<Point> ellipse(double cx, double cy, double r, int seg) {
   std::vector<Point> pts;
   pts.reserve(static_cast<size_t>(seg));
@@ -348,7 +435,13 @@ std::vector<Point> ellipse(double cx, double cy, double r, int seg) {
 void Rect::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
   Bounds b = localBounds();
   Color c = withAlpha(effectiveTint(tint), alpha);
-  if (c.a > 0) {
+  const bool painted =
+      c.a > 0 && paint &&
+      paintPolygon(out, m,
+                   cornerRadius <= 0 ? std::vector<Point>{{b.xMin, b.yMin}, {b.xMax, b.yMin}, {b.xMax, b.yMax}, {b.xMin, b.yMax}}
+                                     : roundedOutline(b.xMin, b.yMin, b.xMax, b.yMax, cornerRadius),
+                   b, *paint, c, blendMode, fillEffect);
+  if (c.a > 0 && !painted) {
     if (cornerRadius <= 0) {
       int base = static_cast<int>(out.beginTriangles(-1, blendMode, FillEffect::None));
       out.addVertex(m.apply(b.xMin, b.yMin), c);
@@ -374,7 +467,11 @@ void Circle::draw(DrawList& out, const Affine& m, const Color& tint, double alph
   double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
   int seg = std::clamp(static_cast<int>(radius), 16, 64);
   Color c = withAlpha(effectiveTint(tint), alpha);
-  if (c.a > 0) fillPolygon(out, m, ellipse(cx, cy, radius, seg), c, blendMode);
+  if (c.a > 0) {
+    auto outline = ellipse(cx, cy, radius, seg);
+    if (!paint || !paintPolygon(out, m, outline, b, *paint, c, blendMode, fillEffect))
+      fillPolygon(out, m, outline, c, blendMode);
+  }
   if (strokeWidth > 0)
     strokeRing(out, m, ellipse(cx, cy, radius + strokeWidth / 2, seg),
                ellipse(cx, cy, std::max(0.0, radius - strokeWidth / 2), seg), withAlpha(strokeColor * tint, alpha),
@@ -432,6 +529,45 @@ void Image::draw(DrawList& out, const Affine& m, const Color& tint, double alpha
   out.addVertex(m.apply(x0, y1), c, static_cast<float>(u0), static_cast<float>(v1));
   out.addTriangle(base, 0, 1, 2);
   out.addTriangle(base, 0, 2, 3);
+}
+
+namespace {
+// Versions are unique across canvases, so a texture id used again never matches an old render.
+uint64_t nextCanvasVersion() {
+  static std::atomic<uint64_t> n{1};
+  return n++;
+}
+int canvasTexture(double w, double h, const std::string& key) {
+  static std::atomic<uint64_t> n{1};
+  return Textures::instance().acquireVirtual(key.empty() ? "layer " + std::to_string(n++) : key,
+                                             static_cast<int>(std::ceil(std::max(0.0, w))),
+                                             static_cast<int>(std::ceil(std::max(0.0, h))));
+}
+}  // namespace
+
+CanvasImage::CanvasImage(double w, double h, const std::string& key)
+    : Image(canvasTexture(w, h, key), 0, 0, 1, 1, w, h), group_(std::make_shared<Group>()), version_(nextCanvasVersion()) {}
+
+void CanvasImage::invalidate() { version_ = nextCanvasVersion(); }
+
+void CanvasImage::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
+  RenderTarget t;
+  t.texture = texture;
+  t.width = w_;
+  t.height = h_;
+  t.version = version_;
+  if (!drawing_ && group_->isVisible && group_->alpha > 0) {
+    drawing_ = true;
+    group_->draw(t.content, Affine::fromTRS(w_ / 2, h_ / 2, 0, 1, 1) * group_->localTransform(), Color{}, group_->alpha);
+    drawing_ = false;
+  }
+  out.targets.push_back(std::move(t));
+  Image::draw(out, m, tint, alpha);
+}
+
+void CanvasImage::markRemoved() {
+  Image::markRemoved();
+  group_->removeSelf();
 }
 
 Bounds Mesh::localBounds() const {

@@ -188,12 +188,29 @@ class Container : public Group {
   void draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const override;
 };
 
+// How a painted picture continues beyond its own edges.
+enum class WrapMode : uint8_t { ClampToEdge, Repeat, MirroredRepeat };
+
+// A picture painted over a shape in place of its flat colour (the fill colour tints it). One copy
+// of the picture spans the shape's width × scaleX by its height × scaleY, centred on the shape,
+// moved by (x, y) copies and turned by `rotation` degrees; beyond its edges it repeats, mirrors
+// or stretches its edge pixels. Drawn as plain triangles, so a region of a sheet repeats too.
+struct ImagePaint {
+  int texture = -1;
+  double u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // the picture's part of the texture
+  double scaleX = 1, scaleY = 1;
+  double x = 0, y = 0;
+  double rotation = 0;
+  WrapMode wrapX = WrapMode::ClampToEdge, wrapY = WrapMode::ClampToEdge;
+};
+
 class Rect : public DisplayObject {
  public:
   Rect(double w, double h, double cornerRadius = 0) : cornerRadius(cornerRadius) { w_ = w; h_ = h; }
   double cornerRadius = 0;
   double strokeWidth = 0;
   Color strokeColor{0, 0, 0, 1};
+  std::optional<ImagePaint> paint;
   void draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const override;
 };
 
@@ -203,6 +220,7 @@ class Circle : public DisplayObject {
   double radius;
   double strokeWidth = 0;
   Color strokeColor{0, 0, 0, 1};
+  std::optional<ImagePaint> paint;
   double width() const override { return 2 * radius; }
   double height() const override { return 2 * radius; }
   void setWidth(double w) override { radius = w / 2; }
@@ -230,6 +248,28 @@ class Image : public DisplayObject {
   // The drawn part inside the untrimmed box, in units of the untrimmed size (0..1).
   double trimX0 = 0, trimY0 = 0, trimX1 = 1, trimY1 = 1;
   void draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const override;
+};
+
+// An image whose picture is a group drawn into a canvas texture of its own, `width` × `height`
+// units, the group's origin at the texture's centre. Blend modes inside act on that texture alone
+// (an Erase shape clears it). The texture is drawn anew after `invalidate`.
+class CanvasImage : public Image {
+ public:
+  // Canvases made with the same `key` share one texture id (each render is still told apart by
+  // its version); without a key every canvas gets an id of its own.
+  CanvasImage(double w, double h, const std::string& key = {});
+  const GroupPtr& group() const { return group_; }
+  void invalidate();
+  uint64_t version() const { return version_; }
+  void draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const override;
+
+ protected:
+  void markRemoved() override;
+
+ private:
+  GroupPtr group_;
+  uint64_t version_;
+  mutable bool drawing_ = false;  // a canvas shown inside its own group is not drawn again
 };
 
 // Indexed textured triangles, vertices in local space (skeletal meshes).

@@ -63,6 +63,7 @@ SdlDrawer::~SdlDrawer() {
     release(p.silhouette);
   }
   for (auto& [k, t] : texts_) release(t.src);
+  for (auto& [k, c] : canvases_) releaseCanvas(c);
   for (auto& [k, f] : fonts_)
     if (f) TTF_CloseFont(static_cast<TTF_Font*>(f));
 }
@@ -75,7 +76,7 @@ void SdlDrawer::release(Source& s) {
 
 int SdlDrawer::sdlBlend(BlendMode m) {
   int i = static_cast<int>(m);
-  if (i < 0 || i > 3) i = 0;
+  if (i < 0 || i > 4) i = 0;
   if (blendModes_[i] != -1) return blendModes_[i];
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
   switch (m) {
@@ -99,6 +100,15 @@ int SdlDrawer::sdlBlend(BlendMode m) {
         mode = SDL_BLENDMODE_ADD;
       }
       break;
+    case BlendMode::Erase:
+      mode = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                        SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+      if (SDL_SetRenderDrawBlendMode(r_, mode) != 0) {
+        mode = SDL_BLENDMODE_NONE;
+        eraseAsNone_ = true;
+      }
+      break;
   }
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   blendModes_[i] = static_cast<int>(mode);
@@ -108,6 +118,7 @@ int SdlDrawer::sdlBlend(BlendMode m) {
 SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
   if (id < 0) return nullptr;
   if (static_cast<size_t>(id) >= pictures_.size()) pictures_.resize(static_cast<size_t>(id) + 1);
+  if (auto c = canvases_.find(id); c != canvases_.end()) return c->second.surface ? &c->second.src : nullptr;
   Picture& p = pictures_[static_cast<size_t>(id)];
   const bool silhouette = effect == FillEffect::Silhouette;
   Source& s = silhouette ? p.silhouette : p.plain;
@@ -191,8 +202,54 @@ void SdlDrawer::setClip() {
   clipEmpty_ = false;
 }
 
+void SdlDrawer::releaseCanvas(Canvas& c) {
+  if (c.src.texture) SDL_DestroyTexture(c.src.texture);
+  c.src = Source{};
+  c.drawer.reset();  // its textures belong to its renderer
+  if (c.renderer) SDL_DestroyRenderer(c.renderer);
+  if (c.surface) SDL_FreeSurface(c.surface);
+  c.renderer = nullptr;
+  c.surface = nullptr;
+  c.version = 0;
+}
+
+void SdlDrawer::renderCanvas(const RenderTarget& t, double scale) {
+  if (t.texture < 0) return;
+  Canvas& c = canvases_[t.texture];
+  c.lastUsed = frame_;
+  // Beyond this a canvas is taken for a mistake rather than drawn.
+  constexpr double kMaxPixels = 8192;
+  const int w = static_cast<int>(std::clamp(std::ceil(t.width * scale), 1.0, kMaxPixels));
+  const int h = static_cast<int>(std::clamp(std::ceil(t.height * scale), 1.0, kMaxPixels));
+  if (c.surface && c.version == t.version && c.width == w && c.height == h) return;
+  if (!c.surface || c.width != w || c.height != h) {
+    releaseCanvas(c);
+    c.width = w;
+    c.height = h;
+    c.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    c.renderer = c.surface ? SDL_CreateSoftwareRenderer(c.surface) : nullptr;
+    if (!c.renderer) {
+      log("ERROR: cannot make a canvas of " + std::to_string(w) + " x " + std::to_string(h) + ": " + SDL_GetError());
+      releaseCanvas(c);
+      return;
+    }
+    c.drawer = std::make_unique<SdlDrawer>(c.renderer, c.surface);
+  }
+  SDL_SetRenderDrawBlendMode(c.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 0);
+  SDL_RenderClear(c.renderer);
+  c.drawer->draw(t.content, View{scale, 0, 0});
+  SDL_RenderFlush(c.renderer);
+  c.version = t.version;
+  if (c.src.texture) SDL_DestroyTexture(c.src.texture);
+  c.src = Source{};
+  c.src.pixels = c.surface;
+  c.src.loaded = true;
+}
+
 void SdlDrawer::draw(const DrawList& list, const View& view) {
   ++frame_;
+  for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
   sdlPending_ = true;  // the caller's clear may still be queued
   const double s = view.scale, ox = view.originX, oy = view.originY;
   verts_.resize(list.vertices.size());
@@ -233,7 +290,17 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
   }
   clips_.clear();
   setClip();
-  if (frame_ % 60 == 0) evictTexts();
+  if (frame_ % 60 == 0) {
+    evictTexts();
+    for (auto it = canvases_.begin(); it != canvases_.end();) {
+      if (frame_ - it->second.lastUsed > textKeepFrames) {
+        releaseCanvas(it->second);
+        it = canvases_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 }
 
 void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
@@ -318,6 +385,8 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
   const int nv = hi - lo + 1;
   auto mode = static_cast<SDL_BlendMode>(sdlBlend(cmd.blend));
   if (!src) {
+    if (cmd.blend == BlendMode::Erase && eraseAsNone_)
+      for (int k = lo; k <= hi; ++k) verts_[static_cast<size_t>(k)].color = {0, 0, 0, 0};
     SDL_SetRenderDrawBlendMode(r_, mode);
     if (software_ && cmd.blend != BlendMode::Normal) {
       // SDL's software renderer fills flat rectangles with plain alpha blending whatever the

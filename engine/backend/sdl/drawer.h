@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,20 @@ class SdlDrawer {
     long lastUsed = 0;
   };
 
+  // A canvas texture: its content rendered with a software renderer of its own into `surface`,
+  // kept until the content's version changes.
+  struct Canvas {
+    uint64_t version = 0;
+    int width = 0, height = 0;  // pixels
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlDrawer> drawer;
+    Source src;  // src.pixels is `surface`; src.texture belongs to this drawer
+    long lastUsed = 0;
+  };
+
+  void renderCanvas(const RenderTarget& t, double scale);
+  void releaseCanvas(Canvas& c);
   Source* picture(int id, FillEffect effect);
   SDL_Texture* texture(Source& s, const std::string& what);
   void release(Source& s);
@@ -95,7 +110,11 @@ class SdlDrawer {
   bool clipEmpty_ = false;
   bool software_ = false;
   bool sdlPending_ = false;  // SDL holds queued drawing not yet on the surface
-  int blendModes_[4] = {-1, -1, -1, -1};
+  int blendModes_[5] = {-1, -1, -1, -1, -1};
+  // No custom blend modes here (SDL's software renderer): erasing shapes are drawn as
+  // transparent black without blending, exact for opaque shapes.
+  bool eraseAsNone_ = false;
+  std::unordered_map<int, Canvas> canvases_;
   long frame_ = 0;
   long rasterised_ = 0;
 };
