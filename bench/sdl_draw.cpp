@@ -1,6 +1,8 @@
-// One frame of 3,000 sheet sprites and 100 texts drawn by SDL's software renderer at 768 × 1136
-// (the off-screen path that screenshots and headless CI use). Each frame rebuilds the draw list
-// and changes five of the texts, as counters do.
+// One frame of 3,000 sheet sprites and 100 texts drawn off screen in software at 768 × 1136 (the
+// path that screenshots and headless CI use), and the same frame left entirely to SDL's software
+// renderer for comparison. Each frame rebuilds the draw list and changes five of the texts, as
+// counters do.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -43,8 +45,9 @@ std::string writeSheet(int size, std::vector<SheetFrame>& frames) {
 }
 
 // Arguments: sprite size in units; percent of sprites tinted or faded (SDL blits those through
-// its slower modulating loop); percent turned (drawn as triangles, not blits).
-void BM_SoftwareFrame(benchmark::State& state) {
+// its slower modulating loop); percent turned (drawn as triangles, not blits). `sdlOnly` leaves
+// every picture to SDL's own software renderer, for comparison.
+void frame(benchmark::State& state, bool sdlOnly) {
   const int size = static_cast<int>(state.range(0));
   const int tintedPercent = static_cast<int>(state.range(1));
   const int turnedPercent = static_cast<int>(state.range(2));
@@ -76,18 +79,38 @@ void BM_SoftwareFrame(benchmark::State& state) {
     texts.push_back(t);
   }
   OffscreenRenderer off(768, 1136);
-  long frame = 0;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 768, 1136, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  auto plain = std::make_unique<SdlDrawer>(sdl);  // no target surface: SDL draws everything
+  long n = 0;
   for (auto _ : state) {
-    for (int k = 0; k < 5; ++k) texts[static_cast<size_t>((frame * 5 + k) % 100)]->setText(std::to_string(frame * 7 + k));
-    ++frame;
-    off.render(e.render(), View{});
+    for (int k = 0; k < 5; ++k) texts[static_cast<size_t>((n * 5 + k) % 100)]->setText(std::to_string(n * 7 + k));
+    ++n;
+    if (sdlOnly) {
+      SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+      SDL_RenderClear(sdl);
+      plain->draw(e.render(), View{});
+      SDL_RenderFlush(sdl);
+    } else {
+      off.render(e.render(), View{});
+    }
   }
   state.counters["drawCalls"] = e.lastDrawList().drawCalls();
-  state.counters["cachedLines"] = static_cast<double>(off.drawer()->cachedTextLines());
+  plain.reset();
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
 }
+
+void BM_SoftwareFrame(benchmark::State& state) { frame(state, false); }
+void BM_SdlOnlyFrame(benchmark::State& state) { frame(state, true); }
 
 }  // namespace
 
+BENCHMARK(BM_SdlOnlyFrame)
+    ->ArgNames({"size", "tinted%", "turned%"})
+    ->Args({32, 0, 0})
+    ->Args({32, 30, 10})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoftwareFrame)
     ->ArgNames({"size", "tinted%", "turned%"})
     ->Args({24, 0, 0})

@@ -42,40 +42,53 @@ inline __m128i mul255x(__m128i a, __m128i b) {
 }
 #endif
 
-// d[i] blended with s[offs[i]] times the colour, for i < w.
+#if defined(__SSE2__)
+// Two pixels in 16-bit lanes: the source (already times the colour) over or added onto the
+// destination.
+inline __m128i blend2(__m128i sp, __m128i dp, bool add) {
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff);  // alpha in every lane
+  __m128i sa = mul255x(sp, a);
+  if (add) return _mm_adds_epu16(dp, _mm_andnot_si128(alphaLanes, sa));  // the destination's alpha stays
+  sa = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, a));
+  return _mm_add_epi16(sa, mul255x(dp, _mm_sub_epi16(_mm_set1_epi16(255), a)));
+}
+#endif
+
+// d[i] blended with s[offs[i]] (or s[i] when the source row is contiguous) times the colour.
+template <bool Contiguous>
 void blendRow(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c, bool add) {
-  const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 && !add;
+  const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  const bool plain = white && !add;
+  auto at = [&](int i) { return Contiguous ? s[i] : s[offs[i]]; };
   int x = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i mod = _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
-  const __m128i c255 = _mm_set1_epi16(255);
-  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  for (; x + 2 <= w; x += 2) {
-    uint32_t p0 = s[offs[x]], p1 = s[offs[x + 1]];
-    if (((p0 | p1) >> 24) == 0) continue;  // both clear
-    if (plain && (p0 & p1) >> 24 == 255) {
-      d[x] = p0;
-      d[x + 1] = p1;
+  const __m128i opaque = _mm_set1_epi32(255);
+  for (; x + 4 <= w; x += 4) {
+    __m128i sp = Contiguous ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x))
+                            : _mm_set_epi32(static_cast<int>(at(x + 3)), static_cast<int>(at(x + 2)),
+                                            static_cast<int>(at(x + 1)), static_cast<int>(at(x)));
+    __m128i alpha = _mm_srli_epi32(sp, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) continue;  // all clear
+    if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sp);
       continue;
     }
-    __m128i sp = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p1), static_cast<int>(p0)), zero);
-    __m128i dp = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + x)), zero);
-    sp = mul255x(sp, mod);
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff);  // alpha in every lane
-    __m128i sa = mul255x(sp, a);
-    __m128i out;
-    if (add) {
-      out = _mm_adds_epu16(dp, _mm_andnot_si128(alphaLanes, sa));  // the destination's alpha stays
-    } else {
-      sa = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, a));
-      out = _mm_add_epi16(sa, mul255x(dp, _mm_sub_epi16(c255, a)));
+    __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    __m128i lo = _mm_unpacklo_epi8(sp, zero), hi = _mm_unpackhi_epi8(sp, zero);
+    if (!white) {
+      lo = mul255x(lo, mod);
+      hi = mul255x(hi, mod);
     }
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(out, zero));
+    lo = blend2(lo, _mm_unpacklo_epi8(dp, zero), add);
+    hi = blend2(hi, _mm_unpackhi_epi8(dp, zero), add);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
   }
 #endif
   for (; x < w; ++x) {
-    uint32_t p = s[offs[x]];
+    uint32_t p = at(x);
     if (plain && p >> 24 == 255) d[x] = p;
     else d[x] = blendPixel(p, d[x], c, add);
   }
@@ -99,9 +112,15 @@ void solve(double f0, double k, double lo, double hi, double& from, double& to) 
 
 void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src, const int* cols,
                    const int* rows, BlitColor color, bool add) {
-  for (int j = 0; j < h; ++j)
-    blendRow(dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0,
-             src.pixels + static_cast<ptrdiff_t>(rows[j]) * src.pitch, cols, w, color, add);
+  // Drawn at its own size the picture's columns follow each other: read them as they lie.
+  bool contiguous = true;
+  for (int i = 1; i < w && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+  for (int j = 0; j < h; ++j) {
+    uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
+    const uint32_t* from = src.pixels + static_cast<ptrdiff_t>(rows[j]) * src.pitch;
+    if (contiguous) blendRow<true>(row, from + cols[0], nullptr, w, color, add);
+    else blendRow<false>(row, from, cols, w, color, add);
+  }
 }
 
 void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
@@ -152,8 +171,8 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
       int row = std::clamp(static_cast<int>(fv >> 16), rowFirst, rowLast);
       out[i] = row * src.pitch + col;
     }
-    blendRow(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels, offsets_.data(), to - from,
-             color, add);
+    blendRow<false>(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels, offsets_.data(),
+                    to - from, color, add);
   }
 }
 
