@@ -101,12 +101,14 @@ void ProgressBar::setProgress(double fraction) {
     const bool atOnce = w1 == w0;
     const double delay = atOnce ? 0 : (left - w0) / (w1 - w0) * 100;
     const bool passed = left < end && fraction != 0;
+    timer_remove(markTimers_[i]);
+    markTimers_[i].reset();
     if (passed == markShown_[i]) continue;
     auto change = [this, i, passed] { passed ? showMark(i) : hideMark(i); };
     if ((passed && i == 0) || atOnce || delay < 0)
       change();
     else
-      timer_add(self, delay, change);
+      markTimers_[i] = timer_add(self, delay, change);
   }
   needProc = w1;
   auto& tr = eng::Engine::current().transitions();
@@ -139,6 +141,8 @@ void ProgressBar::setMomentProgress(double fraction) {
   }
   for (size_t i = 0; i < marks.size(); ++i) {
     const bool on = markLeft(i) < end && fraction != 0;
+    timer_remove(markTimers_[i]);
+    markTimers_[i].reset();
     tr.cancel(marks[i].get());
     marks[i]->xScale = marks[i]->yScale = 1;
     marks[i]->isVisible = on;
@@ -211,6 +215,7 @@ std::shared_ptr<ProgressBar> progressbar::create(const sheetList& sheets, eng::G
     bar->marks.push_back(img);
   }
   bar->markShown_.assign(bar->marks.size(), false);
+  bar->markTimers_.resize(bar->marks.size());
 
   // Placed by its centre once: the turning glow must not move it afterwards.
   eng::Bounds b = body->localBounds();

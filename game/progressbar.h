@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/timers.h"
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
 #include "game/imghelper.h"
@@ -63,6 +64,8 @@ class ProgressBar : public eng::Group {
   sheetList sheets_;
   // The state each mark was last asked for (it may still be growing or shrinking).
   std::vector<bool> markShown_;
+  // A mark's pending change; a later fill decides afresh, so it is cancelled then.
+  std::vector<eng::TimerPtr> markTimers_;
 };
 
 // What `redraw` reads from the quest module: the fraction done towards the next egg, and the

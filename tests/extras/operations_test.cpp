@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -259,6 +262,39 @@ TEST_F(LevelScene, ImageFillRepeatsMirrorsOrClamps) {
   auto plain = eng::newRect(&e.stage(), 0, 0, 10, 10);
   ih->imageFill({.obj = plain, .path = "res/none.png"});
   EXPECT_FALSE(plain->paint);
+}
+
+// An 80 × 20 strip painted with a picture whose left half is red and right half blue, one copy
+// 20 × 20 centred on the strip (x 30 to 50), read back from an off-screen render at the middle of
+// each quarter of a copy.
+TEST_F(LevelScene, ImageFillPixelsFollowTheWrapMode) {
+  fs::path dir = fs::path(QL_TEST_TMP) / "extras" / "paint";
+  fs::create_directories(dir);
+  const uint8_t px[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+  eng::writeFileAtomic(dir / "rb.png", eng::encodePng(2, 1, true, px, 8));
+  ih->baseDir = dir;
+  struct Case {
+    const char* mode;
+    const char* colours;  // at x 5, 15, 25, ..., 75: r or b
+  } cases[] = {{"repeat", "brbrbrbr"}, {"mirroredRepeat", "bbrrbbrr"}, {"clampToEdge", "rrrrbbbb"}};
+  for (const auto& c : cases) {
+    e.stage().removeAll();
+    auto r = eng::newRect(&e.stage(), 0, 0, 80, 20);
+    ih->imageFill({.obj = r, .path = "rb.png", .scaleX = 0.25, .scaleY = 0.25, .modeX = c.mode});
+    auto path = (dir / (std::string(c.mode) + ".png")).string();
+    ASSERT_TRUE(eng::saveScreenshotPng(e.render(), e.screen(), path));
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    ASSERT_TRUE(raw);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    std::string got;
+    for (int x = 5; x < 80; x += 10) {
+      const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + 10 * s->pitch + x * 4;
+      got += p[0] > 200 && p[2] < 50 ? 'r' : p[2] > 200 && p[0] < 50 ? 'b' : '?';
+    }
+    SDL_FreeSurface(s);
+    EXPECT_EQ(got, c.colours) << c.mode;
+  }
 }
 
 TEST_F(LevelScene, PreloadedAndRestartedAnimations) {

@@ -100,6 +100,14 @@ TEST_F(ProgressBarTest, SetMomentProgressAtOnce) {
     EXPECT_EQ(b->cap->isVisible, c.cap) << c.fraction;
     EXPECT_EQ(shown(*b), c.marks) << c.fraction;
   }
+  // A fill still under way is stopped, band and cap alike.
+  b->setMomentProgress(0);
+  b->setProgress(1);
+  e.runFor(100);
+  b->setMomentProgress(0.5);
+  e.runFor(600);
+  EXPECT_EQ(b->band->width(), 105);
+  EXPECT_EQ(b->cap->x, 128);
 }
 
 TEST_F(ProgressBarTest, EmptyingKeepsTheBandAndHidesMarksAfterTheirTimers) {
@@ -124,6 +132,18 @@ TEST_F(ProgressBarTest, RefillingWhileMarksShrinkShowsThemAgain) {
   e.runFor(600);
   EXPECT_EQ(shown(*b), Marks(5, true));
   for (auto& m : b->marks) EXPECT_EQ(m->xScale, 1);
+}
+
+TEST_F(ProgressBarTest, ALaterFillCancelsTheMarksStillToCome) {
+  auto b = bar();
+  b->setProgress(1);
+  b->setProgress(0);  // the marks of the first call were still waiting
+  e.runFor(600);
+  EXPECT_EQ(shown(*b), Marks(5, false));
+  b->setProgress(1);
+  b->setMomentProgress(0.25);
+  e.runFor(600);
+  EXPECT_EQ(shown(*b), (Marks{true, true, false, false, false}));
 }
 
 TEST_F(ProgressBarTest, ComponentShowsAndHidesOnlyWhatItCan) {
