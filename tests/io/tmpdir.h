@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/testdir.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -10,17 +12,7 @@
 
 namespace iotest {
 
-inline std::filesystem::path freshDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    auto dir = std::filesystem::path(QL_TEST_TMP) / "io" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+inline std::filesystem::path freshDir() { return testsupport::freshDir("io"); }
 
 // Names in `dir`, sorted, to check that no temporary file was left behind.
 inline std::vector<std::string> listDir(const std::filesystem::path& dir) {

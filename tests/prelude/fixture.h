@@ -2,6 +2,8 @@
 // A headless engine on the generated resources with a fresh registry and its image helper.
 #include <gtest/gtest.h>
 
+#include "support/testdir.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,16 +14,7 @@
 
 namespace preludetest {
 
-inline std::filesystem::path freshDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  auto dir = std::filesystem::path(QL_TEST_TMP) / "prelude" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+inline std::filesystem::path freshDir() { return testsupport::freshDir("prelude"); }
 
 class Prelude : public ::testing::Test {
  protected:

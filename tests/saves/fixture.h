@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/testdir.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,17 +21,7 @@ namespace savestest {
 inline const std::string kSalt =
     "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-inline std::filesystem::path freshDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    auto dir = std::filesystem::path(QL_TEST_TMP) / "saves" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+inline std::filesystem::path freshDir() { return testsupport::freshDir("saves"); }
 
 inline std::string read(const std::filesystem::path& p) { return eng::readText(p).value_or(""); }
 
