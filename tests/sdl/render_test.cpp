@@ -152,6 +152,20 @@ TEST_P(OffscreenScene, PixelsOfAKnownScene) {
   sil->fillEffect = FillEffect::Silhouette;
   sil->setFillColor(1, 1, 0);
 
+  // A canvas of 40 × 40 at (110, 195) over a blue rect: red, with a picture erasing its middle
+  // (x 120..140), the left half of it only half (alpha 0.5).
+  newRect(st, 110, 195, 40, 40)->setFillColor(0, 0, 1);
+  auto canvas = make<CanvasImage>(st, 40.0, 40.0);
+  canvas->setPosition(110, 195);
+  newRect(canvas->group().get(), -20, -20, 40, 40)->setFillColor(1, 0, 0);
+  auto hole = newImage(canvas->group().get(), pics.white, 10, 20);
+  hole->setPosition(0, -10);
+  hole->blendMode = BlendMode::Erase;
+  auto halfHole = newImage(canvas->group().get(), pics.white, 10, 20);
+  halfHole->setPosition(-10, -10);
+  halfHole->blendMode = BlendMode::Erase;
+  halfHole->alpha = 0.5;
+
   auto path = (dir / "scene.png").string();
   ASSERT_TRUE(saveScreenshotPng(e.render(), e.screen(), path));
   sdltest::Picture pic(path);
@@ -182,6 +196,10 @@ TEST_P(OffscreenScene, PixelsOfAKnownScene) {
       {"oblique image, green quarter", 193, 214, kGreen},
       {"oblique image, clear quarter", 200, 221, kBlack},
       {"left of the oblique image", 191, 205, kBlack},
+      {"canvas", 114, 199, kRed},
+      {"canvas, erased", 135, 215, kBlue},
+      {"canvas, half erased", 125, 215, {128, 0, 128}},
+      {"canvas, below the holes", 135, 232, kRed},
       {"trimmed frame, picture part", 120, 20, kGreen},
       {"trimmed frame, top-left of the untrimmed box", 104, 13, kBlack},
       {"trimmed frame, below the picture part", 120, 30, kBlack},

@@ -107,6 +107,13 @@ struct Blocks {
     sil->setPosition(40, 560);
     sil->fillEffect = FillEffect::Silhouette;
     sil->setFillColor(1, 1, 0);
+    // A canvas: green with its right half erased by a picture.
+    auto canvas = make<CanvasImage>(st, 200.0, 200.0);
+    canvas->setPosition(540, 560);
+    newRect(canvas->group().get(), -100, -100, 200, 200)->setFillColor(0, 1, 0);
+    auto hole = newImage(canvas->group().get(), white, 200, 400);
+    hole->setPosition(0, -100);
+    hole->blendMode = BlendMode::Erase;
     auto screen = newRect(st, 300, 560, 200, 200);
     screen->setFillColor(0, 0.5f, 0);
     screen->blendMode = BlendMode::Screen;
@@ -150,6 +157,7 @@ TEST(SdlWindow, TheWindowDrawsWhatTheOffscreenRendererDraws) {
       {"turned picture", 510, 90},    {"turned, clear quarter", 410, 190}, {"clipped rect", 140, 350},
       {"outside the clip", 140, 420}, {"added rect", 400, 400},            {"multiplied rect", 640, 400},
       {"silhouette", 90, 610},        {"silhouette, clear quarter", 190, 710},
+      {"canvas", 590, 660},           {"canvas, erased", 690, 600},
   };
   for (const auto& p : probes) {
     int x = static_cast<int>((p.x - view.originX) * view.scale), y = static_cast<int>((p.y - view.originY) * view.scale);

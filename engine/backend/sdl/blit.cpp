@@ -18,9 +18,11 @@ inline uint32_t mul255(uint32_t a, uint32_t b) {
   return (v + (v >> 8)) >> 8;
 }
 
-inline uint32_t blendPixel(uint32_t s, uint32_t d, BlitColor c, bool add) {
+inline uint32_t blendPixel(uint32_t s, uint32_t d, BlitColor c, BlitMode mode) {
   uint32_t sa = mul255(s >> 24, c.a);
   if (sa == 0) return d;
+  if (mode == BlitMode::Erase) return mul255(d >> 24, 255 - sa) << 24 | (d & 0x00ffffffu);
+  const bool add = mode == BlitMode::Add;
   uint32_t sr = mul255(mul255((s >> 16) & 255, c.r), sa);
   uint32_t sg = mul255(mul255((s >> 8) & 255, c.g), sa);
   uint32_t sb = mul255(mul255(s & 255, c.b), sa);
@@ -43,13 +45,15 @@ inline __m128i mul255x(__m128i a, __m128i b) {
 #endif
 
 #if defined(__SSE2__)
-// Two pixels in 16-bit lanes: the source (already times the colour) over or added onto the
-// destination.
-inline __m128i blend2(__m128i sp, __m128i dp, bool add) {
+// Two pixels in 16-bit lanes: the source (already times the colour) onto the destination.
+inline __m128i blend2(__m128i sp, __m128i dp, BlitMode mode) {
   const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff);  // alpha in every lane
+  if (mode == BlitMode::Erase)
+    return _mm_or_si128(_mm_andnot_si128(alphaLanes, dp),
+                        _mm_and_si128(alphaLanes, mul255x(dp, _mm_sub_epi16(_mm_set1_epi16(255), a))));
   __m128i sa = mul255x(sp, a);
-  if (add) return _mm_adds_epu16(dp, _mm_andnot_si128(alphaLanes, sa));  // the destination's alpha stays
+  if (mode == BlitMode::Add) return _mm_adds_epu16(dp, _mm_andnot_si128(alphaLanes, sa));  // the destination's alpha stays
   sa = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, a));
   return _mm_add_epi16(sa, mul255x(dp, _mm_sub_epi16(_mm_set1_epi16(255), a)));
 }
@@ -57,9 +61,9 @@ inline __m128i blend2(__m128i sp, __m128i dp, bool add) {
 
 // d[i] blended with s[offs[i]] (or s[i] when the source row is contiguous) times the colour.
 template <bool Contiguous>
-void blendRow(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c, bool add) {
+void blendRow(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c, BlitMode mode) {
   const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-  const bool plain = white && !add;
+  const bool plain = white && mode == BlitMode::Over;
   auto at = [&](int i) { return Contiguous ? s[i] : s[offs[i]]; };
   int x = 0;
 #if defined(__SSE2__)
@@ -82,15 +86,15 @@ void blendRow(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor 
       lo = mul255x(lo, mod);
       hi = mul255x(hi, mod);
     }
-    lo = blend2(lo, _mm_unpacklo_epi8(dp, zero), add);
-    hi = blend2(hi, _mm_unpackhi_epi8(dp, zero), add);
+    lo = blend2(lo, _mm_unpacklo_epi8(dp, zero), mode);
+    hi = blend2(hi, _mm_unpackhi_epi8(dp, zero), mode);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
   }
 #endif
   for (; x < w; ++x) {
     uint32_t p = at(x);
     if (plain && p >> 24 == 255) d[x] = p;
-    else d[x] = blendPixel(p, d[x], c, add);
+    else d[x] = blendPixel(p, d[x], c, mode);
   }
 }
 
@@ -111,20 +115,20 @@ void solve(double f0, double k, double lo, double hi, double& from, double& to) 
 }  // namespace
 
 void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src, const int* cols,
-                   const int* rows, BlitColor color, bool add) {
+                   const int* rows, BlitColor color, BlitMode mode) {
   // Drawn at its own size the picture's columns follow each other: read them as they lie.
   bool contiguous = true;
   for (int i = 1; i < w && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
   for (int j = 0; j < h; ++j) {
     uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
     const uint32_t* from = src.pixels + static_cast<ptrdiff_t>(rows[j]) * src.pitch;
-    if (contiguous) blendRow<true>(row, from + cols[0], nullptr, w, color, add);
-    else blendRow<false>(row, from, cols, w, color, add);
+    if (contiguous) blendRow<true>(row, from + cols[0], nullptr, w, color, mode);
+    else blendRow<false>(row, from, cols, w, color, mode);
   }
 }
 
 void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
-                            const BlitSource& src, BlitColor color, bool add) {
+                            const BlitSource& src, BlitColor color, BlitMode mode) {
   const double e1x = b.x - a.x, e1y = b.y - a.y, e2x = d.x - a.x, e2y = d.y - a.y;
   const double det = e1x * e2y - e1y * e2x;
   if (std::fabs(det) < 1e-9 || src.width <= 0 || src.height <= 0) return;
@@ -172,7 +176,7 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
       out[i] = row * src.pitch + col;
     }
     blendRow<false>(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels, offsets_.data(),
-                    to - from, color, add);
+                    to - from, color, mode);
   }
 }
 

@@ -18,6 +18,11 @@ struct BlitSource {
   int width = 0, height = 0, pitch = 0;
 };
 
+// How source pixels meet the destination: over it (normal), added to it, or erasing it by their
+// alpha (what lies beneath keeps its colour and 1 - alpha of its alpha: colours are stored
+// unmultiplied, so scaling them too would darken what a soft edge leaves).
+enum class BlitMode : uint8_t { Over, Add, Erase };
+
 // The surface drawn into and the part of it that may change.
 struct BlitTarget {
   uint32_t* pixels = nullptr;
@@ -32,14 +37,13 @@ struct BlitCorner {
 
 class Blitter {
  public:
-  // dst(x0 + i, y0 + j) for i < w, j < h is blended with src(cols[i], rows[j]) times the colour:
-  // source over (normal) or added.
+  // dst(x0 + i, y0 + j) for i < w, j < h is blended with src(cols[i], rows[j]) times the colour.
   void rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src, const int* cols,
-            const int* rows, BlitColor color, bool add);
+            const int* rows, BlitColor color, BlitMode mode);
   // The parallelogram spanned by a→b and a→d (its fourth corner is b + d - a): every pixel whose
   // centre lies inside, sampled at the nearest texel and kept inside the corners' picture region.
   void parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
-                     const BlitSource& src, BlitColor color, bool add);
+                     const BlitSource& src, BlitColor color, BlitMode mode);
 
  private:
   std::vector<int> offsets_;

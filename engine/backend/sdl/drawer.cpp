@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "engine/backend/sdl/blit.h"
 #include "engine/core/log.h"
@@ -28,6 +29,16 @@ bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0
 std::atomic<bool> gSaidScreen{false}, gSaidMultiply{false};
 
 const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+
+// The blend modes the own compositing does; the others are SDL's.
+std::optional<BlitMode> compositing(BlendMode m) {
+  switch (m) {
+    case BlendMode::Normal: return BlitMode::Over;
+    case BlendMode::Add: return BlitMode::Add;
+    case BlendMode::Erase: return BlitMode::Erase;
+    default: return std::nullopt;
+  }
+}
 
 bool sameColor(const SDL_Color& a, const SDL_Color& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -101,9 +112,11 @@ int SdlDrawer::sdlBlend(BlendMode m) {
       }
       break;
     case BlendMode::Erase:
-      mode = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                        SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
-                                        SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+      // Only the alpha is taken away: colours are stored unmultiplied, so scaling them as well
+      // would darken what a soft edge leaves behind.
+      mode = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                        SDL_BLENDOPERATION_ADD);
       if (SDL_SetRenderDrawBlendMode(r_, mode) != 0) {
         mode = SDL_BLENDMODE_NONE;
         eraseAsNone_ = true;
@@ -309,7 +322,7 @@ void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const in
   sdlPending_ = true;
 }
 
-bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src, bool add) {
+bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src, BlitMode mode) {
   if (tri[3] != tri[0] || tri[4] != tri[2]) return false;
   const SDL_Vertex &a = v[tri[0]], &b = v[tri[1]], &c = v[tri[2]], &d = v[tri[5]];
   if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) || !sameColor(a.color, d.color)) return false;
@@ -347,7 +360,7 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
     texels(cols_, px0, px1, x0, x1, u0, u1, src->w);
     texels(rows_, py0, py1, y0, y1, v0, v1, src->h);
     flushSdl();
-    blitter_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color, add);
+    blitter_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color, mode);
     return true;
   }
   // A parallelogram (a turned or skewed picture): c = b + d - a, in place and in the picture.
@@ -359,7 +372,7 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
   if (a.color.a == 0) return true;
   flushSdl();
   blitter_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y}, {rb.x, rb.y, b.tex_coord.x, b.tex_coord.y},
-                         {rd.x, rd.y, d.tex_coord.x, d.tex_coord.y}, from, color, add);
+                         {rd.x, rd.y, d.tex_coord.x, d.tex_coord.y}, from, color, mode);
   return true;
 }
 
@@ -398,7 +411,8 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     return;
   }
   const std::string what = "picture " + std::to_string(cmd.texture);
-  const bool blits = target_ && src->pixels && (cmd.blend == BlendMode::Normal || cmd.blend == BlendMode::Add);
+  const std::optional<BlitMode> blitMode = compositing(cmd.blend);
+  const bool blits = target_ && src->pixels && blitMode;
   if (!blits) {
     SDL_Texture* tex = texture(*src, what);
     if (!tex) return;
@@ -407,7 +421,6 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     return;
   }
   // Rectangles are composited here; runs of anything else go to SDL between them, in order.
-  const bool add = cmd.blend == BlendMode::Add;
   size_t run = 0;
   auto flushRun = [&](size_t end) {
     if (end > run) {
@@ -419,7 +432,7 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
   };
   size_t i = 0;
   while (i < count) {
-    if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, src->pixels, add)) {
+    if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, src->pixels, *blitMode)) {
       flushRun(i);
       i += 6;
       run = i;
@@ -482,7 +495,8 @@ void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) 
   int px = std::max(1, static_cast<int>(std::lround(run.size * view.scale)));
   SDL_Color c{toByte(run.color.r), toByte(run.color.g), toByte(run.color.b), toByte(run.color.a)};
   auto mode = static_cast<SDL_BlendMode>(sdlBlend(blend));
-  const bool blits = target_ && (blend == BlendMode::Normal || blend == BlendMode::Add);
+  const std::optional<BlitMode> blitMode = compositing(blend);
+  const bool blits = target_ && blitMode;
   for (const TextLine& line : run.lines) {
     if (line.text.empty()) continue;
     TextLinePicture& t = linePicture(run, line.text, px);
@@ -500,7 +514,7 @@ void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) 
       v[i].color = c;
       v[i].tex_coord = {uv[i][0], uv[i][1]};
     }
-    if (blits && t.src.pixels && blitQuad(v, raw, kQuad, t.src.pixels, blend == BlendMode::Add)) continue;
+    if (blits && t.src.pixels && blitQuad(v, raw, kQuad, t.src.pixels, *blitMode)) continue;
     SDL_Texture* tex = texture(t.src, "a text");
     if (!tex) continue;
     SDL_SetTextureBlendMode(tex, mode);

@@ -84,7 +84,7 @@ class SdlDrawer {
   // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
   // parallelogram with its picture region mapped on affinely; false when SDL has to draw it.
   // `v` holds positions on whole pixels (software), `raw` the exact ones.
-  bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src, bool add);
+  bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src, BlitMode mode);
   void geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
   TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
   void* font(const std::string& path, int pixelSize);
