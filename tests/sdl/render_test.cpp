@@ -294,6 +294,30 @@ TEST(Offscreen, DegenerateTransformsNeverCrashOrSpoilTheRest) {
   }
 }
 
+TEST(Offscreen, NeighboursAtAFractionalScaleLeaveNoSeam) {
+  // The window's scale of 640 / 1136: rects and pictures edge to edge at fractional positions.
+  auto dir = sdltest::tmpDir("seams");
+  std::string white = sdltest::writePicture(dir / "white.png", 4, 4, [](int, int) { return kWhite; });
+  EngineConfig cfg;
+  cfg.pixelWidth = 432;
+  cfg.pixelHeight = 640;
+  Engine e(cfg);
+  for (int i = 0; i < 20; ++i) {
+    newRect(&e.stage(), 10 + i * 13.3, 100, 13.3, 40)->setFillColor(1, 1, 1);
+    newImage(&e.stage(), white, 13.3, 40)->setPosition(10 + i * 13.3, 200);
+  }
+  auto path = (dir / "seams.png").string();
+  ASSERT_TRUE(saveScreenshotPng(e.render(), e.screen(), path));
+  sdltest::Picture pic(path);
+  const double s = e.screen().scale;
+  for (double row : {120.0, 220.0}) {
+    int y = static_cast<int>(row * s), dark = 0;
+    for (int x = static_cast<int>(12 * s); x < static_cast<int>((10 + 20 * 13.3 - 2) * s); ++x)
+      dark += pic.at(x, y).r < 250;
+    EXPECT_EQ(dark, 0) << "row " << row;
+  }
+}
+
 TEST(Offscreen, ScreenBlendFallsBackToAddAndSaysSoOnce) {
   auto dir = sdltest::tmpDir("screen");
   EngineConfig cfg;
