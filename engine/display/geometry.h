@@ -78,8 +78,8 @@ struct Affine {
   }
 };
 
-// Erase clears what lies beneath by the source's alpha (source factor zero, destination factor
-// one minus source alpha): drawn into a canvas texture it punches a transparent hole.
+// Erase takes the source's alpha away from what lies beneath and leaves its colour as it is
+// (colours are stored unmultiplied): drawn into a canvas texture it punches a transparent hole.
 enum class BlendMode : uint8_t { Normal, Add, Multiply, Screen, Erase };
 
 }  // namespace eng
