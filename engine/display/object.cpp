@@ -484,11 +484,13 @@ bool Circle::hitLocal(double lx, double ly) const {
   return dx * dx + dy * dy <= radius * radius;
 }
 
-Bounds Line::localBounds() const {
+static Bounds boundsOf(const std::vector<Point>& pts) {
   Bounds b = Bounds::none();
-  for (auto& p : points) b.add(p.x, p.y);
+  for (auto& p : pts) b.add(p.x, p.y);
   return b;
 }
+
+Bounds Line::localBounds() const { return boundsOf(points); }
 
 void Line::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
   Color c = withAlpha(effectiveTint(tint), alpha);
@@ -570,11 +572,7 @@ void CanvasImage::markRemoved() {
   group_->removeSelf();
 }
 
-Bounds Mesh::localBounds() const {
-  Bounds b = Bounds::none();
-  for (auto& p : vertices) b.add(p.x, p.y);
-  return b;
-}
+Bounds Mesh::localBounds() const { return boundsOf(vertices); }
 
 void Mesh::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
   Color c = withAlpha(effectiveTint(tint), alpha);
