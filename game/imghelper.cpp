@@ -35,7 +35,6 @@ std::optional<double> pixels(const eng::Json& j, std::string_view key) {
 constexpr const char* kFilepath = "filepath";
 constexpr const char* kSheet = "sheet";
 constexpr const char* kSheetInfo = "sheet_info";
-constexpr const char* kRemoveSelf = "removeSelf";
 
 // How a picture file is named to the engine: relative names are read from the resource
 // folder, so a file elsewhere is given whole. Nothing when `rel` would leave `dir`.
@@ -285,13 +284,7 @@ std::shared_ptr<eng::Image> ImgHelper::newImg(const NewImgParams& p) {
 // ---------------------------------------------------------------- clone pools
 
 void removeSelf(const eng::ObjectPtr& obj) {
-    if (!obj) return;
-    if (auto* remove = obj->field<std::function<void()>>(kRemoveSelf); remove && *remove) {
-        auto f = *remove;  // the call may clear the field
-        f();
-        return;
-    }
-    obj->removeSelf();
+    if (obj) obj->removeSelf();
 }
 
 std::shared_ptr<Clonable> ImgHelper::makeClonable(const std::shared_ptr<eng::Image>& img) {
@@ -315,13 +308,13 @@ std::shared_ptr<Clonable> ImgHelper::makeClonable(const std::shared_ptr<eng::Ima
 void Clonable::adopt(const std::shared_ptr<eng::Image>& copy) {
     std::weak_ptr<Clonable> self = weak_from_this();
     std::weak_ptr<eng::Image> weakCopy = copy;
-    copy->fields[kRemoveSelf] = std::function<void()>([self, weakCopy] {
+    copy->removeOverride = [self, weakCopy] {
         auto c = weakCopy.lock();
         if (!c) return;
         auto pool = self.lock();
         if (pool && !pool->disposed_) pool->giveBack(c);
         else c->removeSelf();  // the pool is gone: a plain removal
-    });
+    };
 }
 
 void Clonable::giveBack(const std::shared_ptr<eng::Image>& copy) {
@@ -333,7 +326,7 @@ void Clonable::giveBack(const std::shared_ptr<eng::Image>& copy) {
     // Everything a user hung on the copy goes, except what makes it this pool's picture.
     auto keep = std::move(copy->fields);
     copy->fields.clear();
-    for (const char* k : {kFilepath, kSheet, kSheetInfo, kRemoveSelf}) {
+    for (const char* k : {kFilepath, kSheet, kSheetInfo}) {
         auto it = keep.find(k);
         if (it != keep.end()) copy->fields.emplace(k, std::move(it->second));
     }
@@ -377,7 +370,7 @@ std::shared_ptr<eng::Image> Clonable::clone(eng::Group* group) {
 
 void Clonable::dispose() {
     for (auto& copy : freepool_) {
-        copy->fields.erase(kRemoveSelf);
+        copy->removeOverride = nullptr;
         copy->removeSelf();
     }
     freepool_.clear();

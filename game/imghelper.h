@@ -159,9 +159,8 @@ private:
     bool disposed_ = false;
 };
 
-// Removes a display object through its own remove operation: a pooled copy goes back
-// to its pool, anything else is removed by the engine. Code that removes pooled
-// sprites must call this rather than DisplayObject::removeSelf.
+// Removes a display object; a pooled copy goes back to its pool (its `removeOverride`), so a
+// plain obj->removeSelf() does the same. Null is ignored.
 void removeSelf(const eng::ObjectPtr& obj);
 
 // Placement, texts, panels and animations are further operations of the helper, kept in their own files.

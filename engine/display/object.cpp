@@ -78,12 +78,26 @@ void DisplayObject::applyPlainProps(const PlainProps& p) {
 }
 
 void DisplayObject::removeSelf() {
+  if (removeOverride && !inRemoveOverride_) {
+    auto keep = shared_from_this();
+    auto f = removeOverride;  // the override may replace or clear itself
+    inRemoveOverride_ = true;
+    try {
+      f();
+    } catch (...) {
+      inRemoveOverride_ = false;
+      throw;
+    }
+    inRemoveOverride_ = false;
+    return;
+  }
   if (parent_) parent_->detach(this);
   if (!removed_) markRemoved();
 }
 
 void DisplayObject::markRemoved() {
   removed_ = true;
+  removeOverride = nullptr;
   touch_.clear();
   tap_.clear();
   auto fins = std::move(finalize_);

@@ -83,7 +83,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   Group* parent() const { return parent_; }
   bool removed() const { return removed_; }
   // Detaches from the parent and marks this object and all below it removed. Idempotent.
+  // With `removeOverride` set, that runs instead (a pooled sprite goes back to its pool); a
+  // removeSelf() called from inside the override removes the object for real.
   void removeSelf();
+  std::function<void()> removeOverride;
   void toFront();
   void toBack();
   bool isGroup() const { return isGroup_; }
@@ -133,6 +136,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
  private:
   Group* parent_ = nullptr;
   bool removed_ = false;
+  bool inRemoveOverride_ = false;
   int nextListenerId_ = 1;
   std::vector<std::pair<int, TouchListener>> touch_;
   std::vector<std::pair<int, TapListener>> tap_;

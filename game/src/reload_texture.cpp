@@ -6,11 +6,6 @@
 
 namespace ql {
 
-namespace {
-// The field under which an object keeps its own remove operation (see ql::removeSelf).
-constexpr const char* kRemoveSelf = "removeSelf";
-}  // namespace
-
 void SilhouetteTexture::draw(const eng::Image& tpl) {
   texture = tpl.texture;
   u0 = tpl.u0;
@@ -81,12 +76,9 @@ std::shared_ptr<SilhouetteImage> reload_texture::create(const std::string& name,
   std::weak_ptr<std::map<std::string, std::shared_ptr<Entry>>> weakList = list_;
   std::weak_ptr<Entry> weakEntry = entry;
   std::weak_ptr<SilhouetteImage> weakImg = img;
-  img->fields[kRemoveSelf] = std::function<void()>([weakList, weakEntry, weakImg, name] {
+  img->removeOverride = [weakList, weakEntry, weakImg, name] {
     auto me = weakImg.lock();
-    if (me) {
-      me->fields.erase(kRemoveSelf);
-      me->removeSelf();
-    }
+    if (me) me->removeSelf();  // inside the override: the real removal
     auto l = weakList.lock();
     auto e = weakEntry.lock();
     if (!l || !e) return;
@@ -99,7 +91,7 @@ std::shared_ptr<SilhouetteImage> reload_texture::create(const std::string& name,
     e->tex->released = true;
     auto at = l->find(name);
     if (at != l->end() && at->second == e) l->erase(at);
-  });
+  };
 
   entry->tex->draw(*entry->data);
   entry->tex->invalidate();

@@ -49,7 +49,7 @@ TEST_F(Catalogue, ACloneTakenAfterARemovalIsThatCopyReset) {
 
     // First in, first out; a second removal of a waiting copy changes nothing.
     auto c = pool->clone(layer.get());
-    ql::removeSelf(b);
+    b->removeSelf();  // the engine's own removal returns a pooled copy too
     ql::removeSelf(c);
     ql::removeSelf(c);
     EXPECT_EQ(pool->freeCount(), 2u);

@@ -80,3 +80,21 @@ TEST(Display, ContainerClipsDrawingAndHits) {
   EXPECT_EQ(list.cmds.front().kind, DrawCmd::Kind::PushClip);
   EXPECT_DOUBLE_EQ(list.cmds.front().clip.xMax, 150);
 }
+
+TEST(Display, RemoveOverrideRunsInsteadAndCanRemoveForReal) {
+  Engine e;
+  auto g = newGroup(&e.stage());
+  auto r = newRect(g.get(), 0, 0, 10, 10);
+  int overridden = 0;
+  r->removeOverride = [&] { ++overridden; r->isVisible = false; };
+  r->removeSelf();
+  EXPECT_EQ(overridden, 1);
+  EXPECT_FALSE(r->removed());
+  EXPECT_EQ(r->parent(), g.get());
+  // From inside the override, removeSelf is the real removal; the override goes with the object.
+  r->removeOverride = [&] { ++overridden; r->removeSelf(); };
+  r->removeSelf();
+  EXPECT_EQ(overridden, 2);
+  EXPECT_TRUE(r->removed());
+  EXPECT_FALSE(r->removeOverride);
+}
