@@ -25,11 +25,12 @@ eng::BlendMode displayBlend(skel::BlendMode m) {
   return eng::BlendMode::Normal;
 }
 
-// A tint of pure white never overrides the colour an image maker gave its picture; alpha is
-// applied whenever it changed.
-void applyColour(eng::DisplayObject& o, AppliedColour& last, float r, float g, float b, float a) {
+// A tint of pure white never overrides the colour an image maker gave its picture (meshes pass
+// `whiteKeepsColour` false: white is applied like any tint); alpha is applied whenever it changed.
+void applyColour(eng::DisplayObject& o, AppliedColour& last, float r, float g, float b, float a,
+                 bool whiteKeepsColour = true) {
   const bool white = r == 1 && g == 1 && b == 1;
-  if (!white && !(last.tinted && last.r == r && last.g == g && last.b == b)) {
+  if (!(whiteKeepsColour && white) && !(last.tinted && last.r == r && last.g == g && last.b == b)) {
     o.fill.r = r;
     o.fill.g = g;
     o.fill.b = b;
@@ -269,21 +270,7 @@ void BoundSkeleton::showMesh(skel::Slot& slot, SlotImages& rec, const skel::Mesh
   // The attachment's own colour does not count for meshes, and white is applied like any tint.
   const float r = color.r * slot.color.r, g = color.g * slot.color.g, b = color.b * slot.color.b;
   const float a = color.a * slot.color.a;
-  AppliedColour& last = rec.meshColour;
-  if (!(last.tinted && last.r == r && last.g == g && last.b == b)) {
-    m.fill.r = r;
-    m.fill.g = g;
-    m.fill.b = b;
-    last.tinted = true;
-    last.r = r;
-    last.g = g;
-    last.b = b;
-  }
-  if (!last.faded || last.a != a) {
-    m.alpha = a;
-    last.faded = true;
-    last.a = a;
-  }
+  applyColour(m, rec.meshColour, r, g, b, a, /*whiteKeepsColour=*/false);
   stack_.push_back(&m);
 }
 
