@@ -18,11 +18,10 @@ using cc = ql::currencyconvertor;
 namespace {
 
 struct Pair {
-    std::string big, small; // big >= small
+    std::string big, small;  // big >= small
 };
 
-const std::vector<Pair>& pairs(int digits)
-{
+const std::vector<Pair>& pairs(int digits) {
     static std::vector<Pair> p20, p200;
     auto& v = digits == 20 ? p20 : p200;
     if (v.empty()) {
@@ -34,8 +33,7 @@ const std::vector<Pair>& pairs(int digits)
                 a.push_back(char('0' + d(rng)));
                 b.push_back(char('0' + d(rng)));
             }
-            if (a < b)
-                std::swap(a, b);
+            if (a < b) std::swap(a, b);
             v.push_back({a, b});
         }
     }
@@ -49,8 +47,7 @@ struct Gmp {
     ~Gmp() { mpz_clears(x, y, r, nullptr); }
 };
 
-void BM_Add_Ours(benchmark::State& state)
-{
+void BM_Add_Ours(benchmark::State& state) {
     const auto& p = pairs(int(state.range(0)));
     std::size_t i = 0;
     for (auto _ : state) {
@@ -59,8 +56,7 @@ void BM_Add_Ours(benchmark::State& state)
     }
 }
 
-void BM_Add_Gmp(benchmark::State& state)
-{
+void BM_Add_Gmp(benchmark::State& state) {
     const auto& p = pairs(int(state.range(0)));
     Gmp g;
     std::size_t i = 0;
@@ -73,8 +69,7 @@ void BM_Add_Gmp(benchmark::State& state)
     }
 }
 
-void BM_Subtract_Ours(benchmark::State& state)
-{
+void BM_Subtract_Ours(benchmark::State& state) {
     const auto& p = pairs(int(state.range(0)));
     std::size_t i = 0;
     for (auto _ : state) {
@@ -83,8 +78,7 @@ void BM_Subtract_Ours(benchmark::State& state)
     }
 }
 
-void BM_Subtract_Gmp(benchmark::State& state)
-{
+void BM_Subtract_Gmp(benchmark::State& state) {
     const auto& p = pairs(int(state.range(0)));
     Gmp g;
     std::size_t i = 0;
@@ -97,8 +91,7 @@ void BM_Subtract_Gmp(benchmark::State& state)
     }
 }
 
-void BM_Compare_Ours(benchmark::State& state)
-{
+void BM_Compare_Ours(benchmark::State& state) {
     const auto& p = pairs(int(state.range(0)));
     std::size_t i = 0;
     for (auto _ : state) {
@@ -107,8 +100,7 @@ void BM_Compare_Ours(benchmark::State& state)
     }
 }
 
-void BM_Compare_Gmp(benchmark::State& state)
-{
+void BM_Compare_Gmp(benchmark::State& state) {
     const auto& p = pairs(int(state.range(0)));
     Gmp g;
     std::size_t i = 0;
@@ -120,8 +112,7 @@ void BM_Compare_Gmp(benchmark::State& state)
     }
 }
 
-void BM_Short_Ours(benchmark::State& state)
-{
+void BM_Short_Ours(benchmark::State& state) {
     const auto& p = pairs(int(state.range(0)));
     std::size_t i = 0;
     for (auto _ : state) {
@@ -132,8 +123,7 @@ void BM_Short_Ours(benchmark::State& state)
 
 // GMP's way to the short form: read the number, write its digits, keep the
 // head, one decimal and the letter suffix.
-void BM_Short_Gmp(benchmark::State& state)
-{
+void BM_Short_Gmp(benchmark::State& state) {
     const auto& p = pairs(int(state.range(0)));
     Gmp g;
     static const char letters[] = "abcdefghijklmnoprstuvwxyz";
@@ -157,7 +147,7 @@ void BM_Short_Gmp(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Add_Ours)->Arg(20)->Arg(200);
 BENCHMARK(BM_Add_Gmp)->Arg(20)->Arg(200);

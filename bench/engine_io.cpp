@@ -31,10 +31,12 @@ eng::Json sampleRecord() {
 }
 
 void BM_WriteFileAtomic(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / ("quellorn-bench-io-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("quellorn-bench-io-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string text = eng::dumpJson(sampleRecord());
-    for (auto _ : state) benchmark::DoNotOptimize(eng::writeFileAtomic(dir / "settings.json", text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(eng::writeFileAtomic(dir / "settings.json", text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     std::filesystem::remove_all(dir);
 }
@@ -81,7 +83,8 @@ void BM_HttpPollWaiting(benchmark::State& state) {
     eng::Http::Request req;
     req.url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/check/?ts=1";
     req.timeoutMs = 600000;
-    for (int64_t i = 0; i < state.range(0); ++i) http.request(req, [](const eng::Http::Response&) {});
+    for (int64_t i = 0; i < state.range(0); ++i)
+        http.request(req, [](const eng::Http::Response&) {});
     for (int i = 0; i < 50; ++i) http.poll();  // connected and waiting
     for (auto _ : state) http.poll();
     ::close(fd);

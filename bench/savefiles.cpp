@@ -32,7 +32,9 @@ fs::path benchDir() {
     return dir;
 }
 
-Json dress(int i) { return {{"glasses", i % 5 == 0}, {"hat_1", i % 3 == 0}, {"hat_2", i % 7 == 0}}; }
+Json dress(int i) {
+    return {{"glasses", i % 5 == 0}, {"hat_1", i % 3 == 0}, {"hat_2", i % 7 == 0}};
+}
 
 void fillLateGame(Json& s, ql::inventory& inv) {
     s["start_count"] = 412;
@@ -40,46 +42,63 @@ void fillLateGame(Json& s, ql::inventory& inv) {
     s["candy_for_lack_of"] = "93811736451928374650192837465019283";
     Json buddys = Json::array();
     for (int i = 0; i < 500; ++i) {
-        buddys.push_back({{"id", "b" + std::to_string(i)},
-                          {"type", "pok" + std::to_string(i % 23 + 1)},
-                          {"color", "colour" + std::to_string(i % 23 + 1)},
-                          {"level", i % 10 + 1},
-                          {"xp", (i * 37) % 400},
-                          {"x", (i * 53) % 2300},
-                          {"y", (i * 29) % 700},
-                          {"dress", dress(i)},
-                          {"wish", {{"food", "food_" + std::to_string(i % 40 + 1)}, {"time", 1700000000 + i}}},
-                          {"hungry", i % 2 == 0}});
+        buddys.push_back(
+            {{"id", "b" + std::to_string(i)},
+             {"type", "pok" + std::to_string(i % 23 + 1)},
+             {"color", "colour" + std::to_string(i % 23 + 1)},
+             {"level", i % 10 + 1},
+             {"xp", (i * 37) % 400},
+             {"x", (i * 53) % 2300},
+             {"y", (i * 29) % 700},
+             {"dress", dress(i)},
+             {"wish", {{"food", "food_" + std::to_string(i % 40 + 1)}, {"time", 1700000000 + i}}},
+             {"hungry", i % 2 == 0}});
     }
     s["buddys"] = std::move(buddys);
     Json houses = Json::array();
-    for (int i = 0; i < 40; ++i) houses.push_back({{"color", "colour" + std::to_string(i % 23 + 1)}, {"type", "pok" + std::to_string(i % 23 + 1)}});
+    for (int i = 0; i < 40; ++i)
+        houses.push_back({{"color", "colour" + std::to_string(i % 23 + 1)},
+                          {"type", "pok" + std::to_string(i % 23 + 1)}});
     s["buddy_house"] = std::move(houses);
     for (int i = 1; i <= 23; ++i) {
         s["levels_egg"]["pok" + std::to_string(i)] = 30 + i;
-        s["buddy_to_tree"]["colour" + std::to_string(i)] = {{"used", i}, {"noused", i % 3}, {"second", i * 11}};
+        s["buddy_to_tree"]["colour" + std::to_string(i)] = {
+            {"used", i}, {"noused", i % 3}, {"second", i * 11}};
     }
-    for (const char* track : {"grow_buddys", "distance", "feed", "dress", "drum", "hatch", "trees", "ruby", "shop", "forest"}) {
-        s["achievement"]["game"][track] = {{"id", track}, {"level", 7}, {"tree_number", 61}, {"current", 12345}};
+    for (const char* track : {"grow_buddys", "distance", "feed", "dress", "drum", "hatch", "trees",
+                              "ruby", "shop", "forest"}) {
+        s["achievement"]["game"][track] = {
+            {"id", track}, {"level", 7}, {"tree_number", 61}, {"current", 12345}};
     }
     for (int i = 1; i <= 120; ++i) {
-        s["map"]["tree_with_buddy"][std::to_string(i)] = {{"type", "pok" + std::to_string(i % 23 + 1)}, {"level", i % 10 + 1}, {"dress", dress(i)}, {"tree_level", i % 3 + 2}};
+        s["map"]["tree_with_buddy"][std::to_string(i)] = {
+            {"type", "pok" + std::to_string(i % 23 + 1)},
+            {"level", i % 10 + 1},
+            {"dress", dress(i)},
+            {"tree_level", i % 3 + 2}};
     }
     Json rows = Json::array();
     for (int i = 0; i < 9; ++i) {
-        rows.push_back({{"tree", {{"xp", 40 + i}, {"type", "s" + std::to_string(i + 2)}}},
-                        {"buddy", {{"type", "pok" + std::to_string(i + 2)}, {"level", 10}, {"dress", dress(i)}}},
-                        {"second", 17 * i}});
+        rows.push_back(
+            {{"tree", {{"xp", 40 + i}, {"type", "s" + std::to_string(i + 2)}}},
+             {"buddy",
+              {{"type", "pok" + std::to_string(i + 2)}, {"level", 10}, {"dress", dress(i)}}},
+             {"second", 17 * i}});
     }
-    s["layer"] = {{"tree_count", 1081}, {"lasttree", std::move(rows)}, {"tree_cur", {{"xp", 12}, {"type", "s9"}}}};
+    s["layer"] = {{"tree_count", 1081},
+                  {"lasttree", std::move(rows)},
+                  {"tree_cur", {{"xp", 12}, {"type", "s9"}}}};
     Json tp = Json::array();
     for (int i = 0; i < 121; ++i) tp.push_back(i % 24 + 1);
     s["list_tpfones"] = std::move(tp);
 
     inv.setItemValue("candys", "93811736451928374650192837465019283");
     inv.setItemValue("rubies", 4182);
-    for (const char* k : {"skipads", "boost_berry", "free_pip", "skip_time", "boost_hat", "boost_seeker"}) inv.setItemValue(k, 17);
-    for (const char* k : {"autopovar", "superfinder", "booster_x2", "growthtree"}) inv.setItemValue(k, {{"active", true}, {"sec", 1700003600}});
+    for (const char* k :
+         {"skipads", "boost_berry", "free_pip", "skip_time", "boost_hat", "boost_seeker"})
+        inv.setItemValue(k, 17);
+    for (const char* k : {"autopovar", "superfinder", "booster_x2", "growthtree"})
+        inv.setItemValue(k, {{"active", true}, {"sec", 1700003600}});
     inv.setItemValue("day", {{"day", 739000}, {"sec", 51234}});
     for (int i = 1; i <= 40; ++i) {
         inv.setItemValue("food_" + std::to_string(i), true);

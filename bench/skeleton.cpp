@@ -26,24 +26,30 @@ std::string rigJson() {
     }
     for (int i = 0; i < 20; ++i) {
         const std::string n = std::to_string(i);
-        slots += std::string(i ? ", " : "") + R"({"name": "s)" + n + R"(", "bone": "b)" + n + R"(", "attachment": "p)" +
-                 n + R"("})";
+        slots += std::string(i ? ", " : "") + R"({"name": "s)" + n + R"(", "bone": "b)" + n +
+                 R"(", "attachment": "p)" + n + R"("})";
         attachments += std::string(i ? ", " : "") + R"("s)" + n + R"(": {"p)" + n +
-                       R"(": {"width": 20, "height": 10, "x": 6}, "q)" + n + R"(": {"width": 20, "height": 4}})";
-        walkKeys += std::string(i ? ", " : "") + R"("b)" + n + R"(": {"rotate": [)" +
-                    R"({"time": 0, "angle": 0, "curve": [0.25, 0, 0.75, 1]}, {"time": 0.4, "angle": 25, "curve": [0.25, 0, 0.75, 1]}, {"time": 0.8, "angle": 0}],)" +
-                    R"("translate": [{"time": 0, "x": 0, "y": 0}, {"time": 0.4, "x": 2, "y": 3}, {"time": 0.8, "x": 0, "y": 0}]})";
-        idleKeys += std::string(i ? ", " : "") + R"("b)" + n +
-                    R"(": {"scale": [{"time": 0, "x": 1, "y": 1}, {"time": 0.5, "x": 1.05, "y": 0.95}, {"time": 1, "x": 1, "y": 1}]})";
+                       R"(": {"width": 20, "height": 10, "x": 6}, "q)" + n +
+                       R"(": {"width": 20, "height": 4}})";
+        walkKeys +=
+            std::string(i ? ", " : "") + R"("b)" + n + R"(": {"rotate": [)" +
+            R"({"time": 0, "angle": 0, "curve": [0.25, 0, 0.75, 1]}, {"time": 0.4, "angle": 25, "curve": [0.25, 0, 0.75, 1]}, {"time": 0.8, "angle": 0}],)" +
+            R"("translate": [{"time": 0, "x": 0, "y": 0}, {"time": 0.4, "x": 2, "y": 3}, {"time": 0.8, "x": 0, "y": 0}]})";
+        idleKeys +=
+            std::string(i ? ", " : "") + R"("b)" + n +
+            R"(": {"scale": [{"time": 0, "x": 1, "y": 1}, {"time": 0.5, "x": 1.05, "y": 0.95}, {"time": 1, "x": 1, "y": 1}]})";
     }
-    return R"({"bones": [)" + bones + R"(], "slots": [)" + slots + R"(], "skins": {"default": {)" + attachments +
-           R"(}}, "events": {"step": {}}, "animations": {"walk": {"bones": {)" + walkKeys +
+    return R"({"bones": [)" + bones + R"(], "slots": [)" + slots + R"(], "skins": {"default": {)" +
+           attachments + R"(}}, "events": {"step": {}}, "animations": {"walk": {"bones": {)" +
+           walkKeys +
            R"(}, "slots": {"s3": {"attachment": [{"time": 0, "name": "p3"}, {"time": 0.3, "name": "q3"}, {"time": 0.35, "name": "p3"}]}},)" +
-           R"("events": [{"time": 0.4, "name": "step"}]}, "idle": {"bones": {)" + idleKeys + R"(}}}})";
+           R"("events": [{"time": 0.4, "name": "step"}]}, "idle": {"bones": {)" + idleKeys +
+           R"(}}}})";
 }
 
 struct Rig {
-    explicit Rig(const std::shared_ptr<SkeletonData>& data, const std::shared_ptr<AnimationStateData>& mixes)
+    explicit Rig(const std::shared_ptr<SkeletonData>& data,
+                 const std::shared_ptr<AnimationStateData>& mixes)
         : skeleton(data), state(mixes) {}
     Skeleton skeleton;
     AnimationState state;
@@ -70,7 +76,8 @@ void BM_Skeletons40x20OneFrame(benchmark::State& bench) {
         rigs.push_back(std::move(rig));
     }
     // Half of them in the middle of a mix, as when buddies change what they do.
-    for (int i = 0; i < 40; i += 2) rigs[static_cast<std::size_t>(i)]->state.setAnimationByName(0, "walk", true);
+    for (int i = 0; i < 40; i += 2)
+        rigs[static_cast<std::size_t>(i)]->state.setAnimationByName(0, "walk", true);
 
     int frame = 0;
     for (auto _ : bench) {
@@ -82,8 +89,8 @@ void BM_Skeletons40x20OneFrame(benchmark::State& bench) {
         // Keep a mix under way every so often.
         if (++frame % 20 == 0) {
             auto& rig = *rigs[static_cast<std::size_t>(frame / 20 % 40)];
-            rig.state.setAnimationByName(0, rig.state.getCurrent(0)->animation()->name() == "walk" ? "idle" : "walk",
-                                         true);
+            rig.state.setAnimationByName(
+                0, rig.state.getCurrent(0)->animation()->name() == "walk" ? "idle" : "walk", true);
         }
         benchmark::DoNotOptimize(rigs.front()->skeleton.bones().back().worldX);
     }

@@ -16,48 +16,49 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path benchDir() {
-  auto dir = fs::temp_directory_path() / "quellorn-bench-startup";
-  fs::create_directories(dir);
-  return dir;
+    auto dir = fs::temp_directory_path() / "quellorn-bench-startup";
+    fs::create_directories(dir);
+    return dir;
 }
 
 // One launch: engine, the sixteen steps, then frames until the loading scene is on.
 void launchToLoadingScene(const fs::path& docs, benchmark::State& state) {
-  ql::RegistryScope reg;
-  eng::Engine e(eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-  ql::start(e);
-  int frames = 0;
-  while (e.scenes().currentName() != "load_full_plugin" && frames < 1000) {
-    e.step(e.frameMs());
-    ++frames;
-  }
-  if (e.scenes().currentName() != "load_full_plugin") state.SkipWithError("the loading scene did not open");
-  benchmark::DoNotOptimize(e.render().vertices.data());
-  state.counters["frames"] = frames;
+    ql::RegistryScope reg;
+    eng::Engine e(eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
+    ql::start(e);
+    int frames = 0;
+    while (e.scenes().currentName() != "load_full_plugin" && frames < 1000) {
+        e.step(e.frameMs());
+        ++frames;
+    }
+    if (e.scenes().currentName() != "load_full_plugin")
+        state.SkipWithError("the loading scene did not open");
+    benchmark::DoNotOptimize(e.render().vertices.data());
+    state.counters["frames"] = frames;
 }
 
 void BM_StartupFirstLaunch(benchmark::State& state) {
-  eng::ScopedLogCapture quiet;
-  const auto docs = benchDir() / "first";
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(docs);
-    quiet.clear();
-    state.ResumeTiming();
-    launchToLoadingScene(docs, state);
-  }
+    eng::ScopedLogCapture quiet;
+    const auto docs = benchDir() / "first";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(docs);
+        quiet.clear();
+        state.ResumeTiming();
+        launchToLoadingScene(docs, state);
+    }
 }
 BENCHMARK(BM_StartupFirstLaunch)->Unit(benchmark::kMillisecond);
 
 void BM_StartupLaterLaunch(benchmark::State& state) {
-  eng::ScopedLogCapture quiet;
-  const auto docs = benchDir() / "later";
-  fs::remove_all(docs);
-  launchToLoadingScene(docs, state);  // the first launch writes the files
-  for (auto _ : state) {
-    quiet.clear();
-    launchToLoadingScene(docs, state);
-  }
+    eng::ScopedLogCapture quiet;
+    const auto docs = benchDir() / "later";
+    fs::remove_all(docs);
+    launchToLoadingScene(docs, state);  // the first launch writes the files
+    for (auto _ : state) {
+        quiet.clear();
+        launchToLoadingScene(docs, state);
+    }
 }
 BENCHMARK(BM_StartupLaterLaunch)->Unit(benchmark::kMillisecond);
 

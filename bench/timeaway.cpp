@@ -21,13 +21,10 @@ struct LateGame {
     ql::modules md;
     std::tm now{};
 
-    explicit LateGame(long secondsAway)
-    {
-        for (const auto& row : cd.eggs)
-            inventory[row.name] = true;
-        for (const auto& row : cd.food)
-            inventory[row.name] = true;
-        inventory["day"] = {{"day", 2025 * 365 + 152}, {"sec", 43200}}; // 1 June 2025, 12:00
+    explicit LateGame(long secondsAway) {
+        for (const auto& row : cd.eggs) inventory[row.name] = true;
+        for (const auto& row : cd.food) inventory[row.name] = true;
+        inventory["day"] = {{"day", 2025 * 365 + 152}, {"sec", 43200}};  // 1 June 2025, 12:00
 
         settings["levels_egg"] = json::object();
         settings["buddy_to_tree"] = json::object();
@@ -48,7 +45,7 @@ struct LateGame {
         settings["layer"] = {{"tree_count", 480}, {"lasttree", lasttree}};
         settings["candy_for_lack_of"] = "0";
 
-        const std::time_t stored = 1748779200; // 2025-06-01 12:00 UTC
+        const std::time_t stored = 1748779200;  // 2025-06-01 12:00 UTC
         const std::time_t t = stored + secondsAway;
         gmtime_r(&t, &now);
 
@@ -63,8 +60,7 @@ struct LateGame {
     }
 };
 
-void BM_TimeAwayAndOfflineCandies(benchmark::State& state)
-{
+void BM_TimeAwayAndOfflineCandies(benchmark::State& state) {
     LateGame game(long(state.range(0)));
     for (auto _ : state) {
         game.settings["candy_for_lack_of"] = "0";
@@ -75,8 +71,7 @@ void BM_TimeAwayAndOfflineCandies(benchmark::State& state)
     state.counters["away_s"] = double(game.md.getSecond());
 }
 
-void BM_TimeAwayOnly(benchmark::State& state)
-{
+void BM_TimeAwayOnly(benchmark::State& state) {
     LateGame game(long(state.range(0)));
     for (auto _ : state) {
         game.md.time_off_game();
@@ -84,7 +79,10 @@ void BM_TimeAwayOnly(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
-BENCHMARK(BM_TimeAwayAndOfflineCandies)->Arg(8 * 3600)->Arg(365 * 86400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimeAwayAndOfflineCandies)
+    ->Arg(8 * 3600)
+    ->Arg(365 * 86400)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TimeAwayOnly)->Arg(8 * 3600)->Arg(365 * 86400)->Unit(benchmark::kMicrosecond);

@@ -13,94 +13,96 @@ Config gConfig;
 }
 
 const LaunchSettings& launchSettings() {
-  static const LaunchSettings s;
-  return s;
+    static const LaunchSettings s;
+    return s;
 }
 
 double contentHeightFor(int pixelWidth, int pixelHeight) {
-  const auto& s = launchSettings();
-  if (pixelWidth <= 0 || pixelHeight <= 0) return s.contentHeight;
-  return pixelWidth * 1136.0 / pixelHeight < 600 ? s.contentHeightNarrow : s.contentHeight;
+    const auto& s = launchSettings();
+    if (pixelWidth <= 0 || pixelHeight <= 0) return s.contentHeight;
+    return pixelWidth * 1136.0 / pixelHeight < 600 ? s.contentHeightNarrow : s.contentHeight;
 }
 
 Platform platformOf(const std::string& platformName, const std::string& environment) {
-  if (environment != "simulator") {
-    if (platformName == "android") return Platform::Android;
-    if (platformName == "ios") return Platform::IOS;
-  }
-  return Platform::Simulator;
+    if (environment != "simulator") {
+        if (platformName == "android") return Platform::Android;
+        if (platformName == "ios") return Platform::IOS;
+    }
+    return Platform::Simulator;
 }
 
 PlatformColumn Config::column(Platform p) const {
-  PlatformColumn c;
-  switch (p) {
-    case Platform::Android:
-      c.os = "android";
-      c.haptics = Haptics::Kind::None;
-      c.rateID = appID;
-      c.adsAppKey = adsAppKeyAndroid;
-      c.leaderboardKey = leaderboardAndroid;
-      break;
-    case Platform::IOS:
-      c.os = "ios";
-      c.haptics = Haptics::Kind::Device;
-      c.rateID = storeIdIos;
-      c.adsAppKey = adsAppKeyIos;
-      c.designKey = designKey;
-      c.designSecret = designSecret;
-      c.leaderboardKey = leaderboardIos;
-      break;
-    case Platform::Simulator:
-      c.os = "ios";
-      c.haptics = Haptics::Kind::Log;
-      c.rateID = storeIdSimulator;
-      c.adsAppKey = adsAppKeySimulator;
-      c.designKey = designKey;
-      c.designSecret = designSecret;
-      c.metricsKey = metricsKey;
-      c.leaderboardKey = leaderboardIos;
-      break;
-  }
-  return c;
+    PlatformColumn c;
+    switch (p) {
+        case Platform::Android:
+            c.os = "android";
+            c.haptics = Haptics::Kind::None;
+            c.rateID = appID;
+            c.adsAppKey = adsAppKeyAndroid;
+            c.leaderboardKey = leaderboardAndroid;
+            break;
+        case Platform::IOS:
+            c.os = "ios";
+            c.haptics = Haptics::Kind::Device;
+            c.rateID = storeIdIos;
+            c.adsAppKey = adsAppKeyIos;
+            c.designKey = designKey;
+            c.designSecret = designSecret;
+            c.leaderboardKey = leaderboardIos;
+            break;
+        case Platform::Simulator:
+            c.os = "ios";
+            c.haptics = Haptics::Kind::Log;
+            c.rateID = storeIdSimulator;
+            c.adsAppKey = adsAppKeySimulator;
+            c.designKey = designKey;
+            c.designSecret = designSecret;
+            c.metricsKey = metricsKey;
+            c.leaderboardKey = leaderboardIos;
+            break;
+    }
+    return c;
 }
 
 void Config::apply(const eng::Json& j, const std::string& what) {
-  if (!j.is_object()) {
-    eng::log("config: " + what + " is not a JSON object, ignored");
-    return;
-  }
-  const std::pair<const char*, std::string*> fields[] = {
-      {"appID", &appID},
-      {"storeIdIos", &storeIdIos},
-      {"storeIdSimulator", &storeIdSimulator},
-      {"adsAppKeyAndroid", &adsAppKeyAndroid},
-      {"adsAppKeyIos", &adsAppKeyIos},
-      {"adsAppKeySimulator", &adsAppKeySimulator},
-      {"designKey", &designKey},
-      {"designSecret", &designSecret},
-      {"metricsKey", &metricsKey},
-      {"leaderboardAndroid", &leaderboardAndroid},
-      {"leaderboardIos", &leaderboardIos},
-      {"digestSalt", &digestSalt},
-      {"serverBase", &serverBase},
-      {"serverPassword", &serverPassword},
-  };
-  for (const auto& [key, field] : fields) {
-    auto it = j.find(key);
-    if (it == j.end()) continue;
-    if (!it->is_string()) {
-      // The value itself may be a secret: name the key only.
-      eng::log(std::string("config: ") + what + ": \"" + key + "\" is not a text, kept the default");
-      continue;
+    if (!j.is_object()) {
+        eng::log("config: " + what + " is not a JSON object, ignored");
+        return;
     }
-    *field = it->get<std::string>();
-  }
-  if (auto it = j.find("adsWaitSeconds"); it != j.end()) {
-    if (it->is_number() && it->get<double>() >= 0)
-      adsWaitSeconds = it->get<double>();
-    else
-      eng::log("config: " + what + ": \"adsWaitSeconds\" is not a number of seconds, kept the default");
-  }
+    const std::pair<const char*, std::string*> fields[] = {
+        {"appID", &appID},
+        {"storeIdIos", &storeIdIos},
+        {"storeIdSimulator", &storeIdSimulator},
+        {"adsAppKeyAndroid", &adsAppKeyAndroid},
+        {"adsAppKeyIos", &adsAppKeyIos},
+        {"adsAppKeySimulator", &adsAppKeySimulator},
+        {"designKey", &designKey},
+        {"designSecret", &designSecret},
+        {"metricsKey", &metricsKey},
+        {"leaderboardAndroid", &leaderboardAndroid},
+        {"leaderboardIos", &leaderboardIos},
+        {"digestSalt", &digestSalt},
+        {"serverBase", &serverBase},
+        {"serverPassword", &serverPassword},
+    };
+    for (const auto& [key, field] : fields) {
+        auto it = j.find(key);
+        if (it == j.end()) continue;
+        if (!it->is_string()) {
+            // The value itself may be a secret: name the key only.
+            eng::log(std::string("config: ") + what + ": \"" + key +
+                     "\" is not a text, kept the default");
+            continue;
+        }
+        *field = it->get<std::string>();
+    }
+    if (auto it = j.find("adsWaitSeconds"); it != j.end()) {
+        if (it->is_number() && it->get<double>() >= 0)
+            adsWaitSeconds = it->get<double>();
+        else
+            eng::log("config: " + what +
+                     ": \"adsWaitSeconds\" is not a number of seconds, kept the default");
+    }
 }
 
 const Config& config() { return gConfig; }
@@ -108,18 +110,18 @@ const Config& config() { return gConfig; }
 void setConfig(Config c) { gConfig = std::move(c); }
 
 Config loadConfig(const eng::Paths& paths) {
-  Config c;
-  const std::filesystem::path files[] = {paths.resourceDir() / "config.json",
-                                         paths.documentsDir() / "config.json"};
-  for (const auto& file : files) {
-    if (file.empty() || !eng::exists(file)) continue;
-    auto text = eng::readText(file);
-    if (!text) continue;  // readText logged why
-    auto j = eng::parseJson(*text, file.string());
-    if (!j) continue;
-    c.apply(*j, file.string());
-  }
-  return c;
+    Config c;
+    const std::filesystem::path files[] = {paths.resourceDir() / "config.json",
+                                           paths.documentsDir() / "config.json"};
+    for (const auto& file : files) {
+        if (file.empty() || !eng::exists(file)) continue;
+        auto text = eng::readText(file);
+        if (!text) continue;  // readText logged why
+        auto j = eng::parseJson(*text, file.string());
+        if (!j) continue;
+        c.apply(*j, file.string());
+    }
+    return c;
 }
 
 }  // namespace ql

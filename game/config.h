@@ -19,17 +19,17 @@ namespace ql {
 
 // What the engine applies before the game starts.
 struct LaunchSettings {
-  double contentWidth = 768;
-  double contentHeight = 1136;
-  double contentHeightNarrow = 1220;  // when pixel width × 1136 / pixel height is below 600
-  std::string scale = "zoomEven";
-  int fps = 60;
-  std::string imageSuffix = "@2x";
-  double imageSuffixFromScale = 1.1;
-  bool showRuntimeErrors = false;
-  std::vector<std::string> notificationTypes{"badge", "sound", "alert"};
-  std::string name = "Quellorn";
-  std::string version = "4.0.9";
+    double contentWidth = 768;
+    double contentHeight = 1136;
+    double contentHeightNarrow = 1220;  // when pixel width × 1136 / pixel height is below 600
+    std::string scale = "zoomEven";
+    int fps = 60;
+    std::string imageSuffix = "@2x";
+    double imageSuffixFromScale = 1.1;
+    bool showRuntimeErrors = false;
+    std::vector<std::string> notificationTypes{"badge", "sound", "alert"};
+    std::string name = "Quellorn";
+    std::string version = "4.0.9";
 };
 
 const LaunchSettings& launchSettings();
@@ -42,41 +42,41 @@ Platform platformOf(const std::string& platformName, const std::string& environm
 
 // One column of the per-platform table.
 struct PlatformColumn {
-  std::string os;
-  Haptics::Kind haptics = Haptics::Kind::Log;
-  std::string rateID;
-  std::string adsAppKey;
-  std::optional<std::string> designKey, designSecret;
-  std::optional<std::string> metricsKey;
-  std::string leaderboardKey;
+    std::string os;
+    Haptics::Kind haptics = Haptics::Kind::Log;
+    std::string rateID;
+    std::string adsAppKey;
+    std::optional<std::string> designKey, designSecret;
+    std::optional<std::string> metricsKey;
+    std::string leaderboardKey;
 };
 
 struct Config {
-  std::string appID = "com.quellorn.game";  // the package identifier
-  std::string storeIdIos = "com.quellorn.game.ios";
-  std::string storeIdSimulator = "com.quellorn.game.desktop";
-  std::string adsAppKeyAndroid = "000000000000000000000000000000000000000000000000";
-  std::string adsAppKeyIos = "000000000000000000000000000000000000000000000000";
-  std::string adsAppKeySimulator = "000000000000000000000000000000000000000000000000";
-  std::string designKey = "00000000000000000000000000000000";
-  std::string designSecret = "0000000000000000000000000000000000000000";
-  std::string metricsKey = "00000000-0000-0000-0000-000000000000";
-  std::string leaderboardAndroid = "000000000000000000";
-  std::string leaderboardIos = "com.quellorn.game.leaderboard";
-  // Salt of the save-file digest. Changing it makes every existing inventory file fail its check.
-  // 64 characters, as the save-file digest expects; deployments set their own in config.json.
-  std::string digestSalt = "quellorn-development-salt-0123456789abcdef0123456789abcdef012345";
-  // Game server. An empty base address means no server is configured.
-  std::string serverBase;
-  std::string serverPassword;
-  // How long the loading scene waits for the advertising service before going on without it.
-  double adsWaitSeconds = 10;
+    std::string appID = "com.quellorn.game";  // the package identifier
+    std::string storeIdIos = "com.quellorn.game.ios";
+    std::string storeIdSimulator = "com.quellorn.game.desktop";
+    std::string adsAppKeyAndroid = "000000000000000000000000000000000000000000000000";
+    std::string adsAppKeyIos = "000000000000000000000000000000000000000000000000";
+    std::string adsAppKeySimulator = "000000000000000000000000000000000000000000000000";
+    std::string designKey = "00000000000000000000000000000000";
+    std::string designSecret = "0000000000000000000000000000000000000000";
+    std::string metricsKey = "00000000-0000-0000-0000-000000000000";
+    std::string leaderboardAndroid = "000000000000000000";
+    std::string leaderboardIos = "com.quellorn.game.leaderboard";
+    // Salt of the save-file digest. Changing it makes every existing inventory file fail its check.
+    // 64 characters, as the save-file digest expects; deployments set their own in config.json.
+    std::string digestSalt = "quellorn-development-salt-0123456789abcdef0123456789abcdef012345";
+    // Game server. An empty base address means no server is configured.
+    std::string serverBase;
+    std::string serverPassword;
+    // How long the loading scene waits for the advertising service before going on without it.
+    double adsWaitSeconds = 10;
 
-  PlatformColumn column(Platform p) const;
+    PlatformColumn column(Platform p) const;
 
-  // Fills the fields named in `j` (an object with the keys above); a key of the wrong type is
-  // logged and keeps its value.
-  void apply(const eng::Json& j, const std::string& what);
+    // Fills the fields named in `j` (an object with the keys above); a key of the wrong type is
+    // logged and keeps its value.
+    void apply(const eng::Json& j, const std::string& what);
 };
 
 // The live configuration (the defaults until loadConfig runs).

@@ -22,8 +22,8 @@
 
 namespace ql {
 
-struct stripItem;     // one slot of a bottom-bar strip (the scroll strip)
-struct animationData; // loaded skeletal animation data (the animation set-up)
+struct stripItem;      // one slot of a bottom-bar strip (the scroll strip)
+struct animationData;  // loaded skeletal animation data (the animation set-up)
 
 // Reading the settings record and inventory values without trusting their
 // types: a value of the wrong type counts as absent.
@@ -41,24 +41,24 @@ std::optional<std::string> amount(const nlohmann::json* v);
 bool truthy(const nlohmann::json& v);
 // The object under `key`, made (replacing a value of another type) when needed.
 nlohmann::json& objectAt(nlohmann::json& obj, std::string_view key);
-} // namespace tolerant
+}  // namespace tolerant
 
 using ItemCallback = std::function<void(stripItem&)>;
 
 // The parameter record of a row's item in the HUD's bottom strips.
 struct ItemButton {
-    std::string type;                    // "eggs", "food" or "dress"
-    std::optional<std::string> price;    // candies for one use (candyAmount)
-    std::optional<std::string> pok_type; // eggs: the type that hatches
-    std::optional<int> food_value;       // foods: units in one pile
+    std::string type;                     // "eggs", "food" or "dress"
+    std::optional<std::string> price;     // candies for one use (candyAmount)
+    std::optional<std::string> pok_type;  // eggs: the type that hatches
+    std::optional<int> food_value;        // foods: units in one pile
     bool hat = false;
     bool glasses = false;
     std::optional<std::string> icon;
     std::optional<int> position;
     bool notouch = false;
     std::optional<int> count;
-    std::optional<std::string> ground; // "circle": a round count badge (boosters)
-    std::string name; // set by the strip
+    std::optional<std::string> ground;  // "circle": a round count badge (boosters)
+    std::string name;                   // set by the strip
     ItemCallback dragEndCallback;
     ItemCallback tapCallback;
 };
@@ -71,7 +71,7 @@ struct PokType {
     std::string egg;
     std::string color;
     int needfood = 0;
-    std::string candy_to_min; // candyAmount
+    std::string candy_to_min;  // candyAmount
     int appendEwithUp = 0;
     std::string path;
     // A candyAmount for the candy types, else a whole count written in decimal.
@@ -81,19 +81,19 @@ struct PokType {
     std::string type_tree;
     std::optional<int> sec_to_pasinc;
     std::optional<int> time_grow_tree;
-    std::optional<int> level;       // stored on every row but pok1; unused
-    std::optional<int> current_exp; // likewise
+    std::optional<int> level;        // stored on every row but pok1; unused
+    std::optional<int> current_exp;  // likewise
     std::array<LevelRecord, 10> levels{};
     int max_xp_peck = 2;
 };
 
 struct EggRow {
     std::string name;
-    std::string type; // "open", "vip", "other", "real"
+    std::string type;  // "open", "vip", "other", "real"
     std::optional<int> real;
     bool other = false;
     bool daily = false;
-    std::optional<std::string> more; // "m_weekly" or "daily"
+    std::optional<std::string> more;  // "m_weekly" or "daily"
     std::optional<int> ruby_price;
     std::optional<int> count_egg;
     ItemButton button;
@@ -101,7 +101,7 @@ struct EggRow {
 
 struct FoodRow {
     std::string name;
-    std::string unblock_price; // candyAmount, or "vip"
+    std::string unblock_price;  // candyAmount, or "vip"
     std::optional<int> rubyprice;
     int yOffset = 0;
     std::string bolddesc;
@@ -110,7 +110,7 @@ struct FoodRow {
 
 struct ClothRow {
     std::string name;
-    std::optional<std::string> unblock_price; // candyAmount or "vip"; absent on free rows
+    std::optional<std::string> unblock_price;  // candyAmount or "vip"; absent on free rows
     std::optional<int> rubyprice;
     ItemButton button;
 };
@@ -122,14 +122,14 @@ struct BoosterDescript {
 
 struct BoosterRow {
     std::string name;
-    std::string type; // "byPiece", "onTime", "atOnce"
+    std::string type;  // "byPiece", "onTime", "atOnce"
     std::string icon_shop;
     std::optional<std::string> icon_game;
     int marketprice = 0;
     std::string product;
     std::optional<int> count;
     std::optional<int> hour;
-    std::optional<std::string> reward; // candies granted (candyAmount)
+    std::optional<std::string> reward;  // candies granted (candyAmount)
     std::optional<BoosterDescript> descript;
 };
 
@@ -140,7 +140,7 @@ struct MenuBoostRow {
 
 struct LevelMilestone {
     int lvl = 0;
-    std::string type; // "tree" or "time"
+    std::string type;  // "tree" or "time"
     std::optional<double> value;
 };
 
@@ -157,8 +157,8 @@ struct Point {
 struct ScreenMetrics {
     double visibleWidth = 768;
     double visibleHeight = 1136;
-    double yOffset = 0;  // getYOffset
-    double topInset = 0; // top safe-area inset
+    double yOffset = 0;   // getYOffset
+    double topInset = 0;  // top safe-area inset
 };
 
 // What the catalogue reads of the rest of the game. A link left empty is
@@ -207,7 +207,7 @@ public:
 
     std::string colorToName(std::string_view color) const;
     std::string getEggFromColor(std::string_view color) const;
-    std::optional<std::string> eggToName(std::string_view egg) const; // nullopt: false
+    std::optional<std::string> eggToName(std::string_view egg) const;  // nullopt: false
     std::optional<bool> colorToState(std::string_view color) const;
     std::optional<bool> typeBuddyToState(std::string_view pipType) const;
     int getLevelEgg(std::string_view pipType);
@@ -222,16 +222,17 @@ public:
     std::map<std::string, std::vector<std::string>, std::less<>> clothAddictionToPok;
     std::vector<BoosterRow> booster;
     std::vector<MenuBoostRow> menuboost;
-    nlohmann::json text;      // id -> language -> text (groups nest further)
-    nlohmann::json buddytext; // {"Descriptions": pipType -> language -> text}
-    std::map<std::string, std::shared_ptr<animationData>> animation; // pokupmenu, pok_up, mb_fx
+    nlohmann::json text;       // id -> language -> text (groups nest further)
+    nlohmann::json buddytext;  // {"Descriptions": pipType -> language -> text}
+    std::map<std::string, std::shared_ptr<animationData>> animation;  // pokupmenu, pok_up, mb_fx
     struct {
         std::optional<nlohmann::json> smoke;
     } particls;
 
     // The text under `path` in the settings' language; a record of parts takes
     // `part`. A missing text gives the last element of the path.
-    std::string getText(std::initializer_list<std::string_view> path, std::string_view part = {}) const;
+    std::string getText(std::initializer_list<std::string_view> path,
+                        std::string_view part = {}) const;
     // The language record under `path` (its "en" and other columns); null when absent.
     const nlohmann::json* textEntry(std::initializer_list<std::string_view> path) const;
 
@@ -250,13 +251,13 @@ public:
     int countOpenFood() const;
     std::vector<std::string> getOpenFood() const;
     int getLastFood() const;
-    std::optional<std::string> getLastCloseFood() const; // nullopt is the Part's 0
+    std::optional<std::string> getLastCloseFood() const;  // nullopt is the Part's 0
     std::optional<std::string> getTypeCloth(std::string_view name) const;
     std::vector<std::string> getOpenHat() const;
     std::vector<std::string> getOpenGlass() const;
-    std::optional<std::string> getRandomOpenHat() const;   // nullopt: false
-    std::optional<std::string> getRandomOpenGlass() const; // nullopt: false
-    std::optional<std::string> getLastCloseCloth() const;  // nullopt is the Part's 0
+    std::optional<std::string> getRandomOpenHat() const;    // nullopt: false
+    std::optional<std::string> getRandomOpenGlass() const;  // nullopt: false
+    std::optional<std::string> getLastCloseCloth() const;   // nullopt is the Part's 0
 
     // ---- constants and formulas
     std::map<int, std::vector<int>> data_fones;
@@ -296,11 +297,11 @@ public:
     bool candyCovers(const std::string& price) const;
 
 private:
-    void loadRows(); // the authored rows, constdata_rows.cpp
+    void loadRows();  // the authored rows, constdata_rows.cpp
     void loadTexts();
 
     CatalogueLinks links_;
     mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
-} // namespace ql
+}  // namespace ql

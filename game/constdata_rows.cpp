@@ -8,8 +8,7 @@ namespace ql {
 
 namespace {
 
-EggRow egg(const char* name, const char* type, const char* pok, std::optional<std::string> price)
-{
+EggRow egg(const char* name, const char* type, const char* pok, std::optional<std::string> price) {
     EggRow r;
     r.name = name;
     r.type = type;
@@ -18,16 +17,14 @@ EggRow egg(const char* name, const char* type, const char* pok, std::optional<st
     return r;
 }
 
-EggRow unique(const char* name, const char* type, const char* pok, int ruby_price, int count_egg)
-{
+EggRow unique(const char* name, const char* type, const char* pok, int ruby_price, int count_egg) {
     EggRow r = egg(name, type, pok, std::nullopt);
     r.ruby_price = ruby_price;
     r.count_egg = count_egg;
     return r;
 }
 
-FoodRow foodRow(int n, const char* unblock, int ruby, const char* pile, int value, int yOffset)
-{
+FoodRow foodRow(int n, const char* unblock, int ruby, const char* pile, int value, int yOffset) {
     FoodRow r;
     r.name = "food_" + std::to_string(n);
     r.unblock_price = unblock;
@@ -38,8 +35,8 @@ FoodRow foodRow(int n, const char* unblock, int ruby, const char* pile, int valu
     return r;
 }
 
-ClothRow cloth(std::string name, std::optional<std::string> unblock, std::optional<int> ruby, bool hat)
-{
+ClothRow cloth(std::string name, std::optional<std::string> unblock, std::optional<int> ruby,
+               bool hat) {
     ClothRow r;
     r.name = std::move(name);
     r.unblock_price = std::move(unblock);
@@ -49,10 +46,9 @@ ClothRow cloth(std::string name, std::optional<std::string> unblock, std::option
     return r;
 }
 
-} // namespace
+}  // namespace
 
-void constdata::loadRows()
-{
+void constdata::loadRows() {
     // Unlock order: the fifteen candy types as the ether opens them, then the
     // unique kinds, which are held by count and sold in packs for rubies.
     eggs = {
@@ -80,10 +76,8 @@ void constdata::loadRows()
         unique("real_egg_2", "real", "realegg_2", 250, 2),
         unique("real_egg_3", "real", "realegg_3", 300, 2),
     };
-    for (auto& row : eggs)
-        row.other = row.type == "other";
-    for (int i = 0; i < 3; ++i)
-        eggs[std::size_t(20 + i)].real = i + 1;
+    for (auto& row : eggs) row.other = row.type == "other";
+    for (int i = 0; i < 3; ++i) eggs[std::size_t(20 + i)].real = i + 1;
     getDataFromNameEgg("free_egg_1")->more = "m_weekly";
     getDataFromNameEgg("free_egg_2")->more = "daily";
     getDataFromNameEgg("free_egg_2")->daily = true;
@@ -210,8 +204,7 @@ void constdata::loadRows()
         {"pok15", {"cloth_43", "cloth_44"}},
     };
 }
-void constdata::loadTexts()
-{
+void constdata::loadTexts() {
     // The texts in English, the column the game shows; a text with "№1" or
     // "№2" takes the values its screen puts in, in that order.
     text = nlohmann::json::parse(R"json({
@@ -1401,4 +1394,4 @@ void constdata::loadTexts()
 })json");
 }
 
-} // namespace ql
+}  // namespace ql

@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 
 namespace ql {
 
-DigestedRead readDigestedJson(std::string_view text, std::string_view salt,
-                              std::string_view what) {
+DigestedRead readDigestedJson(std::string_view text, std::string_view salt, std::string_view what) {
     DigestedRead out;
     std::string_view json = text;
     if (text.empty() || text.front() != '{') {
@@ -104,8 +103,8 @@ bool controlfiles::isGood(const fs::path& file, const Probe& probe) const {
                        (probe.type == ProbeType::Record ? it->is_object() : it->is_number());
     if (!typed) {
         eng::log("controlfiles: " + eng::printable(name) + " is bad: no " +
-                 (probe.type == ProbeType::Record ? "record" : "number") + " under \"" +
-                 probe.key + "\"");
+                 (probe.type == ProbeType::Record ? "record" : "number") + " under \"" + probe.key +
+                 "\"");
     }
     return typed;
 }

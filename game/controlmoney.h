@@ -16,14 +16,14 @@ namespace ql {
 // What the balances tell and whom they redraw. The inventory and the event
 // hub come from the registry when their links are left empty.
 struct MoneyLinks {
-    std::function<nlohmann::json(const std::string&)> getItemValue; // inventory; null when absent
+    std::function<nlohmann::json(const std::string&)> getItemValue;  // inventory; null when absent
     std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
-    std::function<void(const std::string&)> setCandy; // the HUD's candy counter
-    std::function<void(long long)> setRuby;           // the HUD's ruby counter
-    std::function<void()> bounceRuby;                 // the HUD's ruby icon bounces
-    std::function<void()> writeCandy;                 // the shop's candy counter
-    std::function<void()> writeRuby;                  // the shop's ruby counter
-    std::function<void(const nlohmann::json&)> checkActive; // missions
+    std::function<void(const std::string&)> setCandy;        // the HUD's candy counter
+    std::function<void(long long)> setRuby;                  // the HUD's ruby counter
+    std::function<void()> bounceRuby;                        // the HUD's ruby icon bounces
+    std::function<void()> writeCandy;                        // the shop's candy counter
+    std::function<void()> writeRuby;                         // the shop's ruby counter
+    std::function<void(const nlohmann::json&)> checkActive;  // missions
     std::function<void(const std::string&)> socialLogEvent;
 };
 
@@ -61,4 +61,4 @@ private:
     MoneyLinks links_;
 };
 
-} // namespace ql
+}  // namespace ql

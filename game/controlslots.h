@@ -11,24 +11,24 @@
 namespace ql {
 
 struct SignalEvent {
-  std::string name;
-  eng::Json params;
+    std::string name;
+    eng::Json params;
 };
 
 class controlslots {
- public:
-  using Callback = std::function<void(const SignalEvent&)>;
-  struct Slot {
-    std::string signal;
-    Callback callback;
-  };
+public:
+    using Callback = std::function<void(const SignalEvent&)>;
+    struct Slot {
+        std::string signal;
+        Callback callback;
+    };
 
-  // Replaces any slot of that name, then appends the new one.
-  void append(const std::string& signal, Callback callback);
-  // Runs the slot's callback before returning; nothing when no slot has the name.
-  void call(const std::string& signal, const eng::Json& params);
+    // Replaces any slot of that name, then appends the new one.
+    void append(const std::string& signal, Callback callback);
+    // Runs the slot's callback before returning; nothing when no slot has the name.
+    void call(const std::string& signal, const eng::Json& params);
 
-  std::vector<Slot> list;
+    std::vector<Slot> list;
 };
 
 }  // namespace ql

@@ -26,9 +26,9 @@ inline constexpr std::int8_t kPoint = -1;
 // An amount that lives on and changes in place (the candy balance).
 // `short_` is the short form; "short" itself is a C++ keyword.
 struct ccValue {
-    std::string full;   // the candyAmount text
-    digitArray data;    // its digits
-    std::string short_; // its short form, always in step with `full`
+    std::string full;    // the candyAmount text
+    digitArray data;     // its digits
+    std::string short_;  // its short form, always in step with `full`
 };
 
 class currencyconvertor {
@@ -71,7 +71,7 @@ public:
     // The factor as the multiplication reads it: at most 14 significant
     // digits, then at most 10 fraction digits, as F / 10^p.
     struct Factor {
-        std::string F; // decimal digits, no leading zeros ("0" for zero)
+        std::string F;  // decimal digits, no leading zeros ("0" for zero)
         int p = 0;
     };
     static Factor readFactor(double factor);
@@ -79,4 +79,4 @@ public:
     static std::string toText(const digitArray& d);
 };
 
-} // namespace ql
+}  // namespace ql

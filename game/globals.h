@@ -31,10 +31,10 @@ std::mt19937& rng();
 // owner check it first, so a late timer or frame never reaches an object that is gone.
 template <class T>
 bool ownerAlive(const std::weak_ptr<T>& owner) {
-  auto p = owner.lock();
-  if (!p) return false;
-  if constexpr (std::is_base_of_v<eng::DisplayObject, T>) return !p->removed();
-  return true;
+    auto p = owner.lock();
+    if (!p) return false;
+    if constexpr (std::is_base_of_v<eng::DisplayObject, T>) return !p->removed();
+    return true;
 }
 
 // --- Tracked timers ------------------------------------------------------------------------
@@ -44,13 +44,14 @@ bool ownerAlive(const std::weak_ptr<T>& owner) {
 eng::TimerPtr timer_add(double delayMs, std::function<void()> listener, int count = 1);
 // The same, doing nothing once `owner` is gone.
 template <class T>
-eng::TimerPtr timer_add(std::weak_ptr<T> owner, double delayMs, std::function<void()> listener, int count = 1) {
-  return timer_add(
-      delayMs,
-      [owner = std::move(owner), fn = std::move(listener)] {
-        if (ownerAlive(owner) && fn) fn();
-      },
-      count);
+eng::TimerPtr timer_add(std::weak_ptr<T> owner, double delayMs, std::function<void()> listener,
+                        int count = 1) {
+    return timer_add(
+        delayMs,
+        [owner = std::move(owner), fn = std::move(listener)] {
+            if (ownerAlive(owner) && fn) fn();
+        },
+        count);
 }
 void timer_remove(const eng::TimerPtr& handle);
 void cleartimers();
@@ -65,9 +66,9 @@ void enterframe_add(const EnterFramePtr& listener);
 // A new entry that does nothing once `owner` is gone.
 template <class T>
 EnterFramePtr enterframe_add(std::weak_ptr<T> owner, FrameFn fn) {
-  return enterframe_add([owner = std::move(owner), fn = std::move(fn)](const eng::FrameEvent& e) {
-    if (ownerAlive(owner) && fn) fn(e);
-  });
+    return enterframe_add([owner = std::move(owner), fn = std::move(fn)](const eng::FrameEvent& e) {
+        if (ownerAlive(owner) && fn) fn(e);
+    });
 }
 // Removes the first occurrence (nothing when absent).
 void enterframe_remove(const EnterFramePtr& listener);
@@ -112,9 +113,9 @@ eng::Json& set_default_params(eng::Json& options, const eng::Json& defaults);
 
 template <class T, class V>
 std::vector<T>& find_and_remove(std::vector<T>& list, const V& value) {
-  auto it = std::find(list.begin(), list.end(), value);
-  if (it != list.end()) list.erase(it);
-  return list;
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+    return list;
 }
 // JSON arrays, by position.
 eng::Json& find_and_remove(eng::Json& list, const eng::Json& value);
@@ -131,25 +132,25 @@ namespace detail {
 inline void prAppend(std::ostringstream&) {}
 template <class A, class... R>
 void prAppend(std::ostringstream& out, const A& a, const R&... rest) {
-  if (out.tellp() > 0) out << '\t';
-  if constexpr (std::is_same_v<A, eng::Json>) {
-    out << (a.is_string() ? a.template get<std::string>() : eng::dumpJson(a, -1));
-  } else if constexpr (std::is_same_v<A, bool>) {
-    out << (a ? "true" : "false");
-  } else {
-    out << a;
-  }
-  prAppend(out, rest...);
+    if (out.tellp() > 0) out << '\t';
+    if constexpr (std::is_same_v<A, eng::Json>) {
+        out << (a.is_string() ? a.template get<std::string>() : eng::dumpJson(a, -1));
+    } else if constexpr (std::is_same_v<A, bool>) {
+        out << (a ? "true" : "false");
+    } else {
+        out << a;
+    }
+    prAppend(out, rest...);
 }
 }  // namespace detail
 // Writes its values to the log, tab-separated, unless the debug setting silences it.
 template <class... A>
 bool pr(const A&... values) {
-  if (!prEnabled()) return false;
-  std::ostringstream out;
-  detail::prAppend(out, values...);
-  eng::log(out.str());
-  return true;
+    if (!prEnabled()) return false;
+    std::ostringstream out;
+    detail::prAppend(out, values...);
+    eng::log(out.str());
+    return true;
 }
 
 // Writes a record to the log, nested records indented two blanks per level; whatever the debug

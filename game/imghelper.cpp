@@ -41,7 +41,8 @@ constexpr const char* kSheetInfo = "sheet_info";
 std::optional<std::string> pictureRef(const fs::path& dir, std::string_view rel) {
     auto file = eng::joinPath(dir, rel);
     if (!file) return std::nullopt;
-    if (dir.lexically_normal() == ImgHelper::resourceFolder().lexically_normal()) return std::string(rel);
+    if (dir.lexically_normal() == ImgHelper::resourceFolder().lexically_normal())
+        return std::string(rel);
     return fs::absolute(*file).string();
 }
 
@@ -68,9 +69,11 @@ std::shared_ptr<const SheetInfo> SheetInfo::fromJson(const eng::Json& j, std::st
     for (size_t i = 0; i < frames->size(); ++i) {
         const eng::Json& fr = (*frames)[i];
         eng::SheetFrame f;
-        auto x = pixels(fr, "x"), y = pixels(fr, "y"), w = pixels(fr, "width"), h = pixels(fr, "height");
+        auto x = pixels(fr, "x"), y = pixels(fr, "y"), w = pixels(fr, "width"),
+             h = pixels(fr, "height");
         if (!x || !y || !w || !h || *x + *w > *cw || *y + *h > *ch) {
-            badDescriptor(what, "frame " + std::to_string(i + 1) + " is not a rectangle inside the sheet");
+            badDescriptor(
+                what, "frame " + std::to_string(i + 1) + " is not a rectangle inside the sheet");
             return nullptr;
         }
         f.x = *x;
@@ -79,7 +82,8 @@ std::shared_ptr<const SheetInfo> SheetInfo::fromJson(const eng::Json& j, std::st
         f.height = *h;
         auto sx = pixels(fr, "sourceX"), sy = pixels(fr, "sourceY");
         auto sw = pixels(fr, "sourceWidth"), sh = pixels(fr, "sourceHeight");
-        const int trims = int(sx.has_value()) + int(sy.has_value()) + int(sw.has_value()) + int(sh.has_value());
+        const int trims =
+            int(sx.has_value()) + int(sy.has_value()) + int(sw.has_value()) + int(sh.has_value());
         if (trims == 4) {
             if (*sx + *w > *sw || *sy + *h > *sh) {
                 badDescriptor(what, "frame " + std::to_string(i + 1) + " lies outside its source");
@@ -99,7 +103,8 @@ std::shared_ptr<const SheetInfo> SheetInfo::fromJson(const eng::Json& j, std::st
     for (const auto& [name, v] : index->items()) {
         auto k = eng::getInteger(*index, name);
         if (!k || *k < 1 || *k > std::int64_t(frames->size()) || named[size_t(*k - 1)]) {
-            badDescriptor(what, "frameIndex entry " + eng::printable(name) + " is not a free frame position");
+            badDescriptor(
+                what, "frameIndex entry " + eng::printable(name) + " is not a free frame position");
             return nullptr;
         }
         named[size_t(*k - 1)] = true;
@@ -126,12 +131,15 @@ std::shared_ptr<const ImageList> ImageList::fromJson(const eng::Json& j, std::st
     }
     auto list = std::make_shared<ImageList>();
     for (const auto& [name, v] : images->items()) {
-        if (!v.is_array() || v.size() != 3 || !v[0].is_string() || v[0].get<std::string>().empty() ||
-            !v[1].is_number() || !v[2].is_number() || v[1].get<double>() < 0 || v[2].get<double>() < 0) {
-            badDescriptor(what, "picture " + eng::printable(name) + " is not [path, width, height]");
+        if (!v.is_array() || v.size() != 3 || !v[0].is_string() ||
+            v[0].get<std::string>().empty() || !v[1].is_number() || !v[2].is_number() ||
+            v[1].get<double>() < 0 || v[2].get<double>() < 0) {
+            badDescriptor(what,
+                          "picture " + eng::printable(name) + " is not [path, width, height]");
             return nullptr;
         }
-        list->images.emplace(name, LooseImage{v[0].get<std::string>(), v[1].get<double>(), v[2].get<double>()});
+        list->images.emplace(
+            name, LooseImage{v[0].get<std::string>(), v[1].get<double>(), v[2].get<double>()});
     }
     return list;
 }
@@ -145,8 +153,10 @@ Descriptor DescriptorCache::read(const fs::path& file, std::string_view what) {
     }
     auto j = eng::parseJson(*text, file.string());
     if (!j) return d;  // parseJson logged the reason
-    if (j->is_object() && j->contains("images")) d.imageList = ImageList::fromJson(*j, what);
-    else d.sheet_info = SheetInfo::fromJson(*j, what);
+    if (j->is_object() && j->contains("images"))
+        d.imageList = ImageList::fromJson(*j, what);
+    else
+        d.sheet_info = SheetInfo::fromJson(*j, what);
     return d;
 }
 
@@ -168,7 +178,9 @@ Descriptor DescriptorCache::load(const std::string& dotted) {
 ImgHelper::ImgHelper() {
     atlas_add = [this](const std::string& dotted) { return descriptors_.load(dotted); };
     pr = [](const std::string& line) { eng::log(line); };
-    stage = []() -> eng::Group* { return eng::Engine::exists() ? &eng::Engine::current().stage() : nullptr; };
+    stage = []() -> eng::Group* {
+        return eng::Engine::exists() ? &eng::Engine::current().stage() : nullptr;
+    };
     setDefault();
 }
 
@@ -200,7 +212,8 @@ sheetList ImgHelper::collectSheets(std::string_view path, std::vector<SheetSourc
         } else if (d.sheet_info) {
             const SheetInfo::Sheet& s = d.sheet_info->getSheet();
             if (auto ref = pictureRef(baseDir, picture)) {
-                entry.sheet = eng::ImageSheet::create(*ref, s.frames, s.sheetContentWidth, s.sheetContentHeight);
+                entry.sheet = eng::ImageSheet::create(*ref, s.frames, s.sheetContentWidth,
+                                                      s.sheetContentHeight);
             }
             entry.sheet_info = d.sheet_info;
         } else {
@@ -211,8 +224,8 @@ sheetList ImgHelper::collectSheets(std::string_view path, std::vector<SheetSourc
     return out;
 }
 
-std::shared_ptr<eng::Image> ImgHelper::findInSheets(std::string_view name, const sheetList& sheets, double x,
-                                                    double y, eng::Group* group) {
+std::shared_ptr<eng::Image> ImgHelper::findInSheets(std::string_view name, const sheetList& sheets,
+                                                    double x, double y, eng::Group* group) {
     for (const SheetEntry& e : sheets) {
         if (e.images) {
             auto it = e.images->images.find(name);
@@ -242,11 +255,13 @@ std::shared_ptr<eng::Image> ImgHelper::findInSheets(std::string_view name, const
     return nullptr;
 }
 
-std::optional<FrameData> ImgHelper::findDataInSheets(std::string_view name, const sheetList& sheets) {
+std::optional<FrameData> ImgHelper::findDataInSheets(std::string_view name,
+                                                     const sheetList& sheets) {
     for (const SheetEntry& e : sheets) {
         if (e.images) {
             auto it = e.images->images.find(name);
-            if (it != e.images->images.end()) return FrameData{it->second.path, it->second.w, it->second.h};
+            if (it != e.images->images.end())
+                return FrameData{it->second.path, it->second.w, it->second.h};
             continue;
         }
         if (!e.sheet_info) continue;
@@ -312,8 +327,10 @@ void Clonable::adopt(const std::shared_ptr<eng::Image>& copy) {
         auto c = weakCopy.lock();
         if (!c) return;
         auto pool = self.lock();
-        if (pool && !pool->disposed_) pool->giveBack(c);
-        else c->removeSelf();  // the pool is gone: a plain removal
+        if (pool && !pool->disposed_)
+            pool->giveBack(c);
+        else
+            c->removeSelf();  // the pool is gone: a plain removal
     };
 }
 
@@ -321,8 +338,10 @@ void Clonable::giveBack(const std::shared_ptr<eng::Image>& copy) {
     // Already waiting in the pool: a second removal changes nothing.
     if (std::find(freepool_.begin(), freepool_.end(), copy) != freepool_.end()) return;
     eng::Group* top = ih_ && ih_->stage ? ih_->stage() : nullptr;
-    if (top) top->insert(copy);
-    else if (copy->parent()) copy->parent()->detach(copy.get());
+    if (top)
+        top->insert(copy);
+    else if (copy->parent())
+        copy->parent()->detach(copy.get());
     // Everything a user hung on the copy goes, except what makes it this pool's picture.
     auto keep = std::move(copy->fields);
     copy->fields.clear();

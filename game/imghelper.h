@@ -15,8 +15,8 @@
 #include "engine/display/sheet.h"
 #include "engine/io/json.h"
 #include "game/imghelper_anim.h"
-#include "game/imghelper_level.h"
 #include "game/imghelper_layout.h"
+#include "game/imghelper_level.h"
 #include "game/imghelper_panels.h"
 #include "game/imghelper_text.h"
 
@@ -104,7 +104,8 @@ struct SheetSource {
     std::optional<std::string> image;
     SheetSource(std::string plainName) : name(std::move(plainName)) {}
     SheetSource(const char* plainName) : name(plainName) {}
-    static SheetSource record(std::string atlasName, std::optional<std::string> picture = std::nullopt) {
+    static SheetSource record(std::string atlasName,
+                              std::optional<std::string> picture = std::nullopt) {
         SheetSource s{std::string()};
         s.atlas = std::move(atlasName);
         s.image = std::move(picture);
@@ -163,7 +164,8 @@ private:
 // plain obj->removeSelf() does the same. Null is ignored.
 void removeSelf(const eng::ObjectPtr& obj);
 
-// Placement, texts, panels and animations are further operations of the helper, kept in their own files.
+// Placement, texts, panels and animations are further operations of the helper, kept in their own
+// files.
 class ImgHelper : public IhLayout, public IhText, public IhPanels, public IhAnim, public IhLevel {
 public:
     ImgHelper();
@@ -189,8 +191,9 @@ public:
         return collectSheets(path, list);
     }
 
-    std::shared_ptr<eng::Image> findInSheets(std::string_view name, const sheetList& sheets, double x = 0,
-                                             double y = 0, eng::Group* group = nullptr);
+    std::shared_ptr<eng::Image> findInSheets(std::string_view name, const sheetList& sheets,
+                                             double x = 0, double y = 0,
+                                             eng::Group* group = nullptr);
     std::optional<FrameData> findDataInSheets(std::string_view name, const sheetList& sheets);
     // Throws std::invalid_argument("No param path!") when `path` is empty.
     std::shared_ptr<eng::Image> newImg(const NewImgParams& params);

@@ -22,22 +22,22 @@ long long generateTimeHour(double seconds);
 // A time-skip offer shown by a countdown panel: one frame (or two: with an advert ready, and
 // without), and what a press does.
 struct TimeBooster {
-  std::vector<std::string> img;
-  std::function<void()> callback;
+    std::vector<std::string> img;
+    std::function<void()> callback;
 };
 
 // The countdown panel: centre-anchored, its children as one block.
 class TimePanel : public eng::Group {
- public:
-  std::shared_ptr<eng::Image> border;
-  std::shared_ptr<eng::Image> border_2;  // the second booster frame
-  std::shared_ptr<FontText> time;
-  std::optional<TimeBooster> booster;
-  // Whether a rewarded advert is ready (the advertising client's `isLoad` "reward").
-  std::function<bool()> rewardReady;
+public:
+    std::shared_ptr<eng::Image> border;
+    std::shared_ptr<eng::Image> border_2;  // the second booster frame
+    std::shared_ptr<FontText> time;
+    std::optional<TimeBooster> booster;
+    // Whether a rewarded advert is ready (the advertising client's `isLoad` "reward").
+    std::function<bool()> rewardReady;
 
-  // Shows the time left: HH:MM:SS at size 21 from an hour on, else MM:SS at size 25.
-  void setTime(double seconds);
+    // Shows the time left: HH:MM:SS at size 21 from an hour on, else MM:SS at size 25.
+    void setTime(double seconds);
 };
 
 // A panel in `parent` with its frames from `sheets`; with a booster it is a button that does not

@@ -71,8 +71,7 @@ void inventory::moveLegacyFile() {
 }
 
 void inventory::keepDamaged(const std::string& text, const std::string& problem) {
-    eng::log(std::string("inventory: ") + filename + " is bad (" + problem +
-             "); starting afresh");
+    eng::log(std::string("inventory: ") + filename + " is bad (" + problem + "); starting afresh");
     if (text.empty()) return;
     if (eng::writeFileAtomic(documents_ / damagedFilename, text)) {
         eng::log(std::string("inventory: the bad text was kept as ") + damagedFilename);

@@ -20,100 +20,105 @@ namespace ql {
 namespace {
 
 const eng::Json& settings() {
-  static const eng::Json empty = eng::Json::object();
-  return R().GD ? R().GD->settings : empty;
+    static const eng::Json empty = eng::Json::object();
+    return R().GD ? R().GD->settings : empty;
 }
 
 double tutorialStep() {
-  const eng::Json* training = eng::getObject(settings(), "training");
-  return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
+    const eng::Json* training = eng::getObject(settings(), "training");
+    return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
 }
 
 // The scene stays when the scene it should open is not part of this build yet.
 void go(const char* name) {
-  auto& scenes = eng::Engine::current().scenes();
-  if (!scenes.has(name)) {
-    eng::log(std::string("load_full_plugin: no scene \"") + name + "\" in this build yet, staying on the loading scene");
-    return;
-  }
-  scenes.gotoScene(name);
+    auto& scenes = eng::Engine::current().scenes();
+    if (!scenes.has(name)) {
+        eng::log(std::string("load_full_plugin: no scene \"") + name +
+                 "\" in this build yet, staying on the loading scene");
+        return;
+    }
+    scenes.gotoScene(name);
 }
 
 }  // namespace
 
 load_full_plugin::Services& load_full_plugin::services() {
-  static Services s;
-  return s;
+    static Services s;
+    return s;
 }
 
 void load_full_plugin::create(eng::SceneEvent&) {
-  if (R().loaderscreen) R().loaderscreen->show();
+    if (R().loaderscreen) R().loaderscreen->show();
 }
 
 void load_full_plugin::show(eng::SceneEvent& e) {
-  if (e.phase != eng::ScenePhase::Did) return;
-  left_ = false;
-  screenFadeOut();
-  step();
+    if (e.phase != eng::ScenePhase::Did) return;
+    left_ = false;
+    screenFadeOut();
+    step();
 }
 
 void load_full_plugin::hide(eng::SceneEvent& e) {
-  if (e.phase != eng::ScenePhase::Will) return;
-  left_ = true;
-  eng::Engine::current().transitions().cancelAll();
-  clean_scene();
+    if (e.phase != eng::ScenePhase::Will) return;
+    left_ = true;
+    eng::Engine::current().transitions().cancelAll();
+    clean_scene();
 }
 
 void load_full_plugin::firstPass() {
-  auto& lp = R().load_plugins;
-  lp.standart = true;
-  if (R().control && R().control->checkValid()) R().control->rewriteCopy();
-  if (R().modules) R().modules->time_off_game();
-  if (tutorialStep() > 8) {
-    const Services& s = services();
-    if (!s.adsInit) {
-      eng::log("load_full_plugin: no advertising service in this build, not waiting for adverts");
-      lp.ads = true;
+    auto& lp = R().load_plugins;
+    lp.standart = true;
+    if (R().control && R().control->checkValid()) R().control->rewriteCopy();
+    if (R().modules) R().modules->time_off_game();
+    if (tutorialStep() > 8) {
+        const Services& s = services();
+        if (!s.adsInit) {
+            eng::log(
+                "load_full_plugin: no advertising service in this build, not waiting for adverts");
+            lp.ads = true;
+        } else {
+            s.adsInit();
+            if (!s.isReachable || !s.isReachable()) lp.ads = true;
+        }
     } else {
-      s.adsInit();
-      if (!s.isReachable || !s.isReachable()) lp.ads = true;
+        lp.ads = true;
     }
-  } else {
-    lp.ads = true;
-  }
 }
 
 void load_full_plugin::step() {
-  if (left_) return;
-  auto& lp = R().load_plugins;
-  if (!lp.standart) firstPass();
-  auto& e = eng::Engine::current();
-  if (!waitStart_) waitStart_ = e.millis();
-  if (!lp.ads) {
-    // The advertising service may never answer; the game goes on without adverts then.
-    double bound = config().adsWaitSeconds * 1000;
-    if (e.millis() - *waitStart_ < bound) {
-      timer_add(kRetryMs, [this] { step(); });
-      return;
+    if (left_) return;
+    auto& lp = R().load_plugins;
+    if (!lp.standart) firstPass();
+    auto& e = eng::Engine::current();
+    if (!waitStart_) waitStart_ = e.millis();
+    if (!lp.ads) {
+        // The advertising service may never answer; the game goes on without adverts then.
+        double bound = config().adsWaitSeconds * 1000;
+        if (e.millis() - *waitStart_ < bound) {
+            timer_add(kRetryMs, [this] { step(); });
+            return;
+        }
+        eng::log("load_full_plugin: the advertising service was not ready after " +
+                 std::to_string(static_cast<int>(config().adsWaitSeconds)) +
+                 " s, going on without adverts");
     }
-    eng::log("load_full_plugin: the advertising service was not ready after " + std::to_string(static_cast<int>(config().adsWaitSeconds)) +
-             " s, going on without adverts");
-  }
-  proceed();
+    proceed();
 }
 
 void load_full_plugin::proceed() {
-  if (eng::getString(settings(), "gdpr") == "error") {
-    if (R().removal) R().removal->show();
-    return;
-  }
-  // Nothing of this scene may be touched after the change: leaving it destroys it.
-  go(eng::getNumber(settings(), "start_count") == 1.0 ? kIntro : kMain);
+    if (eng::getString(settings(), "gdpr") == "error") {
+        if (R().removal) R().removal->show();
+        return;
+    }
+    // Nothing of this scene may be touched after the change: leaving it destroys it.
+    go(eng::getNumber(settings(), "start_count") == 1.0 ? kIntro : kMain);
 }
 
 void registerLoadingScenes(eng::SceneManager& scenes) {
-  scenes.registerScene(load_full_plugin::kName, [] { return std::make_unique<load_full_plugin>(); });
-  scenes.registerScene(transitionscreen::kName, [] { return std::make_unique<transitionscreen>(); });
+    scenes.registerScene(load_full_plugin::kName,
+                         [] { return std::make_unique<load_full_plugin>(); });
+    scenes.registerScene(transitionscreen::kName,
+                         [] { return std::make_unique<transitionscreen>(); });
 }
 
 }  // namespace ql

@@ -11,32 +11,32 @@
 namespace ql {
 
 class load_full_plugin : public eng::Scene {
- public:
-  static constexpr const char* kName = "load_full_plugin";
-  static constexpr const char* kIntro = "views.firststart";
-  static constexpr const char* kMain = "views.yasli";
-  static constexpr double kRetryMs = 100;
+public:
+    static constexpr const char* kName = "load_full_plugin";
+    static constexpr const char* kIntro = "views.firststart";
+    static constexpr const char* kMain = "views.yasli";
+    static constexpr double kRetryMs = 100;
 
-  // The advertising service and the game server as this scene sees them. An empty `adsInit`
-  // means the build has no advertising service: the scene then never waits for one.
-  struct Services {
-    std::function<void()> adsInit;
-    std::function<bool()> isReachable;
-  };
-  static Services& services();
+    // The advertising service and the game server as this scene sees them. An empty `adsInit`
+    // means the build has no advertising service: the scene then never waits for one.
+    struct Services {
+        std::function<void()> adsInit;
+        std::function<bool()> isReachable;
+    };
+    static Services& services();
 
-  void create(eng::SceneEvent&) override;
-  void show(eng::SceneEvent&) override;
-  void hide(eng::SceneEvent&) override;
+    void create(eng::SceneEvent&) override;
+    void show(eng::SceneEvent&) override;
+    void hide(eng::SceneEvent&) override;
 
-  // One pass of the scene's work; re-armed every 100 ms while the adverts are awaited.
-  void step();
+    // One pass of the scene's work; re-armed every 100 ms while the adverts are awaited.
+    void step();
 
- private:
-  void firstPass();
-  void proceed();
-  std::optional<double> waitStart_;
-  bool left_ = false;
+private:
+    void firstPass();
+    void proceed();
+    std::optional<double> waitStart_;
+    bool left_ = false;
 };
 
 // Registers the loading scene and the transition scene with the scene manager.

@@ -1,8 +1,8 @@
 #include "game/main.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -21,20 +21,20 @@
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/removal.h"
-#include "game/spinner.h"
 #include "game/scrollmenu.h"
 #include "game/sfx.h"
 #include "game/skelview.h"
-#include "game/src/reload_texture.h"
 #include "game/spawner.h"
+#include "game/spinner.h"
+#include "game/src/reload_texture.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
 
 // Modules of other subsystems that the start-up calls, when they are part of the build.
+#include "game/controlfiles.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
-#include "game/controlfiles.h"
 #include "game/src/update_game.h"
 #if __has_include("game/gdpr/network_check.h")
 #include "game/gdpr/network_check.h"
@@ -48,105 +48,101 @@ namespace {
 std::vector<std::string> gSteps;
 
 void step(int n, const char* what) {
-  gSteps.push_back(std::to_string(n));
-  eng::log("start-up: " + std::to_string(n) + " " + what);
+    gSteps.push_back(std::to_string(n));
+    eng::log("start-up: " + std::to_string(n) + " " + what);
 }
 
 std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 // Platforms with a back key. The Linux desktop stands where the Windows desktop does.
 bool hasBackKey(const std::string& platform) {
-  const std::string p = lower(platform);
-  return p == "android" || p == "winphone" || p == "win" || p == "linux";
+    const std::string p = lower(platform);
+    return p == "android" || p == "winphone" || p == "win" || p == "linux";
 }
 
 void onUnhandledError(const std::string& message, const std::string& where) {
-  eng::log("ERROR: unhandled error in " + where + ": " + message);
+    eng::log("ERROR: unhandled error in " + where + ": " + message);
 #ifdef QL_HAVE_NETWORK_CHECK
-  if (hasRegistry() && R().nw) R().nw->errorMessage(message, where);
+    if (hasRegistry() && R().nw) R().nw->errorMessage(message, where);
 #endif
 }
 
 bool settingsFlag(const char* key) {
-  if (R().GD) return eng::getBool(R().GD->settings, key).value_or(false);
-  return false;
+    if (R().GD) return eng::getBool(R().GD->settings, key).value_or(false);
+    return false;
 }
 
 double residentKilobytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  if (!(statm >> pages >> resident)) return 0;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024.0);
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024.0);
 }
 
 double textureMegabytes() {
-  auto& t = eng::Textures::instance();
-  double bytes = 0;
-  for (size_t i = 0; i < t.count(); ++i) {
-    const auto& info = t.info(static_cast<int>(i));
-    bytes += 4.0 * info.pixelWidth * info.pixelHeight;
-  }
-  return bytes / (1024.0 * 1024.0);
+    auto& t = eng::Textures::instance();
+    double bytes = 0;
+    for (size_t i = 0; i < t.count(); ++i) {
+        const auto& info = t.info(static_cast<int>(i));
+        bytes += 4.0 * info.pixelWidth * info.pixelHeight;
+    }
+    return bytes / (1024.0 * 1024.0);
 }
 
 std::string fixed3(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  return buf;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
 }
 
 // The debug option's log of memory, listeners, timers, frame rate and textures, every second.
 void startMemoryLog(eng::Engine& e) {
-  auto lastFrameMs = std::make_shared<double>(e.frameMs());
-  e.addFrameListener([lastFrameMs](const eng::FrameEvent& f) { *lastFrameMs = f.frameMs; });
-  e.timers().performWithDelay(
-      1000,
-      [lastFrameMs](eng::TimerEvent&) {
-        const double fps = *lastFrameMs > 0 ? 1000.0 / *lastFrameMs : 0;
-        pr("MEMORY = " + fixed3(residentKilobytes()) + " KB", R().enterframe_listeners.size(), R().timers.size(),
-           "FPS: " + fixed3(fps), "TEXTURE = " + fixed3(textureMegabytes()));
-      },
-      0);
+    auto lastFrameMs = std::make_shared<double>(e.frameMs());
+    e.addFrameListener([lastFrameMs](const eng::FrameEvent& f) { *lastFrameMs = f.frameMs; });
+    e.timers().performWithDelay(
+        1000,
+        [lastFrameMs](eng::TimerEvent&) {
+            const double fps = *lastFrameMs > 0 ? 1000.0 / *lastFrameMs : 0;
+            pr("MEMORY = " + fixed3(residentKilobytes()) + " KB", R().enterframe_listeners.size(),
+               R().timers.size(), "FPS: " + fixed3(fps), "TEXTURE = " + fixed3(textureMegabytes()));
+        },
+        0);
 }
 
 void toConsentOrLoading() {
 #ifdef QL_HAVE_NETWORK_CHECK
-  if (R().nw) {
-    R().nw->check_show_gdpr();
-    return;
-  }
+    if (R().nw) {
+        R().nw->check_show_gdpr();
+        return;
+    }
 #endif
-  // Without the consent check the player has no consent question: straight to the loading scene.
-  auto* scenes = R().sceneManager;
-  if (scenes && scenes->has("load_full_plugin")) {
-    scenes->gotoScene("load_full_plugin");
-    return;
-  }
-  eng::log("start-up: no consent check and no loading scene in this build; staying here");
+    // Without the consent check the player has no consent question: straight to the loading scene.
+    auto* scenes = R().sceneManager;
+    if (scenes && scenes->has("load_full_plugin")) {
+        scenes->gotoScene("load_full_plugin");
+        return;
+    }
+    eng::log("start-up: no consent check and no loading scene in this build; staying here");
 }
 
 // What the catalogue and the economy read of the two stores.
 eng::Json itemValue(const std::string& key) {
-  if (R().inventory) {
-    if (const auto* v = R().inventory->getItemValue(key)) return *v;
-  }
-  return nullptr;
+    if (R().inventory) {
+        if (const auto* v = R().inventory->getItemValue(key)) return *v;
+    }
+    return nullptr;
 }
 
-bool hasSettings() {
-  return static_cast<bool>(R().GD);
-}
+bool hasSettings() { return static_cast<bool>(R().GD); }
 
-eng::Json& settingsRecord() {
-  return R().GD->settings;
-}
+eng::Json& settingsRecord() { return R().GD->settings; }
 
 int randomInt(int lo, int hi) {
-  if (hi <= lo) return lo;
-  return std::uniform_int_distribution<int>(lo, hi)(rng());
+    if (hi <= lo) return lo;
+    return std::uniform_int_distribution<int>(lo, hi)(rng());
 }
 
 }  // namespace
@@ -154,209 +150,219 @@ int randomInt(int lo, int hi) {
 const std::vector<std::string>& startupSteps() { return gSteps; }
 
 void saveInMemory() {
-  if (!hasRegistry()) return;
-  if (R().inventory) R().inventory->saveItems();
-  if (R().GD) R().GD->save();
+    if (!hasRegistry()) return;
+    if (R().inventory) R().inventory->saveItems();
+    if (R().GD) R().GD->save();
 }
 
 bool onKeyEvent(const eng::KeyEvent& k) {
-  if (k.down || k.keyName != "back") return false;
-  auto& e = eng::Engine::current();
-  if (!hasBackKey(e.device().info.platform)) return false;
-  if (R().onKeyBack) {
-    // A copy: the handler may clear or replace itself.
-    auto handler = R().onKeyBack;
-    handler();
+    if (k.down || k.keyName != "back") return false;
+    auto& e = eng::Engine::current();
+    if (!hasBackKey(e.device().info.platform)) return false;
+    if (R().onKeyBack) {
+        // A copy: the handler may clear or replace itself.
+        auto handler = R().onKeyBack;
+        handler();
+        return true;
+    }
+    clean_scene();
+    // The exit event that follows saves what is in memory (see the system listener).
+    e.requestExit();
     return true;
-  }
-  clean_scene();
-  // The exit event that follows saves what is in memory (see the system listener).
-  e.requestExit();
-  return true;
 }
 
 void winphone_unzip(const eng::Json& event) {
-  if (!eng::Engine::exists()) return;
-  eng::Engine::current().timers().performWithDelay(100, [event](eng::TimerEvent&) {
-    auto& cb = R().winphone_unzip_callback;
-    if (!cb) return;
-    if (auto status = eng::getString(event, "status")) {
-      auto call = std::move(cb);
-      cb = nullptr;
-      call(*status == "ok" ? eng::Json::object() : eng::Json{{"isError", true}});
-    } else if (auto progress = eng::getNumber(event, "progress")) {
-      auto call = cb;
-      call(eng::Json{{"progress", *progress}});
-    }
-  });
+    if (!eng::Engine::exists()) return;
+    eng::Engine::current().timers().performWithDelay(100, [event](eng::TimerEvent&) {
+        auto& cb = R().winphone_unzip_callback;
+        if (!cb) return;
+        if (auto status = eng::getString(event, "status")) {
+            auto call = std::move(cb);
+            cb = nullptr;
+            call(*status == "ok" ? eng::Json::object() : eng::Json{{"isError", true}});
+        } else if (auto progress = eng::getNumber(event, "progress")) {
+            auto call = cb;
+            call(eng::Json{{"progress", *progress}});
+        }
+    });
 }
 
 void start(eng::Engine& e) {
-  gSteps.clear();
-  setConfig(loadConfig(e.paths()));
-  const auto& launch = launchSettings();
-  eng::Textures::instance().setImageSuffix(launch.imageSuffix, launch.imageSuffixFromScale);
+    gSteps.clear();
+    setConfig(loadConfig(e.paths()));
+    const auto& launch = launchSettings();
+    eng::Textures::instance().setImageSuffix(launch.imageSuffix, launch.imageSuffixFromScale);
 
-  step(1, "seed, status bar, sensors, anchors");
-  rng().seed(static_cast<std::mt19937::result_type>(e.clock().now()));
-  // No status bar and no motion sensors on the desktop; nothing reads either sensor.
-  eng::DisplayObject::defaultAnchorX = 0;
-  eng::DisplayObject::defaultAnchorY = 0;
+    step(1, "seed, status bar, sensors, anchors");
+    rng().seed(static_cast<std::mt19937::result_type>(e.clock().now()));
+    // No status bar and no motion sensors on the desktop; nothing reads either sensor.
+    eng::DisplayObject::defaultAnchorX = 0;
+    eng::DisplayObject::defaultAnchorY = 0;
 
-  step(2, "registry and list helpers");
-  R() = QL{};
-  QL& r = R();
-  r.audio = &e.audio();
+    step(2, "registry and list helpers");
+    R() = QL{};
+    QL& r = R();
+    r.audio = &e.audio();
 
-  step(3, "per-platform settings");
-  const Config& cfg = config();
-  r.appID = cfg.appID;
-  const PlatformColumn col = cfg.column(platformOf(e.device().info.platform, e.device().info.environment));
-  r.os = col.os;
-  r.haptics.kind = col.haptics;
-  r.rateID = col.rateID;
-  r.adsAppKey = col.adsAppKey;
-  r.designKey = col.designKey;
-  r.designSecret = col.designSecret;
-  r.metricsKey = col.metricsKey;
-  r.leaderboardKey = col.leaderboardKey;
+    step(3, "per-platform settings");
+    const Config& cfg = config();
+    r.appID = cfg.appID;
+    const PlatformColumn col =
+        cfg.column(platformOf(e.device().info.platform, e.device().info.environment));
+    r.os = col.os;
+    r.haptics.kind = col.haptics;
+    r.rateID = col.rateID;
+    r.adsAppKey = col.adsAppKey;
+    r.designKey = col.designKey;
+    r.designSecret = col.designSecret;
+    r.metricsKey = col.metricsKey;
+    r.leaderboardKey = col.leaderboardKey;
 
-  step(4, "save-file check and restore");
-  // Before any module reads a save file.
-  r.control = controlfiles::open();
-  if (r.control && r.control->restoreIfDamaged()) eng::log("start-up: save files restored from their backups");
+    step(4, "save-file check and restore");
+    // Before any module reads a save file.
+    r.control = controlfiles::open();
+    if (r.control && r.control->restoreIfDamaged())
+        eng::log("start-up: save files restored from their backups");
 
-  step(5, "modules");
-  // In this order; a module that is not part of the build yet keeps its place empty:
-  // inventory, controlslots, GD, sfx, eh, ih, skelview, th, constdata, scrollmenu, stategrid,
-  // statepanel, social, facebookapi, modules, gamecenterapi, spinner, watchdog, adsapi, effects,
-  // treebeets, bobsreward, object_reward, controlbuddy, interface, controlwidget, controlmoney,
-  // controlshdrum, controlblocker, controlegg, controlfood, timercontrol, controlquest,
-  // controlminiblocker, controlbooster, controltutorial, helphand, dc, pushcontrol, missions,
-  // forest_mining, seedling, nw, freetimebox, achievement, reload_texture.
-  r.inventory = inventory::open();
-  r.controlslots = std::make_shared<controlslots>();
-  if (r.inventory) r.GD = globdata::open(*r.inventory);
-  r.sfx = std::make_shared<sfx>(e.audio(), e.device().info.platform);
-  // eh: the easing functions are the engine's own (engine/core/easing.h).
-  r.ih = std::make_shared<ImgHelper>();
-  r.ih->atlas_add = [](const std::string& name) { return atlas_add(name); };
-  r.ih->pr = [](const std::string& line) { pr(line); };
-  r.skelview = std::make_shared<skelview>();
-  r.th = std::make_shared<texthelper>();
-  {
-    const auto& s = e.screen();
-    r.constdata = std::make_shared<constdata>(ScreenMetrics{s.visibleWidth, s.visibleHeight, getYOffset(), 0});
-    CatalogueLinks links;
-    links.random = randomInt;
-    links.getItemValue = itemValue;
-    if (hasSettings()) links.settings = settingsRecord;
-    r.constdata->bind(std::move(links));
-  }
-  r.scrollmenu = std::make_shared<scrollmenu>();
-  {
-    ModulesLinks links;
-    links.catalogue = []() -> constdata& { return *R().constdata; };
-    links.now = [] { return eng::Engine::current().clock().now(); };
-    links.localTime = [] { return eng::Engine::current().clock().localTime(); };
-    links.random = randomInt;
-    links.getItemValue = itemValue;
-    if (hasSettings()) links.settings = settingsRecord;
-    links.pushEventPlayer = [](const std::string& n, const eng::Json& p) { pushEventPlayer(n, p); };
-    r.modules = std::make_shared<modules>(std::move(links));
-  }
-  r.spinner = std::make_shared<spinner>();
-  r.watchdog = watchdog::load();
-  {
-    MoneyLinks links;
-    links.getItemValue = itemValue;
-    links.pushEventPlayer = [](const std::string& n, const eng::Json& p) { pushEventPlayer(n, p); };
-    r.controlmoney = std::make_shared<controlmoney>(std::move(links));
-  }
-  r.timercontrol = std::make_shared<timercontrol>();
-  r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
-  r.dc = std::make_shared<drag_control>();
-  r.reload_texture = std::make_shared<reload_texture>();
-  r.globalData = eng::Json::object();
+    step(5, "modules");
+    // In this order; a module that is not part of the build yet keeps its place empty:
+    // inventory, controlslots, GD, sfx, eh, ih, skelview, th, constdata, scrollmenu, stategrid,
+    // statepanel, social, facebookapi, modules, gamecenterapi, spinner, watchdog, adsapi, effects,
+    // treebeets, bobsreward, object_reward, controlbuddy, interface, controlwidget, controlmoney,
+    // controlshdrum, controlblocker, controlegg, controlfood, timercontrol, controlquest,
+    // controlminiblocker, controlbooster, controltutorial, helphand, dc, pushcontrol, missions,
+    // forest_mining, seedling, nw, freetimebox, achievement, reload_texture.
+    r.inventory = inventory::open();
+    r.controlslots = std::make_shared<controlslots>();
+    if (r.inventory) r.GD = globdata::open(*r.inventory);
+    r.sfx = std::make_shared<sfx>(e.audio(), e.device().info.platform);
+    // eh: the easing functions are the engine's own (engine/core/easing.h).
+    r.ih = std::make_shared<ImgHelper>();
+    r.ih->atlas_add = [](const std::string& name) { return atlas_add(name); };
+    r.ih->pr = [](const std::string& line) { pr(line); };
+    r.skelview = std::make_shared<skelview>();
+    r.th = std::make_shared<texthelper>();
+    {
+        const auto& s = e.screen();
+        r.constdata = std::make_shared<constdata>(
+            ScreenMetrics{s.visibleWidth, s.visibleHeight, getYOffset(), 0});
+        CatalogueLinks links;
+        links.random = randomInt;
+        links.getItemValue = itemValue;
+        if (hasSettings()) links.settings = settingsRecord;
+        r.constdata->bind(std::move(links));
+    }
+    r.scrollmenu = std::make_shared<scrollmenu>();
+    {
+        ModulesLinks links;
+        links.catalogue = []() -> constdata& { return *R().constdata; };
+        links.now = [] { return eng::Engine::current().clock().now(); };
+        links.localTime = [] { return eng::Engine::current().clock().localTime(); };
+        links.random = randomInt;
+        links.getItemValue = itemValue;
+        if (hasSettings()) links.settings = settingsRecord;
+        links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
+            pushEventPlayer(n, p);
+        };
+        r.modules = std::make_shared<modules>(std::move(links));
+    }
+    r.spinner = std::make_shared<spinner>();
+    r.watchdog = watchdog::load();
+    {
+        MoneyLinks links;
+        links.getItemValue = itemValue;
+        links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
+            pushEventPlayer(n, p);
+        };
+        r.controlmoney = std::make_shared<controlmoney>(std::move(links));
+    }
+    r.timercontrol = std::make_shared<timercontrol>();
+    r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
+    r.dc = std::make_shared<drag_control>();
+    r.reload_texture = std::make_shared<reload_texture>();
+    r.globalData = eng::Json::object();
 
-  step(6, "unhandled-error listener");
-  e.setUnhandledErrorHandler(onUnhandledError);
+    step(6, "unhandled-error listener");
+    e.setUnhandledErrorHandler(onUnhandledError);
 
-  step(7, "analytics sinks, social client, player data");
-  r.analyticsLog = AnalyticsLog{};
-  // facebookapi: timertime.init = 360000, permission = {"user_friends"}, then init().
-  // nw: player_date_to_bd().
-  r.designAnalytics = DesignAnalytics{};
+    step(7, "analytics sinks, social client, player data");
+    r.analyticsLog = AnalyticsLog{};
+    // facebookapi: timertime.init = 360000, permission = {"user_friends"}, then init().
+    // nw: player_date_to_bd().
+    r.designAnalytics = DesignAnalytics{};
 
-  step(8, "first-run inventory");
-  if (r.inventory && r.GD) giveStartingInventory(*r.inventory, *r.GD);
+    step(8, "first-run inventory");
+    if (r.inventory && r.GD) giveStartingInventory(*r.inventory, *r.GD);
 
-  step(9, "event hub");
-  r.tupsToDrum = 0;
-  pushEventPlayer("game: loading");
+    step(9, "event hub");
+    r.tupsToDrum = 0;
+    pushEventPlayer("game: loading");
 
-  step(10, "settings version");
-  if (r.GD && r.inventory) {
-    update_game::Catalogue cat;
-    cat.fonesAfter = [](int kind) {
-      const auto& fones = R().constdata->data_fones;
-      auto it = fones.find(kind);
-      return it == fones.end() ? std::vector<int>{} : it->second;
-    };
-    cat.getRandomOpenBuddy = []() -> std::optional<std::string> { return R().constdata->getRandomOpenBuddy(); };
-    cat.setDataMap = [](int number, std::optional<std::string> buddy) {
-      MapRequest req;
-      req.number = number;
-      req.buddy = std::move(buddy);
-      R().constdata->setDataMap(req);
-    };
-    cat.colorOf = [](const std::string& pipType) -> std::optional<std::string> {
-      if (const auto* t = R().constdata->findPokType(pipType)) return t->color;
-      return std::nullopt;
-    };
-    cat.eggs = [] {
-      std::vector<std::pair<std::string, std::string>> out;
-      for (const auto& row : R().constdata->eggs) out.emplace_back(row.name, row.type);
-      return out;
-    };
-    cat.random = [](int n) { return randomInt(1, n); };
-    update_game migration(r.GD->settings, *r.inventory, std::move(cat));
-    r.GD->settings["versus_game"] = migration.checkVersions(eng::getString(r.GD->settings, "versus_game"));
-  }
+    step(10, "settings version");
+    if (r.GD && r.inventory) {
+        update_game::Catalogue cat;
+        cat.fonesAfter = [](int kind) {
+            const auto& fones = R().constdata->data_fones;
+            auto it = fones.find(kind);
+            return it == fones.end() ? std::vector<int>{} : it->second;
+        };
+        cat.getRandomOpenBuddy = []() -> std::optional<std::string> {
+            return R().constdata->getRandomOpenBuddy();
+        };
+        cat.setDataMap = [](int number, std::optional<std::string> buddy) {
+            MapRequest req;
+            req.number = number;
+            req.buddy = std::move(buddy);
+            R().constdata->setDataMap(req);
+        };
+        cat.colorOf = [](const std::string& pipType) -> std::optional<std::string> {
+            if (const auto* t = R().constdata->findPokType(pipType)) return t->color;
+            return std::nullopt;
+        };
+        cat.eggs = [] {
+            std::vector<std::pair<std::string, std::string>> out;
+            for (const auto& row : R().constdata->eggs) out.emplace_back(row.name, row.type);
+            return out;
+        };
+        cat.random = [](int n) { return randomInt(1, n); };
+        update_game migration(r.GD->settings, *r.inventory, std::move(cat));
+        r.GD->settings["versus_game"] =
+            migration.checkVersions(eng::getString(r.GD->settings, "versus_game"));
+    }
 
-  step(11, "frame dispatcher and fade cover");
-  e.addFrameListener(enterframe_dispatch);
-  createFadeCover();
+    step(11, "frame dispatcher and fade cover");
+    e.addFrameListener(enterframe_dispatch);
+    createFadeCover();
 
-  step(12, "loading picture, removal notice, clone pools, scene manager");
-  r.loaderscreen = std::make_shared<loaderscreen>();
-  r.removal = std::make_shared<removal>();
-  r.spawner = std::make_shared<Spawner>(*r.ih, r.loadsheets ? *r.loadsheets : sheetList{});
-  r.sceneManager = &e.scenes();
-  r.sceneManager->recycleOnSceneChange = true;
-  registerLoadingScenes(*r.sceneManager);
-  r.load_plugins = LoadPlugins{};
+    step(12, "loading picture, removal notice, clone pools, scene manager");
+    r.loaderscreen = std::make_shared<loaderscreen>();
+    r.removal = std::make_shared<removal>();
+    r.spawner = std::make_shared<Spawner>(*r.ih, r.loadsheets ? *r.loadsheets : sheetList{});
+    r.sceneManager = &e.scenes();
+    r.sceneManager->recycleOnSceneChange = true;
+    registerLoadingScenes(*r.sceneManager);
+    r.load_plugins = LoadPlugins{};
 
-  step(13, "show the loading picture");
-  r.loaderscreen->show();
+    step(13, "show the loading picture");
+    r.loaderscreen->show();
 
-  step(14, "consent check in 3000 ms");
-  timer_add(3000, toConsentOrLoading);
+    step(14, "consent check in 3000 ms");
+    timer_add(3000, toConsentOrLoading);
 
-  step(15, "debug options");
-  if (settingsFlag("debug_memory_usage_console")) startMemoryLog(e);
+    step(15, "debug options");
+    if (settingsFlag("debug_memory_usage_console")) startMemoryLog(e);
 
-  step(16, "key and native-bridge listeners");
-  e.addKeyListener(onKeyEvent);
-  // An exit before the main scene exists (back key, window closed) must not lose what is in
-  // memory; the main scene saves on its own exit.
-  e.addSystemListener([](const eng::SystemEvent& s) {
-    if (s.type != eng::SystemEventType::ApplicationExit) return;
-    auto* scenes = R().sceneManager;
-    if (scenes && scenes->currentName() == "views.yasli") return;
-    saveInMemory();
-  });
-  // No native bridge raises "winphone_unzip" here; winphone_unzip() is its handler.
+    step(16, "key and native-bridge listeners");
+    e.addKeyListener(onKeyEvent);
+    // An exit before the main scene exists (back key, window closed) must not lose what is in
+    // memory; the main scene saves on its own exit.
+    e.addSystemListener([](const eng::SystemEvent& s) {
+        if (s.type != eng::SystemEventType::ApplicationExit) return;
+        auto* scenes = R().sceneManager;
+        if (scenes && scenes->currentName() == "views.yasli") return;
+        saveInMemory();
+    });
+    // No native bridge raises "winphone_unzip" here; winphone_unzip() is its handler.
 }
 
 }  // namespace ql

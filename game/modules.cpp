@@ -13,8 +13,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
-#include "game/inventory.h"
 #include "game/globdata.h"
+#include "game/inventory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,7 @@ using cc = currencyconvertor;
 namespace {
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = unsigned(y - era * 400);
@@ -40,26 +39,25 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
 bool isLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 // The day of the year (1 to 366) of `year` as a count of days since the epoch.
-std::int64_t dayIndex(std::int64_t year, std::int64_t yday) { return daysFromCivil(year, 1, 1) + yday - 1; }
+std::int64_t dayIndex(std::int64_t year, std::int64_t yday) {
+    return daysFromCivil(year, 1, 1) + yday - 1;
+}
 
-bool strictlyInside(const eng::Bounds& b, double x, double y)
-{
+bool strictlyInside(const eng::Bounds& b, double x, double y) {
     return x > b.xMin && x < b.xMax && y > b.yMin && y < b.yMax;
 }
 
-constdata& fallbackCatalogue()
-{
+constdata& fallbackCatalogue() {
     static constdata cd;
     return cd;
 }
 
-} // namespace
+}  // namespace
 
-modules::modules(ModulesLinks links) : links_(std::move(links))
-{
-    const int numbers[] = {1, 3, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
-    for (int n : numbers)
-        arrayPlan.push_back({n, 80});
+modules::modules(ModulesLinks links) : links_(std::move(links)) {
+    const int numbers[] = {1,  3,  5,  7,  8,  9,  10, 11, 12, 13, 14,
+                           15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    for (int n : numbers) arrayPlan.push_back({n, 80});
     arrayPlan[1].padding = 40;
 }
 
@@ -67,130 +65,103 @@ void modules::bind(ModulesLinks links) { links_ = std::move(links); }
 
 // Each link left empty is served by the registry's module once that exists.
 
-json& modules::settings() const
-{
-    if (links_.settings)
-        return links_.settings();
-    if (R().GD)
-        return R().GD->settings;
+json& modules::settings() const {
+    if (links_.settings) return links_.settings();
+    if (R().GD) return R().GD->settings;
     return ownSettings_;
 }
 
-constdata& modules::catalogue() const
-{
-    if (links_.catalogue)
-        return links_.catalogue();
-    if (R().constdata)
-        return *R().constdata;
+constdata& modules::catalogue() const {
+    if (links_.catalogue) return links_.catalogue();
+    if (R().constdata) return *R().constdata;
     return fallbackCatalogue();
 }
 
-json modules::itemValue(const std::string& key) const
-{
-    if (links_.getItemValue)
-        return links_.getItemValue(key);
+json modules::itemValue(const std::string& key) const {
+    if (links_.getItemValue) return links_.getItemValue(key);
     if (R().inventory)
-        if (const json* v = R().inventory->getItemValue(key))
-            return *v;
+        if (const json* v = R().inventory->getItemValue(key)) return *v;
     return json();
 }
 
-std::int64_t modules::nowSeconds() const
-{
-    if (links_.now)
-        return links_.now();
-    if (eng::Engine::exists())
-        return eng::Engine::current().clock().now();
+std::int64_t modules::nowSeconds() const {
+    if (links_.now) return links_.now();
+    if (eng::Engine::exists()) return eng::Engine::current().clock().now();
     return std::int64_t(std::time(nullptr));
 }
 
-std::tm modules::localNow() const
-{
-    if (links_.localTime)
-        return links_.localTime();
-    if (eng::Engine::exists())
-        return eng::Engine::current().clock().localTime();
+std::tm modules::localNow() const {
+    if (links_.localTime) return links_.localTime();
+    if (eng::Engine::exists()) return eng::Engine::current().clock().localTime();
     std::tm now{};
     const std::time_t t = std::time(nullptr);
     localtime_r(&t, &now);
     return now;
 }
 
-int modules::randomInt(int lo, int hi) const
-{
-    if (hi <= lo)
-        return lo;
-    if (links_.random)
-        return std::clamp(links_.random(lo, hi), lo, hi);
+int modules::randomInt(int lo, int hi) const {
+    if (hi <= lo) return lo;
+    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
     return std::uniform_int_distribution<int>(lo, hi)(rng());
 }
 
-void modules::report(const std::string& name, const json& params) const
-{
+void modules::report(const std::string& name, const json& params) const {
     if (links_.pushEventPlayer)
         links_.pushEventPlayer(name, params);
     else
         pushEventPlayer(name, params);
 }
 
-std::shared_ptr<eng::DisplayObject> modules::picture(std::string_view name, const sheetList& sheets, eng::Group* g) const
-{
-    if (links_.findInSheets)
-        return links_.findInSheets(name, sheets, 0, 0, g);
-    if (R().ih)
-        return R().ih->findInSheets(name, sheets, 0, 0, g);
+std::shared_ptr<eng::DisplayObject> modules::picture(std::string_view name, const sheetList& sheets,
+                                                     eng::Group* g) const {
+    if (links_.findInSheets) return links_.findInSheets(name, sheets, 0, 0, g);
+    if (R().ih) return R().ih->findInSheets(name, sheets, 0, 0, g);
     return nullptr;
 }
 
 // ---------------------------------------------------------------- formulas
 
-std::string modules::getTreeReward(std::string_view v, int level) const
-{
+std::string modules::getTreeReward(std::string_view v, int level) const {
     return cc::mult_str_to_num(v, 1 + 0.2 * (level - 1));
 }
 
-std::string modules::getRewardToSec(std::string_view v, int level) const { return getTreeReward(v, level); }
+std::string modules::getRewardToSec(std::string_view v, int level) const {
+    return getTreeReward(v, level);
+}
 
-std::string modules::getTreeRewardFull(std::string_view v, int level) const
-{
+std::string modules::getTreeRewardFull(std::string_view v, int level) const {
     const int size = catalogue().treeSizeFromBuddyLevel(level);
     return cc::mult_str_to_num(getTreeReward(v, level), 2 * (size - 1));
 }
 
-std::string modules::getPriceUpdatePip(std::string_view pipType, int level) const
-{
+std::string modules::getPriceUpdatePip(std::string_view pipType, int level) const {
     const PokType* t = catalogue().findPokType(pipType);
-    if (!t)
-        return "0";
-    const std::string d =
-        cc::subtract_str_str(getTreeRewardFull(t->treereward, level + 1), getTreeRewardFull(t->treereward, level));
+    if (!t) return "0";
+    const std::string d = cc::subtract_str_str(getTreeRewardFull(t->treereward, level + 1),
+                                               getTreeRewardFull(t->treereward, level));
     const std::string base =
         cc::amount_str_str(cc::mult_str_to_num(d, 4), cc::mult_str_to_num(t->candy_to_min, 24));
     return cc::mult_str_to_num(base, 1 + 0.4 * (level - 1));
 }
 
-int modules::getRubyPriceUpdate(std::string_view v) const
-{
+int modules::getRubyPriceUpdate(std::string_view v) const {
     constdata& cd = catalogue();
-    const std::string unit =
-        cc::mult_str_to_num(cc::mult_str_to_num(cd.getReward(), 8 * cd.difficulty_level_from_progress), 0.01);
+    const std::string unit = cc::mult_str_to_num(
+        cc::mult_str_to_num(cd.getReward(), 8 * cd.difficulty_level_from_progress), 0.01);
     return cc::division_str_str(v, unit);
 }
 
-std::string modules::getCandyToMin() const
-{
+std::string modules::getCandyToMin() const {
     constdata& cd = catalogue();
     std::string sum = "0";
     const json* houses = tolerant::member(&std::as_const(settings()), "buddy_to_tree");
-    if (!houses || !houses->is_object())
-        return sum;
+    if (!houses || !houses->is_object()) return sum;
     for (const auto& [color, entry] : houses->items()) {
         const std::string type = cd.colorToName(color);
         const PokType* t = cd.findPokType(type);
-        if (!t || t->type_reward != "candy")
-            continue;
-        const double pips =
-            tolerant::number(tolerant::member(&entry, "used"), 0) + tolerant::number(tolerant::member(&entry, "noused"), 0);
+        if (!t || t->type_reward != "candy") continue;
+        const double pips = tolerant::number(tolerant::member(&entry, "used"), 0) +
+                            tolerant::number(tolerant::member(&entry, "noused"), 0);
         const std::string perBuddy = getRewardToSec(t->candy_to_min, cd.getLevelEgg(type));
         sum = cc::amount_str_str(sum, cc::mult_str_to_num(perBuddy, pips));
     }
@@ -199,45 +170,40 @@ std::string modules::getCandyToMin() const
 
 // ---------------------------------------------------------------- time away
 
-bool modules::hasDayRecord(std::int64_t* day, std::int64_t* sec) const
-{
+bool modules::hasDayRecord(std::int64_t* day, std::int64_t* sec) const {
     const json record = itemValue("day");
-    if (record.is_null())
-        return false;
+    if (record.is_null()) return false;
     const auto d = tolerant::number(tolerant::member(&record, "day"));
     const auto s = tolerant::number(tolerant::member(&record, "sec"));
     // Year x 365 + day of the year, and a second of the day: anything else is damage.
     if (!d || !s || *d < 1 || *d > 1e9 || *s < -1e9 || *s > 1e9) {
-        eng::log("modules: the inventory's \"day\" record is damaged (" + record.dump() + "); no time away");
+        eng::log("modules: the inventory's \"day\" record is damaged (" + record.dump() +
+                 "); no time away");
         return false;
     }
-    if (day)
-        *day = std::int64_t(std::floor(*d));
-    if (sec)
-        *sec = std::int64_t(std::floor(*s));
+    if (day) *day = std::int64_t(std::floor(*d));
+    if (sec) *sec = std::int64_t(std::floor(*s));
     return true;
 }
 
-std::int64_t modules::secondsSince(std::int64_t storedDay, std::int64_t storedSec, const std::tm& now)
-{
+std::int64_t modules::secondsSince(std::int64_t storedDay, std::int64_t storedSec,
+                                   const std::tm& now) {
     // The stored number is year x 365 + day of the year. Read it as the day it
     // names; only the 31st of December of a leap year shares its number with
     // the next 1st of January, and that reading is taken when the other would
     // lie ahead of now.
     std::int64_t yday = storedDay % 365;
-    if (yday <= 0)
-        yday += 365;
+    if (yday <= 0) yday += 365;
     const std::int64_t year = (storedDay - yday) / 365;
     const std::int64_t nowSec = std::int64_t(now.tm_hour) * 3600 + now.tm_min * 60 + now.tm_sec;
-    const std::int64_t days = dayIndex(std::int64_t(now.tm_year) + 1900, now.tm_yday + 1) - dayIndex(year, yday);
+    const std::int64_t days =
+        dayIndex(std::int64_t(now.tm_year) + 1900, now.tm_yday + 1) - dayIndex(year, yday);
     std::int64_t away = days * 86400 + (nowSec - storedSec);
-    if (away < 0 && yday == 1 && isLeap(year - 1))
-        away += 86400;
+    if (away < 0 && yday == 1 && isLeap(year - 1)) away += 86400;
     return away;
 }
 
-void modules::time_off_game()
-{
+void modules::time_off_game() {
     std::int64_t day = 0, sec = 0;
     if (!hasDayRecord(&day, &sec)) {
         sec_off = 0;
@@ -247,60 +213,51 @@ void modules::time_off_game()
     sec_off = std::max<std::int64_t>(0, secondsSince(day, sec, localNow()));
 }
 
-void modules::getSunGenerate()
-{
-    if (!hasDayRecord())
-        return;
+void modules::getSunGenerate() {
+    if (!hasDayRecord()) return;
     const std::int64_t minutes = std::min<std::int64_t>(getSecond() / 60, 120);
     std::string earned = cc::mult_str_to_num(getCandyToMin(), double(minutes));
     if (const auto hybrid = catalogue().getHybridReward()) {
         const std::string cap = cc::mult_str_to_num(*hybrid, 8);
-        if (cc::isThereMore_str(earned, cap))
-            earned = cap;
+        if (cc::isThereMore_str(earned, cap)) earned = cap;
     } else {
-        eng::log("modules: no hybrid reward (no owned egg of a type that eats); the offline candies are not capped");
+        eng::log(
+            "modules: no hybrid reward (no owned egg of a type that eats); the offline candies are "
+            "not capped");
     }
     json& s = settings();
-    if (!s.is_object())
-        s = json::object();
-    const std::string pool = tolerant::amount(tolerant::member(&s, "candy_for_lack_of")).value_or("0");
+    if (!s.is_object()) s = json::object();
+    const std::string pool =
+        tolerant::amount(tolerant::member(&s, "candy_for_lack_of")).value_or("0");
     s["candy_for_lack_of"] = cc::amount_str_str(pool, earned);
 }
 
 // ---------------------------------------------------------------- game operations
 
-void modules::purjaseCloth(const ClothDrop& item)
-{
-    if (!item.params)
-        return;
+void modules::purjaseCloth(const ClothDrop& item) {
+    if (!item.params) return;
     const ItemButton& params = *item.params;
     const std::string slot = params.glasses ? "glasses" : "hat_1";
-    if (links_.hintActed)
-        links_.hintActed();
-    if (!links_.getPipToDressCloth)
-        return;
+    if (links_.hintActed) links_.hintActed();
+    if (!links_.getPipToDressCloth) return;
     const std::shared_ptr<buddy> pip = links_.getPipToDressCloth(item.x, item.y, slot);
-    if (!pip)
-        return;
+    if (!pip) return;
     auto* money = R().controlmoney.get();
     // A cloth without a price costs nothing.
     if (params.price) {
-        const bool covered = links_.isThereMoreCandy ? links_.isThereMoreCandy(*params.price)
-                                                     : money && money->isThereMoreCandy(*params.price);
-        if (!covered)
-            return;
+        const bool covered = links_.isThereMoreCandy
+                                 ? links_.isThereMoreCandy(*params.price)
+                                 : money && money->isThereMoreCandy(*params.price);
+        if (!covered) return;
         if (links_.sub_bobs)
             links_.sub_bobs(*params.price);
         else if (money)
             money->sub_bobs(*params.price);
     }
-    if (links_.dress)
-        links_.dress(pip, slot, params.name);
-    if (links_.tutorialEvent)
-        links_.tutorialEvent({{"type", "dress_cloth"}});
+    if (links_.dress) links_.dress(pip, slot, params.name);
+    if (links_.tutorialEvent) links_.tutorialEvent({{"type", "dress_cloth"}});
     json price = json::object();
-    if (params.price)
-        price["priceCandy"] = *params.price;
+    if (params.price) price["priceCandy"] = *params.price;
     report("menu: buy candy " + params.name, price);
     const json design = {{"eventId", "Spend:candy:consumables:" + params.name}};
     const json app = {{"content_type", ""}};
@@ -314,20 +271,18 @@ void modules::purjaseCloth(const ClothDrop& item)
         R().analyticsLog.logEvent("spendbuy_candy_consumables_" + params.name, app);
 }
 
-void modules::purjaseCloth(stripItem& item)
-{
+void modules::purjaseCloth(stripItem& item) {
     const eng::Bounds b = item.contentBounds();
     purjaseCloth(ClothDrop{&item.params, (b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2});
 }
 
-bool modules::getTimeDependentObject(double x, double y)
-{
+bool modules::getTimeDependentObject(double x, double y) {
     const json* blocker = tolerant::member(&std::as_const(settings()), "blocker");
     const bool blockerStands = blocker && !blocker->is_null();
     if (links_.tree) {
         const auto tree = links_.tree();
-        if (tree && tree->growing && !blockerStands && links_.hasGrower && links_.hasGrower() && !tree->boosted &&
-            strictlyInside(tree->bounds, x, y)) {
+        if (tree && tree->growing && !blockerStands && links_.hasGrower && links_.hasGrower() &&
+            !tree->boosted && strictlyInside(tree->bounds, x, y)) {
             if (tree->setBoostime)
                 tree->setBoostime(tree->tick * tree->time - std::ceil(tree->curtime) * 0.1);
             return true;
@@ -336,8 +291,7 @@ bool modules::getTimeDependentObject(double x, double y)
     if (links_.miniblocks) {
         for (const auto& mb : links_.miniblocks()) {
             if (mb.state == "destroy" && !mb.boosted && strictlyInside(mb.bounds, x, y)) {
-                if (mb.setBoostime)
-                    mb.setBoostime(mb.timeparse * 0.75);
+                if (mb.setBoostime) mb.setBoostime(mb.timeparse * 0.75);
                 return true;
             }
         }
@@ -345,33 +299,27 @@ bool modules::getTimeDependentObject(double x, double y)
     return false;
 }
 
-void modules::show_window_ads_booster()
-{
-    if (!tolerant::truthy(itemValue("egg_2a")))
-        return;
+void modules::show_window_ads_booster() {
+    if (!tolerant::truthy(itemValue("egg_2a"))) return;
     const std::int64_t now = nowSeconds();
     json& s = settings();
     if (const auto last = tolerant::number(tolerant::member(&s, "time_booster_ads")))
-        if (!(double(now - 28800) > *last))
-            return;
+        if (!(double(now - 28800) > *last)) return;
     std::vector<std::string> candidates{"growthtree", "superfinder", "autopovar", "booster_x2"};
     if (links_.runningBoosters)
         for (const auto& running : links_.runningBoosters())
-            candidates.erase(std::remove(candidates.begin(), candidates.end(), running), candidates.end());
-    if (candidates.empty())
-        return;
+            candidates.erase(std::remove(candidates.begin(), candidates.end(), running),
+                             candidates.end());
+    if (candidates.empty()) return;
     const std::string drawn = candidates[std::size_t(randomInt(1, int(candidates.size())) - 1)];
     for (const auto& row : catalogue().booster) {
-        if (row.product != drawn)
-            continue;
-        if (!s.is_object())
-            s = json::object();
+        if (row.product != drawn) continue;
+        if (!s.is_object()) s = json::object();
         s["time_booster_ads"] = now - 27000;
         auto show = links_.showBoosterAds;
         const std::string name = row.name;
         auto open = [show, name] {
-            if (show)
-                show(name);
+            if (show) show(name);
         };
         if (links_.appendEnd)
             links_.appendEnd("booster_ads", open);
@@ -383,13 +331,14 @@ void modules::show_window_ads_booster()
 
 // ---------------------------------------------------------------- drawing
 
-std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text, const sheetList& sheets)
-{
+std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text,
+                                                   const sheetList& sheets) {
     auto group = eng::newGroup();
     auto newText = links_.newText;
     if (!newText && R().ih)
         newText = [](const std::string& line, const std::string& font, eng::Group* g) {
-            return std::static_pointer_cast<eng::DisplayObject>(R().ih->getFontText({line, font, {1, 1, 1}, g}));
+            return std::static_pointer_cast<eng::DisplayObject>(
+                R().ih->getFontText({line, font, {1, 1, 1}, g}));
         };
     if (!newText) {
         eng::log("modules: no text maker; the plate stays empty");
@@ -400,7 +349,8 @@ std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text, cons
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         if (end > start) {
-            auto line = newText(text.substr(start, end - start), "res/fonts/medium_25.fnt", group.get());
+            auto line =
+                newText(text.substr(start, end - start), "res/fonts/medium_25.fnt", group.get());
             if (line) {
                 if (!lines.empty()) {
                     const auto& first = lines.front();
@@ -413,14 +363,11 @@ std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text, cons
         start = end + 1;
     }
     eng::Bounds block = eng::Bounds::none();
-    for (const auto& l : lines)
-        block.add(l->contentBounds());
-    if (block.empty())
-        block = {0, 0, 0, 0};
+    for (const auto& l : lines) block.add(l->contentBounds());
+    if (block.empty()) block = {0, 0, 0, 0};
     // The group's origin is the plate's centre.
     const double cx = (block.xMin + block.xMax) / 2, cy = (block.yMin + block.yMax) / 2;
-    for (const auto& l : lines)
-        l->translate(-cx, -cy);
+    for (const auto& l : lines) l->translate(-cx, -cy);
     const double w = block.width() + 80, h = block.height() + 80;
     const eng::Color blue{5 / 255.f, 59 / 255.f, 170 / 255.f, 1};
     std::shared_ptr<eng::DisplayObject> plate;
@@ -428,12 +375,11 @@ std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text, cons
         plate = links_.drawRoundedRectangle(w, h, "corners2", sheets, blue, group.get());
     } else if (R().ih) {
         plate = R().ih->drawRoundedRectangle("corners2", sheets, {blue.r, blue.g, blue.b}, w, h);
-        if (plate)
-            group->insert(plate);
+        if (plate) group->insert(plate);
     }
     if (plate) {
         if (auto g = std::dynamic_pointer_cast<eng::Group>(plate))
-            g->anchorChildren = true; // a group's anchors place its children only so
+            g->anchorChildren = true;  // a group's anchors place its children only so
         plate->anchorX = plate->anchorY = 0.5;
         plate->setPosition(0, 0);
         plate->toBack();
@@ -441,28 +387,26 @@ std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text, cons
     return group;
 }
 
-int modules::generate_ffone(eng::Group& g, double w, const sheetList& sheets, int design, int variant)
-{
+int modules::generate_ffone(eng::Group& g, double w, const sheetList& sheets, int design,
+                            int variant) {
     if (design < 1 || design > int(arrayPlan.size())) {
         eng::log("modules: no first-plan design " + std::to_string(design));
         return variant;
     }
     // Pieces overlap by 140; the row goes on until it is 180 wider than asked.
     for (;;) {
-        if (variant < 1 || variant > int(creativearray.size()))
-            variant = 1;
+        if (variant < 1 || variant > int(creativearray.size())) variant = 1;
         const int next = creativearray[std::size_t(variant - 1)];
-        const std::string frame =
-            "fr" + std::to_string(arrayPlan[std::size_t(design - 1)].number) + "_" + std::to_string(variant);
-        const eng::DisplayObject* previous = g.numChildren() > 0 ? g.child(g.numChildren() - 1).get() : nullptr;
+        const std::string frame = "fr" + std::to_string(arrayPlan[std::size_t(design - 1)].number) +
+                                  "_" + std::to_string(variant);
+        const eng::DisplayObject* previous =
+            g.numChildren() > 0 ? g.child(g.numChildren() - 1).get() : nullptr;
         auto piece = picture(frame, sheets, &g);
-        if (!piece)
-            return next;
+        if (!piece) return next;
         piece->anchorY = 1;
         piece->x = previous ? previous->x + previous->width() - 140 : -40;
         piece->y = 0;
-        if (!(g.width() - 180 < w))
-            return next;
+        if (!(g.width() - 180 < w)) return next;
         if (previous && piece->width() <= 140) {
             // It would not lengthen the row, nor would any piece after it.
             eng::log("modules: first-plan piece " + frame + " does not widen its row");
@@ -472,15 +416,13 @@ int modules::generate_ffone(eng::Group& g, double w, const sheetList& sheets, in
     }
 }
 
-int modules::add_ffone(eng::Group& g, double w, const sheetList& sheets, int design, int variant)
-{
-    if (g.width() - 180 < w)
-        return generate_ffone(g, w, sheets, design, variant);
+int modules::add_ffone(eng::Group& g, double w, const sheetList& sheets, int design, int variant) {
+    if (g.width() - 180 < w) return generate_ffone(g, w, sheets, design, variant);
     return variant;
 }
 
-std::shared_ptr<eng::Group> modules::drawIcoBoster(const sheetList& sheets, const OfflineBonus& offlineData)
-{
+std::shared_ptr<eng::Group> modules::drawIcoBoster(const sheetList& sheets,
+                                                   const OfflineBonus& offlineData) {
     auto group = eng::newGroup();
     auto icon = [&](const char* ground, const std::string& ico) {
         auto sub = eng::newGroup(group.get());
@@ -490,14 +432,11 @@ std::shared_ptr<eng::Group> modules::drawIcoBoster(const sheetList& sheets, cons
                 p->setPosition(0, 0);
             }
         }
-        if (sub->numChildren() > 1)
-            sub->child(1)->xScale = sub->child(1)->yScale = 0.4;
+        if (sub->numChildren() > 1) sub->child(1)->xScale = sub->child(1)->yScale = 0.4;
         sub->x = 74.0 * (group->numChildren() - 1);
     };
-    if (offlineData.bonus_sun > 1)
-        icon("bg_boster1", offlineData.icoSun);
-    if (offlineData.bonus_xp > 1)
-        icon("bg_boster2", offlineData.icoTree);
+    if (offlineData.bonus_sun > 1) icon("bg_boster1", offlineData.icoSun);
+    if (offlineData.bonus_xp > 1) icon("bg_boster2", offlineData.icoTree);
     // Anchored at its centre: the icons stand around the origin.
     const eng::Bounds b = group->localBounds();
     if (!b.empty())
@@ -506,4 +445,4 @@ std::shared_ptr<eng::Group> modules::drawIcoBoster(const sheetList& sheets, cons
     return group;
 }
 
-} // namespace ql
+}  // namespace ql

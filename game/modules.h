@@ -27,7 +27,7 @@
 namespace ql {
 
 class constdata;
-class buddy; // a live buddy on the meadow
+class buddy;  // a live buddy on the meadow
 struct ItemButton;
 struct stripItem;
 struct SheetEntry;
@@ -35,21 +35,21 @@ using sheetList = std::vector<SheetEntry>;
 
 // The growing tree as the skip-time booster sees it.
 struct SkipTimeTree {
-    bool growing = false; // its params hold `growtree`
-    double tick = 0;      // growth segments left
-    double time = 0;      // seconds per segment
-    double curtime = 0;   // seconds into the current segment
-    bool boosted = false; // `growtree.boostime` is set
-    eng::Bounds bounds;   // content bounds
+    bool growing = false;  // its params hold `growtree`
+    double tick = 0;       // growth segments left
+    double time = 0;       // seconds per segment
+    double curtime = 0;    // seconds into the current segment
+    bool boosted = false;  // `growtree.boostime` is set
+    eng::Bounds bounds;    // content bounds
     std::function<void(double)> setBoostime;
 };
 
 // A mini blocker as the skip-time booster sees it.
 struct SkipTimeMiniBlock {
     std::string state;
-    bool boosted = false; // `params.boostime` is set
+    bool boosted = false;  // `params.boostime` is set
     double timeparse = 0;
-    eng::Bounds bounds; // content bounds of its animation group
+    eng::Bounds bounds;  // content bounds of its animation group
     std::function<void(double)> setBoostime;
 };
 
@@ -62,7 +62,7 @@ struct ClothDrop {
 };
 
 struct ModulesLinks {
-    std::function<nlohmann::json(const std::string&)> getItemValue; // inventory; null when absent
+    std::function<nlohmann::json(const std::string&)> getItemValue;  // inventory; null when absent
     std::function<nlohmann::json&()> settings;
     std::function<constdata&()> catalogue;
     std::function<std::int64_t()> now;    // seconds since the epoch, device clock
@@ -70,31 +70,37 @@ struct ModulesLinks {
     std::function<int(int, int)> random;  // lo..hi, both included
 
     // Cloth purchase.
-    std::function<void()> hintActed; // the hint controller learns the player acted
-    std::function<std::shared_ptr<buddy>(double x, double y, const std::string& slot)> getPipToDressCloth;
+    std::function<void()> hintActed;  // the hint controller learns the player acted
+    std::function<std::shared_ptr<buddy>(double x, double y, const std::string& slot)>
+        getPipToDressCloth;
     std::function<bool(const std::string&)> isThereMoreCandy;
     std::function<void(const std::string&)> sub_bobs;
-    std::function<void(const std::shared_ptr<buddy>&, const std::string& view, const std::string& img)> dress;
+    std::function<void(const std::shared_ptr<buddy>&, const std::string& view,
+                       const std::string& img)>
+        dress;
     std::function<void(const nlohmann::json&)> tutorialEvent;
     std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
     std::function<void(const nlohmann::json&)> logDesign;
     std::function<void(const std::string&, const nlohmann::json&)> logEvent;
 
     // Skip-time booster.
-    std::function<std::optional<SkipTimeTree>()> tree; // nullopt: no tree
+    std::function<std::optional<SkipTimeTree>()> tree;  // nullopt: no tree
     std::function<bool()> hasGrower;                    // a live buddy grows the tree
     std::function<std::vector<SkipTimeMiniBlock>()> miniblocks;
 
     // Booster offer.
-    std::function<std::vector<std::string>()> runningBoosters; // names of the timed boosters running
+    std::function<std::vector<std::string>()>
+        runningBoosters;  // names of the timed boosters running
     std::function<void(const std::string& id, std::function<void()> open)> appendEnd;
     std::function<void(const std::string& boosterName)> showBoosterAds;
 
     // Drawing: the picture of a frame from a sheet list (the image helper's findInSheets).
-    std::function<std::shared_ptr<eng::DisplayObject>(std::string_view, const sheetList&, double, double, eng::Group*)>
+    std::function<std::shared_ptr<eng::DisplayObject>(std::string_view, const sheetList&, double,
+                                                      double, eng::Group*)>
         findInSheets;
     // A text in a font descriptor ("res/fonts/medium_25.fnt").
-    std::function<std::shared_ptr<eng::DisplayObject>(const std::string& text, const std::string& font, eng::Group*)>
+    std::function<std::shared_ptr<eng::DisplayObject>(const std::string& text,
+                                                      const std::string& font, eng::Group*)>
         newText;
     // A rounded plate w x h drawn with the corner picture, tinted.
     std::function<std::shared_ptr<eng::DisplayObject>(double w, double h, const std::string& corner,
@@ -142,7 +148,8 @@ public:
     std::shared_ptr<eng::Group> textInPlashka(const std::string& text, const sheetList& sheets);
     int generate_ffone(eng::Group& g, double w, const sheetList& sheets, int design, int variant);
     int add_ffone(eng::Group& g, double w, const sheetList& sheets, int design, int variant);
-    std::shared_ptr<eng::Group> drawIcoBoster(const sheetList& sheets, const OfflineBonus& offlineData);
+    std::shared_ptr<eng::Group> drawIcoBoster(const sheetList& sheets,
+                                              const OfflineBonus& offlineData);
 
     std::vector<FirstPlanDesign> arrayPlan;
     std::vector<int> creativearray{2, 3, 1};
@@ -150,7 +157,8 @@ public:
 
     // The seconds between a stored suspension record {day, sec} and now, on the
     // real calendar; negative when the stored moment lies ahead of now.
-    static std::int64_t secondsSince(std::int64_t storedDay, std::int64_t storedSec, const std::tm& now);
+    static std::int64_t secondsSince(std::int64_t storedDay, std::int64_t storedSec,
+                                     const std::tm& now);
 
 private:
     bool hasDayRecord(std::int64_t* day = nullptr, std::int64_t* sec = nullptr) const;
@@ -161,10 +169,11 @@ private:
     std::tm localNow() const;
     int randomInt(int lo, int hi) const;
     void report(const std::string& name, const nlohmann::json& params) const;
-    std::shared_ptr<eng::DisplayObject> picture(std::string_view name, const sheetList& sheets, eng::Group* g) const;
+    std::shared_ptr<eng::DisplayObject> picture(std::string_view name, const sheetList& sheets,
+                                                eng::Group* g) const;
 
     ModulesLinks links_;
     mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
-} // namespace ql
+}  // namespace ql

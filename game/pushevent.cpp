@@ -19,18 +19,18 @@ ScopedPlayerEventRecorder* gRecorder = nullptr;
 }
 
 void pushEventPlayer(const std::string& name, const eng::Json& params) {
-  QL& r = R();
-  if (r.tupsToDrum > 0) {
-    const int n = r.tupsToDrum;
-    r.tupsToDrum = 0;
-    pushEventPlayer("drum: tap", eng::Json{{"count", n}});
-  }
-  if (gRecorder) gRecorder->events.emplace_back(name, params);
+    QL& r = R();
+    if (r.tupsToDrum > 0) {
+        const int n = r.tupsToDrum;
+        r.tupsToDrum = 0;
+        pushEventPlayer("drum: tap", eng::Json{{"count", n}});
+    }
+    if (gRecorder) gRecorder->events.emplace_back(name, params);
 #ifdef QL_HAVE_NETWORK_CHECK
-  if (r.nw) r.nw->pushEvent(name, params);
+    if (r.nw) r.nw->pushEvent(name, params);
 #endif
 #ifdef QL_HAVE_FACEBOOKAPI
-  if (r.facebookapi) r.facebookapi->logEvent(name, params);
+    if (r.facebookapi) r.facebookapi->logEvent(name, params);
 #endif
 }
 
@@ -39,9 +39,9 @@ ScopedPlayerEventRecorder::ScopedPlayerEventRecorder() : previous_(gRecorder) { 
 ScopedPlayerEventRecorder::~ScopedPlayerEventRecorder() { gRecorder = previous_; }
 
 std::vector<std::string> ScopedPlayerEventRecorder::names() const {
-  std::vector<std::string> out;
-  for (const auto& e : events) out.push_back(e.first);
-  return out;
+    std::vector<std::string> out;
+    for (const auto& e : events) out.push_back(e.first);
+    return out;
 }
 
 }  // namespace ql

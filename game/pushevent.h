@@ -17,17 +17,17 @@ void pushEventPlayer(const std::string& name, const eng::Json& params = nullptr)
 
 // For tests: while alive, records every event the hub sends, in order (nestable).
 class ScopedPlayerEventRecorder {
- public:
-  ScopedPlayerEventRecorder();
-  ~ScopedPlayerEventRecorder();
-  ScopedPlayerEventRecorder(const ScopedPlayerEventRecorder&) = delete;
-  ScopedPlayerEventRecorder& operator=(const ScopedPlayerEventRecorder&) = delete;
+public:
+    ScopedPlayerEventRecorder();
+    ~ScopedPlayerEventRecorder();
+    ScopedPlayerEventRecorder(const ScopedPlayerEventRecorder&) = delete;
+    ScopedPlayerEventRecorder& operator=(const ScopedPlayerEventRecorder&) = delete;
 
-  std::vector<std::pair<std::string, eng::Json>> events;
-  std::vector<std::string> names() const;
+    std::vector<std::pair<std::string, eng::Json>> events;
+    std::vector<std::string> names() const;
 
- private:
-  ScopedPlayerEventRecorder* previous_;
+private:
+    ScopedPlayerEventRecorder* previous_;
 };
 
 }  // namespace ql

@@ -11,27 +11,32 @@ std::unique_ptr<QL> gDefault;  // the registry made on demand when nobody scoped
 }  // namespace
 
 QL& R() {
-  if (!gLive) {
-    gDefault = std::make_unique<QL>();
-    gLive = gDefault.get();
-  }
-  return *gLive;
+    if (!gLive) {
+        gDefault = std::make_unique<QL>();
+        gLive = gDefault.get();
+    }
+    return *gLive;
 }
 
 bool hasRegistry() { return gLive != nullptr; }
 
-RegistryScope::RegistryScope() : mine_(std::make_unique<QL>()), previous_(gLive) { gLive = mine_.get(); }
+RegistryScope::RegistryScope() : mine_(std::make_unique<QL>()), previous_(gLive) {
+    gLive = mine_.get();
+}
 
 RegistryScope::~RegistryScope() { gLive = previous_; }
 
 void Haptics::vibrate(const std::string& strength) const {
-  switch (kind) {
-    case Kind::None: break;
-    case Kind::Log: eng::log("VIBRATE"); break;
-    case Kind::Device:
-      if (eng::Engine::exists()) eng::Engine::current().device().vibrate(strength);
-      break;
-  }
+    switch (kind) {
+        case Kind::None:
+            break;
+        case Kind::Log:
+            eng::log("VIBRATE");
+            break;
+        case Kind::Device:
+            if (eng::Engine::exists()) eng::Engine::current().device().vibrate(strength);
+            break;
+    }
 }
 
 }  // namespace ql

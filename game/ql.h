@@ -28,7 +28,7 @@ class inventory;
 class controlslots;
 class globdata;
 class sfx;
-class easing;  // `eh`, the easing-function library
+class easing;     // `eh`, the easing-function library
 class ImgHelper;  // `ih`, module imghelper
 class skelview;
 class texthelper;
@@ -85,126 +85,126 @@ using Json = nlohmann::json;
 // One entry of the per-frame listener list. The list holds the entry; the same entry may stand in
 // it more than once and is then called once per occurrence. Identity is the pointer.
 struct EnterFrame {
-  std::function<void(const eng::FrameEvent&)> fn;
+    std::function<void(const eng::FrameEvent&)> fn;
 };
 using EnterFramePtr = std::shared_ptr<EnterFrame>;
 
 // Vibration. On the desktop a request only leaves a log line.
 struct Haptics {
-  enum class Kind { None, Device, Log };
-  Kind kind = Kind::Log;
-  void vibrate(const std::string& strength) const;  // "light", "medium", "heavy"
+    enum class Kind { None, Device, Log };
+    Kind kind = Kind::Log;
+    void vibrate(const std::string& strength) const;  // "light", "medium", "heavy"
 };
 
 // App-analytics and game-analytics sinks: every call does nothing.
 struct AnalyticsLog {
-  void logEvent(const std::string& /*name*/, const Json& /*params*/ = {}) const {}
+    void logEvent(const std::string& /*name*/, const Json& /*params*/ = {}) const {}
 };
 struct DesignAnalytics {
-  void logDesign(const Json& /*params*/) const {}
-  void logBusiness(const Json& /*params*/) const {}
+    void logDesign(const Json& /*params*/) const {}
+    void logBusiness(const Json& /*params*/) const {}
 };
 
 // The loading scene's progress flags.
 struct LoadPlugins {
-  bool standart = false;
-  bool ads = false;
+    bool standart = false;
+    bool ads = false;
 };
 
 struct QL {
-  // Global helpers' state (globals.h).
-  std::vector<eng::TimerPtr> timers;
-  std::vector<EnterFramePtr> enterframe_listeners;
-  std::vector<std::string> atlases;
-  // Bumped by every clean_scene, so a dispatch in progress knows its list was emptied.
-  unsigned long enterframe_generation = 0;
+    // Global helpers' state (globals.h).
+    std::vector<eng::TimerPtr> timers;
+    std::vector<EnterFramePtr> enterframe_listeners;
+    std::vector<std::string> atlases;
+    // Bumped by every clean_scene, so a dispatch in progress knows its list was emptied.
+    unsigned long enterframe_generation = 0;
 
-  eng::Audio* audio = nullptr;
+    eng::Audio* audio = nullptr;
 
-  // Per-platform settings.
-  std::string appID;
-  std::string os = "ios";
-  Haptics haptics;
-  std::string rateID;
-  std::string adsAppKey;
-  std::optional<std::string> designKey, designSecret;
-  std::optional<std::string> metricsKey;
-  std::string leaderboardKey;
+    // Per-platform settings.
+    std::string appID;
+    std::string os = "ios";
+    Haptics haptics;
+    std::string rateID;
+    std::string adsAppKey;
+    std::optional<std::string> designKey, designSecret;
+    std::optional<std::string> metricsKey;
+    std::string leaderboardKey;
 
-  // Modules, in load order.
-  std::shared_ptr<::ql::controlfiles> control;
-  std::shared_ptr<::ql::inventory> inventory;
-  std::shared_ptr<::ql::controlslots> controlslots;
-  std::shared_ptr<::ql::globdata> GD;
-  std::shared_ptr<::ql::sfx> sfx;
-  std::shared_ptr<::ql::easing> eh;
-  std::shared_ptr<::ql::ImgHelper> ih;
-  std::shared_ptr<::ql::skelview> skelview;
-  std::shared_ptr<::ql::texthelper> th;
-  std::shared_ptr<::ql::constdata> constdata;
-  std::shared_ptr<::ql::scrollmenu> scrollmenu;
-  std::shared_ptr<::ql::stategrid> stategrid;
-  std::shared_ptr<::ql::statepanel> statepanel;
-  std::shared_ptr<::ql::social> social;
-  std::shared_ptr<::ql::facebookapi> facebookapi;
-  std::shared_ptr<::ql::modules> modules;
-  std::shared_ptr<::ql::gamecenterapi> gamecenterapi;
-  std::shared_ptr<::ql::spinner> spinner;
-  std::shared_ptr<::ql::watchdog> watchdog;
-  std::shared_ptr<::ql::adsapi> adsapi;
-  std::shared_ptr<::ql::effects> effects;
-  std::shared_ptr<::ql::treebeets> treebeets;
-  std::shared_ptr<::ql::bobsreward> bobsreward;
-  std::shared_ptr<::ql::object_reward> object_reward;
-  std::shared_ptr<::ql::controlbuddy> controlbuddy;
-  std::shared_ptr<::ql::interface> interface;
-  std::shared_ptr<::ql::controlwidget> controlwidget;
-  std::shared_ptr<::ql::controlmoney> controlmoney;
-  std::shared_ptr<::ql::controlshdrum> controlshdrum;
-  std::shared_ptr<::ql::controlblocker> controlblocker;
-  std::shared_ptr<::ql::controlegg> controlegg;
-  std::shared_ptr<::ql::controlfood> controlfood;
-  std::shared_ptr<::ql::timercontrol> timercontrol;
-  std::shared_ptr<::ql::controlquest> controlquest;
-  std::shared_ptr<::ql::controlminiblocker> controlminiblocker;
-  std::shared_ptr<::ql::controlbooster> controlbooster;
-  std::shared_ptr<::ql::controltutorial> controltutorial;
-  std::shared_ptr<::ql::helphand> helphand;
-  std::shared_ptr<::ql::drag_control> dc;
-  std::shared_ptr<::ql::pushcontrol> pushcontrol;
-  std::shared_ptr<::ql::missions> missions;
-  std::shared_ptr<::ql::forest_mining> forest_mining;
-  std::shared_ptr<::ql::seedling> seedling;
-  std::shared_ptr<::ql::network_check> nw;
-  std::shared_ptr<::ql::freetimebox> freetimebox;
-  std::shared_ptr<::ql::achievement> achievement;
-  std::shared_ptr<::ql::reload_texture> reload_texture;
+    // Modules, in load order.
+    std::shared_ptr<::ql::controlfiles> control;
+    std::shared_ptr<::ql::inventory> inventory;
+    std::shared_ptr<::ql::controlslots> controlslots;
+    std::shared_ptr<::ql::globdata> GD;
+    std::shared_ptr<::ql::sfx> sfx;
+    std::shared_ptr<::ql::easing> eh;
+    std::shared_ptr<::ql::ImgHelper> ih;
+    std::shared_ptr<::ql::skelview> skelview;
+    std::shared_ptr<::ql::texthelper> th;
+    std::shared_ptr<::ql::constdata> constdata;
+    std::shared_ptr<::ql::scrollmenu> scrollmenu;
+    std::shared_ptr<::ql::stategrid> stategrid;
+    std::shared_ptr<::ql::statepanel> statepanel;
+    std::shared_ptr<::ql::social> social;
+    std::shared_ptr<::ql::facebookapi> facebookapi;
+    std::shared_ptr<::ql::modules> modules;
+    std::shared_ptr<::ql::gamecenterapi> gamecenterapi;
+    std::shared_ptr<::ql::spinner> spinner;
+    std::shared_ptr<::ql::watchdog> watchdog;
+    std::shared_ptr<::ql::adsapi> adsapi;
+    std::shared_ptr<::ql::effects> effects;
+    std::shared_ptr<::ql::treebeets> treebeets;
+    std::shared_ptr<::ql::bobsreward> bobsreward;
+    std::shared_ptr<::ql::object_reward> object_reward;
+    std::shared_ptr<::ql::controlbuddy> controlbuddy;
+    std::shared_ptr<::ql::interface> interface;
+    std::shared_ptr<::ql::controlwidget> controlwidget;
+    std::shared_ptr<::ql::controlmoney> controlmoney;
+    std::shared_ptr<::ql::controlshdrum> controlshdrum;
+    std::shared_ptr<::ql::controlblocker> controlblocker;
+    std::shared_ptr<::ql::controlegg> controlegg;
+    std::shared_ptr<::ql::controlfood> controlfood;
+    std::shared_ptr<::ql::timercontrol> timercontrol;
+    std::shared_ptr<::ql::controlquest> controlquest;
+    std::shared_ptr<::ql::controlminiblocker> controlminiblocker;
+    std::shared_ptr<::ql::controlbooster> controlbooster;
+    std::shared_ptr<::ql::controltutorial> controltutorial;
+    std::shared_ptr<::ql::helphand> helphand;
+    std::shared_ptr<::ql::drag_control> dc;
+    std::shared_ptr<::ql::pushcontrol> pushcontrol;
+    std::shared_ptr<::ql::missions> missions;
+    std::shared_ptr<::ql::forest_mining> forest_mining;
+    std::shared_ptr<::ql::seedling> seedling;
+    std::shared_ptr<::ql::network_check> nw;
+    std::shared_ptr<::ql::freetimebox> freetimebox;
+    std::shared_ptr<::ql::achievement> achievement;
+    std::shared_ptr<::ql::reload_texture> reload_texture;
 
-  Json globalData = Json::object();  // read by no module
-  AnalyticsLog analyticsLog;
-  DesignAnalytics designAnalytics;
-  int tupsToDrum = 0;  // drum taps not yet reported
+    Json globalData = Json::object();  // read by no module
+    AnalyticsLog analyticsLog;
+    DesignAnalytics designAnalytics;
+    int tupsToDrum = 0;  // drum taps not yet reported
 
-  std::shared_ptr<::ql::loaderscreen> loaderscreen;
-  std::shared_ptr<::ql::removal> removal;
-  std::shared_ptr<::ql::Spawner> spawner;
-  eng::SceneManager* sceneManager = nullptr;
-  LoadPlugins load_plugins;
-  std::shared_ptr<::ql::sheetList> loadsheets;
+    std::shared_ptr<::ql::loaderscreen> loaderscreen;
+    std::shared_ptr<::ql::removal> removal;
+    std::shared_ptr<::ql::Spawner> spawner;
+    eng::SceneManager* sceneManager = nullptr;
+    LoadPlugins load_plugins;
+    std::shared_ptr<::ql::sheetList> loadsheets;
 
-  // The current back-key handler, or empty.
-  std::function<void()> onKeyBack;
+    // The current back-key handler, or empty.
+    std::function<void()> onKeyBack;
 
-  // Set by the main scene.
-  std::shared_ptr<::ql::artifacts> artifacts;
-  std::shared_ptr<::ql::smart_finger> smart_finger;
-  double timeStartSession = 0;
-  double lastGameTimeSpeak = 0;
+    // Set by the main scene.
+    std::shared_ptr<::ql::artifacts> artifacts;
+    std::shared_ptr<::ql::smart_finger> smart_finger;
+    double timeStartSession = 0;
+    double lastGameTimeSpeak = 0;
 
-  // Never set; every use is skipped.
-  std::shared_ptr<::ql::MetricsClient> metricsClient;
-  std::shared_ptr<::ql::AttributionClient> attribution;
-  std::function<void(const Json&)> winphone_unzip_callback;
+    // Never set; every use is skipped.
+    std::shared_ptr<::ql::MetricsClient> metricsClient;
+    std::shared_ptr<::ql::AttributionClient> attribution;
+    std::function<void(const Json&)> winphone_unzip_callback;
 };
 
 // The live registry. Made on first use when none exists.
@@ -214,16 +214,16 @@ bool hasRegistry();
 // Replaces the live registry with a fresh empty one for its lifetime and puts the previous one
 // back afterwards (tests, and the start-up's own fresh registry).
 class RegistryScope {
- public:
-  RegistryScope();
-  ~RegistryScope();
-  RegistryScope(const RegistryScope&) = delete;
-  RegistryScope& operator=(const RegistryScope&) = delete;
-  QL& registry() { return *mine_; }
+public:
+    RegistryScope();
+    ~RegistryScope();
+    RegistryScope(const RegistryScope&) = delete;
+    RegistryScope& operator=(const RegistryScope&) = delete;
+    QL& registry() { return *mine_; }
 
- private:
-  std::unique_ptr<QL> mine_;
-  QL* previous_;
+private:
+    std::unique_ptr<QL> mine_;
+    QL* previous_;
 };
 
 }  // namespace ql

@@ -23,134 +23,139 @@ namespace ql {
 
 // Geometry handed to a mesh maker: zero-based triangles, display-space vertices (y down), UVs.
 struct MeshParams {
-  const std::vector<unsigned short>* triangles = nullptr;
-  const std::vector<eng::Point>* vertices = nullptr;
-  const std::vector<eng::Point>* uvs = nullptr;
+    const std::vector<unsigned short>* triangles = nullptr;
+    const std::vector<eng::Point>* vertices = nullptr;
+    const std::vector<eng::Point>* uvs = nullptr;
 };
 
 // What the binding last applied to one display object.
 struct AppliedTransform {
-  bool applied = false;
-  double x = 0, y = 0, xScale = 1, yScale = 1, rotation = 0;
+    bool applied = false;
+    double x = 0, y = 0, xScale = 1, yScale = 1, rotation = 0;
 };
 struct AppliedColour {
-  bool tinted = false, faded = false;
-  float r = 1, g = 1, b = 1, a = 1;
+    bool tinted = false, faded = false;
+    float r = 1, g = 1, b = 1, a = 1;
 };
 
 // One entry of a slot's cache: an attachment and the object made for it.
 struct SlotImage {
-  const eng::skel::Attachment* attachment = nullptr;
-  eng::ObjectPtr object;  // the failure marker when no object could be made
-  AppliedTransform transform;
-  AppliedColour colour;  // for a plain object
-  // For a group: the last tint and alpha given to each of its children, nested ones included.
-  struct Child {
-    std::weak_ptr<eng::DisplayObject> object;
-    AppliedColour colour;
-  };
-  std::vector<Child> children;
+    const eng::skel::Attachment* attachment = nullptr;
+    eng::ObjectPtr object;  // the failure marker when no object could be made
+    AppliedTransform transform;
+    AppliedColour colour;  // for a plain object
+    // For a group: the last tint and alpha given to each of its children, nested ones included.
+    struct Child {
+        std::weak_ptr<eng::DisplayObject> object;
+        AppliedColour colour;
+    };
+    std::vector<Child> children;
 };
 
 // The cache record of one slot.
 struct SlotImages {
-  bool present = false;
-  // Attachments for which an object was made, in the order they were made.
-  std::vector<SlotImage> list;
-  // The attachment whose object the slot shows now.
-  const eng::skel::Attachment* attachment = nullptr;
-  // A mesh attachment's mesh, and the attachment it was made for.
-  std::shared_ptr<eng::Mesh> mesh;
-  const eng::skel::Attachment* meshAttachment = nullptr;
-  bool meshFailed = false;
-  AppliedColour meshColour;
+    bool present = false;
+    // Attachments for which an object was made, in the order they were made.
+    std::vector<SlotImage> list;
+    // The attachment whose object the slot shows now.
+    const eng::skel::Attachment* attachment = nullptr;
+    // A mesh attachment's mesh, and the attachment it was made for.
+    std::shared_ptr<eng::Mesh> mesh;
+    const eng::skel::Attachment* meshAttachment = nullptr;
+    bool meshFailed = false;
+    AppliedColour meshColour;
 
-  SlotImage* find(const eng::skel::Attachment* a) {
-    for (auto& e : list)
-      if (e.attachment == a) return &e;
-    return nullptr;
-  }
+    SlotImage* find(const eng::skel::Attachment* a) {
+        for (auto& e : list)
+            if (e.attachment == a) return &e;
+        return nullptr;
+    }
 };
 
 // A skeleton made by the binding: the runtime's skeleton, the group that holds its pictures,
 // the per-slot cache and the replaceable makers.
 class BoundSkeleton : public eng::skel::Skeleton {
- public:
-  BoundSkeleton(std::shared_ptr<const eng::skel::SkeletonData> data, std::shared_ptr<eng::Group> group = nullptr);
+public:
+    BoundSkeleton(std::shared_ptr<const eng::skel::SkeletonData> data,
+                  std::shared_ptr<eng::Group> group = nullptr);
 
-  std::shared_ptr<eng::Group> group;
-  // Indexed by slot index (the slot's place in the skeleton data).
-  std::vector<SlotImages> images;
+    std::shared_ptr<eng::Group> group;
+    // Indexed by slot index (the slot's place in the skeleton data).
+    std::vector<SlotImages> images;
 
-  using ImageMaker = std::function<eng::ObjectPtr(const eng::skel::RegionAttachment&, const eng::skel::Slot&)>;
-  using MeshMaker = std::function<std::shared_ptr<eng::Mesh>(const eng::skel::MeshAttachment&, const MeshParams&)>;
-  using MeshChanger = std::function<bool(eng::Mesh&, const eng::skel::MeshAttachment&, const MeshParams&)>;
-  // Default: the picture file named after the attachment + ".png".
-  ImageMaker createImage;
-  // Default: a mesh filled with the picture file named after the attachment + ".png".
-  MeshMaker createMesh;
-  // Asked whether a slot's mesh can be changed in place for another attachment; the default
-  // answers no, so such a mesh is replaced.
-  MeshChanger modifyMesh;
+    using ImageMaker =
+        std::function<eng::ObjectPtr(const eng::skel::RegionAttachment&, const eng::skel::Slot&)>;
+    using MeshMaker = std::function<std::shared_ptr<eng::Mesh>(const eng::skel::MeshAttachment&,
+                                                               const MeshParams&)>;
+    using MeshChanger =
+        std::function<bool(eng::Mesh&, const eng::skel::MeshAttachment&, const MeshParams&)>;
+    // Default: the picture file named after the attachment + ".png".
+    ImageMaker createImage;
+    // Default: a mesh filled with the picture file named after the attachment + ".png".
+    MeshMaker createMesh;
+    // Asked whether a slot's mesh can be changed in place for another attachment; the default
+    // answers no, so such a mesh is replaced.
+    MeshChanger modifyMesh;
 
-  // The runtime's world transform, then the display update.
-  void updateWorldTransform();
+    // The runtime's world transform, then the display update.
+    void updateWorldTransform();
 
-  // Calls of createImage / createMesh so far (tests and benchmarks watch the caching).
-  long imagesMade() const { return imagesMade_; }
+    // Calls of createImage / createMesh so far (tests and benchmarks watch the caching).
+    long imagesMade() const { return imagesMade_; }
 
- private:
-  void updateDisplay();
-  void showRegion(eng::skel::Slot& slot, SlotImages& rec, const eng::skel::RegionAttachment& att);
-  void showMesh(eng::skel::Slot& slot, SlotImages& rec, const eng::skel::MeshAttachment& att);
-  void hideRegion(SlotImages& rec);
+private:
+    void updateDisplay();
+    void showRegion(eng::skel::Slot& slot, SlotImages& rec, const eng::skel::RegionAttachment& att);
+    void showMesh(eng::skel::Slot& slot, SlotImages& rec, const eng::skel::MeshAttachment& att);
+    void hideRegion(SlotImages& rec);
 
-  std::vector<eng::DisplayObject*> stack_;  // visible objects of this frame, in draw order
-  std::vector<float> worldScratch_;
-  std::vector<eng::Point> vertexScratch_, uvScratch_;
-  long imagesMade_ = 0;
+    std::vector<eng::DisplayObject*> stack_;  // visible objects of this frame, in draw order
+    std::vector<float> worldScratch_;
+    std::vector<eng::Point> vertexScratch_, uvScratch_;
+    long imagesMade_ = 0;
 };
 
 // The binding module, the registry's `skelview`.
 class skelview {
- public:
-  // The runtime's classes, offered to the users of the binding.
-  using SkeletonJson = eng::skel::SkeletonJson;
-  using SkeletonData = eng::skel::SkeletonData;
-  using BoneData = eng::skel::BoneData;
-  using SlotData = eng::skel::SlotData;
-  using Skin = eng::skel::Skin;
-  using RegionAttachment = eng::skel::RegionAttachment;
-  using MeshAttachment = eng::skel::MeshAttachment;
-  using Attachment = eng::skel::Attachment;
-  using AttachmentType = eng::skel::AttachmentType;
-  using Skeleton = BoundSkeleton;
-  using Bone = eng::skel::Bone;
-  using Slot = eng::skel::Slot;
-  using Animation = eng::skel::Animation;
-  using AnimationStateData = eng::skel::AnimationStateData;
-  using AnimationState = eng::skel::AnimationState;
-  using EventData = eng::skel::EventData;
-  using Event = eng::skel::Event;
-  using BlendMode = eng::skel::BlendMode;
+public:
+    // The runtime's classes, offered to the users of the binding.
+    using SkeletonJson = eng::skel::SkeletonJson;
+    using SkeletonData = eng::skel::SkeletonData;
+    using BoneData = eng::skel::BoneData;
+    using SlotData = eng::skel::SlotData;
+    using Skin = eng::skel::Skin;
+    using RegionAttachment = eng::skel::RegionAttachment;
+    using MeshAttachment = eng::skel::MeshAttachment;
+    using Attachment = eng::skel::Attachment;
+    using AttachmentType = eng::skel::AttachmentType;
+    using Skeleton = BoundSkeleton;
+    using Bone = eng::skel::Bone;
+    using Slot = eng::skel::Slot;
+    using Animation = eng::skel::Animation;
+    using AnimationStateData = eng::skel::AnimationStateData;
+    using AnimationState = eng::skel::AnimationState;
+    using EventData = eng::skel::EventData;
+    using Event = eng::skel::Event;
+    using BlendMode = eng::skel::BlendMode;
 
-  // The runtime's utilities the binding adds: reading a file and decoding JSON.
-  struct Utils {
-    // The whole text of `name` in `base` (the resource folder when absent); nothing when the file
-    // cannot be opened or the name would leave the folder.
-    static std::optional<std::string> readFile(const std::string& name,
-                                               std::optional<std::filesystem::path> base = std::nullopt);
-    // The decoded record; null (with a log line) when the text is not JSON.
-    static eng::Json readJson(const std::string& text);
-  };
-  Utils utils;
+    // The runtime's utilities the binding adds: reading a file and decoding JSON.
+    struct Utils {
+        // The whole text of `name` in `base` (the resource folder when absent); nothing when the
+        // file cannot be opened or the name would leave the folder.
+        static std::optional<std::string> readFile(
+            const std::string& name, std::optional<std::filesystem::path> base = std::nullopt);
+        // The decoded record; null (with a log line) when the text is not JSON.
+        static eng::Json readJson(const std::string& text);
+    };
+    Utils utils;
 
-  // The binding's skeleton constructor.
-  static std::shared_ptr<BoundSkeleton> newSkeleton(std::shared_ptr<const eng::skel::SkeletonData> data,
-                                                    std::shared_ptr<eng::Group> group = nullptr);
+    // The binding's skeleton constructor.
+    static std::shared_ptr<BoundSkeleton> newSkeleton(
+        std::shared_ptr<const eng::skel::SkeletonData> data,
+        std::shared_ptr<eng::Group> group = nullptr);
 
-  // The one object that stands in a cache record for an attachment no object could be made for.
-  static const eng::ObjectPtr& failureMarker();
+    // The one object that stands in a cache record for an attachment no object could be made for.
+    static const eng::ObjectPtr& failureMarker();
 };
 
 }  // namespace ql

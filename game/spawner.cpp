@@ -22,9 +22,15 @@ std::shared_ptr<eng::Image> Spawner::getBob(eng::Group* group) {
     return spawn(bobsdata.bob_pool, bobFrame(bobsdata.number), group);
 }
 
-std::shared_ptr<eng::Image> Spawner::getEther(eng::Group* group) { return spawn(ether_pool, "ether_egg", group); }
-std::shared_ptr<eng::Image> Spawner::getRuby(eng::Group* group) { return spawn(ruby_pool, "rub", group); }
-std::shared_ptr<eng::Image> Spawner::getSeed(eng::Group* group) { return spawn(seed_pool, "seedling", group); }
+std::shared_ptr<eng::Image> Spawner::getEther(eng::Group* group) {
+    return spawn(ether_pool, "ether_egg", group);
+}
+std::shared_ptr<eng::Image> Spawner::getRuby(eng::Group* group) {
+    return spawn(ruby_pool, "rub", group);
+}
+std::shared_ptr<eng::Image> Spawner::getSeed(eng::Group* group) {
+    return spawn(seed_pool, "seedling", group);
+}
 std::shared_ptr<eng::Image> Spawner::getLetter(eng::Group* group, const std::string& frame) {
     return spawn(letterpool, frame, group);
 }

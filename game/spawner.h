@@ -34,7 +34,9 @@ public:
     std::map<std::string, std::shared_ptr<Clonable>> ether_pool, ruby_pool, seed_pool, letterpool;
     sheetList sheets;
 
-    static std::string bobFrame(int place) { return place == 1 ? "bob" : "bob_" + std::to_string(place); }
+    static std::string bobFrame(int place) {
+        return place == 1 ? "bob" : "bob_" + std::to_string(place);
+    }
 
 private:
     std::shared_ptr<eng::Image> spawn(std::map<std::string, std::shared_ptr<Clonable>>& pools,

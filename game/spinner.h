@@ -13,29 +13,29 @@ struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 
 class spinner {
- public:
-  spinner() = default;
-  ~spinner();
-  spinner(const spinner&) = delete;
-  spinner& operator=(const spinner&) = delete;
+public:
+    spinner() = default;
+    ~spinner();
+    spinner(const spinner&) = delete;
+    spinner& operator=(const spinner&) = delete;
 
-  static constexpr double kStepDegrees = 45;
-  static constexpr double kStepMs = 75;
+    static constexpr double kStepDegrees = 45;
+    static constexpr double kStepMs = 75;
 
-  // Builds the overlay, hidden, in `group` (the main scene's layer); the ring is the frame
-  // "krug" of `sheets`.
-  void init(eng::Group* group, const sheetList& sheets);
-  // Shows the overlay in front of its layer and turns the ring; one chain of steps at most.
-  void show();
-  // Hides it and cancels the pending step.
-  void hide();
+    // Builds the overlay, hidden, in `group` (the main scene's layer); the ring is the frame
+    // "krug" of `sheets`.
+    void init(eng::Group* group, const sheetList& sheets);
+    // Shows the overlay in front of its layer and turns the ring; one chain of steps at most.
+    void show();
+    // Hides it and cancels the pending step.
+    void hide();
 
-  std::shared_ptr<eng::Group> group;
-  std::shared_ptr<eng::DisplayObject> krug;
-  eng::TimerPtr timer;
+    std::shared_ptr<eng::Group> group;
+    std::shared_ptr<eng::DisplayObject> krug;
+    eng::TimerPtr timer;
 
- private:
-  void step();
+private:
+    void step();
 };
 
 }  // namespace ql

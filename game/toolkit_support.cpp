@@ -1,43 +1,46 @@
 #include "game/toolkit_support.h"
 
-
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/json.h"
 #include "game/globals.h"
-#include "game/ql.h"
 #include "game/globdata.h"
+#include "game/ql.h"
 
 namespace ql::tk {
 
-eng::TimerPtr timer_add(double ms, std::function<void()> fn) { return ql::timer_add(ms, std::move(fn)); }
+eng::TimerPtr timer_add(double ms, std::function<void()> fn) {
+    return ql::timer_add(ms, std::move(fn));
+}
 
 void timer_remove(const eng::TimerPtr& t) { ql::timer_remove(t); }
 
 bool settingBool(std::string_view key, bool dflt) {
-  if (hasRegistry() && R().GD) return eng::getBool(R().GD->settings, key).value_or(dflt);
-  return dflt;
+    if (hasRegistry() && R().GD) return eng::getBool(R().GD->settings, key).value_or(dflt);
+    return dflt;
 }
 
 void pr(const std::string& line) { ql::pr(line); }
 
-std::shared_ptr<FontText> fontText(const std::string& txt, const std::string& font, const colorList& color,
-                                   eng::Group* group) {
-  static IhText texts;
-  return texts.getFontText({txt, font, color, group});
+std::shared_ptr<FontText> fontText(const std::string& txt, const std::string& font,
+                                   const colorList& color, eng::Group* group) {
+    static IhText texts;
+    return texts.getFontText({txt, font, color, group});
 }
 
 ImgHelper& ih() {
-  if (auto& r = R().ih) return *r;
-  static ImgHelper own;
-  return own;
+    if (auto& r = R().ih) return *r;
+    static ImgHelper own;
+    return own;
 }
 
-double visibleWidth() { return eng::Engine::exists() ? eng::Engine::current().screen().visibleWidth : 768; }
+double visibleWidth() {
+    return eng::Engine::exists() ? eng::Engine::current().screen().visibleWidth : 768;
+}
 
 int random(int lo, int hi) {
-  if (hi <= lo) return lo;
-  return std::uniform_int_distribution<int>(lo, hi)(rng());
+    if (hi <= lo) return lo;
+    return std::uniform_int_distribution<int>(lo, hi)(rng());
 }
 
 }  // namespace ql::tk

@@ -26,13 +26,13 @@ bool settingBool(std::string_view key, bool dflt);
 void pr(const std::string& line);
 
 // One line of text in a font name "res/fonts/<weight>_<NN>.fnt", at (0, 0) of `group`.
-std::shared_ptr<FontText> fontText(const std::string& txt, const std::string& font, const colorList& color = {1, 1, 1},
-                                   eng::Group* group = nullptr);
+std::shared_ptr<FontText> fontText(const std::string& txt, const std::string& font,
+                                   const colorList& color = {1, 1, 1}, eng::Group* group = nullptr);
 
 // A colour given as 0..255 components.
 inline eng::Color rgb255(double r, double g, double b, double a = 1) {
-  return {static_cast<float>(r / 255.0), static_cast<float>(g / 255.0), static_cast<float>(b / 255.0),
-          static_cast<float>(a)};
+    return {static_cast<float>(r / 255.0), static_cast<float>(g / 255.0),
+            static_cast<float>(b / 255.0), static_cast<float>(a)};
 }
 
 // The image helper of the registry (one of its own when the registry has none yet).

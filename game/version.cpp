@@ -1,1 +1,3 @@
-namespace ql { int gameVersion() { return 1; } }
+namespace ql {
+int gameVersion() { return 1; }
+}  // namespace ql

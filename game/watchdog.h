@@ -16,44 +16,45 @@
 namespace ql {
 
 struct widgetEntry {
-  std::string id;               // the window's widgetId
-  std::function<void()> void_;  // draws and shows the window
-  std::string type;             // set by the queue: "END" or "START"
+    std::string id;               // the window's widgetId
+    std::function<void()> void_;  // draws and shows the window
+    std::string type;             // set by the queue: "END" or "START"
 };
 
 class watchdog : public std::enable_shared_from_this<watchdog> {
- public:
-  static constexpr double kGapMs = 2000;
+public:
+    static constexpr double kGapMs = 2000;
 
-  // Starts the log of the queue every 2000 ms for as long as the module lives.
-  static std::shared_ptr<watchdog> load();
-  ~watchdog();
+    // Starts the log of the queue every 2000 ms for as long as the module lives.
+    static std::shared_ptr<watchdog> load();
+    ~watchdog();
 
-  void appendEnd(widgetEntry entry);
-  void appendStart(widgetEntry entry);
-  // Removes every entry with the id; absent: every entry with the head's id ("window: close all").
-  void delete_(const std::optional<std::string>& id);
-  void show();
-  void pause();
-  void play();
-  void check_last(bool all = false);
-  bool checkWgtToList(const std::string& id) const;
+    void appendEnd(widgetEntry entry);
+    void appendStart(widgetEntry entry);
+    // Removes every entry with the id; absent: every entry with the head's id ("window: close
+    // all").
+    void delete_(const std::optional<std::string>& id);
+    void show();
+    void pause();
+    void play();
+    void check_last(bool all = false);
+    bool checkWgtToList(const std::string& id) const;
 
-  // The head is the open window, or the next one to open. Empty: no window is open or waiting.
-  std::vector<widgetEntry> data;
-  bool flag = true;  // no window open and the head may open
-  eng::TimerPtr timer;  // the pending gap timer (tracked)
-  bool state_pause = false;
-  bool savewgt = false;
+    // The head is the open window, or the next one to open. Empty: no window is open or waiting.
+    std::vector<widgetEntry> data;
+    bool flag = true;     // no window open and the head may open
+    eng::TimerPtr timer;  // the pending gap timer (tracked)
+    bool state_pause = false;
+    bool savewgt = false;
 
-  // The queue as the log aid writes it: the count and ":" then each id, or "0".
-  std::vector<std::string> logLines() const;
+    // The queue as the log aid writes it: the count and ":" then each id, or "0".
+    std::vector<std::string> logLines() const;
 
- private:
-  bool gapPending() const;
-  void startGap();
-  void cancelGap();
-  eng::TimerPtr logTimer_;
+private:
+    bool gapPending() const;
+    void startGap();
+    void cancelGap();
+    eng::TimerPtr logTimer_;
 };
 
 }  // namespace ql

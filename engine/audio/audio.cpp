@@ -9,26 +9,28 @@
 namespace eng {
 
 double wavLengthMs(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char hdr[12];
-  if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) != 0 || std::memcmp(hdr + 8, "WAVE", 4) != 0) return 0;
-  uint32_t byteRate = 0;
-  for (int guard = 0; guard < 64; ++guard) {
-    char id[4];
-    uint32_t size = 0;
-    if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) return 0;
-    if (std::memcmp(id, "fmt ", 4) == 0) {
-      char fmt[16];
-      if (size < 16 || !in.read(fmt, 16)) return 0;
-      std::memcpy(&byteRate, fmt + 8, 4);
-      in.seekg(size - 16 + (size & 1), std::ios::cur);
-    } else if (std::memcmp(id, "data", 4) == 0) {
-      return byteRate ? 1000.0 * size / byteRate : 0;
-    } else {
-      in.seekg(size + (size & 1), std::ios::cur);
+    std::ifstream in(path, std::ios::binary);
+    char hdr[12];
+    if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) != 0 ||
+        std::memcmp(hdr + 8, "WAVE", 4) != 0)
+        return 0;
+    uint32_t byteRate = 0;
+    for (int guard = 0; guard < 64; ++guard) {
+        char id[4];
+        uint32_t size = 0;
+        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) return 0;
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            char fmt[16];
+            if (size < 16 || !in.read(fmt, 16)) return 0;
+            std::memcpy(&byteRate, fmt + 8, 4);
+            in.seekg(size - 16 + (size & 1), std::ios::cur);
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            return byteRate ? 1000.0 * size / byteRate : 0;
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
     }
-  }
-  return 0;
+    return 0;
 }
 
 Audio::Audio(const double* nowMs) : now_(nowMs) {}
@@ -37,121 +39,125 @@ Audio::~Audio() = default;
 void Audio::setOutput(AudioOutput* out) { out_ = out; }
 
 SoundPtr Audio::loadSound(const std::string& path) {
-  std::string full = Textures::instance().resolve(path);
-  std::ifstream probe(full, std::ios::binary);
-  if (!probe) {
-    log("WARNING: sound \"" + path + "\" not found");
-    return nullptr;
-  }
-  auto s = std::make_shared<Sound>();
-  s->path = full;
-  s->lengthMs = wavLengthMs(full);
-  if (s->lengthMs <= 0) s->lengthMs = 1000;  // not a WAV we can measure: assume a second
-  s->id = nextId_++;
-  if (out_) out_->load(*s);
-  return s;
+    std::string full = Textures::instance().resolve(path);
+    std::ifstream probe(full, std::ios::binary);
+    if (!probe) {
+        log("WARNING: sound \"" + path + "\" not found");
+        return nullptr;
+    }
+    auto s = std::make_shared<Sound>();
+    s->path = full;
+    s->lengthMs = wavLengthMs(full);
+    if (s->lengthMs <= 0) s->lengthMs = 1000;  // not a WAV we can measure: assume a second
+    s->id = nextId_++;
+    if (out_) out_->load(*s);
+    return s;
 }
 
 void Audio::disposeSound(const SoundPtr& s) {
-  if (!s) return;
-  for (int c = 1; c <= kChannels; ++c)
-    if (ch_[c].sound == s) finish(c, false);
-  calls_.push_back("dispose " + s->path);
-  if (out_) out_->unload(*s);
+    if (!s) return;
+    for (int c = 1; c <= kChannels; ++c)
+        if (ch_[c].sound == s) finish(c, false);
+    calls_.push_back("dispose " + s->path);
+    if (out_) out_->unload(*s);
 }
 
 int Audio::findFreeChannel(int from) const {
-  for (int c = std::max(1, from); c <= kChannels; ++c)
-    if (!ch_[c].playing && !ch_[c].paused) return c;
-  return 0;
+    for (int c = std::max(1, from); c <= kChannels; ++c)
+        if (!ch_[c].playing && !ch_[c].paused) return c;
+    return 0;
 }
 
 int Audio::play(const SoundPtr& s, PlayOptions opts) {
-  if (!s) return 0;
-  int c = opts.channel;
-  if (c <= 0) c = findFreeChannel(reserved_ + 1);
-  if (c <= 0 || c > kChannels) return 0;
-  if (ch_[c].playing || ch_[c].paused) finish(c, false);
-  auto& ch = ch_[c];
-  ch.sound = s;
-  ch.started = *now_;
-  ch.loops = opts.loops;
-  ch.playing = true;
-  ch.paused = false;
-  ch.endsAt = opts.loops < 0 ? -1 : *now_ + s->lengthMs * (opts.loops + 1);
-  ch.onComplete = std::move(opts.onComplete);
-  calls_.push_back("play " + std::to_string(c) + " " + s->path + " loops=" + std::to_string(opts.loops));
-  if (out_) out_->play(c, *s, opts.loops);
-  return c;
+    if (!s) return 0;
+    int c = opts.channel;
+    if (c <= 0) c = findFreeChannel(reserved_ + 1);
+    if (c <= 0 || c > kChannels) return 0;
+    if (ch_[c].playing || ch_[c].paused) finish(c, false);
+    auto& ch = ch_[c];
+    ch.sound = s;
+    ch.started = *now_;
+    ch.loops = opts.loops;
+    ch.playing = true;
+    ch.paused = false;
+    ch.endsAt = opts.loops < 0 ? -1 : *now_ + s->lengthMs * (opts.loops + 1);
+    ch.onComplete = std::move(opts.onComplete);
+    calls_.push_back("play " + std::to_string(c) + " " + s->path +
+                     " loops=" + std::to_string(opts.loops));
+    if (out_) out_->play(c, *s, opts.loops);
+    return c;
 }
 
 void Audio::finish(int c, bool completed) {
-  auto& ch = ch_[c];
-  if (!ch.playing && !ch.paused) return;
-  ch.playing = ch.paused = false;
-  ch.sound.reset();
-  auto cb = std::move(ch.onComplete);
-  ch.onComplete = nullptr;
-  if (!completed && out_) out_->stop(c);
-  if (cb) cb(completed);
+    auto& ch = ch_[c];
+    if (!ch.playing && !ch.paused) return;
+    ch.playing = ch.paused = false;
+    ch.sound.reset();
+    auto cb = std::move(ch.onComplete);
+    ch.onComplete = nullptr;
+    if (!completed && out_) out_->stop(c);
+    if (cb) cb(completed);
 }
 
 void Audio::stop(int channel) {
-  calls_.push_back("stop " + std::to_string(channel));
-  if (channel > 0 && channel <= kChannels) {
-    finish(channel, false);
-    return;
-  }
-  if (channel == 0)
-    for (int c = 1; c <= kChannels; ++c) finish(c, false);
+    calls_.push_back("stop " + std::to_string(channel));
+    if (channel > 0 && channel <= kChannels) {
+        finish(channel, false);
+        return;
+    }
+    if (channel == 0)
+        for (int c = 1; c <= kChannels; ++c) finish(c, false);
 }
 
 void Audio::pause(int channel) {
-  for (int c = 1; c <= kChannels; ++c) {
-    if (channel != 0 && c != channel) continue;
-    auto& ch = ch_[c];
-    if (!ch.playing) continue;
-    ch.playing = false;
-    ch.paused = true;
-    ch.pausedAt = *now_;
-    if (out_) out_->pause(c);
-  }
+    for (int c = 1; c <= kChannels; ++c) {
+        if (channel != 0 && c != channel) continue;
+        auto& ch = ch_[c];
+        if (!ch.playing) continue;
+        ch.playing = false;
+        ch.paused = true;
+        ch.pausedAt = *now_;
+        if (out_) out_->pause(c);
+    }
 }
 
 void Audio::resume(int channel) {
-  for (int c = 1; c <= kChannels; ++c) {
-    if (channel != 0 && c != channel) continue;
-    auto& ch = ch_[c];
-    if (!ch.paused) continue;
-    ch.paused = false;
-    ch.playing = true;
-    if (ch.endsAt >= 0) ch.endsAt += *now_ - ch.pausedAt;
-    if (out_) out_->resume(c);
-  }
+    for (int c = 1; c <= kChannels; ++c) {
+        if (channel != 0 && c != channel) continue;
+        auto& ch = ch_[c];
+        if (!ch.paused) continue;
+        ch.paused = false;
+        ch.playing = true;
+        if (ch.endsAt >= 0) ch.endsAt += *now_ - ch.pausedAt;
+        if (out_) out_->resume(c);
+    }
 }
 
 void Audio::setVolume(double v, int channel) {
-  v = std::clamp(v, 0.0, 1.0);
-  if (channel == 0) master_ = v;
-  else if (channel > 0 && channel <= kChannels) ch_[channel].volume = v;
-  else return;
-  if (out_) out_->setVolume(channel, v);
+    v = std::clamp(v, 0.0, 1.0);
+    if (channel == 0)
+        master_ = v;
+    else if (channel > 0 && channel <= kChannels)
+        ch_[channel].volume = v;
+    else
+        return;
+    if (out_) out_->setVolume(channel, v);
 }
 
 double Audio::getVolume(int channel) const {
-  if (channel == 0) return master_;
-  if (channel > 0 && channel <= kChannels) return ch_[channel].volume;
-  return 0;
+    if (channel == 0) return master_;
+    if (channel > 0 && channel <= kChannels) return ch_[channel].volume;
+    return 0;
 }
 
 bool Audio::isChannelPlaying(int c) const { return c > 0 && c <= kChannels && ch_[c].playing; }
 bool Audio::isChannelPaused(int c) const { return c > 0 && c <= kChannels && ch_[c].paused; }
 
 void Audio::update() {
-  for (int c = 1; c <= kChannels; ++c) {
-    auto& ch = ch_[c];
-    if (ch.playing && ch.endsAt >= 0 && *now_ >= ch.endsAt) finish(c, true);
-  }
+    for (int c = 1; c <= kChannels; ++c) {
+        auto& ch = ch_[c];
+        if (ch.playing && ch.endsAt >= 0 && *now_ >= ch.endsAt) finish(c, true);
+    }
 }
 
 }  // namespace eng

@@ -9,78 +9,80 @@ namespace eng {
 // A loaded sound. Its length comes from the file header, so completion times are the same with
 // and without a sound card.
 struct Sound {
-  std::string path;
-  double lengthMs = 0;
-  int id = -1;
-  void* native = nullptr;  // backend data (a Mix_Chunk)
+    std::string path;
+    double lengthMs = 0;
+    int id = -1;
+    void* native = nullptr;  // backend data (a Mix_Chunk)
 };
 using SoundPtr = std::shared_ptr<Sound>;
 
 // What actually makes the noise. The headless build has none.
 class AudioOutput {
- public:
-  virtual ~AudioOutput() = default;
-  virtual void load(Sound&) {}
-  virtual void unload(Sound&) {}
-  virtual void play(int channel, const Sound&, int loops) = 0;
-  virtual void stop(int channel) = 0;
-  virtual void pause(int channel) = 0;
-  virtual void resume(int channel) = 0;
-  virtual void setVolume(int channel, double v) = 0;  // channel 0: master
+public:
+    virtual ~AudioOutput() = default;
+    virtual void load(Sound&) {}
+    virtual void unload(Sound&) {}
+    virtual void play(int channel, const Sound&, int loops) = 0;
+    virtual void stop(int channel) = 0;
+    virtual void pause(int channel) = 0;
+    virtual void resume(int channel) = 0;
+    virtual void setVolume(int channel, double v) = 0;  // channel 0: master
 };
 
 struct PlayOptions {
-  int channel = 0;  // 0: the first free channel from the reserved ones on
-  int loops = 0;    // extra repeats; -1 forever
-  std::function<void(bool completed)> onComplete;  // false when stopped
+    int channel = 0;  // 0: the first free channel from the reserved ones on
+    int loops = 0;    // extra repeats; -1 forever
+    std::function<void(bool completed)> onComplete;  // false when stopped
 };
 
 // Channels 1..32, volume per channel and master, completion callbacks at the sound's length.
 class Audio {
- public:
-  static constexpr int kChannels = 32;
-  explicit Audio(const double* nowMs);
-  ~Audio();
-  void setOutput(AudioOutput* out);
-  // Null (and a log line) when the file is missing or unreadable.
-  SoundPtr loadSound(const std::string& path);
-  // Stops the channels playing the sound and lets the backend release its data.
-  void disposeSound(const SoundPtr& s);
-  // Returns the channel, 0 when nothing could play.
-  int play(const SoundPtr& s, PlayOptions opts = {});
-  void stop(int channel = 0);  // 0: every channel
-  void pause(int channel = 0);
-  void resume(int channel = 0);
-  void setVolume(double v, int channel = 0);
-  double getVolume(int channel = 0) const;
-  bool isChannelPlaying(int channel) const;
-  bool isChannelPaused(int channel) const;
-  bool isChannelActive(int channel) const { return isChannelPlaying(channel) || isChannelPaused(channel); }
-  int findFreeChannel(int from = 1) const;
-  void reserveChannels(int n) { reserved_ = n; }
-  int reservedChannels() const { return reserved_; }
-  // A record of calls ("play 3 res/sounds/tap.wav loops=0", "stop 3", ...) for tests.
-  const std::vector<std::string>& calls() const { return calls_; }
-  void clearCalls() { calls_.clear(); }
-  void update();
+public:
+    static constexpr int kChannels = 32;
+    explicit Audio(const double* nowMs);
+    ~Audio();
+    void setOutput(AudioOutput* out);
+    // Null (and a log line) when the file is missing or unreadable.
+    SoundPtr loadSound(const std::string& path);
+    // Stops the channels playing the sound and lets the backend release its data.
+    void disposeSound(const SoundPtr& s);
+    // Returns the channel, 0 when nothing could play.
+    int play(const SoundPtr& s, PlayOptions opts = {});
+    void stop(int channel = 0);  // 0: every channel
+    void pause(int channel = 0);
+    void resume(int channel = 0);
+    void setVolume(double v, int channel = 0);
+    double getVolume(int channel = 0) const;
+    bool isChannelPlaying(int channel) const;
+    bool isChannelPaused(int channel) const;
+    bool isChannelActive(int channel) const {
+        return isChannelPlaying(channel) || isChannelPaused(channel);
+    }
+    int findFreeChannel(int from = 1) const;
+    void reserveChannels(int n) { reserved_ = n; }
+    int reservedChannels() const { return reserved_; }
+    // A record of calls ("play 3 res/sounds/tap.wav loops=0", "stop 3", ...) for tests.
+    const std::vector<std::string>& calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+    void update();
 
- private:
-  struct Channel {
-    SoundPtr sound;
-    double started = 0, pausedAt = 0, endsAt = 0;
-    bool playing = false, paused = false;
-    int loops = 0;
-    double volume = 1;
-    std::function<void(bool)> onComplete;
-  };
-  void finish(int ch, bool completed);
-  const double* now_;
-  AudioOutput* out_ = nullptr;
-  Channel ch_[kChannels + 1];
-  double master_ = 1;
-  int reserved_ = 0;
-  int nextId_ = 1;
-  std::vector<std::string> calls_;
+private:
+    struct Channel {
+        SoundPtr sound;
+        double started = 0, pausedAt = 0, endsAt = 0;
+        bool playing = false, paused = false;
+        int loops = 0;
+        double volume = 1;
+        std::function<void(bool)> onComplete;
+    };
+    void finish(int ch, bool completed);
+    const double* now_;
+    AudioOutput* out_ = nullptr;
+    Channel ch_[kChannels + 1];
+    double master_ = 1;
+    int reserved_ = 0;
+    int nextId_ = 1;
+    std::vector<std::string> calls_;
 };
 
 // Length in ms of a RIFF/WAVE file's data; 0 when not a WAV.

@@ -12,40 +12,43 @@ namespace eng {
 // Picture files known to the engine, by id. Only sizes are read here (from the PNG header);
 // the pixels are the backend's business.
 struct TextureInfo {
-  std::string path;   // the file actually used (maybe the "@2x" one)
-  int width = 0;      // logical size in content units
-  int height = 0;
-  int pixelWidth = 0; // size of the file actually used
-  int pixelHeight = 0;
-  bool ok = false;
+    std::string path;  // the file actually used (maybe the "@2x" one)
+    int width = 0;     // logical size in content units
+    int height = 0;
+    int pixelWidth = 0;  // size of the file actually used
+    int pixelHeight = 0;
+    bool ok = false;
 };
 
 // Canvas textures are drawn by the backend from a display object; see CanvasTexture.
 class Textures {
- public:
-  static Textures& instance();
-  void setResourceDir(std::string dir) { resourceDir_ = std::move(dir); }
-  const std::string& resourceDir() const { return resourceDir_; }
-  // "@2x" files are used from this content scale upward (the launch setting is 1.1).
-  void setImageSuffix(std::string suffix, double fromScale) { suffix_ = std::move(suffix); suffixScale_ = fromScale; }
-  void setContentScale(double s) { contentScale_ = s; }
+public:
+    static Textures& instance();
+    void setResourceDir(std::string dir) { resourceDir_ = std::move(dir); }
+    const std::string& resourceDir() const { return resourceDir_; }
+    // "@2x" files are used from this content scale upward (the launch setting is 1.1).
+    void setImageSuffix(std::string suffix, double fromScale) {
+        suffix_ = std::move(suffix);
+        suffixScale_ = fromScale;
+    }
+    void setContentScale(double s) { contentScale_ = s; }
 
-  // Id of the picture at `path` (relative to the resource folder unless absolute); -1 when the
-  // file is missing or neither PNG nor JPEG (logged once).
-  int acquire(const std::string& path);
-  // A texture whose pixels a backend produces itself (canvas textures); always succeeds.
-  int acquireVirtual(const std::string& key, int width, int height);
-  const TextureInfo& info(int id) const;
-  size_t count() const { return infos_.size(); }
-  std::string resolve(const std::string& path) const;
+    // Id of the picture at `path` (relative to the resource folder unless absolute); -1 when the
+    // file is missing or neither PNG nor JPEG (logged once).
+    int acquire(const std::string& path);
+    // A texture whose pixels a backend produces itself (canvas textures); always succeeds.
+    int acquireVirtual(const std::string& key, int width, int height);
+    const TextureInfo& info(int id) const;
+    size_t count() const { return infos_.size(); }
+    std::string resolve(const std::string& path) const;
 
- private:
-  std::string resourceDir_ = ".";
-  std::string suffix_ = "@2x";
-  double suffixScale_ = 1.1;
-  double contentScale_ = 1.0;
-  std::unordered_map<std::string, int> byPath_;
-  std::vector<TextureInfo> infos_;
+private:
+    std::string resourceDir_ = ".";
+    std::string suffix_ = "@2x";
+    double suffixScale_ = 1.1;
+    double contentScale_ = 1.0;
+    std::unordered_map<std::string, int> byPath_;
+    std::vector<TextureInfo> infos_;
 };
 
 // Reads the pixel size of a PNG file from its header; false when it is not a PNG.
@@ -59,22 +62,23 @@ enum class TextAlign : uint8_t { Left, Center, Right };
 
 // TrueType metrics, the same for every backend (SDL2_ttf, no window needed).
 class Fonts {
- public:
-  static Fonts& instance();
-  // A font file relative to the resource folder, falling back to DejaVu Sans when missing.
-  std::string resolve(const std::string& name);
-  double lineHeight(const std::string& fontPath, int size);
-  double measure(const std::string& fontPath, int size, std::string_view text);
-  // Lays a text out in lines: explicit "\n" breaks, and word wrap when wrapWidth > 0.
-  std::vector<TextLine> layout(const std::string& fontPath, int size, std::string_view text,
-                               double wrapWidth, TextAlign align, double& outWidth, double& outHeight);
-  static std::string fallbackFont();
+public:
+    static Fonts& instance();
+    // A font file relative to the resource folder, falling back to DejaVu Sans when missing.
+    std::string resolve(const std::string& name);
+    double lineHeight(const std::string& fontPath, int size);
+    double measure(const std::string& fontPath, int size, std::string_view text);
+    // Lays a text out in lines: explicit "\n" breaks, and word wrap when wrapWidth > 0.
+    std::vector<TextLine> layout(const std::string& fontPath, int size, std::string_view text,
+                                 double wrapWidth, TextAlign align, double& outWidth,
+                                 double& outHeight);
+    static std::string fallbackFont();
 
- private:
-  void* font(const std::string& path, int size);
-  std::unordered_map<std::string, void*> cache_;
-  std::unordered_map<std::string, std::string> resolved_;
-  bool inited_ = false;
+private:
+    void* font(const std::string& path, int size);
+    std::unordered_map<std::string, void*> cache_;
+    std::unordered_map<std::string, std::string> resolved_;
+    bool inited_ = false;
 };
 
 }  // namespace eng

@@ -11,9 +11,9 @@ class DisplayObject;
 
 // Same memory layout as SDL_Vertex, so a backend can hand the array over as it is.
 struct Vertex {
-  float x, y;
-  uint8_t r, g, b, a;
-  float u, v;
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
 };
 
 // How a textured batch is coloured: tinted as usual, or every pixel taken to the tint's colour
@@ -21,86 +21,104 @@ struct Vertex {
 enum class FillEffect : uint8_t { None, Silhouette };
 
 struct TextLine {
-  std::string text;
-  double x = 0, y = 0;  // top-left of the line in the text's local space
-  double width = 0;
+    std::string text;
+    double x = 0, y = 0;  // top-left of the line in the text's local space
+    double width = 0;
 };
 
 // One text as laid out by the engine; backends only rasterise the lines.
 struct TextRun {
-  std::string fontPath;
-  int size = 0;
-  Color color;
-  Affine transform;  // local text space to content
-  std::vector<TextLine> lines;
-  const DisplayObject* source = nullptr;
+    std::string fontPath;
+    int size = 0;
+    Color color;
+    Affine transform;  // local text space to content
+    std::vector<TextLine> lines;
+    const DisplayObject* source = nullptr;
 };
 
 struct DrawCmd {
-  enum class Kind : uint8_t { Triangles, Text, PushClip, PopClip };
-  Kind kind = Kind::Triangles;
-  BlendMode blend = BlendMode::Normal;
-  FillEffect effect = FillEffect::None;
-  int texture = -1;  // texture id, -1 for flat colour
-  uint32_t firstIndex = 0, indexCount = 0;
-  int text = -1;     // index into texts
-  Bounds clip;       // content-space clip rectangle for PushClip
+    enum class Kind : uint8_t { Triangles, Text, PushClip, PopClip };
+    Kind kind = Kind::Triangles;
+    BlendMode blend = BlendMode::Normal;
+    FillEffect effect = FillEffect::None;
+    int texture = -1;  // texture id, -1 for flat colour
+    uint32_t firstIndex = 0, indexCount = 0;
+    int text = -1;  // index into texts
+    Bounds clip;    // content-space clip rectangle for PushClip
 };
 
 struct RenderTarget;
 
 // Everything one frame draws, in content units, back to front.
 struct DrawList {
-  std::vector<Vertex> vertices;
-  std::vector<int> indices;
-  std::vector<DrawCmd> cmds;
-  std::vector<TextRun> texts;
-  // Canvas textures this list shows, each with what is drawn into it; a backend renders them
-  // before the list itself.
-  std::vector<RenderTarget> targets;
-  int drawCalls() const { return static_cast<int>(cmds.size()); }
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<DrawCmd> cmds;
+    std::vector<TextRun> texts;
+    // Canvas textures this list shows, each with what is drawn into it; a backend renders them
+    // before the list itself.
+    std::vector<RenderTarget> targets;
+    int drawCalls() const { return static_cast<int>(cmds.size()); }
 
-  void clear();
-  // Appends triangles, merging into the previous batch when state matches.
-  uint32_t beginTriangles(int texture, BlendMode blend, FillEffect effect);
-  void pushClip(const Bounds& b) { cmds.push_back({DrawCmd::Kind::PushClip, BlendMode::Normal, FillEffect::None, -1, 0, 0, -1, b}); }
-  void popClip() { cmds.push_back({DrawCmd::Kind::PopClip, BlendMode::Normal, FillEffect::None, -1, 0, 0, -1, {}}); }
-  void addVertex(const Point& p, const Color& c, float u = 0, float v = 0);
-  void addTriangle(int base, int i0, int i1, int i2);
+    void clear();
+    // Appends triangles, merging into the previous batch when state matches.
+    uint32_t beginTriangles(int texture, BlendMode blend, FillEffect effect);
+    void pushClip(const Bounds& b) {
+        cmds.push_back(
+            {DrawCmd::Kind::PushClip, BlendMode::Normal, FillEffect::None, -1, 0, 0, -1, b});
+    }
+    void popClip() {
+        cmds.push_back(
+            {DrawCmd::Kind::PopClip, BlendMode::Normal, FillEffect::None, -1, 0, 0, -1, {}});
+    }
+    void addVertex(const Point& p, const Color& c, float u = 0, float v = 0);
+    void addTriangle(int base, int i0, int i1, int i2);
 };
 
 // What one canvas texture holds: `content` in the texture's own units (0..width, 0..height).
 // `version` changes whenever the content may have changed (and is never reused), so a backend can
 // keep the pixels it rendered for a version.
 struct RenderTarget {
-  int texture = -1;
-  double width = 0, height = 0;
-  uint64_t version = 0;
-  DrawList content;
+    int texture = -1;
+    double width = 0, height = 0;
+    uint64_t version = 0;
+    DrawList content;
 };
 
 inline void DrawList::clear() {
-  vertices.clear(); indices.clear(); cmds.clear(); texts.clear(); targets.clear();
+    vertices.clear();
+    indices.clear();
+    cmds.clear();
+    texts.clear();
+    targets.clear();
 }
 
-inline uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+inline uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 inline uint32_t DrawList::beginTriangles(int texture, BlendMode blend, FillEffect effect) {
-  if (cmds.empty() || cmds.back().kind != DrawCmd::Kind::Triangles || cmds.back().texture != texture ||
-      cmds.back().blend != blend || cmds.back().effect != effect) {
-    DrawCmd c;
-    c.texture = texture; c.blend = blend; c.effect = effect;
-    c.firstIndex = static_cast<uint32_t>(indices.size());
-    cmds.push_back(c);
-  }
-  return static_cast<uint32_t>(vertices.size());
+    if (cmds.empty() || cmds.back().kind != DrawCmd::Kind::Triangles ||
+        cmds.back().texture != texture || cmds.back().blend != blend ||
+        cmds.back().effect != effect) {
+        DrawCmd c;
+        c.texture = texture;
+        c.blend = blend;
+        c.effect = effect;
+        c.firstIndex = static_cast<uint32_t>(indices.size());
+        cmds.push_back(c);
+    }
+    return static_cast<uint32_t>(vertices.size());
 }
 inline void DrawList::addVertex(const Point& p, const Color& c, float u, float v) {
-  vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a), u, v});
+    vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), toByte(c.r), toByte(c.g),
+                        toByte(c.b), toByte(c.a), u, v});
 }
 inline void DrawList::addTriangle(int base, int i0, int i1, int i2) {
-  indices.push_back(base + i0); indices.push_back(base + i1); indices.push_back(base + i2);
-  cmds.back().indexCount += 3;
+    indices.push_back(base + i0);
+    indices.push_back(base + i1);
+    indices.push_back(base + i2);
+    cmds.back().indexCount += 3;
 }
 
 }  // namespace eng

@@ -134,8 +134,8 @@ bool writeFileAtomic(const fs::path& path, std::string_view bytes) {
         if (f.fd < 0 && errno != EEXIST) break;
     }
     if (f.fd < 0) {
-        log("files: cannot write " + quoted(path) + ": cannot create a temporary file: " +
-            errnoText(errno));
+        log("files: cannot write " + quoted(path) +
+            ": cannot create a temporary file: " + errnoText(errno));
         return false;
     }
 
@@ -179,7 +179,9 @@ int removeStaleTemporaries(const fs::path& path) {
             if (::unlink(it->path().c_str()) == 0) ++removed;
         }
     }
-    if (removed > 0) log("files: removed " + std::to_string(removed) + " unfinished temporary file(s) of " + quoted(path));
+    if (removed > 0)
+        log("files: removed " + std::to_string(removed) + " unfinished temporary file(s) of " +
+            quoted(path));
     return removed;
 }
 

@@ -92,8 +92,8 @@ bool Paths::ensureDir(const fs::path& dir) {
     if (fs::is_directory(dir, ec)) return true;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-        log("paths: cannot create folder \"" + printable(dir.string()) + "\": " +
-            (ec ? ec.message() : std::string("not a folder")));
+        log("paths: cannot create folder \"" + printable(dir.string()) +
+            "\": " + (ec ? ec.message() : std::string("not a folder")));
         return false;
     }
     return true;

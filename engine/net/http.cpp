@@ -50,8 +50,8 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                          s.back() == '\n')) {
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
         s.remove_suffix(1);
     }
     return s;
@@ -66,7 +66,8 @@ const char* refusal(const Http::Request& req) {
     if (!isToken(req.method)) return "not a valid method";
     for (const auto& [name, value] : req.headers) {
         if (!isToken(name)) return "not a valid header name";
-        if (hasControlChar(value)) return "a header value contains a line break or control character";
+        if (hasControlChar(value))
+            return "a header value contains a line break or control character";
     }
     return nullptr;
 }
@@ -159,8 +160,8 @@ Http::Id Http::request(Request req, Callback onDone) {
     t->url = req.url;
 
     auto refuse = [&](std::string why) {
-        log("http: " + printable(req.method) + " " + printable(withoutQuery(req.url)) + " not sent: " +
-            why);
+        log("http: " + printable(req.method) + " " + printable(withoutQuery(req.url)) +
+            " not sent: " + why);
         t->fail(std::move(why));
         transfers_.emplace(id, std::move(t));
         ready_.push_back(id);
@@ -196,7 +197,8 @@ Http::Id Http::request(Request req, Callback onDone) {
     t->requestBody = std::move(req.body);
     const bool hasBody = !t->requestBody.empty();
     auto sendBody = [&] {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->requestBody.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(t->requestBody.size()));
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->requestBody.data());
     };
     if (req.method == "GET" && !hasBody) {

@@ -13,15 +13,21 @@ namespace {
 
 BlendMode toBlendMode(EmitterParams::Blend blend) {
     switch (blend) {
-    case EmitterParams::Blend::Add: return BlendMode::Add;
-    case EmitterParams::Blend::Multiply: return BlendMode::Multiply;
-    case EmitterParams::Blend::Screen: return BlendMode::Screen;
-    case EmitterParams::Blend::Normal: break;
+        case EmitterParams::Blend::Add:
+            return BlendMode::Add;
+        case EmitterParams::Blend::Multiply:
+            return BlendMode::Multiply;
+        case EmitterParams::Blend::Screen:
+            return BlendMode::Screen;
+        case EmitterParams::Blend::Normal:
+            break;
     }
     return BlendMode::Normal;
 }
 
-int textureFor(const std::string& path) { return path.empty() ? -1 : Textures::instance().acquire(path); }
+int textureFor(const std::string& path) {
+    return path.empty() ? -1 : Textures::instance().acquire(path);
+}
 
 }  // namespace
 
@@ -47,7 +53,8 @@ void ParticleEmitter::attachToClock(const std::shared_ptr<ParticleEmitter>& emit
 }
 
 void ParticleEmitter::detachFromClock() {
-    if (engine_ && Engine::exists() && &Engine::current() == engine_) engine_->removeListener(frameListener_);
+    if (engine_ && Engine::exists() && &Engine::current() == engine_)
+        engine_->removeListener(frameListener_);
     engine_ = nullptr;
     frameListener_ = 0;
 }
@@ -55,7 +62,8 @@ void ParticleEmitter::detachFromClock() {
 Bounds ParticleEmitter::localBounds() const {
     Bounds b = Bounds::none();
     for (const Particle& p : system_.particles()) {
-        const double half = p.size * (p.rotation == 0 ? 0.5 : 0.7072);  // a turned square reaches its diagonal
+        const double half =
+            p.size * (p.rotation == 0 ? 0.5 : 0.7072);  // a turned square reaches its diagonal
         b.add(p.x - half, p.y - half);
         b.add(p.x + half, p.y + half);
     }
@@ -87,8 +95,10 @@ std::shared_ptr<ParticleEmitter> newEmitter(Group* parent, const EmitterParams& 
     std::string picture = texturePath;
     if (picture.empty() && !params.textureFileName.empty()) {
         // The name comes from data: it may only name a picture inside the resource folder.
-        if (const auto inside = joinPath("", params.textureFileName)) picture = inside->string();
-        else log("emitter: texture name refused, drawing plain particles");
+        if (const auto inside = joinPath("", params.textureFileName))
+            picture = inside->string();
+        else
+            log("emitter: texture name refused, drawing plain particles");
     }
     auto emitter = std::make_shared<ParticleEmitter>(params, textureFor(picture));
     ParticleEmitter::attachToClock(emitter);
@@ -103,9 +113,12 @@ std::shared_ptr<ParticleEmitter> newEmitterFromPex(Group* parent, const std::str
     std::string picture = texturePath;
     if (picture.empty() && !params->textureFileName.empty()) {
         // The name comes from the file: it may only name a picture beside it.
-        const auto beside = joinPath(std::filesystem::path(pexPath).parent_path(), params->textureFileName);
-        if (beside) picture = beside->string();
-        else log("emitter " + pexPath + ": texture name refused, drawing plain particles");
+        const auto beside =
+            joinPath(std::filesystem::path(pexPath).parent_path(), params->textureFileName);
+        if (beside)
+            picture = beside->string();
+        else
+            log("emitter " + pexPath + ": texture name refused, drawing plain particles");
     }
     auto emitter = std::make_shared<ParticleEmitter>(std::move(*params), textureFor(picture));
     ParticleEmitter::attachToClock(emitter);

@@ -65,7 +65,8 @@ struct PairField {
 };
 constexpr PairField kPairs[] = {
     {"sourceposition", &EmitterParams::sourcePositionX, &EmitterParams::sourcePositionY},
-    {"sourcepositionvariance", &EmitterParams::sourcePositionVarianceX, &EmitterParams::sourcePositionVarianceY},
+    {"sourcepositionvariance", &EmitterParams::sourcePositionVarianceX,
+     &EmitterParams::sourcePositionVarianceY},
     {"gravity", &EmitterParams::gravityX, &EmitterParams::gravityY},
 };
 
@@ -98,12 +99,15 @@ public:
             if (key == f.name) return set(params_.*f.member, value, key), true;
         if (key == "maxparticles") return setInt(params_.maxParticles, value, key), true;
         if (key == "blendfuncsource") return setInt(params_.blendFuncSource, value, key), true;
-        if (key == "blendfuncdestination") return setInt(params_.blendFuncDestination, value, key), true;
+        if (key == "blendfuncdestination")
+            return setInt(params_.blendFuncDestination, value, key), true;
         if (key == "emittertype") {
             int type = 0;
             setInt(type, value, key);
-            if (type == 0 || type == 1) params_.emitterType = static_cast<EmitterParams::Type>(type);
-            else bad(key);
+            if (type == 0 || type == 1)
+                params_.emitterType = static_cast<EmitterParams::Type>(type);
+            else
+                bad(key);
             return true;
         }
         return false;
@@ -146,13 +150,17 @@ private:
     // Absent leaves the default; a value that is not a finite number is reported and left.
     void set(float& out, std::optional<double> value, const std::string& key) {
         if (!value) return;
-        if (std::abs(*value) <= std::numeric_limits<float>::max()) out = static_cast<float>(*value);
-        else bad(key);  // also NaN
+        if (std::abs(*value) <= std::numeric_limits<float>::max())
+            out = static_cast<float>(*value);
+        else
+            bad(key);  // also NaN
     }
     void setInt(int& out, std::optional<double> value, const std::string& key) {
         if (!value) return;
-        if (std::isfinite(*value) && std::abs(*value) < 1e9) out = static_cast<int>(std::lround(*value));
-        else bad(key);
+        if (std::isfinite(*value) && std::abs(*value) < 1e9)
+            out = static_cast<int>(std::lround(*value));
+        else
+            bad(key);
     }
 
     std::string name_;
@@ -179,10 +187,11 @@ float EmitterParams::emissionRate() const {
 }
 
 EmitterParams::Blend EmitterParams::blendMode() const {
-    constexpr int kZero = 0, kOne = 1, kSrcColor = 768, kOneMinusSrcColor = 769, kOneMinusSrcAlpha = 771,
-                  kDstColor = 774;
+    constexpr int kZero = 0, kOne = 1, kSrcColor = 768, kOneMinusSrcColor = 769,
+                  kOneMinusSrcAlpha = 771, kDstColor = 774;
     if (blendFuncDestination == kOne) return Blend::Add;
-    if ((blendFuncSource == kDstColor && (blendFuncDestination == kOneMinusSrcAlpha || blendFuncDestination == kZero)) ||
+    if ((blendFuncSource == kDstColor &&
+         (blendFuncDestination == kOneMinusSrcAlpha || blendFuncDestination == kZero)) ||
         (blendFuncSource == kZero && blendFuncDestination == kSrcColor))
         return Blend::Multiply;
     if (blendFuncSource == kOne && blendFuncDestination == kOneMinusSrcColor) return Blend::Screen;
@@ -211,8 +220,9 @@ std::optional<EmitterParams> parsePex(std::string_view xml, std::string_view nam
         }
         if (builder.scalar(key, attributeNumber(node, "value"))) continue;
         if (builder.pair(key, attributeNumber(node, "x"), attributeNumber(node, "y"))) continue;
-        const std::optional<double> rgba[4] = {attributeNumber(node, "red"), attributeNumber(node, "green"),
-                                               attributeNumber(node, "blue"), attributeNumber(node, "alpha")};
+        const std::optional<double> rgba[4] = {
+            attributeNumber(node, "red"), attributeNumber(node, "green"),
+            attributeNumber(node, "blue"), attributeNumber(node, "alpha")};
         builder.color(key, rgba);  // anything else is not ours and keeps its default
     }
     return builder.finish();
@@ -229,7 +239,8 @@ std::optional<EmitterParams> loadPexFile(const std::string& path) {
     return parsePex(content.str(), path);
 }
 
-std::optional<EmitterParams> emitterParamsFromJson(const nlohmann::json& record, std::string_view name) {
+std::optional<EmitterParams> emitterParamsFromJson(const nlohmann::json& record,
+                                                   std::string_view name) {
     if (!record.is_object()) {
         eng::log("emitter " + std::string(name) + ": cannot read: not a record");
         return std::nullopt;
@@ -245,8 +256,10 @@ std::optional<EmitterParams> emitterParamsFromJson(const nlohmann::json& record,
         const std::string key = lower(rawKey);
         if (value.is_null()) continue;
         if (key == "texturefilename") {
-            if (value.is_string()) builder.texture(value.get<std::string>());
-            else builder.bad(key);
+            if (value.is_string())
+                builder.texture(value.get<std::string>());
+            else
+                builder.bad(key);
             continue;
         }
         // Pairs and colours are spread over keys such as "gravityx" and "startcolorred".
@@ -255,8 +268,10 @@ std::optional<EmitterParams> emitterParamsFromJson(const nlohmann::json& record,
             for (const char* axis : {"x", "y"}) {
                 if (key != std::string(f.name) + axis) continue;
                 if (const auto v = number(key, value)) {
-                    if (axis[0] == 'x') builder.pair(f.name, v, std::nullopt);
-                    else builder.pair(f.name, std::nullopt, v);
+                    if (axis[0] == 'x')
+                        builder.pair(f.name, v, std::nullopt);
+                    else
+                        builder.pair(f.name, std::nullopt, v);
                 }
                 known = true;
             }

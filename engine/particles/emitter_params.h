@@ -63,6 +63,7 @@ struct EmitterParams {
 std::optional<EmitterParams> parsePex(std::string_view xml, std::string_view name = "emitter");
 std::optional<EmitterParams> loadPexFile(const std::string& path);
 // The JSON form: keys such as "maxParticles", "gravityx", "startColorRed", "textureFileName".
-std::optional<EmitterParams> emitterParamsFromJson(const nlohmann::json& record, std::string_view name = "emitter");
+std::optional<EmitterParams> emitterParamsFromJson(const nlohmann::json& record,
+                                                   std::string_view name = "emitter");
 
 }  // namespace eng

@@ -11,7 +11,8 @@ constexpr float kDegRad = std::numbers::pi_v<float> / 180;
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 }  // namespace
 
-ParticleSystem::ParticleSystem(EmitterParams params, std::uint32_t seed) : params_(std::move(params)), random_(seed) {
+ParticleSystem::ParticleSystem(EmitterParams params, std::uint32_t seed)
+    : params_(std::move(params)), random_(seed) {
     particles_.reserve(static_cast<std::size_t>(std::max(params_.maxParticles, 0)));
 }
 
@@ -42,8 +43,10 @@ void ParticleSystem::spawn() {
     const float maxRadius = e.maxRadius + e.maxRadiusVariance * random11();
     const float minRadius = e.minRadius + e.minRadiusVariance * random11();
     p.radiansPerSecond = (e.rotatePerSecond + e.rotatePerSecondVariance * random11()) * kDegRad;
-    const float startSize = std::max(0.f, e.startParticleSize + e.startParticleSizeVariance * random11());
-    const float endSize = std::max(0.f, e.finishParticleSize + e.finishParticleSizeVariance * random11());
+    const float startSize =
+        std::max(0.f, e.startParticleSize + e.startParticleSizeVariance * random11());
+    const float endSize =
+        std::max(0.f, e.finishParticleSize + e.finishParticleSizeVariance * random11());
     ParticleColor start, end;
     start.r = clamp01(e.startColor.r + e.startColorVariance.r * random11());
     start.g = clamp01(e.startColor.g + e.startColorVariance.g * random11());
@@ -106,8 +109,10 @@ void ParticleSystem::update(float dt) {
                 rx = p.x / distance;
                 ry = p.y / distance;
             }
-            const float ax = params_.gravityX + rx * p.radialAcceleration - ry * p.tangentialAcceleration;
-            const float ay = params_.gravityY + ry * p.radialAcceleration + rx * p.tangentialAcceleration;
+            const float ax =
+                params_.gravityX + rx * p.radialAcceleration - ry * p.tangentialAcceleration;
+            const float ay =
+                params_.gravityY + ry * p.radialAcceleration + rx * p.tangentialAcceleration;
             p.velocityX += ax * dt;
             p.velocityY += ay * dt;
             p.x += p.velocityX * dt;

@@ -14,13 +14,13 @@ namespace eng {
 
 struct Particle {
     float x = 0, y = 0;
-    float velocityX = 0, velocityY = 0;             // gravity mode
+    float velocityX = 0, velocityY = 0;  // gravity mode
     float radialAcceleration = 0, tangentialAcceleration = 0;
-    float angle = 0, radiansPerSecond = 0;          // radial mode
+    float angle = 0, radiansPerSecond = 0;  // radial mode
     float radius = 0, radiusDelta = 0;
     ParticleColor color, colorDelta;
     float size = 0, sizeDelta = 0;
-    float rotation = 0, rotationDelta = 0;          // degrees
+    float rotation = 0, rotationDelta = 0;  // degrees
     float timeToLive = 0, lifespan = 0;
 };
 

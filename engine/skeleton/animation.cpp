@@ -19,9 +19,12 @@ float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
 float blendValue(float current, float setup, float keyed, float alpha, MixBlend blend) {
     switch (blend) {
-    case MixBlend::Setup: return setup + (keyed - setup) * alpha;
-    case MixBlend::Add: return current + (keyed - setup) * alpha;
-    case MixBlend::Current: return current + (keyed - current) * alpha;
+        case MixBlend::Setup:
+            return setup + (keyed - setup) * alpha;
+        case MixBlend::Add:
+            return current + (keyed - setup) * alpha;
+        case MixBlend::Current:
+            return current + (keyed - current) * alpha;
     }
     return keyed;
 }
@@ -37,7 +40,8 @@ CurveTimeline::CurveTimeline(int frameCount, int values)
       curves_(static_cast<std::size_t>(frameCount_ * kCurveStride), 0.f) {}
 
 float CurveTimeline::duration() const {
-    return frameCount_ == 0 ? 0 : frames_[static_cast<std::size_t>((frameCount_ - 1) * (1 + values_))];
+    return frameCount_ == 0 ? 0
+                            : frames_[static_cast<std::size_t>((frameCount_ - 1) * (1 + values_))];
 }
 
 void CurveTimeline::setFrame(int frame, float time, const float* values) {
@@ -46,9 +50,13 @@ void CurveTimeline::setFrame(int frame, float time, const float* values) {
     for (int i = 0; i < values_; ++i) f[1 + i] = values[i];
 }
 
-void CurveTimeline::setLinear(int frame) { curves_[static_cast<std::size_t>(frame * kCurveStride)] = kCurveLinear; }
+void CurveTimeline::setLinear(int frame) {
+    curves_[static_cast<std::size_t>(frame * kCurveStride)] = kCurveLinear;
+}
 
-void CurveTimeline::setStepped(int frame) { curves_[static_cast<std::size_t>(frame * kCurveStride)] = kCurveStepped; }
+void CurveTimeline::setStepped(int frame) {
+    curves_[static_cast<std::size_t>(frame * kCurveStride)] = kCurveStepped;
+}
 
 void CurveTimeline::setCurve(int frame, float cx1, float cy1, float cx2, float cy2) {
     cx1 = clamp01(cx1);
@@ -89,15 +97,18 @@ bool CurveTimeline::valuesAt(float time, float* out) const {
     if (time < frames_[0]) return false;
     const int last = frameCount_ - 1;
     if (time >= frames_[static_cast<std::size_t>(last * stride)]) {
-        for (int i = 0; i < values_; ++i) out[i] = frames_[static_cast<std::size_t>(last * stride + 1 + i)];
+        for (int i = 0; i < values_; ++i)
+            out[i] = frames_[static_cast<std::size_t>(last * stride + 1 + i)];
         return true;
     }
     // Last key at or before `time`.
     int lo = 0, hi = last;
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
-        if (frames_[static_cast<std::size_t>(mid * stride)] <= time) lo = mid;
-        else hi = mid;
+        if (frames_[static_cast<std::size_t>(mid * stride)] <= time)
+            lo = mid;
+        else
+            hi = mid;
     }
     const float* f0 = &frames_[static_cast<std::size_t>(lo * stride)];
     const float* f1 = f0 + stride;
@@ -119,9 +130,15 @@ void RotateTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBlend
     float r = 0;  // keyed offset from the set-up rotation
     valuesAt(time, &r);
     switch (blend) {
-    case MixBlend::Setup: bone.rotation = setup + wrapDegrees(r) * alpha; break;
-    case MixBlend::Add: bone.rotation += wrapDegrees(r) * alpha; break;
-    case MixBlend::Current: bone.rotation += wrapDegrees(setup + r - bone.rotation) * alpha; break;
+        case MixBlend::Setup:
+            bone.rotation = setup + wrapDegrees(r) * alpha;
+            break;
+        case MixBlend::Add:
+            bone.rotation += wrapDegrees(r) * alpha;
+            break;
+        case MixBlend::Current:
+            bone.rotation += wrapDegrees(setup + r - bone.rotation) * alpha;
+            break;
     }
 }
 
@@ -133,22 +150,23 @@ void RotateTimeline::resetToSetup(Skeleton& skeleton) const {
 void BonePairTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBlend blend) const {
     Bone& bone = skeleton.bones()[static_cast<std::size_t>(bone_)];
     const BoneData& setup = bone.data();
-    float v[2] = {kind_ == TimelineTarget::Scale ? 1.f : 0.f, kind_ == TimelineTarget::Scale ? 1.f : 0.f};
+    float v[2] = {kind_ == TimelineTarget::Scale ? 1.f : 0.f,
+                  kind_ == TimelineTarget::Scale ? 1.f : 0.f};
     valuesAt(time, v);
     float *px, *py, sx, sy;
     switch (kind_) {
-    case TimelineTarget::Translate:
-        px = &bone.x, py = &bone.y, sx = setup.x, sy = setup.y;
-        v[0] += sx, v[1] += sy;
-        break;
-    case TimelineTarget::Scale:
-        px = &bone.scaleX, py = &bone.scaleY, sx = setup.scaleX, sy = setup.scaleY;
-        v[0] *= sx, v[1] *= sy;
-        break;
-    default:
-        px = &bone.shearX, py = &bone.shearY, sx = setup.shearX, sy = setup.shearY;
-        v[0] += sx, v[1] += sy;
-        break;
+        case TimelineTarget::Translate:
+            px = &bone.x, py = &bone.y, sx = setup.x, sy = setup.y;
+            v[0] += sx, v[1] += sy;
+            break;
+        case TimelineTarget::Scale:
+            px = &bone.scaleX, py = &bone.scaleY, sx = setup.scaleX, sy = setup.scaleY;
+            v[0] *= sx, v[1] *= sy;
+            break;
+        default:
+            px = &bone.shearX, py = &bone.shearY, sx = setup.shearX, sy = setup.shearY;
+            v[0] += sx, v[1] += sy;
+            break;
     }
     *px = blendValue(*px, sx, v[0], alpha, blend);
     *py = blendValue(*py, sy, v[1], alpha, blend);
@@ -158,9 +176,15 @@ void BonePairTimeline::resetToSetup(Skeleton& skeleton) const {
     Bone& bone = skeleton.bones()[static_cast<std::size_t>(bone_)];
     const BoneData& setup = bone.data();
     switch (kind_) {
-    case TimelineTarget::Translate: bone.x = setup.x, bone.y = setup.y; break;
-    case TimelineTarget::Scale: bone.scaleX = setup.scaleX, bone.scaleY = setup.scaleY; break;
-    default: bone.shearX = setup.shearX, bone.shearY = setup.shearY; break;
+        case TimelineTarget::Translate:
+            bone.x = setup.x, bone.y = setup.y;
+            break;
+        case TimelineTarget::Scale:
+            bone.scaleX = setup.scaleX, bone.scaleY = setup.scaleY;
+            break;
+        default:
+            bone.shearX = setup.shearX, bone.shearY = setup.shearY;
+            break;
     }
 }
 
@@ -208,7 +232,8 @@ void AttachmentTimeline::addFrame(float time, std::string attachmentName) {
 void AttachmentTimeline::apply(Skeleton& skeleton, float time, float, MixBlend) const {
     Slot& slot = skeleton.slots()[static_cast<std::size_t>(slot_)];
     const int i = keyAt(times_, time);
-    showAttachment(skeleton, slot, i < 0 ? slot.data().attachmentName : names_[static_cast<std::size_t>(i)]);
+    showAttachment(skeleton, slot,
+                   i < 0 ? slot.data().attachmentName : names_[static_cast<std::size_t>(i)]);
 }
 
 void AttachmentTimeline::resetToSetup(Skeleton& skeleton) const {
@@ -251,8 +276,8 @@ void EventTimeline::collect(float lastTime, float now, std::vector<const Event*>
 
 // ---------------------------------------------------------------------------
 
-Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines, EventTimeline events,
-                     int boneCount, int slotCount)
+Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines,
+                     EventTimeline events, int boneCount, int slotCount)
     : name_(std::move(name)),
       timelines_(std::move(timelines)),
       events_(std::move(events)),
@@ -264,13 +289,19 @@ Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> ti
         const TimelineTarget t = timeline->target();
         const auto bit = static_cast<std::uint8_t>(1u << t.kind);
         switch (t.kind) {
-        case TimelineTarget::Rotate:
-        case TimelineTarget::Translate:
-        case TimelineTarget::Scale:
-        case TimelineTarget::Shear: boneKeys_[static_cast<std::size_t>(t.index)] |= bit; break;
-        case TimelineTarget::Color:
-        case TimelineTarget::Attachment: slotKeys_[static_cast<std::size_t>(t.index)] |= bit; break;
-        case TimelineTarget::DrawOrder: drawOrderKeyed_ = true; break;
+            case TimelineTarget::Rotate:
+            case TimelineTarget::Translate:
+            case TimelineTarget::Scale:
+            case TimelineTarget::Shear:
+                boneKeys_[static_cast<std::size_t>(t.index)] |= bit;
+                break;
+            case TimelineTarget::Color:
+            case TimelineTarget::Attachment:
+                slotKeys_[static_cast<std::size_t>(t.index)] |= bit;
+                break;
+            case TimelineTarget::DrawOrder:
+                drawOrderKeyed_ = true;
+                break;
         }
     }
 }
@@ -279,13 +310,16 @@ bool Animation::keys(TimelineTarget t) const {
     const auto bit = static_cast<std::uint8_t>(1u << t.kind);
     const auto index = static_cast<std::size_t>(t.index);
     switch (t.kind) {
-    case TimelineTarget::Rotate:
-    case TimelineTarget::Translate:
-    case TimelineTarget::Scale:
-    case TimelineTarget::Shear: return index < boneKeys_.size() && (boneKeys_[index] & bit);
-    case TimelineTarget::Color:
-    case TimelineTarget::Attachment: return index < slotKeys_.size() && (slotKeys_[index] & bit);
-    case TimelineTarget::DrawOrder: return drawOrderKeyed_;
+        case TimelineTarget::Rotate:
+        case TimelineTarget::Translate:
+        case TimelineTarget::Scale:
+        case TimelineTarget::Shear:
+            return index < boneKeys_.size() && (boneKeys_[index] & bit);
+        case TimelineTarget::Color:
+        case TimelineTarget::Attachment:
+            return index < slotKeys_.size() && (slotKeys_[index] & bit);
+        case TimelineTarget::DrawOrder:
+            return drawOrderKeyed_;
     }
     return false;
 }
@@ -295,12 +329,14 @@ float Animation::localTime(float trackTime, bool loop) const {
     return trackTime;
 }
 
-void Animation::apply(Skeleton& skeleton, float time, bool loop, float alpha, MixBlend blend) const {
+void Animation::apply(Skeleton& skeleton, float time, bool loop, float alpha,
+                      MixBlend blend) const {
     const float t = localTime(time, loop);
     for (const auto& timeline : timelines_) timeline->apply(skeleton, t, alpha, blend);
 }
 
-void Animation::collectEvents(float lastTime, float now, bool loop, std::vector<const Event*>& out) const {
+void Animation::collectEvents(float lastTime, float now, bool loop,
+                              std::vector<const Event*>& out) const {
     if (events_.events().empty() || now < 0) return;
     if (!loop || duration_ <= 0) {
         events_.collect(lastTime, now, out);

@@ -61,8 +61,8 @@ protected:
     int frameCount_;
     int values_;
     bool interpolateLinearly_ = true;  // false: angles, which turn the short way between keys
-    std::vector<float> frames_;  // per key: time, values...
-    std::vector<float> curves_;  // per key: type, then sample points (x, y)
+    std::vector<float> frames_;        // per key: time, values...
+    std::vector<float> curves_;        // per key: type, then sample points (x, y)
 };
 
 class RotateTimeline final : public CurveTimeline {
@@ -147,8 +147,8 @@ private:
 
 class Animation {
 public:
-    Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines, EventTimeline events,
-              int boneCount, int slotCount);
+    Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines,
+              EventTimeline events, int boneCount, int slotCount);
 
     const std::string& name() const { return name_; }
     float duration() const { return duration_; }
@@ -156,7 +156,8 @@ public:
     const EventTimeline& eventTimeline() const { return events_; }
 
     // Poses the skeleton at `time` (wrapped when looping).
-    void apply(Skeleton& skeleton, float time, bool loop, float alpha = 1, MixBlend blend = MixBlend::Setup) const;
+    void apply(Skeleton& skeleton, float time, bool loop, float alpha = 1,
+               MixBlend blend = MixBlend::Setup) const;
     // Events fired while the track time goes from lastTime (exclusive; negative before the first
     // step) to now: each event at most once per pass over the animation.
     void collectEvents(float lastTime, float now, bool loop, std::vector<const Event*>& out) const;

@@ -12,12 +12,13 @@ namespace eng::skel {
 AnimationStateData::AnimationStateData(std::shared_ptr<const SkeletonData> skeletonData)
     : skeletonData_(std::move(skeletonData)) {}
 
-bool AnimationStateData::setMix(std::string_view fromName, std::string_view toName, float duration) {
+bool AnimationStateData::setMix(std::string_view fromName, std::string_view toName,
+                                float duration) {
     const Animation* from = skeletonData_->findAnimation(fromName);
     const Animation* to = skeletonData_->findAnimation(toName);
     if (!from || !to) {
-        eng::log("skeleton " + skeletonData_->name + ": cannot mix \"" + std::string(fromName) + "\" to \"" +
-                        std::string(toName) + "\": no such animation");
+        eng::log("skeleton " + skeletonData_->name + ": cannot mix \"" + std::string(fromName) +
+                 "\" to \"" + std::string(toName) + "\": no such animation");
         return false;
     }
     setMix(from, to, duration);
@@ -35,7 +36,9 @@ float AnimationStateData::getMix(const Animation* from, const Animation* to) con
     return defaultMix > 0 ? defaultMix : 0;
 }
 
-bool TrackEntry::isComplete() const { return completed_ || (animation_ && time_ >= animation_->duration()); }
+bool TrackEntry::isComplete() const {
+    return completed_ || (animation_ && time_ >= animation_->duration());
+}
 
 // ---------------------------------------------------------------------------
 
@@ -52,27 +55,30 @@ bool trackInRange(int track, const SkeletonData& data) {
 }
 }  // namespace
 
-std::shared_ptr<TrackEntry> AnimationState::setAnimationByName(int track, std::string_view name, bool loop) {
+std::shared_ptr<TrackEntry> AnimationState::setAnimationByName(int track, std::string_view name,
+                                                               bool loop) {
     const Animation* animation = data_->skeletonData().findAnimation(name);
     if (!animation) {
-        eng::log("skeleton " + data_->skeletonData().name + ": no animation \"" + std::string(name) + "\"");
+        eng::log("skeleton " + data_->skeletonData().name + ": no animation \"" +
+                 std::string(name) + "\"");
         return nullptr;
     }
     return setAnimation(track, animation, loop);
 }
 
-std::shared_ptr<TrackEntry> AnimationState::addAnimationByName(int track, std::string_view name, bool loop,
-                                                               float delay) {
+std::shared_ptr<TrackEntry> AnimationState::addAnimationByName(int track, std::string_view name,
+                                                               bool loop, float delay) {
     const Animation* animation = data_->skeletonData().findAnimation(name);
     if (!animation) {
-        eng::log("skeleton " + data_->skeletonData().name + ": no animation \"" + std::string(name) + "\"");
+        eng::log("skeleton " + data_->skeletonData().name + ": no animation \"" +
+                 std::string(name) + "\"");
         return nullptr;
     }
     return addAnimation(track, animation, loop, delay);
 }
 
-std::shared_ptr<TrackEntry> AnimationState::makeEntry(int track, const Animation* animation, bool loop,
-                                                      const TrackEntry* last) {
+std::shared_ptr<TrackEntry> AnimationState::makeEntry(int track, const Animation* animation,
+                                                      bool loop, const TrackEntry* last) {
     auto entry = std::make_shared<TrackEntry>();
     entry->track_ = track;
     entry->animation_ = animation;
@@ -81,9 +87,11 @@ std::shared_ptr<TrackEntry> AnimationState::makeEntry(int track, const Animation
     return entry;
 }
 
-std::shared_ptr<TrackEntry> AnimationState::setAnimation(int track, const Animation* animation, bool loop) {
+std::shared_ptr<TrackEntry> AnimationState::setAnimation(int track, const Animation* animation,
+                                                         bool loop) {
     if (!animation || !trackInRange(track, data_->skeletonData())) return nullptr;
-    if (tracks_.size() <= static_cast<std::size_t>(track)) tracks_.resize(static_cast<std::size_t>(track) + 1);
+    if (tracks_.size() <= static_cast<std::size_t>(track))
+        tracks_.resize(static_cast<std::size_t>(track) + 1);
     const auto& current = tracks_[static_cast<std::size_t>(track)];
     auto entry = makeEntry(track, animation, loop, current.get());
     setCurrent(track, entry);
@@ -91,11 +99,12 @@ std::shared_ptr<TrackEntry> AnimationState::setAnimation(int track, const Animat
     return entry;
 }
 
-std::shared_ptr<TrackEntry> AnimationState::addAnimation(int track, const Animation* animation, bool loop,
-                                                         float delay) {
+std::shared_ptr<TrackEntry> AnimationState::addAnimation(int track, const Animation* animation,
+                                                         bool loop, float delay) {
     if (!animation || !trackInRange(track, data_->skeletonData())) return nullptr;
     if (!std::isfinite(delay)) delay = 0;
-    if (tracks_.size() <= static_cast<std::size_t>(track)) tracks_.resize(static_cast<std::size_t>(track) + 1);
+    if (tracks_.size() <= static_cast<std::size_t>(track))
+        tracks_.resize(static_cast<std::size_t>(track) + 1);
     auto last = tracks_[static_cast<std::size_t>(track)];
     if (!last) {
         auto entry = makeEntry(track, animation, loop, nullptr);
@@ -109,7 +118,8 @@ std::shared_ptr<TrackEntry> AnimationState::addAnimation(int track, const Animat
     if (delay <= 0) {
         const float duration = last->animation_->duration();
         float end = duration;
-        if (last->loop && duration > 0 && last->time_ > 0) end = duration * std::ceil(last->time_ / duration);
+        if (last->loop && duration > 0 && last->time_ > 0)
+            end = duration * std::ceil(last->time_ / duration);
         delay += end - entry->mixDuration;
     }
     entry->delay_ = delay;
@@ -201,7 +211,8 @@ void AnimationState::advance(const std::shared_ptr<TrackEntry>& self, float delt
     } else {
         const float lastLoops = last < 0 ? 0 : std::floor(last / duration);
         const float nowLoops = std::floor(now / duration);
-        if (nowLoops > lastLoops) pending_.push_back({Kind::Complete, self, static_cast<int>(nowLoops)});
+        if (nowLoops > lastLoops)
+            pending_.push_back({Kind::Complete, self, static_cast<int>(nowLoops)});
     }
 }
 
@@ -245,7 +256,9 @@ void AnimationState::apply(Skeleton& skeleton) {
         const bool bottom = i == 0;
         const Animation& to = *current->animation_;
         const TrackEntry* from = current->from_.get();
-        const float mix = from && current->mixDuration > 0 ? std::min(1.f, current->mixTime_ / current->mixDuration) : 1;
+        const float mix = from && current->mixDuration > 0
+                              ? std::min(1.f, current->mixTime_ / current->mixDuration)
+                              : 1;
 
         // The pose is setup + (fromPose - setup) * (1 - mix) + (toPose - setup) * mix on the
         // bottom track, so properties keyed by only one side fade to or from the set-up pose.
@@ -255,7 +268,8 @@ void AnimationState::apply(Skeleton& skeleton) {
             for (const auto& timeline : fromAnimation.timelines()) {
                 const TimelineTarget target = timeline->target();
                 if (target.discrete()) {
-                    if (mix < 1 && !to.keys(target)) timeline->apply(skeleton, fromTime, 1, MixBlend::Setup);
+                    if (mix < 1 && !to.keys(target))
+                        timeline->apply(skeleton, fromTime, 1, MixBlend::Setup);
                     continue;
                 }
                 timeline->apply(skeleton, fromTime, (1 - mix) * from->alpha,
@@ -270,7 +284,8 @@ void AnimationState::apply(Skeleton& skeleton) {
                 continue;
             }
             MixBlend blend = MixBlend::Current;
-            if (bottom) blend = from && from->animation_->keys(target) ? MixBlend::Add : MixBlend::Setup;
+            if (bottom)
+                blend = from && from->animation_->keys(target) ? MixBlend::Add : MixBlend::Setup;
             timeline->apply(skeleton, toTime, current->alpha * mix, blend);
         }
     }
@@ -288,32 +303,33 @@ void AnimationState::drain() {
             // Copies of the callbacks, so a listener may replace itself while it runs.
             const AnimationListeners own = p.entry->listeners;
             switch (p.kind) {
-            case Kind::Start:
-                if (own.onStart) own.onStart(track);
-                if (!*alive) return;
-                if (auto f = listeners.onStart) f(track);
-                break;
-            case Kind::End:
-                if (own.onEnd) own.onEnd(track);
-                if (!*alive) return;
-                if (auto f = listeners.onEnd) f(track);
-                break;
-            case Kind::Complete:
-                if (own.onComplete) own.onComplete(track, p.loopCount);
-                if (!*alive) return;
-                if (auto f = listeners.onComplete) f(track, p.loopCount);
-                break;
-            case Kind::Event:
-                if (own.onEvent) own.onEvent(track, p.event);
-                if (!*alive) return;
-                if (auto f = listeners.onEvent) f(track, p.event);
-                break;
+                case Kind::Start:
+                    if (own.onStart) own.onStart(track);
+                    if (!*alive) return;
+                    if (auto f = listeners.onStart) f(track);
+                    break;
+                case Kind::End:
+                    if (own.onEnd) own.onEnd(track);
+                    if (!*alive) return;
+                    if (auto f = listeners.onEnd) f(track);
+                    break;
+                case Kind::Complete:
+                    if (own.onComplete) own.onComplete(track, p.loopCount);
+                    if (!*alive) return;
+                    if (auto f = listeners.onComplete) f(track, p.loopCount);
+                    break;
+                case Kind::Event:
+                    if (own.onEvent) own.onEvent(track, p.event);
+                    if (!*alive) return;
+                    if (auto f = listeners.onEvent) f(track, p.event);
+                    break;
             }
             if (!*alive) return;
         }
     } catch (...) {
         if (*alive) {
-            // Drop what was delivered (the throwing call included); the rest waits for the next drain.
+            // Drop what was delivered (the throwing call included); the rest waits for the next
+            // drain.
             pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i + 1));
             draining_ = false;
         }

@@ -102,8 +102,10 @@ public:
     std::shared_ptr<TrackEntry> setAnimation(int track, const Animation* animation, bool loop);
     // Queues after the track's last entry. A delay <= 0 starts it when the last entry
     // ends (its next loop end when looping), earlier by the mix duration, plus delay.
-    std::shared_ptr<TrackEntry> addAnimationByName(int track, std::string_view name, bool loop, float delay = 0);
-    std::shared_ptr<TrackEntry> addAnimation(int track, const Animation* animation, bool loop, float delay = 0);
+    std::shared_ptr<TrackEntry> addAnimationByName(int track, std::string_view name, bool loop,
+                                                   float delay = 0);
+    std::shared_ptr<TrackEntry> addAnimation(int track, const Animation* animation, bool loop,
+                                             float delay = 0);
 
     // Stops a track; the pose stays as it is.
     void clearTrack(int track);
@@ -126,7 +128,8 @@ private:
         Event event{};
     };
 
-    std::shared_ptr<TrackEntry> makeEntry(int track, const Animation* animation, bool loop, const TrackEntry* last);
+    std::shared_ptr<TrackEntry> makeEntry(int track, const Animation* animation, bool loop,
+                                          const TrackEntry* last);
     void setCurrent(int track, std::shared_ptr<TrackEntry> entry);
     void advance(const std::shared_ptr<TrackEntry>& entry, float delta);
     void endEntry(const std::shared_ptr<TrackEntry>& entry);
@@ -136,7 +139,8 @@ private:
     std::shared_ptr<AnimationStateData> data_;
     std::vector<std::shared_ptr<TrackEntry>> tracks_;
     std::vector<Pending> pending_;
-    std::vector<const Animation*> resets_;  // animations that stopped; what they keyed goes back to set-up
+    std::vector<const Animation*>
+        resets_;  // animations that stopped; what they keyed goes back to set-up
     std::vector<const Event*> eventScratch_;
     bool draining_ = false;
     std::shared_ptr<bool> alive_;

@@ -51,68 +51,69 @@ void Bone::updateWorldTransform() {
     worldY = pc * x + pd * y + parent_->worldY;
 
     switch (data_->transformMode) {
-    case TransformMode::Normal: {
-        const float la = cosDeg(rotation + shearX) * scaleX, lb = cosDeg(rotationY) * scaleY;
-        const float lc = sinDeg(rotation + shearX) * scaleX, ld = sinDeg(rotationY) * scaleY;
-        a = pa * la + pb * lc;
-        b = pa * lb + pb * ld;
-        c = pc * la + pd * lc;
-        d = pc * lb + pd * ld;
-        return;
-    }
-    case TransformMode::OnlyTranslation: {
-        a = cosDeg(rotation + shearX) * scaleX;
-        b = cosDeg(rotationY) * scaleY;
-        c = sinDeg(rotation + shearX) * scaleX;
-        d = sinDeg(rotationY) * scaleY;
-        break;
-    }
-    case TransformMode::NoRotationOrReflection: {
-        // Keep the parent's scale and shear but none of its rotation.
-        float s = pa * pa + pc * pc, prx;
-        if (s > 0.0001f) {
-            s = std::abs(pa * pd - pb * pc) / s;
-            pa /= sx;
-            pc /= sy;
-            pb = pc * s;
-            pd = pa * s;
-            prx = std::atan2(pc, pa) * kRadDeg;
-        } else {
-            pa = 0;
-            pc = 0;
-            prx = 90 - std::atan2(pd, pb) * kRadDeg;
+        case TransformMode::Normal: {
+            const float la = cosDeg(rotation + shearX) * scaleX, lb = cosDeg(rotationY) * scaleY;
+            const float lc = sinDeg(rotation + shearX) * scaleX, ld = sinDeg(rotationY) * scaleY;
+            a = pa * la + pb * lc;
+            b = pa * lb + pb * ld;
+            c = pc * la + pd * lc;
+            d = pc * lb + pd * ld;
+            return;
         }
-        const float rx = rotation + shearX - prx, ry = rotation + shearY - prx + 90;
-        const float la = cosDeg(rx) * scaleX, lb = cosDeg(ry) * scaleY;
-        const float lc = sinDeg(rx) * scaleX, ld = sinDeg(ry) * scaleY;
-        a = pa * la - pb * lc;
-        b = pa * lb - pb * ld;
-        c = pc * la + pd * lc;
-        d = pc * lb + pd * ld;
-        break;
-    }
-    case TransformMode::NoScale:
-    case TransformMode::NoScaleOrReflection: {
-        // Follow the parent's rotation with unit scale.
-        const float cs = cosDeg(rotation), sn = sinDeg(rotation);
-        float za = (pa * cs + pb * sn) / sx, zc = (pc * cs + pd * sn) / sy;
-        float s = std::sqrt(za * za + zc * zc);
-        if (s > 0.00001f) s = 1 / s;
-        za *= s;
-        zc *= s;
-        s = std::sqrt(za * za + zc * zc);
-        if (data_->transformMode == TransformMode::NoScale && ((pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0))))
-            s = -s;
-        const float r = std::numbers::pi_v<float> / 2 + std::atan2(zc, za);
-        const float zb = std::cos(r) * s, zd = std::sin(r) * s;
-        const float la = cosDeg(shearX) * scaleX, lb = cosDeg(90 + shearY) * scaleY;
-        const float lc = sinDeg(shearX) * scaleX, ld = sinDeg(90 + shearY) * scaleY;
-        a = za * la + zb * lc;
-        b = za * lb + zb * ld;
-        c = zc * la + zd * lc;
-        d = zc * lb + zd * ld;
-        break;
-    }
+        case TransformMode::OnlyTranslation: {
+            a = cosDeg(rotation + shearX) * scaleX;
+            b = cosDeg(rotationY) * scaleY;
+            c = sinDeg(rotation + shearX) * scaleX;
+            d = sinDeg(rotationY) * scaleY;
+            break;
+        }
+        case TransformMode::NoRotationOrReflection: {
+            // Keep the parent's scale and shear but none of its rotation.
+            float s = pa * pa + pc * pc, prx;
+            if (s > 0.0001f) {
+                s = std::abs(pa * pd - pb * pc) / s;
+                pa /= sx;
+                pc /= sy;
+                pb = pc * s;
+                pd = pa * s;
+                prx = std::atan2(pc, pa) * kRadDeg;
+            } else {
+                pa = 0;
+                pc = 0;
+                prx = 90 - std::atan2(pd, pb) * kRadDeg;
+            }
+            const float rx = rotation + shearX - prx, ry = rotation + shearY - prx + 90;
+            const float la = cosDeg(rx) * scaleX, lb = cosDeg(ry) * scaleY;
+            const float lc = sinDeg(rx) * scaleX, ld = sinDeg(ry) * scaleY;
+            a = pa * la - pb * lc;
+            b = pa * lb - pb * ld;
+            c = pc * la + pd * lc;
+            d = pc * lb + pd * ld;
+            break;
+        }
+        case TransformMode::NoScale:
+        case TransformMode::NoScaleOrReflection: {
+            // Follow the parent's rotation with unit scale.
+            const float cs = cosDeg(rotation), sn = sinDeg(rotation);
+            float za = (pa * cs + pb * sn) / sx, zc = (pc * cs + pd * sn) / sy;
+            float s = std::sqrt(za * za + zc * zc);
+            if (s > 0.00001f) s = 1 / s;
+            za *= s;
+            zc *= s;
+            s = std::sqrt(za * za + zc * zc);
+            if (data_->transformMode == TransformMode::NoScale &&
+                ((pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0))))
+                s = -s;
+            const float r = std::numbers::pi_v<float> / 2 + std::atan2(zc, za);
+            const float zb = std::cos(r) * s, zd = std::sin(r) * s;
+            const float la = cosDeg(shearX) * scaleX, lb = cosDeg(90 + shearY) * scaleY;
+            const float lc = sinDeg(shearX) * scaleX, ld = sinDeg(90 + shearY) * scaleY;
+            a = za * la + zb * lc;
+            b = za * lb + zb * ld;
+            c = zc * la + zd * lc;
+            d = zc * lb + zd * ld;
+            break;
+        }
     }
     a *= sx;
     b *= sx;
@@ -143,20 +144,23 @@ void Bone::localToWorld(float lx, float ly, float& wx, float& wy) const {
     wy = lx * c + ly * d + worldY;
 }
 
-Slot::Slot(const SlotData& data, Bone& bone, Skeleton& skeleton) : data_(&data), bone_(&bone), skeleton_(&skeleton) {
+Slot::Slot(const SlotData& data, Bone& bone, Skeleton& skeleton)
+    : data_(&data), bone_(&bone), skeleton_(&skeleton) {
     color = data.color;
 }
 
 void Slot::setToSetupPose() {
     color = data_->color;
-    attachment_ = data_->attachmentName.empty() ? nullptr
-                                                : skeleton_->getAttachment(data_->index, data_->attachmentName);
+    attachment_ = data_->attachmentName.empty()
+                      ? nullptr
+                      : skeleton_->getAttachment(data_->index, data_->attachmentName);
 }
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     bones_.reserve(data_->bones.size());
     for (const auto& boneData : data_->bones) {
-        Bone* parent = boneData.parent >= 0 ? &bones_[static_cast<std::size_t>(boneData.parent)] : nullptr;
+        Bone* parent =
+            boneData.parent >= 0 ? &bones_[static_cast<std::size_t>(boneData.parent)] : nullptr;
         bones_.emplace_back(boneData, *this, parent);
     }
     slots_.reserve(data_->slots.size());
@@ -213,13 +217,14 @@ void Skeleton::setSkin(const Skin* skin) {
     if (skin) {
         if (skin_) {
             // Slots that show an attachment of the old skin take the new skin's namesake.
-            skin_->forEach([&](int slotIndex, const std::string& name, const Attachment& attachment) {
-                Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
-                if (slot.getAttachment() == &attachment) {
-                    if (const Attachment* replacement = skin->getAttachment(slotIndex, name))
-                        slot.setAttachment(replacement);
-                }
-            });
+            skin_->forEach(
+                [&](int slotIndex, const std::string& name, const Attachment& attachment) {
+                    Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+                    if (slot.getAttachment() == &attachment) {
+                        if (const Attachment* replacement = skin->getAttachment(slotIndex, name))
+                            slot.setAttachment(replacement);
+                    }
+                });
         } else {
             for (auto& slot : slots_) {
                 const auto& name = slot.data().attachmentName;
@@ -234,13 +239,15 @@ void Skeleton::setSkin(const Skin* skin) {
 
 const Attachment* Skeleton::getAttachment(int slotIndex, std::string_view attachmentName) const {
     if (skin_) {
-        if (const Attachment* attachment = skin_->getAttachment(slotIndex, attachmentName)) return attachment;
+        if (const Attachment* attachment = skin_->getAttachment(slotIndex, attachmentName))
+            return attachment;
     }
     if (data_->defaultSkin) return data_->defaultSkin->getAttachment(slotIndex, attachmentName);
     return nullptr;
 }
 
-const Attachment* Skeleton::getAttachment(std::string_view slotName, std::string_view attachmentName) const {
+const Attachment* Skeleton::getAttachment(std::string_view slotName,
+                                          std::string_view attachmentName) const {
     const int i = data_->findSlot(slotName);
     return i < 0 ? nullptr : getAttachment(i, attachmentName);
 }
@@ -258,7 +265,7 @@ bool Skeleton::setAttachment(std::string_view slotName, std::string_view attachm
     const Attachment* attachment = getAttachment(slot->data().index, attachmentName);
     if (!attachment) {
         eng::log("skeleton " + data_->name + ": no attachment \"" + std::string(attachmentName) +
-                        "\" for slot \"" + std::string(slotName) + "\"");
+                 "\" for slot \"" + std::string(slotName) + "\"");
         return false;
     }
     slot->setAttachment(attachment);
@@ -283,7 +290,8 @@ std::optional<Bounds> Skeleton::getBounds() const {
         if (!attachment) continue;
         if (attachment->type() == AttachmentType::Region) {
             float corners[8];
-            static_cast<const RegionAttachment*>(attachment)->computeWorldVertices(slot->bone(), corners);
+            static_cast<const RegionAttachment*>(attachment)
+                ->computeWorldVertices(slot->bone(), corners);
             take(corners, 8);
         } else {
             const auto* mesh = static_cast<const MeshAttachment*>(attachment);

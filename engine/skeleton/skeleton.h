@@ -116,8 +116,10 @@ public:
 
     // The skin first, then the default skin. Null when neither has it.
     const Attachment* getAttachment(int slotIndex, std::string_view attachmentName) const;
-    const Attachment* getAttachment(std::string_view slotName, std::string_view attachmentName) const;
-    // An empty attachment name clears the slot. False (and a log line) for an unknown slot or attachment.
+    const Attachment* getAttachment(std::string_view slotName,
+                                    std::string_view attachmentName) const;
+    // An empty attachment name clears the slot. False (and a log line) for an unknown slot or
+    // attachment.
     bool setAttachment(std::string_view slotName, std::string_view attachmentName);
 
     // Axis-aligned box around every region and mesh shown; none when nothing is shown.

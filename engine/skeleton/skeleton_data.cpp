@@ -59,7 +59,8 @@ void MeshAttachment::computeWorldVertices(const Slot& slot, float* out) const {
     }
 }
 
-void Skin::addAttachment(int slotIndex, const std::string& name, std::shared_ptr<Attachment> attachment) {
+void Skin::addAttachment(int slotIndex, const std::string& name,
+                         std::shared_ptr<Attachment> attachment) {
     entries_[slotIndex][name] = std::move(attachment);
 }
 

@@ -23,7 +23,13 @@ struct Color {
 enum class BlendMode { Normal, Additive, Multiply, Screen };
 
 // How a bone inherits its parent's transform.
-enum class TransformMode { Normal, OnlyTranslation, NoRotationOrReflection, NoScale, NoScaleOrReflection };
+enum class TransformMode {
+    Normal,
+    OnlyTranslation,
+    NoRotationOrReflection,
+    NoScale,
+    NoScaleOrReflection
+};
 
 struct BoneData {
     int index = 0;
@@ -85,7 +91,8 @@ private:
 // A picture placed relative to its slot's bone.
 class RegionAttachment final : public Attachment {
 public:
-    explicit RegionAttachment(std::string name) : Attachment(AttachmentType::Region, std::move(name)) {}
+    explicit RegionAttachment(std::string name)
+        : Attachment(AttachmentType::Region, std::move(name)) {}
 
     std::string path;  // picture name; the attachment name unless the file says otherwise
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 32, height = 32;
@@ -93,7 +100,8 @@ public:
 
     // Recomputes the corner offsets after a change of the fields above.
     void updateOffset();
-    // Corners in skeleton space (y up): bottom-left, top-left, top-right, bottom-right, as x, y pairs.
+    // Corners in skeleton space (y up): bottom-left, top-left, top-right, bottom-right, as x, y
+    // pairs.
     void computeWorldVertices(const Bone& bone, float out[8]) const;
 
 private:
@@ -109,8 +117,8 @@ public:
     std::string path;
     Color color;
     float width = 0, height = 0;
-    std::vector<float> regionUVs;            // u, v per vertex over the whole picture
-    std::vector<unsigned short> triangles;   // zero-based vertex indices, three per triangle
+    std::vector<float> regionUVs;           // u, v per vertex over the whole picture
+    std::vector<unsigned short> triangles;  // zero-based vertex indices, three per triangle
     std::vector<int> edges;
     int hullLength = 0;
     // Unweighted: x, y per vertex. Weighted: per vertex (x, y, weight) for each bone it follows.
@@ -133,11 +141,13 @@ public:
     explicit Skin(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
 
-    void addAttachment(int slotIndex, const std::string& name, std::shared_ptr<Attachment> attachment);
+    void addAttachment(int slotIndex, const std::string& name,
+                       std::shared_ptr<Attachment> attachment);
     const Attachment* getAttachment(int slotIndex, std::string_view name) const;
 
     // Calls f(slotIndex, attachmentName, attachment) for every entry.
-    template <class F> void forEach(F&& f) const {
+    template <class F>
+    void forEach(F&& f) const {
         for (const auto& [slot, byName] : entries_)
             for (const auto& [name, attachment] : byName) f(slot, name, *attachment);
     }

@@ -35,17 +35,20 @@ float number(const json& object, const char* key, float fallback, const std::str
     if (!v) return fallback;
     if (!v->is_number()) fail(where + ": \"" + key + "\" is not a number");
     const double d = v->get<double>();
-    if (!(std::abs(d) <= std::numeric_limits<float>::max())) fail(where + ": \"" + key + "\" is out of range");
+    if (!(std::abs(d) <= std::numeric_limits<float>::max()))
+        fail(where + ": \"" + key + "\" is out of range");
     return static_cast<float>(d);
 }
 
 int integer(const json& object, const char* key, int fallback, const std::string& where) {
     const float f = number(object, key, static_cast<float>(fallback), where);
-    if (f != std::floor(f) || std::abs(f) > 1e6f) fail(where + ": \"" + key + "\" is not a whole number");
+    if (f != std::floor(f) || std::abs(f) > 1e6f)
+        fail(where + ": \"" + key + "\" is not a whole number");
     return static_cast<int>(f);
 }
 
-std::string text(const json& object, const char* key, const std::string& fallback, const std::string& where) {
+std::string text(const json& object, const char* key, const std::string& fallback,
+                 const std::string& where) {
     const json* v = member(object, key);
     if (!v) return fallback;
     if (!v->is_string()) fail(where + ": \"" + key + "\" is not a text");
@@ -81,7 +84,8 @@ std::vector<float> numbers(const json& list, const std::string& where) {
     for (const auto& v : list) {
         if (!v.is_number()) fail(where + " holds something other than numbers");
         const double d = v.get<double>();
-        if (!(std::abs(d) <= std::numeric_limits<float>::max())) fail(where + " holds a number out of range");
+        if (!(std::abs(d) <= std::numeric_limits<float>::max()))
+            fail(where + " holds a number out of range");
         out.push_back(static_cast<float>(d));
     }
     return out;
@@ -92,10 +96,14 @@ float hexByte(const std::string& s, std::size_t at, const std::string& where) {
     for (std::size_t i = at; i < at + 2; ++i) {
         const char ch = s[i];
         int digit;
-        if (ch >= '0' && ch <= '9') digit = ch - '0';
-        else if (ch >= 'a' && ch <= 'f') digit = ch - 'a' + 10;
-        else if (ch >= 'A' && ch <= 'F') digit = ch - 'A' + 10;
-        else fail(where + ": colour \"" + s + "\" is not hexadecimal");
+        if (ch >= '0' && ch <= '9')
+            digit = ch - '0';
+        else if (ch >= 'a' && ch <= 'f')
+            digit = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F')
+            digit = ch - 'A' + 10;
+        else
+            fail(where + ": colour \"" + s + "\" is not hexadecimal");
         value = value * 16 + digit;
     }
     return static_cast<float>(value) / 255.f;
@@ -105,7 +113,8 @@ Color color(const json& object, const char* key, const std::string& where) {
     const std::string s = text(object, key, "", where);
     Color c;
     if (s.empty()) return c;
-    if (s.size() != 6 && s.size() != 8) fail(where + ": colour \"" + s + "\" is not RRGGBB or RRGGBBAA");
+    if (s.size() != 6 && s.size() != 8)
+        fail(where + ": colour \"" + s + "\" is not RRGGBB or RRGGBBAA");
     c.r = hexByte(s, 0, where);
     c.g = hexByte(s, 2, where);
     c.b = hexByte(s, 4, where);
@@ -121,7 +130,8 @@ std::vector<const json*> keysOf(const json& list, const std::string& where) {
         requireObject(key, where + " key");
         keyed.emplace_back(number(key, "time", 0, where), &key);
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
     std::vector<const json*> out;
     out.reserve(keyed.size());
     for (const auto& [time, key] : keyed) out.push_back(key);
@@ -149,8 +159,10 @@ private:
     void readSkins(const json& skins);
     void readSkin(const std::string& name, const json& attachments);
     std::shared_ptr<Attachment> readAttachment(const json& map, const std::string& key, int slot,
-                                               const std::string& skinName, const std::string& where);
-    void readMeshGeometry(MeshAttachment& mesh, const json& map, bool weightedOnly, const std::string& where);
+                                               const std::string& skinName,
+                                               const std::string& where);
+    void readMeshGeometry(MeshAttachment& mesh, const json& map, bool weightedOnly,
+                          const std::string& where);
     void resolveLinks();
     void readEvents(const json& events);
     void readAnimation(const std::string& name, const json& map);
@@ -204,7 +216,8 @@ void Reader::readBones(const json& list) {
         const std::string parent = text(map, "parent", "", at);
         if (!parent.empty()) {
             bone.parent = data_.findBone(parent);
-            if (bone.parent < 0) fail(at + ": parent \"" + parent + "\" is not a bone defined before it");
+            if (bone.parent < 0)
+                fail(at + ": parent \"" + parent + "\" is not a bone defined before it");
         }
         bone.length = number(map, "length", 0, at) * scale_;
         bone.x = number(map, "x", 0, at) * scale_;
@@ -215,15 +228,23 @@ void Reader::readBones(const json& list) {
         bone.shearX = number(map, "shearX", 0, at);
         bone.shearY = number(map, "shearY", 0, at);
         const std::string mode = text(map, "transform", "normal", at);
-        if (mode == "normal") bone.transformMode = TransformMode::Normal;
-        else if (mode == "onlyTranslation") bone.transformMode = TransformMode::OnlyTranslation;
-        else if (mode == "noRotationOrReflection") bone.transformMode = TransformMode::NoRotationOrReflection;
-        else if (mode == "noScale") bone.transformMode = TransformMode::NoScale;
-        else if (mode == "noScaleOrReflection") bone.transformMode = TransformMode::NoScaleOrReflection;
-        else fail(at + ": unknown transform \"" + mode + "\"");
+        if (mode == "normal")
+            bone.transformMode = TransformMode::Normal;
+        else if (mode == "onlyTranslation")
+            bone.transformMode = TransformMode::OnlyTranslation;
+        else if (mode == "noRotationOrReflection")
+            bone.transformMode = TransformMode::NoRotationOrReflection;
+        else if (mode == "noScale")
+            bone.transformMode = TransformMode::NoScale;
+        else if (mode == "noScaleOrReflection")
+            bone.transformMode = TransformMode::NoScaleOrReflection;
+        else
+            fail(at + ": unknown transform \"" + mode + "\"");
         // The older layout's flags.
-        if (!boolean(map, "inheritRotation", true, at)) bone.transformMode = TransformMode::NoRotationOrReflection;
-        else if (!boolean(map, "inheritScale", true, at)) bone.transformMode = TransformMode::NoScale;
+        if (!boolean(map, "inheritRotation", true, at))
+            bone.transformMode = TransformMode::NoRotationOrReflection;
+        else if (!boolean(map, "inheritScale", true, at))
+            bone.transformMode = TransformMode::NoScale;
         data_.bones.push_back(std::move(bone));
     }
 }
@@ -245,11 +266,16 @@ void Reader::readSlots(const json& list) {
         slot.color = color(map, "color", at);
         slot.attachmentName = text(map, "attachment", "", at);
         const std::string blend = text(map, "blend", "normal", at);
-        if (blend == "normal") slot.blendMode = BlendMode::Normal;
-        else if (blend == "additive") slot.blendMode = BlendMode::Additive;
-        else if (blend == "multiply") slot.blendMode = BlendMode::Multiply;
-        else if (blend == "screen") slot.blendMode = BlendMode::Screen;
-        else fail(at + ": unknown blend \"" + blend + "\"");
+        if (blend == "normal")
+            slot.blendMode = BlendMode::Normal;
+        else if (blend == "additive")
+            slot.blendMode = BlendMode::Additive;
+        else if (blend == "multiply")
+            slot.blendMode = BlendMode::Multiply;
+        else if (blend == "screen")
+            slot.blendMode = BlendMode::Screen;
+        else
+            fail(at + ": unknown blend \"" + blend + "\"");
         if (member(map, "dark")) skip("two-colour tint");
         data_.slots.push_back(std::move(slot));
     }
@@ -294,8 +320,9 @@ void Reader::readSkin(const std::string& name, const json& attachments) {
     data_.skins.push_back(std::move(skin));
 }
 
-std::shared_ptr<Attachment> Reader::readAttachment(const json& map, const std::string& key, int slot,
-                                                   const std::string& skinName, const std::string& where) {
+std::shared_ptr<Attachment> Reader::readAttachment(const json& map, const std::string& key,
+                                                   int slot, const std::string& skinName,
+                                                   const std::string& where) {
     const std::string name = text(map, "name", key, where);
     const std::string type = text(map, "type", "region", where);
     if (type == "region") {
@@ -335,7 +362,8 @@ std::shared_ptr<Attachment> Reader::readAttachment(const json& map, const std::s
     fail(where + ": unknown attachment type \"" + type + "\"");
 }
 
-void Reader::readMeshGeometry(MeshAttachment& mesh, const json& map, bool weightedOnly, const std::string& where) {
+void Reader::readMeshGeometry(MeshAttachment& mesh, const json& map, bool weightedOnly,
+                              const std::string& where) {
     const json* uvs = arrayMember(map, "uvs", where);
     const json* triangles = arrayMember(map, "triangles", where);
     const json* vertices = arrayMember(map, "vertices", where);
@@ -385,7 +413,8 @@ void Reader::readMeshGeometry(MeshAttachment& mesh, const json& map, bool weight
     if (mesh.hullLength < 0 || mesh.hullLength > count * 2) fail(where + ": hull out of range");
     if (const json* edges = arrayMember(map, "edges", where)) {
         for (const float e : numbers(*edges, where + " edges")) {
-            if (e < 0 || e != std::floor(e) || e >= static_cast<float>(count * 2)) fail(where + ": edge out of range");
+            if (e < 0 || e != std::floor(e) || e >= static_cast<float>(count * 2))
+                fail(where + ": edge out of range");
             mesh.edges.push_back(static_cast<int>(e));
         }
     }
@@ -426,15 +455,19 @@ void Reader::readEvents(const json& events) {
     }
 }
 
-void Reader::readCurve(CurveTimeline& timeline, int frame, const json& key, const std::string& where) {
+void Reader::readCurve(CurveTimeline& timeline, int frame, const json& key,
+                       const std::string& where) {
     const json* curve = member(key, "curve");
     if (!curve) {
         timeline.setLinear(frame);
     } else if (curve->is_string()) {
         const auto s = curve->get<std::string>();
-        if (s == "stepped") timeline.setStepped(frame);
-        else if (s == "linear") timeline.setLinear(frame);
-        else fail(where + ": unknown curve \"" + s + "\"");
+        if (s == "stepped")
+            timeline.setStepped(frame);
+        else if (s == "linear")
+            timeline.setLinear(frame);
+        else
+            fail(where + ": unknown curve \"" + s + "\"");
     } else if (curve->is_array()) {
         const std::vector<float> c = numbers(*curve, where + " curve");
         if (c.size() != 4) fail(where + ": a curve needs four numbers");
@@ -452,8 +485,8 @@ void Reader::readAnimation(const std::string& name, const json& map) {
     requireObject(map, where);
     std::vector<std::unique_ptr<Timeline>> timelines;
 
-    auto readCurveKeys = [&](CurveTimeline& timeline, const std::vector<const json*>& keys, const std::string& at,
-                             auto&& values) {
+    auto readCurveKeys = [&](CurveTimeline& timeline, const std::vector<const json*>& keys,
+                             const std::string& at, auto&& values) {
         for (std::size_t f = 0; f < keys.size(); ++f) {
             const json& key = *keys[f];
             float v[4];
@@ -477,7 +510,8 @@ void Reader::readAnimation(const std::string& name, const json& map) {
                 if (kind == "rotate") {
                     auto timeline = std::make_unique<RotateTimeline>(n, bone);
                     readCurveKeys(*timeline, keys, tat, [&](const json& key, float* v) {
-                        v[0] = member(key, "angle") ? number(key, "angle", 0, tat) : number(key, "value", 0, tat);
+                        v[0] = member(key, "angle") ? number(key, "angle", 0, tat)
+                                                    : number(key, "value", 0, tat);
                     });
                     timelines.push_back(std::move(timeline));
                 } else if (kind == "translate" || kind == "scale" || kind == "shear") {
@@ -514,10 +548,12 @@ void Reader::readAnimation(const std::string& name, const json& map) {
                 if (kind == "attachment") {
                     auto timeline = std::make_unique<AttachmentTimeline>(slot);
                     for (const json* key : keys)
-                        timeline->addFrame(number(*key, "time", 0, tat), text(*key, "name", "", tat));
+                        timeline->addFrame(number(*key, "time", 0, tat),
+                                           text(*key, "name", "", tat));
                     timelines.push_back(std::move(timeline));
                 } else if (kind == "color") {
-                    auto timeline = std::make_unique<ColorTimeline>(static_cast<int>(keys.size()), slot);
+                    auto timeline =
+                        std::make_unique<ColorTimeline>(static_cast<int>(keys.size()), slot);
                     readCurveKeys(*timeline, keys, tat, [&](const json& key, float* v) {
                         const Color c = color(key, "color", tat);
                         v[0] = c.r, v[1] = c.g, v[2] = c.b, v[3] = c.a;
@@ -566,8 +602,10 @@ void Reader::readAnimation(const std::string& name, const json& map) {
                     if (slot < original) fail(at + ": a slot is moved twice");
                     while (original != slot) unchanged.push_back(original++);
                     const int place = original + offset;
-                    if (place < 0 || place >= slotCount || order[static_cast<std::size_t>(place)] != -1)
-                        fail(at + ": offset of slot \"" + data_.slots[static_cast<std::size_t>(slot)].name +
+                    if (place < 0 || place >= slotCount ||
+                        order[static_cast<std::size_t>(place)] != -1)
+                        fail(at + ": offset of slot \"" +
+                             data_.slots[static_cast<std::size_t>(slot)].name +
                              "\" is out of range");
                     order[static_cast<std::size_t>(place)] = original++;
                 }
@@ -602,14 +640,15 @@ void Reader::readAnimation(const std::string& name, const json& map) {
     }
 
     if (data_.findAnimation(name)) fail(where + " is defined twice");
-    data_.animations.push_back(std::make_unique<Animation>(name, std::move(timelines), std::move(events),
-                                                           static_cast<int>(data_.bones.size()),
-                                                           static_cast<int>(data_.slots.size())));
+    data_.animations.push_back(std::make_unique<Animation>(
+        name, std::move(timelines), std::move(events), static_cast<int>(data_.bones.size()),
+        static_cast<int>(data_.slots.size())));
 }
 
 }  // namespace
 
-std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view jsonText, std::string_view name) {
+std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view jsonText,
+                                                             std::string_view name) {
     error_.clear();
     auto data = std::make_shared<SkeletonData>();
     data->name = std::string(name);
@@ -620,7 +659,8 @@ std::shared_ptr<SkeletonData> SkeletonJson::readSkeletonData(std::string_view js
         reader.read(root);
         if (!reader.skipped().empty()) {
             std::string list;
-            for (const auto& feature : reader.skipped()) list += (list.empty() ? "" : ", ") + feature;
+            for (const auto& feature : reader.skipped())
+                list += (list.empty() ? "" : ", ") + feature;
             eng::log("skeleton " + data->name + ": ignored (not supported): " + list);
         }
     } catch (const std::exception& e) {

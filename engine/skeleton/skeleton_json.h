@@ -29,7 +29,8 @@ public:
     explicit SkeletonJson(float scale = 1) : scale_(scale) {}
 
     // `name` appears in log lines and becomes SkeletonData::name.
-    std::shared_ptr<SkeletonData> readSkeletonData(std::string_view json, std::string_view name = "skeleton");
+    std::shared_ptr<SkeletonData> readSkeletonData(std::string_view json,
+                                                   std::string_view name = "skeleton");
     std::shared_ptr<SkeletonData> readSkeletonDataFile(const std::string& path);
 
     // Why the last read failed; empty after a good read.

@@ -12,8 +12,8 @@ namespace {
 constexpr double kSampleWindowMs = 100;  // the finger's speed at release: its last 100 ms
 constexpr double kMaxSpeed = 8000;       // units per second
 constexpr double kStopSpeed = 5;
-constexpr double kRubberBand = 0.5;      // content pulled past an edge follows the finger at half speed
-constexpr double kSpring = 24;           // per second: stiffness of the edges' pull
+constexpr double kRubberBand = 0.5;  // content pulled past an edge follows the finger at half speed
+constexpr double kSpring = 24;       // per second: stiffness of the edges' pull
 }  // namespace
 
 ScrollView::ScrollView(const ScrollViewParams& p)
@@ -59,7 +59,8 @@ void ScrollView::attachToClock(const std::shared_ptr<ScrollView>& view) {
 }
 
 void ScrollView::detachFromClock() {
-    if (engine_ && Engine::exists() && &Engine::current() == engine_) engine_->removeListener(frameListener_);
+    if (engine_ && Engine::exists() && &Engine::current() == engine_)
+        engine_->removeListener(frameListener_);
     engine_ = nullptr;
     frameListener_ = 0;
 }
@@ -77,7 +78,8 @@ double ScrollView::scrollHeight() const {
 }
 
 double ScrollView::minOffset(bool horizontal) const {
-    return horizontal ? std::min(0.0, width() - scrollWidth()) : std::min(0.0, height() - scrollHeight());
+    return horizontal ? std::min(0.0, width() - scrollWidth())
+                      : std::min(0.0, height() - scrollHeight());
 }
 
 double ScrollView::offset(bool horizontal) const {
@@ -88,8 +90,10 @@ double ScrollView::offset(bool horizontal) const {
 void ScrollView::setOffset(bool horizontal, double value) {
     if (!std::isfinite(value)) return;
     const Bounds clip = clipRect();
-    if (horizontal) content_->x = clip.xMin + value;
-    else content_->y = clip.yMin + value;
+    if (horizontal)
+        content_->x = clip.xMin + value;
+    else
+        content_->y = clip.yMin + value;
 }
 
 Point ScrollView::getContentPosition() const { return {offset(true), offset(false)}; }
@@ -120,7 +124,13 @@ void ScrollView::scrollToPosition(ScrollToParams p) {
         if (p.onComplete) p.onComplete();
         return;
     }
-    scrollTo_ = ScrollTo{from, to, engine_->millis(), p.time, p.x.has_value(), p.y.has_value(), std::move(p.onComplete)};
+    scrollTo_ = ScrollTo{from,
+                         to,
+                         engine_->millis(),
+                         p.time,
+                         p.x.has_value(),
+                         p.y.has_value(),
+                         std::move(p.onComplete)};
 }
 
 void ScrollView::takeFocus(const TouchEvent& event) {
@@ -143,8 +153,10 @@ void ScrollView::follow(const TouchEvent& e) {
         double raw = axis.offsetAtDragStart + (finger - axis.dragStart);
         const double lo = minOffset(horizontal);
         if (bounce_) {
-            if (raw > 0) raw *= kRubberBand;
-            else if (raw < lo) raw = lo + (raw - lo) * kRubberBand;
+            if (raw > 0)
+                raw *= kRubberBand;
+            else if (raw < lo)
+                raw = lo + (raw - lo) * kRubberBand;
         } else {
             raw = std::clamp(raw, lo, 0.0);
         }
@@ -159,39 +171,39 @@ void ScrollView::follow(const TouchEvent& e) {
 bool ScrollView::onTouch(TouchEvent& e) {
     if (locked_) return false;
     switch (e.phase) {
-    case TouchPhase::Began:
-        beginDrag(e);
-        if (Engine::exists()) Engine::current().setFocus(this, e.id);
-        return true;
-    case TouchPhase::Moved:
-        if (!dragging_ || e.id != dragTouch_) return false;
-        follow(e);
-        return true;
-    case TouchPhase::Ended:
-    case TouchPhase::Cancelled: {
-        if (!dragging_ || e.id != dragTouch_) return false;
-        follow(e);  // where the finger left
-        dragging_ = false;
-        // The fling carries on at the speed of the finger's last moments.
-        const Sample* oldest = nullptr;
-        for (const Sample& s : samples_)
-            if (s.time >= e.time - kSampleWindowMs) {
-                oldest = &s;
-                break;
+        case TouchPhase::Began:
+            beginDrag(e);
+            if (Engine::exists()) Engine::current().setFocus(this, e.id);
+            return true;
+        case TouchPhase::Moved:
+            if (!dragging_ || e.id != dragTouch_) return false;
+            follow(e);
+            return true;
+        case TouchPhase::Ended:
+        case TouchPhase::Cancelled: {
+            if (!dragging_ || e.id != dragTouch_) return false;
+            follow(e);  // where the finger left
+            dragging_ = false;
+            // The fling carries on at the speed of the finger's last moments.
+            const Sample* oldest = nullptr;
+            for (const Sample& s : samples_)
+                if (s.time >= e.time - kSampleWindowMs) {
+                    oldest = &s;
+                    break;
+                }
+            ax_.velocity = ay_.velocity = 0;
+            if (oldest && e.time > oldest->time) {
+                const double seconds = (e.time - oldest->time) / 1000;
+                auto speed = [&](double d) {
+                    const double v = d / seconds;
+                    return std::isfinite(v) ? std::clamp(v, -kMaxSpeed, kMaxSpeed) : 0.0;
+                };
+                if (!horizontalDisabled_) ax_.velocity = speed(e.x - oldest->x);
+                if (!verticalDisabled_) ay_.velocity = speed(e.y - oldest->y);
             }
-        ax_.velocity = ay_.velocity = 0;
-        if (oldest && e.time > oldest->time) {
-            const double seconds = (e.time - oldest->time) / 1000;
-            auto speed = [&](double d) {
-                const double v = d / seconds;
-                return std::isfinite(v) ? std::clamp(v, -kMaxSpeed, kMaxSpeed) : 0.0;
-            };
-            if (!horizontalDisabled_) ax_.velocity = speed(e.x - oldest->x);
-            if (!verticalDisabled_) ay_.velocity = speed(e.y - oldest->y);
+            samples_.clear();
+            return true;
         }
-        samples_.clear();
-        return true;
-    }
     }
     return false;
 }
@@ -234,7 +246,8 @@ void ScrollView::update(double seconds, double nowMs) {
     if (scrollTo_) {
         const ScrollTo& s = *scrollTo_;
         const double elapsed = nowMs - s.start;
-        const double t = elapsed >= s.duration - 1e-6 ? 1 : std::clamp(elapsed / s.duration, 0.0, 1.0);
+        const double t =
+            elapsed >= s.duration - 1e-6 ? 1 : std::clamp(elapsed / s.duration, 0.0, 1.0);
         const double k = easing::outQuad(t);
         if (s.moveX) setOffset(true, s.from.x + (s.to.x - s.from.x) * k);
         if (s.moveY) setOffset(false, s.from.y + (s.to.y - s.from.y) * k);

@@ -20,14 +20,14 @@ namespace eng {
 class Engine;
 
 struct ScrollViewParams {
-    double left = 0, top = 0;     // top-left corner in the parent
+    double left = 0, top = 0;  // top-left corner in the parent
     double width = 0, height = 0;
     double scrollWidth = 0, scrollHeight = 0;  // 0: the content's own extent
     bool horizontalScrollDisabled = false;
     bool verticalScrollDisabled = false;
     bool isBounceEnabled = true;  // false: the content stops hard at the edges
     bool isLocked = false;
-    double friction = 0.972;      // share of the fling speed kept per 1/60 s
+    double friction = 0.972;  // share of the fling speed kept per 1/60 s
 };
 
 struct ScrollToParams {

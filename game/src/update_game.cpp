@@ -90,7 +90,8 @@ void update_game::update_3_1() {
 
     // A random kind that may follow `kind`; nothing when the catalogue knows none.
     auto follow = [&](int kind) -> std::optional<int> {
-        std::vector<int> links = catalogue_.fonesAfter ? catalogue_.fonesAfter(kind) : std::vector<int>{};
+        std::vector<int> links =
+            catalogue_.fonesAfter ? catalogue_.fonesAfter(kind) : std::vector<int>{};
         if (links.empty()) {
             eng::log("update_game: no background kind may follow " + std::to_string(kind));
             return std::nullopt;

@@ -41,7 +41,8 @@ TEST_F(Catalogue, ACloneTakenAfterARemovalIsThatCopyReset) {
     EXPECT_EQ(b, a);
     EXPECT_TRUE(b->isVisible);
     EXPECT_EQ(b->parent(), other.get());
-    EXPECT_EQ(std::tuple(b->x, b->y, b->xScale, b->rotation, b->alpha), std::tuple(30.0, 40.0, 1.0, 0.0, 0.5));
+    EXPECT_EQ(std::tuple(b->x, b->y, b->xScale, b->rotation, b->alpha),
+              std::tuple(30.0, 40.0, 1.0, 0.0, 0.5));
     EXPECT_EQ(b->fill, eng::Color{});
     EXPECT_EQ(b->fields.count("flight"), 0u);
     EXPECT_EQ(*b->field<std::string>("filepath"), "rub");
@@ -59,7 +60,9 @@ TEST_F(Catalogue, ACloneTakenAfterARemovalIsThatCopyReset) {
 
 TEST_F(Catalogue, APoolOutlivesItsTemplateAndDisposeLeavesCopiesInUse) {
     auto layer = eng::newGroup(&engine->stage());
-    auto tpl = ih->findInSheets("tCandy", ih->collectSheets("res", {ql::SheetSource::record("res.tutorial.tutorial")}), 5, 6, layer.get());
+    auto tpl = ih->findInSheets(
+        "tCandy", ih->collectSheets("res", {ql::SheetSource::record("res.tutorial.tutorial")}), 5,
+        6, layer.get());
     ASSERT_TRUE(tpl);
     auto pool = ih->makeClonable(tpl);
     auto inUse = pool->clone(layer.get());
@@ -79,7 +82,7 @@ TEST_F(Catalogue, APoolOutlivesItsTemplateAndDisposeLeavesCopiesInUse) {
 
     ql::removeSelf(fresh);
     pool->dispose();
-    EXPECT_TRUE(fresh->removed());  // the waiting copy is destroyed
+    EXPECT_TRUE(fresh->removed());   // the waiting copy is destroyed
     EXPECT_FALSE(again->removed());  // the one in use stays on screen
     EXPECT_EQ(again->parent(), g.get());
     EXPECT_FALSE(pool->clone(g.get()));
@@ -97,8 +100,8 @@ TEST_F(Catalogue, SpawnerCandyCycleAndPoolsAcrossClean) {
         ASSERT_TRUE(bob);
         looks.push_back(*bob->field<std::string>("filepath"));
     }
-    EXPECT_EQ(looks, (std::vector<std::string>{"bob_2", "bob_3", "bob_4", "bob_5", "bob_6", "bob_7", "bob_8", "bob",
-                                               "bob_2"}));
+    EXPECT_EQ(looks, (std::vector<std::string>{"bob_2", "bob_3", "bob_4", "bob_5", "bob_6", "bob_7",
+                                               "bob_8", "bob", "bob_2"}));
     EXPECT_EQ(sp.bobsdata.bob_pool.size(), 8u);
 
     auto ruby = sp.getRuby(g.get());

@@ -20,37 +20,56 @@ struct Row {
 
 std::vector<Row> catalogue() {
     std::vector<Row> r = {
-        {"res.bird.bird_1", false, 592, 510, 30, 0},        {"res.bird.bird_2", false, 797, 510, 39, 11},
-        {"res.bird.bird_3", false, 774, 512, 38, 8},        {"res.bird.bird_common", false, 582, 256, 56, 0},
-        {"res.bird.birds", true, 0, 0, 23, -1},             {"res.common.achievments", false, 512, 512, 20, 0},
-        {"res.common.artifacts", false, 702, 108, 9, 8},    {"res.common.cloth", false, 831, 485, 52, 0},
-        {"res.common.cloth_menu", false, 732, 502, 52, 37}, {"res.common.common_1", false, 1024, 1024, 110, 0},
-        {"res.common.common_2", false, 1024, 1024, 45, 0},  {"res.common.common_3", false, 1024, 1024, 93, 0},
-        {"res.common.common_4", false, 1024, 1024, 64, 0},  {"res.common.common_other", false, 1024, 992, 9, 0},
-        {"res.common.food", false, 451, 694, 40, 31},       {"res.common.forest_mining", false, 504, 439, 9, 0},
-        {"res.common.miniblockers", false, 250, 716, 36, 0}, {"res.common.mission", false, 512, 512, 18, 0},
-        {"res.common.other.other", true, 0, 0, 26, -1},     {"res.fone_opt.fones", true, 0, 0, 105, -1},
-        {"res.fone_opt.forest_house", false, 952, 383, 13, -1}, {"res.into.into", true, 0, 0, 61, -1},
-        {"res.map.map", true, 0, 0, 73, -1},                {"res.number.number", false, 122, 188, 39, -1},
-        {"res.progressbar.progressbar", false, 315, 71, 4, -1}, {"res.tree.face", false, 247, 131, 11, -1},
-        {"res.tree.thesoil", false, 894, 492, 24, -1},      {"res.tutorial.tutorial", true, 0, 0, 5, -1},
+        {"res.bird.bird_1", false, 592, 510, 30, 0},
+        {"res.bird.bird_2", false, 797, 510, 39, 11},
+        {"res.bird.bird_3", false, 774, 512, 38, 8},
+        {"res.bird.bird_common", false, 582, 256, 56, 0},
+        {"res.bird.birds", true, 0, 0, 23, -1},
+        {"res.common.achievments", false, 512, 512, 20, 0},
+        {"res.common.artifacts", false, 702, 108, 9, 8},
+        {"res.common.cloth", false, 831, 485, 52, 0},
+        {"res.common.cloth_menu", false, 732, 502, 52, 37},
+        {"res.common.common_1", false, 1024, 1024, 110, 0},
+        {"res.common.common_2", false, 1024, 1024, 45, 0},
+        {"res.common.common_3", false, 1024, 1024, 93, 0},
+        {"res.common.common_4", false, 1024, 1024, 64, 0},
+        {"res.common.common_other", false, 1024, 992, 9, 0},
+        {"res.common.food", false, 451, 694, 40, 31},
+        {"res.common.forest_mining", false, 504, 439, 9, 0},
+        {"res.common.miniblockers", false, 250, 716, 36, 0},
+        {"res.common.mission", false, 512, 512, 18, 0},
+        {"res.common.other.other", true, 0, 0, 26, -1},
+        {"res.fone_opt.fones", true, 0, 0, 105, -1},
+        {"res.fone_opt.forest_house", false, 952, 383, 13, -1},
+        {"res.into.into", true, 0, 0, 61, -1},
+        {"res.map.map", true, 0, 0, 73, -1},
+        {"res.number.number", false, 122, 188, 39, -1},
+        {"res.progressbar.progressbar", false, 315, 71, 4, -1},
+        {"res.tree.face", false, 247, 131, 11, -1},
+        {"res.tree.thesoil", false, 894, 492, 24, -1},
+        {"res.tutorial.tutorial", true, 0, 0, 5, -1},
     };
-    const int blockers[20][2] = {{812, 244}, {816, 254}, {278, 742}, {280, 824}, {278, 752}, {278, 754}, {282, 772},
-                                 {284, 780}, {802, 276}, {282, 742}, {284, 800}, {278, 756}, {818, 254}, {838, 242},
-                                 {834, 238}, {744, 282}, {826, 280}, {818, 250}, {280, 766}, {822, 246}};
+    const int blockers[20][2] = {{812, 244}, {816, 254}, {278, 742}, {280, 824}, {278, 752},
+                                 {278, 754}, {282, 772}, {284, 780}, {802, 276}, {282, 742},
+                                 {284, 800}, {278, 756}, {818, 254}, {838, 242}, {834, 238},
+                                 {744, 282}, {826, 280}, {818, 250}, {280, 766}, {822, 246}};
     for (int n = 1; n <= 20; ++n)
-        r.push_back({"res.blockers.blocker_" + std::to_string(n), false, blockers[n - 1][0], blockers[n - 1][1], 3, 3});
-    const int fones[10][3] = {{978, 991, 8}, {978, 960, 7}, {832, 893, 6}, {787, 743, 6}, {882, 622, 6},
-                              {862, 744, 6}, {773, 595, 6}, {862, 838, 6}, {830, 771, 6}, {738, 765, 6}};
+        r.push_back({"res.blockers.blocker_" + std::to_string(n), false, blockers[n - 1][0],
+                     blockers[n - 1][1], 3, 3});
+    const int fones[10][3] = {{978, 991, 8}, {978, 960, 7}, {832, 893, 6}, {787, 743, 6},
+                              {882, 622, 6}, {862, 744, 6}, {773, 595, 6}, {862, 838, 6},
+                              {830, 771, 6}, {738, 765, 6}};
     for (int n = 1; n <= 10; ++n)
-        r.push_back({"res.fone_opt.fone_" + std::to_string(n), false, fones[n - 1][0], fones[n - 1][1],
-                     fones[n - 1][2], -1});
-    const int trees[24][2] = {{793, 781}, {869, 488}, {781, 501}, {595, 710}, {452, 722}, {756, 508},
-                              {728, 506}, {817, 508}, {511, 820}, {890, 488}, {466, 916}, {462, 1022},
-                              {846, 501}, {814, 510}, {789, 448}, {452, 902}, {996, 479}, {679, 880},
-                              {578, 992}, {726, 480}, {985, 499}, {476, 706}, {580, 916}, {739, 499}};
+        r.push_back({"res.fone_opt.fone_" + std::to_string(n), false, fones[n - 1][0],
+                     fones[n - 1][1], fones[n - 1][2], -1});
+    const int trees[24][2] = {{793, 781}, {869, 488},  {781, 501}, {595, 710}, {452, 722},
+                              {756, 508}, {728, 506},  {817, 508}, {511, 820}, {890, 488},
+                              {466, 916}, {462, 1022}, {846, 501}, {814, 510}, {789, 448},
+                              {452, 902}, {996, 479},  {679, 880}, {578, 992}, {726, 480},
+                              {985, 499}, {476, 706},  {580, 916}, {739, 499}};
     for (int n = 0; n <= 23; ++n)
-        r.push_back({"res.tree.s" + std::to_string(n), false, trees[n][0], trees[n][1], n <= 1 ? 5 : 4, -1});
+        r.push_back({"res.tree.s" + std::to_string(n), false, trees[n][0], trees[n][1],
+                     n <= 1 ? 5 : 4, -1});
     return r;
 }
 
@@ -124,7 +143,8 @@ TEST_F(Catalogue, PairsShareOneRectangle) {
         const auto& fa = info->getSheet().frames[size_t(*info->getFrameIndex(a) - 1)];
         const auto& fb = info->getSheet().frames[size_t(*info->getFrameIndex(b) - 1)];
         EXPECT_NE(info->getFrameIndex(a), info->getFrameIndex(b));
-        EXPECT_EQ(std::tie(fa.x, fa.y, fa.width, fa.height), std::tie(fb.x, fb.y, fb.width, fb.height));
+        EXPECT_EQ(std::tie(fa.x, fa.y, fa.width, fa.height),
+                  std::tie(fb.x, fb.y, fb.width, fb.height));
     }
 }
 
@@ -145,7 +165,8 @@ TEST(DescriptorFiles, DamagedFilesAreRefusedWithALogLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"not json", "{\"sheet\": "},
         {"an array", "[1, 2]"},
-        {"no frameIndex", R"({"sheet": {"frames": [], "sheetContentWidth": 4, "sheetContentHeight": 4}})"},
+        {"no frameIndex",
+         R"({"sheet": {"frames": [], "sheetContentWidth": 4, "sheetContentHeight": 4}})"},
         {"frame outside",
          R"({"sheet": {"frames": [{"x": 3, "y": 0, "width": 2, "height": 1}], "sheetContentWidth": 4,
             "sheetContentHeight": 4}, "frameIndex": {"a": 1}})"},

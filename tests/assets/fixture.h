@@ -13,13 +13,14 @@ namespace assetstest {
 
 // The common list, in the game's order.
 inline std::vector<ql::SheetSource> loadsheetsSources() {
-    std::vector<ql::SheetSource> s = {"common_other", "common_1", "common_2", "common_3", "common_4",
-                                      "food", "cloth", "cloth_menu", "miniblockers", "artifacts",
-                                      "mission", "forest_mining", "achievments"};
-    for (const char* a : {"res.number.number", "res.common.other.other", "res.bird.bird_common", "res.bird.birds",
-                          "res.bird.bird_1", "res.bird.bird_2", "res.bird.bird_3", "res.tree.thesoil",
-                          "res.tree.face", "res.fone_opt.forest_house", "res.progressbar.progressbar",
-                          "res.map.map"}) {
+    std::vector<ql::SheetSource> s = {"common_other", "common_1",  "common_2", "common_3",
+                                      "common_4",     "food",      "cloth",    "cloth_menu",
+                                      "miniblockers", "artifacts", "mission",  "forest_mining",
+                                      "achievments"};
+    for (const char* a : {"res.number.number", "res.common.other.other", "res.bird.bird_common",
+                          "res.bird.birds", "res.bird.bird_1", "res.bird.bird_2", "res.bird.bird_3",
+                          "res.tree.thesoil", "res.tree.face", "res.fone_opt.forest_house",
+                          "res.progressbar.progressbar", "res.map.map"}) {
         s.push_back(ql::SheetSource::record(a));
     }
     return s;
@@ -27,7 +28,8 @@ inline std::vector<ql::SheetSource> loadsheetsSources() {
 
 inline std::vector<std::string> loadsheetsNames() {
     std::vector<std::string> n;
-    for (const auto& s : loadsheetsSources()) n.push_back(s.atlas.empty() ? "res.common." + s.name : s.atlas);
+    for (const auto& s : loadsheetsSources())
+        n.push_back(s.atlas.empty() ? "res.common." + s.name : s.atlas);
     return n;
 }
 

@@ -96,12 +96,14 @@ TEST_F(Catalogue, EveryPictureExistsAtItsSize) {
         ASSERT_TRUE(d.loaded());
         std::vector<std::tuple<fs::path, int, int>> pictures;
         if (d.imageList) {
-            for (const auto& [n, im] : d.imageList->images) pictures.emplace_back(kRes / im.path, int(im.w), int(im.h));
+            for (const auto& [n, im] : d.imageList->images)
+                pictures.emplace_back(kRes / im.path, int(im.w), int(im.h));
         } else {
             std::string pic = dotted;
             std::replace(pic.begin(), pic.end(), '.', '/');
             const auto& s = d.sheet_info->getSheet();
-            pictures.emplace_back(kRes / (pic + ".png"), int(s.sheetContentWidth), int(s.sheetContentHeight));
+            pictures.emplace_back(kRes / (pic + ".png"), int(s.sheetContentWidth),
+                                  int(s.sheetContentHeight));
         }
         for (const auto& [file, w, h] : pictures) {
             int pw = 0, ph = 0;
@@ -121,9 +123,9 @@ TEST_F(Catalogue, EveryPictureExistsAtItsSize) {
 
 TEST(Generated, PillSheetsLoadingPictureAndFonts) {
     const std::tuple<const char*, int, int> pills[] = {
-        {"white_180", 132, 90}, {"white_156", 120, 78}, {"white_132", 108, 66}, {"white_120", 90, 60},
-        {"white_104", 90, 52},  {"white_90", 18, 45},   {"white_76", 66, 38},   {"bubble_160_off", 195, 80},
-        {"bubble_160_on", 195, 80}};
+        {"white_180", 132, 90}, {"white_156", 120, 78},      {"white_132", 108, 66},
+        {"white_120", 90, 60},  {"white_104", 90, 52},       {"white_90", 18, 45},
+        {"white_76", 66, 38},   {"bubble_160_off", 195, 80}, {"bubble_160_on", 195, 80}};
     for (const auto& [name, w, h] : pills) {
         SCOPED_TRACE(name);
         const fs::path file = kRes / "res/bg_button" / (std::string(name) + ".png");
@@ -148,12 +150,13 @@ TEST(Generated, PillSheetsLoadingPictureAndFonts) {
 }
 
 TEST(Generated, EverySoundIsPcmWaveWithALength) {
-    std::vector<std::string> files = {"res/sounds/1.mp3", "res/main_theme.mp3", "res/congrat/c1_en.mp3",
-                                      "res/congrat/c4_en.mp3"};
-    for (const char* id : {"open", "close", "takepok", "flypok", "putall", "putDress", "clickEgg_1", "clickEgg_2",
-                           "clickEgg_3", "clickEgg_4", "upTree", "upPok", "flybobs", "clickPok", "openWgtBonus",
-                           "showChest", "openChest", "boxpolerwd", "boxpolerwdin", "purchase", "mblock_fin",
-                           "mblock_hit"})
+    std::vector<std::string> files = {"res/sounds/1.mp3", "res/main_theme.mp3",
+                                      "res/congrat/c1_en.mp3", "res/congrat/c4_en.mp3"};
+    for (const char* id :
+         {"open",         "close",      "takepok",      "flypok",     "putall",    "putDress",
+          "clickEgg_1",   "clickEgg_2", "clickEgg_3",   "clickEgg_4", "upTree",    "upPok",
+          "flybobs",      "clickPok",   "openWgtBonus", "showChest",  "openChest", "boxpolerwd",
+          "boxpolerwdin", "purchase",   "mblock_fin",   "mblock_hit"})
         files.push_back(std::string("res/sounds/") + id + ".mp3");
     for (const auto& f : files) {
         SCOPED_TRACE(f);
@@ -161,7 +164,10 @@ TEST(Generated, EverySoundIsPcmWaveWithALength) {
         ASSERT_TRUE(in);
         unsigned char h[44];
         ASSERT_TRUE(in.read(reinterpret_cast<char*>(h), 44));
-        auto u32 = [&](int o) { return uint32_t(h[o]) | uint32_t(h[o + 1]) << 8 | uint32_t(h[o + 2]) << 16 | uint32_t(h[o + 3]) << 24; };
+        auto u32 = [&](int o) {
+            return uint32_t(h[o]) | uint32_t(h[o + 1]) << 8 | uint32_t(h[o + 2]) << 16 |
+                   uint32_t(h[o + 3]) << 24;
+        };
         auto u16 = [&](int o) { return uint16_t(h[o] | h[o + 1] << 8); };
         EXPECT_EQ(std::string(reinterpret_cast<char*>(h), 4), "RIFF");
         EXPECT_EQ(std::string(reinterpret_cast<char*>(h + 8), 4), "WAVE");
@@ -176,13 +182,17 @@ TEST(Generated, EverySoundIsPcmWaveWithALength) {
 }
 
 TEST(Generated, EveryEmitterFileReadsAndItsTextureExists) {
-    const std::vector<std::string> pexFiles = {
-        "res/particle/cloth_vip/cloth_vip_1.pex", "res/particle/cloth_vip/cloth_vip_2.pex",
-        "res/particle/cloth_vip/cloth_vip_3.pex", "res/particle/tree_blocker/tree.pex",
-        "res/particle/tree_blocker/tree_5.pex",   "res/particle/tree_blocker/tree_off.pex",
-        "res/particle/rain/rain.pex",             "res/particle/firefly/firefly.pex",
-        "res/particle/box/boxpart.pex",           "res/particle/btn/sub.pex",
-        "res/blockers/particle/p2.pex"};
+    const std::vector<std::string> pexFiles = {"res/particle/cloth_vip/cloth_vip_1.pex",
+                                               "res/particle/cloth_vip/cloth_vip_2.pex",
+                                               "res/particle/cloth_vip/cloth_vip_3.pex",
+                                               "res/particle/tree_blocker/tree.pex",
+                                               "res/particle/tree_blocker/tree_5.pex",
+                                               "res/particle/tree_blocker/tree_off.pex",
+                                               "res/particle/rain/rain.pex",
+                                               "res/particle/firefly/firefly.pex",
+                                               "res/particle/box/boxpart.pex",
+                                               "res/particle/btn/sub.pex",
+                                               "res/blockers/particle/p2.pex"};
     for (const auto& f : pexFiles) {
         SCOPED_TRACE(f);
         auto p = eng::loadPexFile((kRes / f).string());
@@ -190,7 +200,8 @@ TEST(Generated, EveryEmitterFileReadsAndItsTextureExists) {
         EXPECT_GT(p->maxParticles, 0);
         EXPECT_TRUE(fs::exists(kRes / fs::path(f).parent_path() / p->textureFileName));
     }
-    for (const char* f : {"res/particle/smoke.json", "res/particle/drum.json", "res/blockers/particle/fog_blocker.json"}) {
+    for (const char* f : {"res/particle/smoke.json", "res/particle/drum.json",
+                          "res/blockers/particle/fog_blocker.json"}) {
         SCOPED_TRACE(f);
         std::ifstream in(kRes / f);
         auto j = nlohmann::json::parse(in, nullptr, false);

@@ -13,7 +13,8 @@ namespace {
 
 struct Want {
     std::string name;
-    std::string list;        // "loadsheets", "backgrounds", "tree:<type>", "blocker:<n>", "tutorial", "intro"
+    std::string
+        list;  // "loadsheets", "backgrounds", "tree:<type>", "blocker:<n>", "tutorial", "intro"
     std::string descriptor;  // the entry that must win; empty: any entry of the list
     double w = 0, h = 0;     // drawn size; 0: not checked
 };
@@ -75,8 +76,8 @@ std::vector<Want> wanted() {
         add(b, L, "");
         add(std::string(b) + "_active", L, "");
     }
-    for (const char* n : {"btn_store", "btn_active_bg", "btn_eda_menu", "btn_shmot_menu", "btn_eggs_menu",
-                          "booster_menu", "btn_menu_bg", "ruby_shop_item_bg"})
+    for (const char* n : {"btn_store", "btn_active_bg", "btn_eda_menu", "btn_shmot_menu",
+                          "btn_eggs_menu", "booster_menu", "btn_menu_bg", "ruby_shop_item_bg"})
         add(n, L, "");
     for (const char* o : {"music", "fx", "notif", "hints"}) {
         add(std::string(o) + "_on", L, "res.common.common_4");
@@ -90,7 +91,7 @@ std::vector<Want> wanted() {
     }
     for (int k = 1; k <= 5; ++k) add("bong_" + S(k), L, "res.common.other.other", 290, 352);
     const char* arts[] = {"art_beet_lamp", "art_beet_rocket", "art_beet_statue", "art_flag",
-                          "art_fontain", "art_medovaya", "art_old_gran", "art_rainbow"};
+                          "art_fontain",   "art_medovaya",    "art_old_gran",    "art_rainbow"};
     for (const char* a : arts) {
         add(a, L, "res.common.artifacts", 108, 108);
         add(std::string(a) + "_big", L, "res.common.other.other");
@@ -106,18 +107,55 @@ std::vector<Want> wanted() {
     add("bubble", L, "res.common.common_2", 258, 279);
     add("circle", L, "res.common.common_2", 234, 234);
     // Names written whole by the screens.
-    for (const char* n : {"btn_back", "btn_close", "krug", "corners", "corners2", "btn_color_shop_mini",
-                          "btn_circle_shop_mini", "btn_ok_shop", "border_time", "border_time_booster", "buble_pok",
-                          "dance_ico", "rub", "seedling", "ether_egg", "bobsicon", "seedling_big", "sugarberry",
-                          "sugarberry_icon", "ic_freepip", "ic_freepip_mini", "ic_skiptime", "ic_skiptime_mini",
-                          "boost_hat", "boost_hat_mini", "boost_seeker", "boost_seeker_mini", "sprout_noseed",
-                          "stand_asd_noseed", "rand_box_palka", "paytree_bubble", "art_light", "art_arrow",
-                          "map_bubble_top", "map_bubble_mid", "map_bubble_bot", "lang", "btn_right", "dots",
-                          "btn_terms_and_privacy", "sub_icon_vip", "sub_mainbtn_left", "sub_mainbtn_right",
-                          "btn_login_fb", "circle_60", "vip_shop"})
+    for (const char* n : {"btn_back",
+                          "btn_close",
+                          "krug",
+                          "corners",
+                          "corners2",
+                          "btn_color_shop_mini",
+                          "btn_circle_shop_mini",
+                          "btn_ok_shop",
+                          "border_time",
+                          "border_time_booster",
+                          "buble_pok",
+                          "dance_ico",
+                          "rub",
+                          "seedling",
+                          "ether_egg",
+                          "bobsicon",
+                          "seedling_big",
+                          "sugarberry",
+                          "sugarberry_icon",
+                          "ic_freepip",
+                          "ic_freepip_mini",
+                          "ic_skiptime",
+                          "ic_skiptime_mini",
+                          "boost_hat",
+                          "boost_hat_mini",
+                          "boost_seeker",
+                          "boost_seeker_mini",
+                          "sprout_noseed",
+                          "stand_asd_noseed",
+                          "rand_box_palka",
+                          "paytree_bubble",
+                          "art_light",
+                          "art_arrow",
+                          "map_bubble_top",
+                          "map_bubble_mid",
+                          "map_bubble_bot",
+                          "lang",
+                          "btn_right",
+                          "dots",
+                          "btn_terms_and_privacy",
+                          "sub_icon_vip",
+                          "sub_mainbtn_left",
+                          "sub_mainbtn_right",
+                          "btn_login_fb",
+                          "circle_60",
+                          "vip_shop"})
         add(n, L, "");
-    for (const char* e : {"art_shishko", "art_stone", "art_listik", "art_cristal", "art_amber", "art_bubble_gum",
-                          "art_stick", "art_rope", "art_crown"}) {
+    for (const char* e : {"art_shishko", "art_stone", "art_listik", "art_cristal", "art_amber",
+                          "art_bubble_gum", "art_stick", "art_rope", "art_crown"}) {
         add(e, L, "");
         add(std::string(e) + "_small", L, "");
     }
@@ -128,27 +166,31 @@ std::vector<Want> wanted() {
     add("food_39", L, "res.common.food", 83, 84);
     std::vector<std::string> cloth;
     for (int k = 1; k <= 44; ++k) cloth.push_back("cloth_" + S(k));
-    for (const char* c : {"cloth_free_1", "cloth_free_2", "cloth_rare_1", "cloth_rare_2", "cloth_rare_3",
-                          "cloth_vip_1", "cloth_vip_2", "cloth_vip_3"})
+    for (const char* c : {"cloth_free_1", "cloth_free_2", "cloth_rare_1", "cloth_rare_2",
+                          "cloth_rare_3", "cloth_vip_1", "cloth_vip_2", "cloth_vip_3"})
         cloth.push_back(c);
     for (const auto& c : cloth) {
         add(c, L, "res.common.cloth");
-        if (c == "cloth_free_2") add(c + "_menu", L, "res.common.cloth_menu", 85, 74);
-        else add(c + "_menu", L, "res.common.cloth_menu", 90, 90);
+        if (c == "cloth_free_2")
+            add(c + "_menu", L, "res.common.cloth_menu", 85, 74);
+        else
+            add(c + "_menu", L, "res.common.cloth_menu", 90, 90);
     }
     add("cloth_30", L, "res.common.cloth", 159, 165);
     add("cloth_38", L, "res.common.cloth", 44, 42);
-    for (const char* t : {"daily", "distance", "grow_buddys", "open_buddy", "open_dress", "open_food", "pass_zones",
-                          "scavenge", "touch_drum", "weekly"})
+    for (const char* t : {"daily", "distance", "grow_buddys", "open_buddy", "open_dress",
+                          "open_food", "pass_zones", "scavenge", "touch_drum", "weekly"})
         add(std::string("achiev_icon_") + t, L, "res.common.achievments", 117, 117);
     add("achiev_lavr_gold", L, "res.common.achievments", 104, 70);
     add("achiev_lavr_gold_back", L, "res.common.achievments", 97, 71);
     for (const char* c : {"yellow", "turquoise", "blue", "purple", "red"})
         add(std::string("achiev_lent_") + c, L, "res.common.achievments", 92, 34);
-    for (const char* m : {"m_big_crystalls", "m_distance", "m_feed_buddys", "m_give_resource", "m_quell_orns",
-                          "m_grow_buddys", "m_open_giftbox", "m_small_crystalls", "m_touch_drum"})
+    for (const char* m :
+         {"m_big_crystalls", "m_distance", "m_feed_buddys", "m_give_resource", "m_quell_orns",
+          "m_grow_buddys", "m_open_giftbox", "m_small_crystalls", "m_touch_drum"})
         add(m, L, "res.common.mission", 117, 117);
-    for (const char* m : {"m_disable_mini_block", "m_disable_mini_block_two", "m_disable_mini_block_three"})
+    for (const char* m :
+         {"m_disable_mini_block", "m_disable_mini_block_two", "m_disable_mini_block_three"})
         add(m, L, "res.common.mission", 100, 100);
     add("m_grow_buddys_w", L, "res.common.mission", 98, 83);
     add("m_null_quest", L, "res.common.mission", 78, 53);
@@ -156,26 +198,26 @@ std::vector<Want> wanted() {
     add("m_pass_zones_week", L, "res.common.mission", 83, 87);
     add("m_panel", L, "res.common.mission", 118, 26);
     add("bubble_weekly_mission", L, "res.common.mission", 132, 119);
-    const std::tuple<const char*, int, int> finds[] = {{"candies_icon", 62, 52}, {"leaf_1", 244, 135},
-                                                      {"leaf_2", 267, 147},     {"o_1", 257, 149},
-                                                      {"o_2", 193, 110},        {"o_3", 103, 60},
-                                                      {"ruby_icon", 52, 53},    {"semechko_icon", 49, 66},
-                                                      {"sun_gift", 231, 231}};
+    const std::tuple<const char*, int, int> finds[] = {
+        {"candies_icon", 62, 52}, {"leaf_1", 244, 135},      {"leaf_2", 267, 147},
+        {"o_1", 257, 149},        {"o_2", 193, 110},         {"o_3", 103, 60},
+        {"ruby_icon", 52, 53},    {"semechko_icon", 49, 66}, {"sun_gift", 231, 231}};
     for (const auto& [n, w, h] : finds) add(n, L, "res.common.forest_mining", w, h);
     // Backgrounds.
     const std::string B = "backgrounds";
     for (int kind = 1; kind <= 24; ++kind) {
         for (int var = 1; var <= 3; ++var) {
             const bool short13 = kind == 13 && var == 2;
-            add("fone_" + S(kind) + "_" + S(var), B, "res.fone_opt.fones", 258, short13 ? 1095 : 1096);
+            add("fone_" + S(kind) + "_" + S(var), B, "res.fone_opt.fones", 258,
+                short13 ? 1095 : 1096);
         }
         if (kind >= 2) add("fone_" + S(kind), B, "res.fone_opt.fones", 258, 1096);
     }
     for (int k = 1; k <= 4; ++k) add("patt_" + S(k), B, "res.fone_opt.fones", 258, 1096);
     add("ukaz", B, "res.fone_opt.fones", 229, 352);
-    const std::map<int, int> designSheet = {{1, 1}, {5, 1},  {3, 2},  {7, 2},  {8, 3},  {9, 3},  {10, 4},
-                                            {11, 4}, {12, 5}, {16, 5}, {14, 6}, {17, 6}, {15, 7}, {22, 7},
-                                            {18, 8}, {21, 8}, {19, 9}, {20, 9}, {23, 10}, {24, 10}};
+    const std::map<int, int> designSheet = {
+        {1, 1},  {5, 1},  {3, 2},  {7, 2},  {8, 3},  {9, 3},  {10, 4}, {11, 4}, {12, 5},  {16, 5},
+        {14, 6}, {17, 6}, {15, 7}, {22, 7}, {18, 8}, {21, 8}, {19, 9}, {20, 9}, {23, 10}, {24, 10}};
     for (const auto& [design, sheet] : designSheet)
         for (int var = 1; var <= 3; ++var)
             add("fr" + S(design) + "_" + S(var), B, "res.fone_opt.fone_" + S(sheet));
@@ -193,9 +235,10 @@ std::vector<Want> wanted() {
     // Trees: the sprouts from the two fixed entries, the stages from the type's own sheet.
     for (int t = 0; t <= 23; ++t) {
         const std::string type = "s" + S(t);
-        for (int stage = 2; stage <= 5; ++stage) add("tr_" + S(stage) + "_" + type, "tree:" + type, "res.tree." + type);
-        add(t == 0 ? "tr_0" : "tr_1", "tree:" + type, t == 0 ? "res.tree.s0" : "res.tree.s1", t == 0 ? 53 : 52,
-            t == 0 ? 79 : 74);
+        for (int stage = 2; stage <= 5; ++stage)
+            add("tr_" + S(stage) + "_" + type, "tree:" + type, "res.tree." + type);
+        add(t == 0 ? "tr_0" : "tr_1", "tree:" + type, t == 0 ? "res.tree.s0" : "res.tree.s1",
+            t == 0 ? 53 : 52, t == 0 ? 79 : 74);
     }
     add("tr_face", L, "res.tree.face", 132, 127);
     add("tr_sheka", L, "res.tree.face", 20, 20);
@@ -210,7 +253,8 @@ std::vector<Want> wanted() {
     // Blockers: every variant of every look at its untrimmed size.
     for (int n = 1; n <= 20; ++n)
         for (int var = 1; var <= 3; ++var)
-            add("blocker_" + S(n) + "_" + S(var), "blocker:" + S(n), "res.blockers.blocker_" + S(n), 280, 280);
+            add("blocker_" + S(n) + "_" + S(var), "blocker:" + S(n), "res.blockers.blocker_" + S(n),
+                280, 280);
     // Map, intro, digits, progress bar, tutorial.
     for (int k = 1; k <= 24; ++k) {
         if (k == 2) continue;
@@ -221,8 +265,9 @@ std::vector<Want> wanted() {
         add("map_obj_big_" + S(k), L, "res.map.map");
         add("map_obj_min_" + S(k), L, "res.map.map");
     }
-    for (const char* n : {"map_clear", "map_done_bottom", "map_done_top", "map_done_top_active", "map_player_point",
-                          "map_sun", "map_cloud_1", "map_cloud_2", "map_cloud_3", "map_box"})
+    for (const char* n :
+         {"map_clear", "map_done_bottom", "map_done_top", "map_done_top_active", "map_player_point",
+          "map_sun", "map_cloud_1", "map_cloud_2", "map_cloud_3", "map_box"})
         add(n, L, "res.map.map");
     add("map_fog", L, "res.map.map", 768, 327);
     add("btn_play", "intro", "res.into.into", 128, 128);
@@ -237,7 +282,8 @@ std::vector<Want> wanted() {
     add("form_pb", L, "res.progressbar.progressbar", 285, 67);
     add("pbcap", L, "res.progressbar.progressbar", 6, 8);
     add("tCandy", "tutorial", "res.tutorial.tutorial", 42, 35);
-    for (const char* n : {"tCloth1", "tEgg", "tFood1", "tFood2"}) add(n, "tutorial", "res.tutorial.tutorial", 42, 42);
+    for (const char* n : {"tCloth1", "tEgg", "tFood1", "tFood2"})
+        add(n, "tutorial", "res.tutorial.tutorial", 42, 42);
     return v;
 }
 
@@ -313,18 +359,19 @@ TEST_F(Lookup, EveryNameOfAListIsFoundAndOnlyTheKnownNamesAreShadowed) {
                 auto data = ih->findDataInSheets(n, sheets);
                 ASSERT_TRUE(data) << n;
                 size_t winner = 0;
-                while (!(sheets[winner].images ? sheets[winner].images->images.count(n) != 0
-                                               : sheets[winner].sheet_info->getFrameIndex(n).has_value()))
+                while (!(sheets[winner].images
+                             ? sheets[winner].images->images.count(n) != 0
+                             : sheets[winner].sheet_info->getFrameIndex(n).has_value()))
                     ++winner;
                 if (winner != i) shadowed.insert(n + " in " + names[i]);
             }
         }
     }
     const std::set<std::string> known = {
-        "booster_4_icon in res.common.common_3", "booster_4_iconbig in res.common.common_3",
-        "booster_4_on in res.common.common_3",   "daily_light in res.common.common_4",
-        "hatmenu in res.common.other.other",     "ic_cry_buddy in res.common.other.other",
-        "iconRate in res.common.other.other",    "rew_light_2 in res.common.other.other",
+        "booster_4_icon in res.common.common_3",     "booster_4_iconbig in res.common.common_3",
+        "booster_4_on in res.common.common_3",       "daily_light in res.common.common_4",
+        "hatmenu in res.common.other.other",         "ic_cry_buddy in res.common.other.other",
+        "iconRate in res.common.other.other",        "rew_light_2 in res.common.other.other",
         "sub_standart_img in res.common.other.other"};
     EXPECT_EQ(shadowed, known);
 }
@@ -335,7 +382,8 @@ TEST_F(Lookup, FirstEntryWinsWhateverKindTheLaterOneIs) {
     ASSERT_TRUE(hat);
     EXPECT_TRUE(hat->field<std::shared_ptr<eng::ImageSheet>>("sheet"));
     // Loose picture over sheet, in a list built the other way round.
-    auto reversed = ih->collectSheets("res.common", {ql::SheetSource::record("res.common.other.other"), "common_other"});
+    auto reversed = ih->collectSheets(
+        "res.common", {ql::SheetSource::record("res.common.other.other"), "common_other"});
     auto loose = ih->findInSheets("hatmenu", reversed);
     ASSERT_TRUE(loose);
     EXPECT_EQ(*loose->field<std::string>("filepath"), "res/common/other/tex_hatmenu.png");
@@ -376,9 +424,10 @@ TEST_F(Lookup, CollectSheetsPathRules) {
     EXPECT_TRUE(trees[0].sheet_info->getFrameIndex("tr_1"));
 
     // A record without a picture gets the one its name gives, written back into it.
-    std::vector<ql::SheetSource> recs = {ql::SheetSource::record("res.number.number"),
-                                         ql::SheetSource::record("res.tree.face", "res/tree/face.png"),
-                                         ql::SheetSource::record("res.map.map")};
+    std::vector<ql::SheetSource> recs = {
+        ql::SheetSource::record("res.number.number"),
+        ql::SheetSource::record("res.tree.face", "res/tree/face.png"),
+        ql::SheetSource::record("res.map.map")};
     auto mixed = ih->collectSheets("res", recs);
     ASSERT_EQ(mixed.size(), 3u);
     EXPECT_EQ(recs[0].image, "res/number/number.png");
@@ -389,7 +438,8 @@ TEST_F(Lookup, CollectSheetsPathRules) {
     EXPECT_FALSE(mixed[2].sheet);
     EXPECT_FALSE(mixed[2].sheet_info);
 
-    // Loading a descriptor twice in a scene makes a new engine sheet each time from the one descriptor.
+    // Loading a descriptor twice in a scene makes a new engine sheet each time from the one
+    // descriptor.
     auto again = ih->collectSheets("res.tree", {"s1"});
     EXPECT_EQ(again[0].sheet_info, trees[0].sheet_info);
     EXPECT_NE(again[0].sheet, trees[0].sheet);
@@ -410,9 +460,10 @@ TEST_F(Lookup, UnknownNamesYieldNothingAndTheirLogLine) {
     EXPECT_FALSE(ih->findInSheets("nope", loadsheets));
     EXPECT_FALSE(ih->findInSheets("nope", {}));
     EXPECT_FALSE(ih->findDataInSheets("seedling_small", loadsheets));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"ERROR: element nope not found in sheets!",
-                                                    "ERROR: element nope not found in sheets!",
-                                                    "ERROR: element seedling_small not found in sheets!"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"ERROR: element nope not found in sheets!",
+                                        "ERROR: element nope not found in sheets!",
+                                        "ERROR: element seedling_small not found in sheets!"}));
     // Routed through the registry's printer, which may keep it quiet.
     std::vector<std::string> printed;
     ih->pr = [&](const std::string& line) { printed.push_back(line); };

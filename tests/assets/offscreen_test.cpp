@@ -24,7 +24,8 @@ TEST_F(Catalogue, ASheetFrameAndALoosePictureRenderInTheirTintAndPlace) {
     const Case cases[] = {{"food_37", false, 100, 120}, {"fone_1_1", true, 420, 20}};
     std::vector<std::shared_ptr<eng::Image>> shown;
     for (const auto& c : cases) {
-        auto img = ih->findInSheets(c.name, c.loose ? backgrounds : loadsheets, c.x, c.y, &engine->stage());
+        auto img = ih->findInSheets(c.name, c.loose ? backgrounds : loadsheets, c.x, c.y,
+                                    &engine->stage());
         ASSERT_TRUE(img) << c.name;
         shown.push_back(img);
     }
@@ -45,9 +46,11 @@ TEST_F(Catalogue, ASheetFrameAndALoosePictureRenderInTheirTintAndPlace) {
         const auto tint = assetgen::panelTint(cases[i].name);
         const auto& img = shown[i];
         // Inside the rim, above the label: the panel's own colour, where the lookup put it.
-        EXPECT_EQ(at(cases[i].x + img->width() / 2, cases[i].y + 4), (std::array<uint8_t, 3>{tint.r, tint.g, tint.b}));
+        EXPECT_EQ(at(cases[i].x + img->width() / 2, cases[i].y + 4),
+                  (std::array<uint8_t, 3>{tint.r, tint.g, tint.b}));
         // Just left of it, the black of the empty screen.
-        EXPECT_EQ(at(cases[i].x - 2, cases[i].y + img->height() / 2), (std::array<uint8_t, 3>{0, 0, 0}));
+        EXPECT_EQ(at(cases[i].x - 2, cases[i].y + img->height() / 2),
+                  (std::array<uint8_t, 3>{0, 0, 0}));
     }
     SDL_FreeSurface(s);
 }

@@ -18,18 +18,18 @@ inline std::filesystem::path freshDir() { return testsupport::freshDir("core"); 
 
 // A headless engine whose frames reach the game's one dispatcher, and an empty registry.
 inline eng::EngineConfig engineConfig() {
-  eng::EngineConfig c;
-  c.resourceDir = QL_RES_DIR;
-  // Per test: CTest runs the tests in parallel processes, and some of them save.
-  c.documentsDir = testsupport::testDir("core", ".documents").string();
-  return c;
+    eng::EngineConfig c;
+    c.resourceDir = QL_RES_DIR;
+    // Per test: CTest runs the tests in parallel processes, and some of them save.
+    c.documentsDir = testsupport::testDir("core", ".documents").string();
+    return c;
 }
 
 class Core : public ::testing::Test {
- protected:
-  Core() { e.addFrameListener(ql::enterframe_dispatch); }
-  eng::Engine e{engineConfig()};
-  ql::RegistryScope reg;
+protected:
+    Core() { e.addFrameListener(ql::enterframe_dispatch); }
+    eng::Engine e{engineConfig()};
+    ql::RegistryScope reg;
 };
 
 }  // namespace coretest

@@ -14,14 +14,14 @@
 class Catalogue : public ::testing::Test {
 protected:
     nlohmann::json inventory = nlohmann::json::object();
-    nlohmann::json settings = {{"lang", "en"}, {"levels_egg", {{"pok1", 1}}}, {"layer", {{"tree_count", 3}}}};
-    std::set<std::string> waiting; // types with an unhatched new egg on the meadow
+    nlohmann::json settings = {
+        {"lang", "en"}, {"levels_egg", {{"pok1", 1}}}, {"layer", {{"tree_count", 3}}}};
+    std::set<std::string> waiting;  // types with an unhatched new egg on the meadow
     std::string balance = "0";
-    std::deque<int> draws; // scripted random numbers; empty gives the lowest
+    std::deque<int> draws;  // scripted random numbers; empty gives the lowest
     ql::constdata cd;
 
-    ql::CatalogueLinks links()
-    {
+    ql::CatalogueLinks links() {
         ql::CatalogueLinks l;
         l.getItemValue = [this](const std::string& k) {
             auto it = inventory.find(k);
@@ -33,8 +33,7 @@ protected:
         };
         l.isNewEggWaiting = [this](const std::string& type) { return waiting.count(type) > 0; };
         l.random = [this](int lo, int) {
-            if (draws.empty())
-                return lo;
+            if (draws.empty()) return lo;
             int v = draws.front();
             draws.pop_front();
             return v;
@@ -44,10 +43,8 @@ protected:
 
     void SetUp() override { cd.bind(links()); }
 
-    void own(std::initializer_list<const char*> keys)
-    {
-        for (const char* k : keys)
-            inventory[k] = true;
+    void own(std::initializer_list<const char*> keys) {
+        for (const char* k : keys) inventory[k] = true;
         cd.set_difficulty_level();
     }
 };

@@ -14,14 +14,12 @@ using cc = ql::currencyconvertor;
 
 namespace {
 
-std::string randomAmount(std::mt19937_64& rng)
-{
+std::string randomAmount(std::mt19937_64& rng) {
     std::uniform_int_distribution<int> len(1, 300), digit(0, 9), lead(1, 9);
     const int n = len(rng);
-    if (n == 1)
-        return std::string(1, char('0' + digit(rng)));
+    if (n == 1) return std::string(1, char('0' + digit(rng)));
     std::string s(1, char('0' + lead(rng)));
-    while (int(s.size()) < n) { // 19 digits from each draw
+    while (int(s.size()) < n) {  // 19 digits from each draw
         std::uint64_t bits = rng() % 10000000000000000000ULL;
         for (int k = 0; k < 19 && int(s.size()) < n; ++k, bits /= 10)
             s.push_back(char('0' + bits % 10));
@@ -29,24 +27,22 @@ std::string randomAmount(std::mt19937_64& rng)
     return s;
 }
 
-double randomFactor(std::mt19937_64& rng)
-{
+double randomFactor(std::mt19937_64& rng) {
     switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
-    case 0: // the level factors of the game: 1 + 0.2 (L - 1), 1 + 0.4 (L - 1)
-        return 1 + std::uniform_int_distribution<int>(0, 60)(rng) * 0.2;
-    case 1:
-        return 1.0 / std::uniform_int_distribution<int>(1, 400)(rng);
-    case 2: // log-uniform over the range in use, 0.0001 to 10000
-        return std::pow(10.0, std::uniform_real_distribution<double>(-4, 4)(rng));
-    default:
-        return std::uniform_int_distribution<int>(0, 100)(rng) * 0.01;
+        case 0:  // the level factors of the game: 1 + 0.2 (L - 1), 1 + 0.4 (L - 1)
+            return 1 + std::uniform_int_distribution<int>(0, 60)(rng) * 0.2;
+        case 1:
+            return 1.0 / std::uniform_int_distribution<int>(1, 400)(rng);
+        case 2:  // log-uniform over the range in use, 0.0001 to 10000
+            return std::pow(10.0, std::uniform_real_distribution<double>(-4, 4)(rng));
+        default:
+            return std::uniform_int_distribution<int>(0, 100)(rng) * 0.01;
     }
 }
 
 // floor(a * f) with f read as the Part reads it: written with 14 significant
 // digits ("%.14g"), then at most 10 fraction digits kept.
-std::string expectedProduct(const mpz_class& a, double f)
-{
+std::string expectedProduct(const mpz_class& a, double f) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14g", f);
     std::string text = buf;
@@ -55,8 +51,7 @@ std::string expectedProduct(const mpz_class& a, double f)
         whole = text.substr(0, p);
         fraction = text.substr(p + 1);
     }
-    if (fraction.size() > 10)
-        fraction.resize(10);
+    if (fraction.size() > 10) fraction.resize(10);
     mpz_class den;
     mpz_ui_pow_ui(den.get_mpz_t(), 10, fraction.size());
     mpq_class q(mpz_class(whole + fraction, 10), den);
@@ -69,8 +64,7 @@ std::string expectedProduct(const mpz_class& a, double f)
 
 // The suffix list made by counting like an odometer over the 25 letters,
 // independent of the modulo rule in the code.
-std::vector<std::string> suffixes(std::size_t count)
-{
+std::vector<std::string> suffixes(std::size_t count) {
     const std::string letters = "abcdefghijklmnoprstuvwxyz";
     std::vector<std::string> out{""};
     std::string cur;
@@ -89,12 +83,10 @@ std::vector<std::string> suffixes(std::size_t count)
     return out;
 }
 
-std::string expectedShort(const mpz_class& a, const std::vector<std::string>& suffix)
-{
+std::string expectedShort(const mpz_class& a, const std::vector<std::string>& suffix) {
     const std::size_t n = a.get_str().size();
     const std::size_t k = n <= 4 ? 0 : (n - 2) / 3;
-    if (k == 0)
-        return a.get_str();
+    if (k == 0) return a.get_str();
     mpz_class head, next;
     mpz_class scale;
     mpz_ui_pow_ui(scale.get_mpz_t(), 10, 3 * k);
@@ -103,13 +95,11 @@ std::string expectedShort(const mpz_class& a, const std::vector<std::string>& su
     mpz_fdiv_q(next.get_mpz_t(), a.get_mpz_t(), scale.get_mpz_t());
     const unsigned long d = mpz_fdiv_ui(next.get_mpz_t(), 10);
     std::string s = head.get_str();
-    if (d != 0)
-        s += "." + std::to_string(d);
+    if (d != 0) s += "." + std::to_string(d);
     return s + suffix[k];
 }
 
-TEST(CandyVsGmp, HundredThousandRandomAmounts)
-{
+TEST(CandyVsGmp, HundredThousandRandomAmounts) {
     std::mt19937_64 rng(20240601);
     const auto suffix = suffixes(120);
     int failures = 0;
@@ -136,7 +126,8 @@ TEST(CandyVsGmp, HundredThousandRandomAmounts)
         ok &= shortForm == expectedShort(A, suffix);
         // The digit-list product behind texts with decimal points, on every fourth pair.
         if (i % 4 == 0 && A != 0 && B != 0)
-            ok &= cc::toText(cc::mult_tlbs(cc::createData(a), cc::createData(b))) == mpz_class(A * B).get_str();
+            ok &= cc::toText(cc::mult_tlbs(cc::createData(a), cc::createData(b))) ==
+                  mpz_class(A * B).get_str();
         if (!ok) {
             ++failures;
             ADD_FAILURE() << "a=" << a << "\nb=" << b << "\nf=" << f;
@@ -145,4 +136,4 @@ TEST(CandyVsGmp, HundredThousandRandomAmounts)
     EXPECT_EQ(failures, 0);
 }
 
-} // namespace
+}  // namespace

@@ -17,11 +17,12 @@ protected:
     std::vector<std::string> calls;
     ql::controlmoney money;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ql::MoneyLinks l;
         l.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
-        l.pushEventPlayer = [this](const std::string& n, const json& p) { calls.push_back("event " + n + p.dump()); };
+        l.pushEventPlayer = [this](const std::string& n, const json& p) {
+            calls.push_back("event " + n + p.dump());
+        };
         l.setCandy = [this](const std::string& s) { calls.push_back("hud candy " + s); };
         l.setRuby = [this](long long r) { calls.push_back("hud ruby " + std::to_string(r)); };
         l.bounceRuby = [this] { calls.push_back("bounce"); };
@@ -32,15 +33,13 @@ protected:
         money.bind(std::move(l));
     }
 
-    void load()
-    {
+    void load() {
         money.init();
         calls.clear();
     }
 };
 
-TEST_F(Money, BalancesComeFromTheInventory)
-{
+TEST_F(Money, BalancesComeFromTheInventory) {
     struct Case {
         json candys, rubies;
         const char* full;
@@ -48,28 +47,28 @@ TEST_F(Money, BalancesComeFromTheInventory)
         long long rubyBalance;
     };
     const Case cases[] = {
-        {json(), json(), "6200", "6200", 0}, // keys missing from an existing inventory
-        {0, 0, "0", "0", 0},                 // the first run writes numbers
+        {json(), json(), "6200", "6200", 0},  // keys missing from an existing inventory
+        {0, 0, "0", "0", 0},                  // the first run writes numbers
         {"12345", 40, "12345", "12.3a", 40},
-        {12345, -5, "12345", "12.3a", 0}, // a negative ruby count is raised to 0
+        {12345, -5, "12345", "12.3a", 0},  // a negative ruby count is raised to 0
         {"98765432101234567890", 7.9, "98765432101234567890", "98.7f", 7},
     };
     for (const auto& c : cases) {
         inventory = json::object();
-        if (!c.candys.is_null())
-            inventory["candys"] = c.candys;
-        if (!c.rubies.is_null())
-            inventory["rubies"] = c.rubies;
+        if (!c.candys.is_null()) inventory["candys"] = c.candys;
+        if (!c.rubies.is_null()) inventory["rubies"] = c.rubies;
         load();
         EXPECT_EQ(money.candybobs.full, c.full) << c.candys.dump();
         EXPECT_EQ(money.candybobs.short_, c.shortForm) << c.candys.dump();
         EXPECT_EQ(money.rubies, c.rubyBalance) << c.rubies.dump();
     }
-    EXPECT_TRUE(calls.empty()); // loading redraws nothing: the HUD reads the fields when it is built
+    EXPECT_TRUE(
+        calls.empty());  // loading redraws nothing: the HUD reads the fields when it is built
 
     eng::ScopedLogCapture log;
     const std::pair<json, const char*> damaged[] = {
-        {"0042", "42"}, {"12 345", "12345"}, {"900.5", "900"}, {"000", "0"}, {"lots", "6200"}, {"", "6200"},
+        {"0042", "42"}, {"12 345", "12345"}, {"900.5", "900"},
+        {"000", "0"},   {"lots", "6200"},    {"", "6200"},
     };
     for (const auto& [stored, read] : damaged) {
         inventory = {{"candys", stored}};
@@ -87,35 +86,33 @@ TEST_F(Money, BalancesComeFromTheInventory)
     EXPECT_TRUE(log.contains("\"rubies\" is not a number"));
 }
 
-TEST_F(Money, CandyPriceTest)
-{
+TEST_F(Money, CandyPriceTest) {
     inventory["candys"] = "5000";
     load();
     EXPECT_TRUE(money.isThereMoreCandy("5000"));
-    EXPECT_TRUE(money.isThereMoreCandy("5000.99")); // only the whole part counts
+    EXPECT_TRUE(money.isThereMoreCandy("5000.99"));  // only the whole part counts
     EXPECT_FALSE(money.isThereMoreCandy("5001"));
     EXPECT_TRUE(money.isThereMoreCandy(4999));
     EXPECT_FALSE(money.isThereMoreCandy(12000.5));
-    EXPECT_TRUE(money.isThereMoreCandy(json())); // an absent price is covered
+    EXPECT_TRUE(money.isThereMoreCandy(json()));  // an absent price is covered
     EXPECT_EQ(money.candybobs.full, "5000");
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(Money, CandyChangesRedrawBothCounters)
-{
+TEST_F(Money, CandyChangesRedrawBothCounters) {
     inventory["candys"] = 0;
     load();
     money.add_bobs("");
-    EXPECT_TRUE(calls.empty()); // an empty text changes nothing and refreshes nothing
+    EXPECT_TRUE(calls.empty());  // an empty text changes nothing and refreshes nothing
 
     money.add_bobs("12345");
     EXPECT_EQ(money.candybobs.full, "12345");
     EXPECT_EQ(calls, (std::vector<std::string>{"shop candy", "hud candy 12.3a"}));
     EXPECT_EQ(inventory.count("candys"), 1u);
-    EXPECT_EQ(inventory["candys"], 0); // nothing is saved here
+    EXPECT_EQ(inventory["candys"], 0);  // nothing is saved here
 
     calls.clear();
-    money.add_bobs(json()); // adds nothing, yet the counters are rewritten
+    money.add_bobs(json());  // adds nothing, yet the counters are rewritten
     EXPECT_EQ(money.candybobs.full, "12345");
     EXPECT_EQ(calls.size(), 2u);
 
@@ -123,15 +120,14 @@ TEST_F(Money, CandyChangesRedrawBothCounters)
     money.sub_bobs(2345.7);
     EXPECT_EQ(money.candybobs.full, "10000");
     EXPECT_EQ(calls.back(), "hud candy 10a");
-    money.sub_bobs("10001"); // a caller's error: the balance stays
+    money.sub_bobs("10001");  // a caller's error: the balance stays
     EXPECT_EQ(money.candybobs.full, "10000");
     money.sub_bobs("10000");
     EXPECT_EQ(money.candybobs.full, "0");
     EXPECT_EQ(calls.back(), "hud candy 0");
 }
 
-TEST_F(Money, RubiesReportTheirChanges)
-{
+TEST_F(Money, RubiesReportTheirChanges) {
     inventory["rubies"] = 10;
     load();
     money.add_rubies(3);
@@ -163,8 +159,7 @@ TEST_F(Money, RubiesReportTheirChanges)
     EXPECT_EQ(money.rubies, 8);
 }
 
-TEST(MoneyUnlinked, WorksBeforeTheOtherModulesExist)
-{
+TEST(MoneyUnlinked, WorksBeforeTheOtherModulesExist) {
     ql::controlmoney money;
     money.init();
     EXPECT_EQ(money.candybobs.full, "6200");
@@ -174,4 +169,4 @@ TEST(MoneyUnlinked, WorksBeforeTheOtherModulesExist)
     EXPECT_EQ(money.rubies, 2);
 }
 
-} // namespace
+}  // namespace

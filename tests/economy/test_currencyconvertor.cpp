@@ -16,47 +16,40 @@ struct FactorCase {
     const char* product;
 };
 
-TEST(CandyArithmetic, MultiplyByRealFactorTruncates)
-{
+TEST(CandyArithmetic, MultiplyByRealFactorTruncates) {
     const FactorCase cases[] = {
         {"4500", 1.2, "5400"},
         {"4500", 0.4, "1800"},
         {"4500", 1 + 3 * 0.2, "7200"},
-        {"999", 1.0 / 3, "332"}, // the factor counts as 0.3333333333
+        {"999", 1.0 / 3, "332"},  // the factor counts as 0.3333333333
         {"12345", 0.08, "987"},
         {"7", 0.2, "1"},
         {"1", 0.4, "0"},
         {"123", 0, "0"},
-        {"1234.56", 2, "2468"}, // only the whole part counts
+        {"1234.56", 2, "2468"},  // only the whole part counts
         {"", 5, "0"},
-        {"1000000", 1.0 / 14, "71428"}, // 1/14 acts as 0.0714285714
+        {"1000000", 1.0 / 14, "71428"},  // 1/14 acts as 0.0714285714
         {"100", 0.0001, "0"},
         {"10000", 0.0001, "1"},
         {"5", 1e20, "500000000000000000000"},
-        {"5", 1e-11, "0"}, // no kept fraction digit is non-zero
-        {"5", -2, "0"},    // a negative factor never makes a negative amount
+        {"5", 1e-11, "0"},  // no kept fraction digit is non-zero
+        {"5", -2, "0"},     // a negative factor never makes a negative amount
     };
     for (const auto& c : cases)
         EXPECT_EQ(cc::mult_str_to_num(c.amount, c.factor), c.product)
             << c.amount << " x " << c.factor;
 }
 
-TEST(CandyArithmetic, FactorIsWrittenWith14DigitsThen10FractionDigits)
-{
+TEST(CandyArithmetic, FactorIsWrittenWith14DigitsThen10FractionDigits) {
     struct Case {
         double factor;
         const char* F;
         int p;
     };
     const Case cases[] = {
-        {2.0, "2", 0},
-        {1 + 3 * 0.2, "16", 1}, // written 1.6, not 1.6000000000000001
-        {0.4, "4", 1},
-        {1.0 / 3, "3333333333", 10},
-        {48, "48", 0},
-        {0.1 + 0.2, "3", 1},
-        {123456.789, "123456789", 3},
-        {0, "0", 0},
+        {2.0, "2", 0},       {1 + 3 * 0.2, "16", 1},  // written 1.6, not 1.6000000000000001
+        {0.4, "4", 1},       {1.0 / 3, "3333333333", 10},  {48, "48", 0},
+        {0.1 + 0.2, "3", 1}, {123456.789, "123456789", 3}, {0, "0", 0},
     };
     for (const auto& c : cases) {
         const auto f = cc::readFactor(c.factor);
@@ -65,8 +58,7 @@ TEST(CandyArithmetic, FactorIsWrittenWith14DigitsThen10FractionDigits)
     }
 }
 
-TEST(CandyArithmetic, WorkedValuesOfTheTextOperations)
-{
+TEST(CandyArithmetic, WorkedValuesOfTheTextOperations) {
     EXPECT_EQ(cc::mult_str_to_str("12000", "2"), "24000");
     EXPECT_EQ(cc::mult_str_to_str("1.5", "1.5"), "2.25");
     EXPECT_EQ(cc::mult_str_to_str("0.5", "2"), "1.0");
@@ -82,19 +74,17 @@ TEST(CandyArithmetic, WorkedValuesOfTheTextOperations)
         int r;
     };
     const Div divisions[] = {
-        {"1000", "300", 4}, {"299", "300", 1}, {"999", "1", 1000}, {"5000000", "1", 1001},
-        {"900", "300", 4},  // exact multiples count one more
-        {"123", "0", 1001}, // taking zero never fails
-        {"5", "00", 1},     // a divisor with more digits fails at once
-        {"300000", "300", 1001},
-        {"1234.56", "1234", 2},
+        {"1000", "300", 4},      {"299", "300", 1},      {"999", "1", 1000},
+        {"5000000", "1", 1001},  {"900", "300", 4},  // exact multiples count one more
+        {"123", "0", 1001},                          // taking zero never fails
+        {"5", "00", 1},                              // a divisor with more digits fails at once
+        {"300000", "300", 1001}, {"1234.56", "1234", 2},
     };
     for (const auto& d : divisions)
         EXPECT_EQ(cc::division_str_str(d.a, d.b), d.r) << d.a << " / " << d.b;
 }
 
-TEST(CandyArithmetic, ShortFormWorkedValues)
-{
+TEST(CandyArithmetic, ShortFormWorkedValues) {
     const std::pair<std::string, std::string> cases[] = {
         {"7", "7"},
         {"1234", "1234"},
@@ -117,27 +107,23 @@ TEST(CandyArithmetic, ShortFormWorkedValues)
         {"0", "0"},
         {"", ""},
     };
-    for (const auto& [amount, form] : cases)
-        EXPECT_EQ(cc::createShort(amount), form) << amount;
+    for (const auto& [amount, form] : cases) EXPECT_EQ(cc::createShort(amount), form) << amount;
 }
 
-TEST(CandyArithmetic, ShortFormSuffixIsBijectiveBase25WithoutQ)
-{
+TEST(CandyArithmetic, ShortFormSuffixIsBijectiveBase25WithoutQ) {
     // k thousands-groups: an amount of 3k + 2 digits has the suffix of k.
     auto suffixOf = [](std::size_t k) {
         std::string s = cc::createShort("1" + std::string(3 * k + 1, '0'));
         return s.substr(2);
     };
     const std::pair<std::size_t, std::string> cases[] = {
-        {1, "a"},   {2, "b"},   {16, "p"},  {17, "r"},  {25, "z"},
-        {26, "aa"}, {27, "ab"}, {50, "az"}, {51, "ba"}, {650, "zz"}, {651, "aaa"},
+        {1, "a"},   {2, "b"},   {16, "p"},  {17, "r"},   {25, "z"},    {26, "aa"},
+        {27, "ab"}, {50, "az"}, {51, "ba"}, {650, "zz"}, {651, "aaa"},
     };
-    for (const auto& [k, suffix] : cases)
-        EXPECT_EQ(suffixOf(k), suffix) << k;
+    for (const auto& [k, suffix] : cases) EXPECT_EQ(suffixOf(k), suffix) << k;
 }
 
-TEST(CandyArithmetic, WholePartOnlyAndNonDigitsSkipped)
-{
+TEST(CandyArithmetic, WholePartOnlyAndNonDigitsSkipped) {
     EXPECT_EQ(cc::amount_str_str("1234.56", "1"), "1235");
     EXPECT_EQ(cc::subtract_str_str("1234.56", "34.9"), "1200");
     EXPECT_EQ(cc::amount_str_str("1 2a3", "7"), "130");
@@ -146,8 +132,7 @@ TEST(CandyArithmetic, WholePartOnlyAndNonDigitsSkipped)
     EXPECT_EQ(cc::createData("x9-"), (ql::digitArray{9}));
 }
 
-TEST(CandyArithmetic, SubtractingMoreLeavesEverythingAsItWas)
-{
+TEST(CandyArithmetic, SubtractingMoreLeavesEverythingAsItWas) {
     EXPECT_EQ(cc::subtract_str_str("99", "100"), "0");
     EXPECT_FALSE(cc::sub(cc::createData("99"), cc::createData("100")));
     EXPECT_FALSE(cc::sub(cc::createData("100"), cc::createData("101")));
@@ -162,8 +147,7 @@ TEST(CandyArithmetic, SubtractingMoreLeavesEverythingAsItWas)
     EXPECT_EQ(v.full, "0");
 }
 
-TEST(CandyArithmetic, DigitSubtractionKeepsLeadingZerosForTheCaller)
-{
+TEST(CandyArithmetic, DigitSubtractionKeepsLeadingZerosForTheCaller) {
     auto r = cc::sub(cc::createData("1000"), cc::createData("999"));
     ASSERT_TRUE(r);
     EXPECT_EQ(cc::toText(*r), "0001");
@@ -173,8 +157,7 @@ TEST(CandyArithmetic, DigitSubtractionKeepsLeadingZerosForTheCaller)
     EXPECT_EQ(v.data, (ql::digitArray{1}));
 }
 
-TEST(CandyArithmetic, ProductOfZeroHasNoLeadingZeros)
-{
+TEST(CandyArithmetic, ProductOfZeroHasNoLeadingZeros) {
     // The schoolbook rows of 0 x 12000 are five digits of zeros; as an
     // amount that would compare larger than any four-digit balance.
     EXPECT_EQ(cc::mult_str_to_str("0", "12000"), "0");
@@ -185,8 +168,7 @@ TEST(CandyArithmetic, ProductOfZeroHasNoLeadingZeros)
     EXPECT_EQ(cc::mult_str_to_str("99", "99"), "9801");
 }
 
-TEST(CandyArithmetic, ValueRecordStaysInStep)
-{
+TEST(CandyArithmetic, ValueRecordStaysInStep) {
     ccValue zero = cc::create("0");
     EXPECT_EQ(zero.data, (ql::digitArray{0}));
     EXPECT_EQ(zero.short_, "0");
@@ -199,7 +181,7 @@ TEST(CandyArithmetic, ValueRecordStaysInStep)
     EXPECT_EQ(v.data, cc::createData("12345"));
 
     cc::subtract_cc_str(v, "12345");
-    EXPECT_EQ(v.full, "0"); // never an empty text
+    EXPECT_EQ(v.full, "0");  // never an empty text
     EXPECT_EQ(v.short_, "0");
 
     cc::setnumber(v, "999999");
@@ -216,8 +198,7 @@ TEST(CandyArithmetic, ValueRecordStaysInStep)
     EXPECT_EQ(v.full, "0");
 }
 
-TEST(CandyArithmetic, ComparisonsAreAtLeast)
-{
+TEST(CandyArithmetic, ComparisonsAreAtLeast) {
     EXPECT_TRUE(cc::isThereMore_cc(cc::create("100"), cc::create("100")));
     EXPECT_TRUE(cc::isThereMore_cc(cc::create("1000"), cc::create("999")));
     EXPECT_FALSE(cc::isThereMore_cc(cc::create("998"), cc::create("999")));
@@ -227,8 +208,7 @@ TEST(CandyArithmetic, ComparisonsAreAtLeast)
     EXPECT_TRUE(cc::isThereMore_str("0001", "999"));
 }
 
-TEST(CandyArithmetic, ProgressFraction)
-{
+TEST(CandyArithmetic, ProgressFraction) {
     EXPECT_DOUBLE_EQ(cc::getprocent("1000", "999"), 1.0);
     EXPECT_DOUBLE_EQ(cc::getprocent("50", "200"), 0.25);
     EXPECT_DOUBLE_EQ(cc::getprocent("300", "200"), 1.0);
@@ -237,4 +217,4 @@ TEST(CandyArithmetic, ProgressFraction)
     EXPECT_DOUBLE_EQ(cc::getprocent("1", "0"), 1.0);
 }
 
-} // namespace
+}  // namespace

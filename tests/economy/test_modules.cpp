@@ -14,8 +14,7 @@ namespace {
 
 // Local calendar time for a date and time of day (only the fields the time
 // away reads: year, day of the year, hours, minutes, seconds).
-std::tm at(int year, int month, int day, int h = 0, int m = 0, int s = 0)
-{
+std::tm at(int year, int month, int day, int h = 0, int m = 0, int s = 0) {
     std::tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -30,9 +29,9 @@ std::tm at(int year, int month, int day, int h = 0, int m = 0, int s = 0)
 }
 
 // The "day" record the main scene stores at a suspension: year x 365 + day of year.
-json dayRecord(const std::tm& t)
-{
-    return {{"day", (t.tm_year + 1900) * 365 + t.tm_yday + 1}, {"sec", t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec}};
+json dayRecord(const std::tm& t) {
+    return {{"day", (t.tm_year + 1900) * 365 + t.tm_yday + 1},
+            {"sec", t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec}};
 }
 
 class Economy : public Catalogue {
@@ -41,8 +40,7 @@ protected:
     std::int64_t epochNow = 1748779200;
     ql::modules md;
 
-    ql::ModulesLinks links()
-    {
+    ql::ModulesLinks links() {
         ql::ModulesLinks l;
         auto cl = Catalogue::links();
         l.getItemValue = cl.getItemValue;
@@ -54,14 +52,12 @@ protected:
         return l;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Catalogue::SetUp();
         md.bind(links());
     }
 
-    void rebind(const std::function<void(ql::ModulesLinks&)>& change)
-    {
+    void rebind(const std::function<void(ql::ModulesLinks&)>& change) {
         auto l = links();
         change(l);
         md.bind(std::move(l));
@@ -70,43 +66,40 @@ protected:
 
 // ---------------------------------------------------------------- formulas
 
-TEST_F(Economy, FormulaWorkedValues)
-{
-    own({"egg_1a"}); // pok1 at level 1, difficulty 1: candy reward 4500
+TEST_F(Economy, FormulaWorkedValues) {
+    own({"egg_1a"});  // pok1 at level 1, difficulty 1: candy reward 4500
     EXPECT_EQ(md.getTreeReward("4500", 1), "4500");
     EXPECT_EQ(md.getTreeReward("4500", 2), "5400");
     EXPECT_EQ(md.getRewardToSec("500", 3), "700");
-    EXPECT_EQ(md.getTreeRewardFull("4500", 1), "9000");   // tree size 2
-    EXPECT_EQ(md.getTreeRewardFull("4500", 10), "50400"); // 12600 x 4, tree size 3
+    EXPECT_EQ(md.getTreeRewardFull("4500", 1), "9000");    // tree size 2
+    EXPECT_EQ(md.getTreeRewardFull("4500", 10), "50400");  // 12600 x 4, tree size 3
     EXPECT_EQ(md.getPriceUpdatePip("pok1", 1), "19200");
     EXPECT_EQ(md.getPriceUpdatePip("pok1", 9), "504000");
-    EXPECT_EQ(md.getRubyPriceUpdate("19200"), 54); // u = 360
+    EXPECT_EQ(md.getRubyPriceUpdate("19200"), 54);  // u = 360
     EXPECT_EQ(md.getRubyPriceUpdate("359"), 1);
     EXPECT_EQ(md.getRubyPriceUpdate("99999999"), 1001);
     EXPECT_EQ(md.getPriceUpdatePip("nobody", 1), "0");
 
-    own({"egg_1c", "egg_1b"}); // difficulty 2, reward of pok3: u = 18000 x 16 x 0.01 = 2880
+    own({"egg_1c", "egg_1b"});  // difficulty 2, reward of pok3: u = 18000 x 16 x 0.01 = 2880
     EXPECT_EQ(md.getRubyPriceUpdate("28800"), 11);
 }
 
-TEST_F(Economy, ForestIncomePerMinute)
-{
-    EXPECT_EQ(md.getCandyToMin(), "0"); // no forest houses
+TEST_F(Economy, ForestIncomePerMinute) {
+    EXPECT_EQ(md.getCandyToMin(), "0");  // no forest houses
     settings["buddy_to_tree"] = {
-        {"orange", {{"used", 1}, {"noused", 2}}},  // pok1: 3 x 500
-        {"grblue", {{"used", 4}, {"noused", 4}}},  // pays ether, not candies
-        {"green", {{"noused", 1}, {"second", 30}}}, // pok3: 2000
+        {"orange", {{"used", 1}, {"noused", 2}}},    // pok1: 3 x 500
+        {"grblue", {{"used", 4}, {"noused", 4}}},    // pays ether, not candies
+        {"green", {{"noused", 1}, {"second", 30}}},  // pok3: 2000
         {"red", "damaged"},                          // counts no buddies
     };
     EXPECT_EQ(md.getCandyToMin(), "3500");
-    settings["levels_egg"]["pok1"] = 2; // 600 per orange buddy
+    settings["levels_egg"]["pok1"] = 2;  // 600 per orange buddy
     EXPECT_EQ(md.getCandyToMin(), "3800");
 }
 
 // ---------------------------------------------------------------- time away
 
-TEST_F(Economy, TimeAway)
-{
+TEST_F(Economy, TimeAway) {
     struct Case {
         const char* what;
         std::tm stored;
@@ -117,14 +110,18 @@ TEST_F(Economy, TimeAway)
         {"22:00 to 06:00 the next day", at(2025, 5, 9, 22), at(2025, 5, 10, 6), 28800},
         {"within a day", at(2025, 5, 9, 8), at(2025, 5, 9, 8, 30, 15), 1815},
         {"across the end of a common year", at(2023, 12, 31, 22), at(2024, 1, 1, 6), 28800},
-        // The stored number of the 31st of December of a leap year is that of the next 1st of January.
+        // The stored number of the 31st of December of a leap year is that of the next 1st of
+        // January.
         {"31 December of a leap year to 1 January", at(2024, 12, 31, 22), at(2025, 1, 1, 6), 28800},
-        {"30 December of a leap year to 2 January", at(2024, 12, 30, 12), at(2025, 1, 2, 12), 3 * 86400},
-        {"a whole year across a leap year's end", at(2024, 3, 1, 12), at(2025, 3, 1, 12), 365 * 86400},
+        {"30 December of a leap year to 2 January", at(2024, 12, 30, 12), at(2025, 1, 2, 12),
+         3 * 86400},
+        {"a whole year across a leap year's end", at(2024, 3, 1, 12), at(2025, 3, 1, 12),
+         365 * 86400},
         {"one year away", at(2025, 6, 1, 12), at(2026, 6, 1, 12), 365 * 86400},
         {"clock set back an hour", at(2025, 5, 9, 8), at(2025, 5, 9, 7), 0},
         {"clock set back a year", at(2025, 5, 9, 8), at(2024, 5, 9, 8), 0},
-        {"the shared number read as 1 January when that is past", at(2025, 1, 1, 10), at(2025, 1, 1, 12), 7200},
+        {"the shared number read as 1 January when that is past", at(2025, 1, 1, 10),
+         at(2025, 1, 1, 12), 7200},
     };
     for (const auto& c : cases) {
         inventory["day"] = dayRecord(c.stored);
@@ -134,9 +131,8 @@ TEST_F(Economy, TimeAway)
     }
 }
 
-TEST_F(Economy, NoOrDamagedDayRecordMeansNoTimeAway)
-{
-    EXPECT_EQ(md.getSecond(), 0); // before the first computation
+TEST_F(Economy, NoOrDamagedDayRecordMeansNoTimeAway) {
+    EXPECT_EQ(md.getSecond(), 0);  // before the first computation
     md.time_off_game();
     EXPECT_EQ(md.getSecond(), 0);
 
@@ -145,8 +141,8 @@ TEST_F(Economy, NoOrDamagedDayRecordMeansNoTimeAway)
     EXPECT_EQ(md.getSecond(), 86400);
 
     eng::ScopedLogCapture log;
-    for (const json& bad : {json("yesterday"), json{{"day", "739000"}, {"sec", 5}}, json{{"day", -4}, {"sec", 0}},
-                            json{{"sec", 100}}}) {
+    for (const json& bad : {json("yesterday"), json{{"day", "739000"}, {"sec", 5}},
+                            json{{"day", -4}, {"sec", 0}}, json{{"sec", 100}}}) {
         inventory["day"] = bad;
         md.time_off_game();
         EXPECT_EQ(md.getSecond(), 0) << bad.dump();
@@ -154,10 +150,9 @@ TEST_F(Economy, NoOrDamagedDayRecordMeansNoTimeAway)
     EXPECT_TRUE(log.contains("\"day\" record is damaged"));
 }
 
-TEST_F(Economy, OfflineCandiesCountWholeMinutesUpToTwoHours)
-{
-    own({"egg_2a", "food_6"}); // hybrid reward 60000: the cap, 480000, stays out of the way
-    settings["buddy_to_tree"] = {{"orange", {{"used", 0}, {"noused", 3}}}}; // 1500 a minute
+TEST_F(Economy, OfflineCandiesCountWholeMinutesUpToTwoHours) {
+    own({"egg_2a", "food_6"});  // hybrid reward 60000: the cap, 480000, stays out of the way
+    settings["buddy_to_tree"] = {{"orange", {{"used", 0}, {"noused", 3}}}};  // 1500 a minute
     struct Case {
         std::int64_t secondsAway;
         const char* pool;
@@ -176,26 +171,24 @@ TEST_F(Economy, OfflineCandiesCountWholeMinutesUpToTwoHours)
     }
 }
 
-TEST_F(Economy, OfflineCandiesAreCappedAtEightHybridRewards)
-{
-    own({"egg_1a", "food_1"}); // hybrid reward 4500: cap 36000
+TEST_F(Economy, OfflineCandiesAreCappedAtEightHybridRewards) {
+    own({"egg_1a", "food_1"});  // hybrid reward 4500: cap 36000
     settings["buddy_to_tree"] = {{"orange", {{"noused", 3}}}};
     settings["candy_for_lack_of"] = "100";
     inventory["day"] = dayRecord(at(2025, 6, 1, 11, 10));
-    md.time_off_game(); // 50 minutes: 75000 earned
+    md.time_off_game();  // 50 minutes: 75000 earned
     md.getSunGenerate();
     EXPECT_EQ(settings["candy_for_lack_of"], "36100");
 
-    settings["candy_for_lack_of"] = 500; // a number in the file still counts
+    settings["candy_for_lack_of"] = 500;  // a number in the file still counts
     md.getSunGenerate();
     EXPECT_EQ(settings["candy_for_lack_of"], "36500");
 }
 
-TEST_F(Economy, OfflineCandiesNeedADayRecordAndForestHouses)
-{
+TEST_F(Economy, OfflineCandiesNeedADayRecordAndForestHouses) {
     own({"egg_1a"});
     settings["buddy_to_tree"] = {{"orange", {{"noused", 3}}}};
-    md.getSunGenerate(); // first start: no record, nothing added
+    md.getSunGenerate();  // first start: no record, nothing added
     EXPECT_FALSE(settings.contains("candy_for_lack_of"));
 
     settings.erase("buddy_to_tree");
@@ -211,12 +204,10 @@ struct ClothCalls {
     std::vector<std::string> log;
 };
 
-TEST_F(Economy, ClothPurchase)
-{
+TEST_F(Economy, ClothPurchase) {
     ClothCalls calls;
-    auto pip = std::shared_ptr<ql::buddy>(reinterpret_cast<ql::buddy*>(new int(7)), [](ql::buddy* p) {
-        delete reinterpret_cast<int*>(p);
-    });
+    auto pip = std::shared_ptr<ql::buddy>(reinterpret_cast<ql::buddy*>(new int(7)),
+                                          [](ql::buddy* p) { delete reinterpret_cast<int*>(p); });
     std::shared_ptr<ql::buddy> under = pip;
     std::string askedSlot;
     rebind([&](ql::ModulesLinks& l) {
@@ -227,16 +218,23 @@ TEST_F(Economy, ClothPurchase)
             EXPECT_EQ(y, 500);
             return under;
         };
-        l.isThereMoreCandy = [&](const std::string& price) { return ql::currencyconvertor::isThereMore_str(balance, price); };
+        l.isThereMoreCandy = [&](const std::string& price) {
+            return ql::currencyconvertor::isThereMore_str(balance, price);
+        };
         l.sub_bobs = [&](const std::string& p) { calls.log.push_back("sub " + p); };
-        l.dress = [&](const std::shared_ptr<ql::buddy>& b, const std::string& view, const std::string& img) {
+        l.dress = [&](const std::shared_ptr<ql::buddy>& b, const std::string& view,
+                      const std::string& img) {
             EXPECT_EQ(b, pip);
             calls.log.push_back("dress " + view + " " + img);
         };
         l.tutorialEvent = [&](const json& e) { calls.log.push_back("tutorial " + e.dump()); };
-        l.pushEventPlayer = [&](const std::string& n, const json& p) { calls.log.push_back(n + "|" + p.dump()); };
+        l.pushEventPlayer = [&](const std::string& n, const json& p) {
+            calls.log.push_back(n + "|" + p.dump());
+        };
         l.logDesign = [&](const json& p) { calls.log.push_back("design " + p.dump()); };
-        l.logEvent = [&](const std::string& n, const json& p) { calls.log.push_back(n + "|" + p.dump()); };
+        l.logEvent = [&](const std::string& n, const json& p) {
+            calls.log.push_back(n + "|" + p.dump());
+        };
     });
 
     ql::ItemButton glasses;
@@ -245,7 +243,7 @@ TEST_F(Economy, ClothPurchase)
     glasses.price = "360";
     const ql::ClothDrop drop{&glasses, 300, 500};
 
-    balance = "359"; // not enough: nothing happens, nothing is shown
+    balance = "359";  // not enough: nothing happens, nothing is shown
     md.purjaseCloth(drop);
     EXPECT_EQ(calls.log, std::vector<std::string>{"hint"});
     EXPECT_EQ(askedSlot, "glasses");
@@ -268,7 +266,7 @@ TEST_F(Economy, ClothPurchase)
     freeHat.name = "cloth_free_2";
     freeHat.hat = true;
     balance = "0";
-    md.purjaseCloth({&freeHat, 300, 500}); // no price: costs nothing
+    md.purjaseCloth({&freeHat, 300, 500});  // no price: costs nothing
     EXPECT_EQ(askedSlot, "hat_1");
     ASSERT_EQ(calls.log.size(), 6u);
     EXPECT_EQ(calls.log[1], "dress hat_1 cloth_free_2");
@@ -285,15 +283,14 @@ TEST_F(Economy, ClothPurchase)
     EXPECT_EQ(calls.log[2], "dress glasses cloth_3");
 
     calls.log.clear();
-    under = nullptr; // no buddy under the drop
+    under = nullptr;  // no buddy under the drop
     md.purjaseCloth(drop);
     EXPECT_EQ(calls.log, std::vector<std::string>{"hint"});
 }
 
 // ---------------------------------------------------------------- skip-time booster
 
-TEST_F(Economy, SkipTimeGoesToTheGrowingTreeThenToMiniBlockers)
-{
+TEST_F(Economy, SkipTimeGoesToTheGrowingTreeThenToMiniBlockers) {
     std::optional<double> treeBoost, blockBoost;
     bool grower = true;
     ql::SkipTimeTree tree;
@@ -324,18 +321,18 @@ TEST_F(Economy, SkipTimeGoesToTheGrowingTreeThenToMiniBlockers)
         };
     });
 
-    EXPECT_FALSE(md.getTimeDependentObject(100, 200)); // on the edge: not strictly inside
+    EXPECT_FALSE(md.getTimeDependentObject(100, 200));  // on the edge: not strictly inside
     EXPECT_TRUE(md.getTimeDependentObject(150, 200));
     ASSERT_TRUE(treeBoost);
-    EXPECT_DOUBLE_EQ(*treeBoost, 3 * 20 - 13 * 0.1); // only curtime is scaled
+    EXPECT_DOUBLE_EQ(*treeBoost, 3 * 20 - 13 * 0.1);  // only curtime is scaled
 
-    EXPECT_FALSE(md.getTimeDependentObject(150, 200)); // already boosted, no mini blocker there
+    EXPECT_FALSE(md.getTimeDependentObject(150, 200));  // already boosted, no mini blocker there
     EXPECT_TRUE(md.getTimeDependentObject(25, 25));
     EXPECT_DOUBLE_EQ(*blockBoost, 6);
-    EXPECT_FALSE(md.getTimeDependentObject(25, 25)); // that blocker is boosted too
+    EXPECT_FALSE(md.getTimeDependentObject(25, 25));  // that blocker is boosted too
 
     treeBoost.reset();
-    settings["blocker"] = {{"current_phase", 1}}; // a big blocker stands: the tree is skipped
+    settings["blocker"] = {{"current_phase", 1}};  // a big blocker stands: the tree is skipped
     EXPECT_FALSE(md.getTimeDependentObject(150, 200));
     settings.erase("blocker");
     grower = false;
@@ -345,22 +342,23 @@ TEST_F(Economy, SkipTimeGoesToTheGrowingTreeThenToMiniBlockers)
 
 // ---------------------------------------------------------------- booster offer
 
-TEST_F(Economy, BoosterOfferPacing)
-{
+TEST_F(Economy, BoosterOfferPacing) {
     std::vector<std::string> running;
     std::vector<std::pair<std::string, std::function<void()>>> queued;
     std::vector<std::string> shown;
     rebind([&](ql::ModulesLinks& l) {
         l.runningBoosters = [&] { return running; };
-        l.appendEnd = [&](const std::string& id, std::function<void()> open) { queued.emplace_back(id, open); };
+        l.appendEnd = [&](const std::string& id, std::function<void()> open) {
+            queued.emplace_back(id, open);
+        };
         l.showBoosterAds = [&](const std::string& name) { shown.push_back(name); };
     });
 
-    md.show_window_ads_booster(); // egg_2a not owned
+    md.show_window_ads_booster();  // egg_2a not owned
     EXPECT_TRUE(queued.empty());
 
     own({"egg_2a"});
-    draws = {2}; // growthtree, superfinder, autopovar, booster_x2
+    draws = {2};  // growthtree, superfinder, autopovar, booster_x2
     md.show_window_ads_booster();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].first, "booster_ads");
@@ -368,7 +366,7 @@ TEST_F(Economy, BoosterOfferPacing)
     queued[0].second();
     EXPECT_EQ(shown, std::vector<std::string>{"booster4"});
 
-    epochNow += 1800; // the next offer may come only after 1800 s
+    epochNow += 1800;  // the next offer may come only after 1800 s
     md.show_window_ads_booster();
     EXPECT_EQ(queued.size(), 1u);
     epochNow += 1;
@@ -376,27 +374,26 @@ TEST_F(Economy, BoosterOfferPacing)
     md.show_window_ads_booster();
     ASSERT_EQ(queued.size(), 2u);
     queued[1].second();
-    EXPECT_EQ(shown.back(), "booster3"); // autopovar
+    EXPECT_EQ(shown.back(), "booster3");  // autopovar
 
     // Running boosters are never offered; with all three running only growthtree is left.
     settings.erase("time_booster_ads");
     running = {"superfinder", "autopovar", "booster_x2"};
     md.show_window_ads_booster();
     EXPECT_EQ(queued.size(), 2u);
-    EXPECT_FALSE(settings.contains("time_booster_ads")); // no stamp either
+    EXPECT_FALSE(settings.contains("time_booster_ads"));  // no stamp either
 
     running = {"superfinder", "autopovar"};
     draws = {2};
     md.show_window_ads_booster();
     ASSERT_EQ(queued.size(), 3u);
     queued[2].second();
-    EXPECT_EQ(shown.back(), "booster1"); // booster_x2
+    EXPECT_EQ(shown.back(), "booster1");  // booster_x2
 }
 
 // ---------------------------------------------------------------- drawing
 
-TEST_F(Economy, TextPlateIsTheTextBlockPlusEighty)
-{
+TEST_F(Economy, TextPlateIsTheTextBlockPlusEighty) {
     std::vector<std::string> fonts;
     std::shared_ptr<eng::DisplayObject> plate;
     rebind([&](ql::ModulesLinks& l) {
@@ -406,8 +403,8 @@ TEST_F(Economy, TextPlateIsTheTextBlockPlusEighty)
             r->name = text;
             return std::static_pointer_cast<eng::DisplayObject>(r);
         };
-        l.drawRoundedRectangle = [&](double w, double h, const std::string& corner, const ql::sheetList&,
-                                     eng::Color c, eng::Group* g) {
+        l.drawRoundedRectangle = [&](double w, double h, const std::string& corner,
+                                     const ql::sheetList&, eng::Color c, eng::Group* g) {
             EXPECT_EQ(corner, "corners2");
             EXPECT_NEAR(c.g, 59 / 255.0, 1e-6);
             plate = eng::make<eng::Rect>(g, w, h);
@@ -419,10 +416,10 @@ TEST_F(Economy, TextPlateIsTheTextBlockPlusEighty)
     ASSERT_TRUE(plate);
     EXPECT_DOUBLE_EQ(plate->width(), 50 + 80);
     EXPECT_DOUBLE_EQ(plate->height(), 30 + 80);
-    EXPECT_EQ(one->child(0), plate); // behind the text
+    EXPECT_EQ(one->child(0), plate);  // behind the text
     EXPECT_EQ(fonts, std::vector<std::string>{"res/fonts/medium_25.fnt"});
 
-    auto two = md.textInPlashka("A longer line\n\nshort", sheets); // the empty line is dropped
+    auto two = md.textInPlashka("A longer line\n\nshort", sheets);  // the empty line is dropped
     ASSERT_EQ(two->numChildren(), 3);
     const auto& first = two->child(1);
     const auto& second = two->child(2);
@@ -436,14 +433,15 @@ TEST_F(Economy, TextPlateIsTheTextBlockPlusEighty)
     EXPECT_DOUBLE_EQ(first->y, -33);
 }
 
-TEST_F(Economy, FirstPlanRowOverlapsItsPieces)
-{
+TEST_F(Economy, FirstPlanRowOverlapsItsPieces) {
     std::vector<std::string> frames;
     double pieceWidth = 300;
     rebind([&](ql::ModulesLinks& l) {
-        l.findInSheets = [&](std::string_view name, const ql::sheetList&, double, double, eng::Group* g) {
+        l.findInSheets = [&](std::string_view name, const ql::sheetList&, double, double,
+                             eng::Group* g) {
             frames.emplace_back(name);
-            return std::static_pointer_cast<eng::DisplayObject>(eng::make<eng::Rect>(g, pieceWidth, 100.0));
+            return std::static_pointer_cast<eng::DisplayObject>(
+                eng::make<eng::Rect>(g, pieceWidth, 100.0));
         };
     });
     const ql::sheetList sheets;
@@ -457,7 +455,7 @@ TEST_F(Economy, FirstPlanRowOverlapsItsPieces)
     EXPECT_DOUBLE_EQ(row->child(2)->anchorY, 1);
 
     frames.clear();
-    EXPECT_EQ(md.add_ffone(*row, 400, sheets, 2, 1), 1); // 620 - 180 is not below 400
+    EXPECT_EQ(md.add_ffone(*row, 400, sheets, 2, 1), 1);  // 620 - 180 is not below 400
     EXPECT_TRUE(frames.empty());
     EXPECT_EQ(md.add_ffone(*row, 500, sheets, 2, 1), 2);
     EXPECT_EQ(frames, std::vector<std::string>{"fr3_1"});
@@ -476,13 +474,14 @@ TEST_F(Economy, FirstPlanRowOverlapsItsPieces)
     EXPECT_EQ(md.arrayPlan[1].padding, 40);
 }
 
-TEST_F(Economy, BonusIconsStandSideBySide)
-{
+TEST_F(Economy, BonusIconsStandSideBySide) {
     std::vector<std::string> frames;
     rebind([&](ql::ModulesLinks& l) {
-        l.findInSheets = [&](std::string_view name, const ql::sheetList&, double, double, eng::Group* g) {
+        l.findInSheets = [&](std::string_view name, const ql::sheetList&, double, double,
+                             eng::Group* g) {
             frames.emplace_back(name);
-            return std::static_pointer_cast<eng::DisplayObject>(eng::make<eng::Rect>(g, 60.0, 60.0));
+            return std::static_pointer_cast<eng::DisplayObject>(
+                eng::make<eng::Rect>(g, 60.0, 60.0));
         };
     });
     const ql::sheetList sheets;
@@ -495,4 +494,4 @@ TEST_F(Economy, BonusIconsStandSideBySide)
     EXPECT_DOUBLE_EQ(both->child(0)->as<eng::Group>()->child(1)->xScale, 0.4);
 }
 
-} // namespace
+}  // namespace

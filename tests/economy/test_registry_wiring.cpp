@@ -20,23 +20,22 @@ struct RegistryWiring : ::testing::Test {
     ql::RegistryScope scope;
     std::shared_ptr<ql::inventory> inv;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         const auto dir = std::filesystem::path(QL_TEST_TMP) / "economy" / "wiring";
         std::filesystem::create_directories(dir);
         inv = std::make_shared<ql::inventory>(dir, "salt");
         ql::QL& r = scope.registry();
         r.inventory = inv;
         r.GD = std::make_shared<ql::globdata>(dir, *inv);
-        r.GD->settings = {{"lang", "en"}, {"levels_egg", {{"pok1", 1}}}, {"layer", {{"tree_count", 12}}}};
+        r.GD->settings = {
+            {"lang", "en"}, {"levels_egg", {{"pok1", 1}}}, {"layer", {{"tree_count", 12}}}};
         r.constdata = std::make_shared<ql::constdata>();
         r.controlmoney = std::make_shared<ql::controlmoney>();
         r.modules = std::make_shared<ql::modules>();
     }
 };
 
-TEST_F(RegistryWiring, BalancesCatalogueAndEconomyReadTheStores)
-{
+TEST_F(RegistryWiring, BalancesCatalogueAndEconomyReadTheStores) {
     ql::QL& r = scope.registry();
     inv->setItemValue("candys", "4600");
     inv->setItemValue("rubies", 12);
@@ -49,13 +48,14 @@ TEST_F(RegistryWiring, BalancesCatalogueAndEconomyReadTheStores)
 
     r.constdata->set_difficulty_level();
     EXPECT_EQ(r.constdata->getLevel(), 2);
-    EXPECT_EQ(r.constdata->getPricePayTree(), "250000"); // tree count 12 from GD
-    EXPECT_EQ(r.constdata->get_friend_egg(), "egg_1c");  // 4600 covers egg_1c's 2200
+    EXPECT_EQ(r.constdata->getPricePayTree(), "250000");  // tree count 12 from GD
+    EXPECT_EQ(r.constdata->get_friend_egg(), "egg_1c");   // 4600 covers egg_1c's 2200
     r.constdata->appendLevelEgg("pok2");
     EXPECT_EQ(r.GD->settings["levels_egg"]["pok2"], 2);
 
     // The economy reaches the catalogue through the registry too.
-    EXPECT_EQ(r.modules->getRubyPriceUpdate("19200"), 23); // pok2 at level 2: u = 10800 x 8 x 0.01 = 864
+    EXPECT_EQ(r.modules->getRubyPriceUpdate("19200"),
+              23);  // pok2 at level 2: u = 10800 x 8 x 0.01 = 864
 
     ql::ScopedPlayerEventRecorder events;
     r.controlmoney->add_rubies(3);
@@ -63,8 +63,7 @@ TEST_F(RegistryWiring, BalancesCatalogueAndEconomyReadTheStores)
     EXPECT_EQ(events.events[0].second, (json{{"count", 3}}));
 }
 
-TEST_F(RegistryWiring, OfflineCandiesGoToTheSettingsRecord)
-{
+TEST_F(RegistryWiring, OfflineCandiesGoToTheSettingsRecord) {
     ql::QL& r = scope.registry();
     inv->setItemValue("egg_1a", true);
     inv->setItemValue("food_1", true);
@@ -81,8 +80,8 @@ TEST_F(RegistryWiring, OfflineCandiesGoToTheSettingsRecord)
 
     r.modules->time_off_game();
     EXPECT_EQ(r.modules->getSecond(), 3600);
-    r.modules->getSunGenerate(); // 60 minutes x 1000, capped at 8 x 4500
+    r.modules->getSunGenerate();  // 60 minutes x 1000, capped at 8 x 4500
     EXPECT_EQ(r.GD->settings["candy_for_lack_of"], "36007");
 }
 
-} // namespace
+}  // namespace

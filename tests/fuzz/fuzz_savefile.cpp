@@ -83,7 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cat.getRandomOpenBuddy = [] { return std::optional<std::string>("pok1"); };
     cat.setDataMap = [](int, std::optional<std::string>) {};
     cat.colorOf = [](const std::string& t) { return std::optional<std::string>(t); };
-    cat.eggs = [] { return std::vector<std::pair<std::string, std::string>>{{"egg_1a", "open"}, {"egg_v", "vip"}}; };
+    cat.eggs = [] {
+        return std::vector<std::pair<std::string, std::string>>{{"egg_1a", "open"},
+                                                                {"egg_v", "vip"}};
+    };
     cat.random = [&draw](int n) { return static_cast<int>(draw++ % static_cast<unsigned>(n)) + 1; };
     ql::update_game update(settings, inv, cat);
     check(update.checkVersions("3.0") == "3.4");

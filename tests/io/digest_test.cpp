@@ -13,7 +13,8 @@ TEST(Md5, KnownVectors) {
         const char* text;
         const char* hex;
     };
-    const Case cases[] = {  // RFC 1321, appendix A.5, and a common one
+    const Case cases[] = {
+        // RFC 1321, appendix A.5, and a common one
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -29,9 +30,15 @@ TEST(Md5, KnownVectors) {
 }
 
 TEST(Base64, KnownVectors) {
-    const std::pair<const char*, const char*> cases[] = {  // RFC 4648, section 10
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    const std::pair<const char*, const char*> cases[] = {
+        // RFC 4648, section 10
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : cases) {
         EXPECT_EQ(eng::base64Encode(plain), encoded);
@@ -63,15 +70,15 @@ TEST(Base64, RoundTripsAnyBytes) {
 
 TEST(Base64, BadInputFailsCleanly) {
     const char* bad[] = {
-        "Zg=",       // length not a multiple of 4
-        "Zg",        // padding missing
-        "Z===",      // too much padding
+        "Zg=",   // length not a multiple of 4
+        "Zg",    // padding missing
+        "Z===",  // too much padding
         "====",
         "Zg==Zg==",  // padding in the middle
         "Zm9v!A==",  // not in the alphabet
         "Zm 9",      // whitespace
         "Zm9v\n",
-        "Zm-_",      // the URL-safe alphabet is not this one
+        "Zm-_",  // the URL-safe alphabet is not this one
     };
     for (const char* text : bad) {
         eng::ScopedLogCapture logs;

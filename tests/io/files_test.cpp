@@ -135,14 +135,16 @@ TEST(Files, ReadExistsRemove) {
 
 TEST(AtomicWrite, StaleTemporariesOfOneFileAreRemovedAndNothingElse) {
     auto dir = iotest::freshDir();
-    for (const char* n : {".settings.json.123.0.tmp", ".settings.json.9.7.tmp", ".dovevedid.json.1.1.tmp",
-                          "settings.json", ".settings.json.keep", "settings.json.1.tmp"}) {
+    for (const char* n :
+         {".settings.json.123.0.tmp", ".settings.json.9.7.tmp", ".dovevedid.json.1.1.tmp",
+          "settings.json", ".settings.json.keep", "settings.json.1.tmp"}) {
         ASSERT_TRUE(eng::writeFileAtomic(dir / n, "x"));
     }
     eng::ScopedLogCapture cap;
     EXPECT_EQ(eng::removeStaleTemporaries(dir / "settings.json"), 2);
     EXPECT_TRUE(cap.contains("removed 2 unfinished temporary file(s)"));
-    EXPECT_EQ(iotest::listDir(dir), (std::vector<std::string>{".dovevedid.json.1.1.tmp", ".settings.json.keep",
-                                                             "settings.json", "settings.json.1.tmp"}));
+    EXPECT_EQ(iotest::listDir(dir),
+              (std::vector<std::string>{".dovevedid.json.1.1.tmp", ".settings.json.keep",
+                                        "settings.json", "settings.json.1.tmp"}));
     EXPECT_EQ(eng::removeStaleTemporaries(dir / "missing-folder" / "x.json"), 0);
 }

@@ -70,8 +70,8 @@ class HttpTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // Loopback only: a proxy from the environment must not take these.
-        for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
-                              "all_proxy"}) {
+        for (const char* v :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
             unsetenv(v);
         }
     }
@@ -139,7 +139,8 @@ protected:
         return got.value_or(eng::Http::Response{});
     }
 
-    static std::optional<std::string> header(const eng::Http::Response& r, const std::string& name) {
+    static std::optional<std::string> header(const eng::Http::Response& r,
+                                             const std::string& name) {
         for (const auto& [k, v] : r.headers) {
             if (strcasecmp(k.c_str(), name.c_str()) == 0) return v;
         }
@@ -168,9 +169,9 @@ TEST_F(HttpTest, GoodReplyWithBodyStatusAndHeaders) {
 
 TEST_F(HttpTest, SendsMethodHeadersAndBody) {
     const std::string json = R"({"name_event":"game: loading","tree_count":3})";
-    auto r = fetch(withBody("POST", url("/echo"), json,
-                            {{"Authorization", "Basic YXBwOnNlY3JldA=="},
-                             {"Content-Type", "application/json"}}));
+    auto r = fetch(withBody(
+        "POST", url("/echo"), json,
+        {{"Authorization", "Basic YXBwOnNlY3JldA=="}, {"Content-Type", "application/json"}}));
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "POST|Basic YXBwOnNlY3JldA==|application/json|" + json);
 
@@ -263,8 +264,9 @@ TEST_F(HttpTest, ThrowingCallbackGoesToTheHookAndTheNextReplyStillArrives) {
         reported.emplace_back(std::move(message), std::move(trace));
     });
     int delivered = 0;
-    http.request(get(url("/hello?token=secret")),
-                 [&](const eng::Http::Response&) { throw std::runtime_error("bad reply handler"); });
+    http.request(get(url("/hello?token=secret")), [&](const eng::Http::Response&) {
+        throw std::runtime_error("bad reply handler");
+    });
     http.request(get(url("/fail")), [&](const eng::Http::Response&) { throw 42; });
     http.request(get(url("/garbage")), [&](const eng::Http::Response&) { ++delivered; });
 
@@ -273,14 +275,17 @@ TEST_F(HttpTest, ThrowingCallbackGoesToTheHookAndTheNextReplyStillArrives) {
     ASSERT_EQ(reported.size(), 2u);
     std::sort(reported.begin(), reported.end());
     EXPECT_EQ(reported[0].first, "bad reply handler");
-    EXPECT_NE(reported[0].second.find("GET " + url("/hello")), std::string::npos) << reported[0].second;
-    EXPECT_EQ(reported[0].second.find("secret"), std::string::npos) << "queries stay out of reports";
+    EXPECT_NE(reported[0].second.find("GET " + url("/hello")), std::string::npos)
+        << reported[0].second;
+    EXPECT_EQ(reported[0].second.find("secret"), std::string::npos)
+        << "queries stay out of reports";
     EXPECT_EQ(reported[1].first, "unknown exception");
 
     // Without a hook the failure is logged.
     eng::Http plain;
     eng::ScopedLogCapture logs;
-    plain.request(get(url("/hello")), [](const eng::Http::Response&) { throw std::runtime_error("oops"); });
+    plain.request(get(url("/hello")),
+                  [](const eng::Http::Response&) { throw std::runtime_error("oops"); });
     ASSERT_TRUE(pumpUntil(plain, [&] { return plain.pending() == 0; }));
     EXPECT_TRUE(logs.contains("oops"));
 }
@@ -289,7 +294,8 @@ TEST_F(HttpTest, CancelledRequestNeverCallsBack) {
     eng::Http http;
     bool firstCalled = false;
     bool secondCalled = false;
-    const auto first = http.request(get(url("/hello")), [&](const eng::Http::Response&) { firstCalled = true; });
+    const auto first =
+        http.request(get(url("/hello")), [&](const eng::Http::Response&) { firstCalled = true; });
     http.request(get(url("/hello")), [&](const eng::Http::Response&) { secondCalled = true; });
     EXPECT_NE(first, 0u);
     EXPECT_TRUE(http.cancel(first));

@@ -13,7 +13,9 @@
 namespace eng {
 namespace {
 
-std::string dataPath(const std::string& name) { return std::string(QL_SOURCE_DIR) + "/tests/particles/data/" + name; }
+std::string dataPath(const std::string& name) {
+    return std::string(QL_SOURCE_DIR) + "/tests/particles/data/" + name;
+}
 
 TEST(EmitterParams, PexFieldsAreReadAndMissingOnesKeepDefaults) {
     ScopedLogCapture log;
@@ -54,7 +56,9 @@ TEST(EmitterParams, UnusableValuesKeepDefaultsWithALogLine) {
     EXPECT_FLOAT_EQ(params->gravityX, 3);
     EXPECT_FLOAT_EQ(params->gravityY, 0);
     EXPECT_FLOAT_EQ(params->angle, 45);
-    EXPECT_TRUE(log.contains("emitter odd.pex: unusable values, defaults kept: speed, emittertype, gravity y, maxparticles"));
+    EXPECT_TRUE(
+        log.contains("emitter odd.pex: unusable values, defaults kept: speed, emittertype, gravity "
+                     "y, maxparticles"));
 }
 
 TEST(EmitterParams, WhatIsNoEmitterDescriptionIsRejectedWithALogLine) {
@@ -118,8 +122,8 @@ TEST(ParticleSystem, FixedSeedGivesTheExpectedLiveCountAndNoneAfterStop) {
         int step;
         std::size_t live;
     };
-    const Sample samples[] = {{1, 0}, {2, 1}, {9, 4}, {16, 8}, {17, 8}, {18, 8}, {31, 8}, {32, 8},
-                              {33, 8}, {40, 4}, {47, 1}, {48, 0}, {80, 0}};
+    const Sample samples[] = {{1, 0},  {2, 1},  {9, 4},  {16, 8}, {17, 8}, {18, 8}, {31, 8},
+                              {32, 8}, {33, 8}, {40, 4}, {47, 1}, {48, 0}, {80, 0}};
     int step = 0;
     for (const Sample& s : samples) {
         while (step < s.step) {

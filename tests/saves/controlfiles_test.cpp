@@ -19,18 +19,18 @@ TEST(DigestedJson, ReadsBothFormsAndRejectsTheRest) {
         bool good;
         bool mismatch;
     } cases[] = {
-        {obj, true, false},                                       // no digest
-        {ql::withDigest(obj, kSalt), true, false},                // digest of salt + JSON
-        {ql::withDigest(obj, "another salt"), false, true},       // another salt
-        {eng::md5Hex(obj) + obj, false, true},                    // digest without the salt
-        {[&] {                                                    // upper-case hex digits
+        {obj, true, false},                                  // no digest
+        {ql::withDigest(obj, kSalt), true, false},           // digest of salt + JSON
+        {ql::withDigest(obj, "another salt"), false, true},  // another salt
+        {eng::md5Hex(obj) + obj, false, true},               // digest without the salt
+        {[&] {                                               // upper-case hex digits
              std::string d = ql::withDigest(obj, kSalt);
              for (std::size_t i = 0; i < 32; ++i) d[i] = static_cast<char>(std::toupper(d[i]));
              return d;
          }(),
          false, true},
-        {ql::withDigest(obj, kSalt).substr(1), false, true},      // digest cut short
-        {" " + obj, false, true},                                 // anything before "{" is a digest
+        {ql::withDigest(obj, kSalt).substr(1), false, true},  // digest cut short
+        {" " + obj, false, true},                             // anything before "{" is a digest
         {"[" + obj + "]", false, true},
         {"", false, false},
         {"no brace at all", false, false},
@@ -54,7 +54,8 @@ TEST(DigestedJson, ReadsBothFormsAndRejectsTheRest) {
 }
 
 TEST(Controlfiles, ProbeKeysDecideWhatIsGood) {
-    const std::string goodInv = ql::withDigest(R"({"candys":{"value":"5"},"rubies":{"value":1}})", kSalt);
+    const std::string goodInv =
+        ql::withDigest(R"({"candys":{"value":"5"},"rubies":{"value":1}})", kSalt);
     const std::string goodSet = R"({"score": 3})";
     struct Case {
         const char* what;
@@ -65,13 +66,15 @@ TEST(Controlfiles, ProbeKeysDecideWhatIsGood) {
         {"both good", goodInv, goodSet, true},
         {"score is the text \"12\"", goodInv, R"({"score":"12"})", false},
         {"score missing", goodInv, R"({"lang":"en"})", false},
-        {"inventory without candys", ql::withDigest(R"({"rubies":{"value":1}})", kSalt), goodSet, false},
-        {"candys not wrapped in a record", ql::withDigest(R"({"candys":"5"})", kSalt), goodSet, false},
+        {"inventory without candys", ql::withDigest(R"({"rubies":{"value":1}})", kSalt), goodSet,
+         false},
+        {"candys not wrapped in a record", ql::withDigest(R"({"candys":"5"})", kSalt), goodSet,
+         false},
         {"empty inventory as written", "{}", goodSet, false},
         {"inventory without a digest", R"({"candys":{"value":0}})", goodSet, true},
         {"settings with a digest", goodInv, ql::withDigest(goodSet, kSalt), true},
-        {"inventory with a wrong digest",
-         ql::withDigest(R"({"candys":{"value":"5"}})", "x"), goodSet, false},
+        {"inventory with a wrong digest", ql::withDigest(R"({"candys":{"value":"5"}})", "x"),
+         goodSet, false},
         {"settings missing", goodInv, "", false},
         {"inventory missing", "", goodSet, false},
         {"settings not JSON", goodInv, "{score: 3}", false},

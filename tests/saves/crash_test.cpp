@@ -30,11 +30,12 @@ using Clock = std::chrono::steady_clock;
 void fillRecord(Json& settings, std::int64_t round) {
     Json buddys = Json::array();
     for (int i = 0; i < 150; ++i) {
-        buddys.push_back({{"type", "pok" + std::to_string(i % 23 + 1)},
-                          {"level", i % 10 + 1},
-                          {"x", (i * 37 + round) % 2000},
-                          {"y", i * 11 % 700},
-                          {"dress", {{"glasses", i % 4 == 0}, {"hat_1", false}, {"hat_2", i % 7 == 0}}}});
+        buddys.push_back(
+            {{"type", "pok" + std::to_string(i % 23 + 1)},
+             {"level", i % 10 + 1},
+             {"x", (i * 37 + round) % 2000},
+             {"y", i * 11 % 700},
+             {"dress", {{"glasses", i % 4 == 0}, {"hat_1", false}, {"hat_2", i % 7 == 0}}}});
     }
     settings["buddys"] = std::move(buddys);
     settings["score"] = round;
@@ -114,7 +115,8 @@ TEST(SaveCrash, KilledWhileSavingLosesNothing) {
             ASSERT_TRUE(readReport(fds[0], r)) << "the child stopped saving";
             committed = std::max(committed, r);
             const auto now = Clock::now();
-            roundMs = 0.8 * roundMs + 0.2 * std::chrono::duration<double, std::milli>(now - last).count();
+            roundMs =
+                0.8 * roundMs + 0.2 * std::chrono::duration<double, std::milli>(now - last).count();
             last = now;
         }
         const double delayMs = std::uniform_real_distribution<double>(0, roundMs)(rng);
@@ -124,7 +126,8 @@ TEST(SaveCrash, KilledWhileSavingLosesNothing) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         child.pid = -1;
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
-        while (::read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) committed = std::max(committed, r);
+        while (::read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r))
+            committed = std::max(committed, r);
         ::close(fds[0]);
 
         // The next start.
@@ -132,7 +135,8 @@ TEST(SaveCrash, KilledWhileSavingLosesNothing) {
         savestest::Launch next(docs);
         const auto score = eng::getInteger(next.gd->settings, "score").value_or(-1);
         const Json* rubies = next.inv->getItemValue("rubies");
-        const std::int64_t owned = rubies && rubies->is_number_integer() ? rubies->get<std::int64_t>() : -1;
+        const std::int64_t owned =
+            rubies && rubies->is_number_integer() ? rubies->get<std::int64_t>() : -1;
         const bool good = next.control->checkValid();
         // Neither file is older than the last round known to be finished.
         const bool fresh = score >= committed && owned >= committed;

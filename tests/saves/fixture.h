@@ -18,8 +18,7 @@
 
 namespace savestest {
 
-inline const std::string kSalt =
-    "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+inline const std::string kSalt = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 inline std::filesystem::path freshDir() { return testsupport::freshDir("saves"); }
 

@@ -138,9 +138,12 @@ TEST(Globdata, WrongTypesAtAnyDepthTakeTheDefaultWithALogLine) {
     EXPECT_EQ(s["seedlings"], Json::parse(R"({"current":"s1","count":5})"));
     EXPECT_EQ(s["maxEggs"], 10);
     EXPECT_EQ(s["list_tpfones"], Json::parse("[1]"));
-    EXPECT_EQ(s["training"], Json::parse(R"({"trainComplete":false,"numberTrain":6,"zeroTree":[false,true,false]})"));
+    EXPECT_EQ(
+        s["training"],
+        Json::parse(R"({"trainComplete":false,"numberTrain":6,"zeroTree":[false,true,false]})"));
     EXPECT_EQ(s["missions"]["day_create_weekly_quest"], "100");
-    EXPECT_EQ(s["missions"]["weekly"], Json::parse(R"({"id":"grow_buddys","current":0,"reward":"free_egg_1"})"));
+    EXPECT_EQ(s["missions"]["weekly"],
+              Json::parse(R"({"id":"grow_buddys","current":0,"reward":"free_egg_1"})"));
     EXPECT_EQ(s["params_reward_box"]["append_ruby"], Json::parse(R"({"cur":2,"max":2})"));
     EXPECT_EQ(s["facebook"]["list_friends"], Json::array());
     EXPECT_EQ(s["facebook"]["player_data"]["name"], "Ann");
@@ -149,14 +152,15 @@ TEST(Globdata, WrongTypesAtAnyDepthTakeTheDefaultWithALogLine) {
     EXPECT_EQ(s["levels_egg"], Json::parse(R"({"pok1":1})"));
     EXPECT_EQ(s["start_count"], 1);
 
-    for (const char* field : {"seedlings holds a number where a record belongs",
-                              "maxEggs holds a record where a number belongs",
-                              "list_tpfones holds a text where a list belongs",
-                              "training.zeroTree[1] holds a record where a boolean belongs",
-                              "missions.weekly holds a list where a record belongs",
-                              "params_reward_box.append_ruby holds a boolean",
-                              "facebook.list_friends holds a text", "achievement.vip holds a number",
-                              "levels_egg holds a list", "start_count holds a record"}) {
+    for (const char* field :
+         {"seedlings holds a number where a record belongs",
+          "maxEggs holds a record where a number belongs",
+          "list_tpfones holds a text where a list belongs",
+          "training.zeroTree[1] holds a record where a boolean belongs",
+          "missions.weekly holds a list where a record belongs",
+          "params_reward_box.append_ruby holds a boolean", "facebook.list_friends holds a text",
+          "achievement.vip holds a number", "levels_egg holds a list",
+          "start_count holds a record"}) {
         EXPECT_TRUE(log.contains(field)) << field;
     }
 
@@ -171,7 +175,8 @@ TEST(Globdata, LayerIsAddedOnlyWhenMissingOrNotARecord) {
     auto docs = savestest::freshDir();
     EXPECT_EQ(loadFrom(docs, own)["layer"], Json::parse(own)["layer"]);
     eng::ScopedLogCapture log;
-    EXPECT_EQ(loadFrom(savestest::freshDir(), R"({"layer":[1]})")["layer"], ql::globdata::defaultLayer());
+    EXPECT_EQ(loadFrom(savestest::freshDir(), R"({"layer":[1]})")["layer"],
+              ql::globdata::defaultLayer());
     EXPECT_TRUE(log.contains("default layout"));
 }
 
@@ -217,7 +222,8 @@ TEST(Globdata, RemoveFilesDeletesEverySaveAndStopsSaving) {
     write(docs / "keep.json", "{}");
 
     launch.gd->remove_files();
-    for (const char* name : {"settings.json", "settingscopy.json", "dovevedid.json", "dovevedidcopy.json"}) {
+    for (const char* name :
+         {"settings.json", "settingscopy.json", "dovevedid.json", "dovevedidcopy.json"}) {
         EXPECT_FALSE(std::filesystem::exists(docs / name)) << name;
     }
     EXPECT_TRUE(std::filesystem::exists(docs / "keep.json"));

@@ -49,13 +49,14 @@ TEST(Inventory, AbsentKeysAndRemovals) {
     // An empty store is its JSON text alone, never a good file.
     ASSERT_TRUE(inv.saveItems());
     EXPECT_EQ(read(docs / "dovevedid.json"), "{}");
-    EXPECT_FALSE(ql::controlfiles(docs, kSalt).isGood(docs / "dovevedid.json",
-                                                       ql::controlfiles::filecheck[0]));
+    EXPECT_FALSE(ql::controlfiles(docs, kSalt)
+                     .isGood(docs / "dovevedid.json", ql::controlfiles::filecheck[0]));
 }
 
 TEST(Inventory, OddEntriesReadAsAbsentButAreKept) {
     auto docs = savestest::freshDir();
-    write(docs / "dovevedid.json", R"({"candys":{"value":"5"},"rubies":3,"skipads":{"count":1},"x":{"value":null}})");
+    write(docs / "dovevedid.json",
+          R"({"candys":{"value":"5"},"rubies":3,"skipads":{"count":1},"x":{"value":null}})");
     ql::inventory inv(docs, kSalt);
     inv.setup();
     EXPECT_EQ(*inv.getItemValue("candys"), "5");  // no digest needed before a "{"
@@ -67,7 +68,8 @@ TEST(Inventory, OddEntriesReadAsAbsentButAreKept) {
 }
 
 TEST(Inventory, BadTextIsKeptAsideBeforeStartingAfresh) {
-    const std::string goodJson = R"({"candys":{"value":"987654321"},"egg_1a":{"value":true},"egg_2a":{"value":true}})";
+    const std::string goodJson =
+        R"({"candys":{"value":"987654321"},"egg_1a":{"value":true},"egg_2a":{"value":true}})";
     struct Case {
         const char* what;
         std::string text;
@@ -105,7 +107,8 @@ TEST(Inventory, BadTextIsKeptAsideBeforeStartingAfresh) {
 
 TEST(Inventory, LegacyFileReplacesTheStoreFile) {
     auto docs = savestest::freshDir();
-    const std::string legacy = ql::withDigest(R"({"candys":{"value":"42"},"egg_1a":{"value":true}})", kSalt);
+    const std::string legacy =
+        ql::withDigest(R"({"candys":{"value":"42"},"egg_1a":{"value":true}})", kSalt);
     write(docs / "data.json", legacy);
     write(docs / "dovevedid.json", ql::withDigest(R"({"candys":{"value":"1"}})", kSalt));
     ql::inventory inv(docs, kSalt);
@@ -152,10 +155,14 @@ TEST(Inventory, StartingInventoryOnlyOnAFirstRun) {
     gd.load();
     ASSERT_TRUE(ql::giveStartingInventory(inv, gd));
     const eng::Json want = {
-        {"candys", {{"value", 0}}},       {"rubies", {{"value", 0}}},
-        {"skipads", {{"value", 0}}},      {"boost_berry", {{"value", 0}}},
-        {"free_pip", {{"value", 0}}},     {"skip_time", {{"value", 0}}},
-        {"boost_hat", {{"value", 0}}},    {"boost_seeker", {{"value", 0}}},
+        {"candys", {{"value", 0}}},
+        {"rubies", {{"value", 0}}},
+        {"skipads", {{"value", 0}}},
+        {"boost_berry", {{"value", 0}}},
+        {"free_pip", {{"value", 0}}},
+        {"skip_time", {{"value", 0}}},
+        {"boost_hat", {{"value", 0}}},
+        {"boost_seeker", {{"value", 0}}},
         {"bonus_sun", {{"value", {{"active", false}}}}},
         {"bottle_sun", {{"value", {{"level", 1}, {"sun", 0}}}}},
         {"egg_1a", {{"value", true}}},

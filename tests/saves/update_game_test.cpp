@@ -71,7 +71,8 @@ TEST(UpdateGame, RunsEveryStepAfterTheStoredVersion) {
         std::vector<std::string> ran;
         for (const auto& line : log.lines()) {
             const std::string mark = "migrating the settings to ";
-            if (auto at = line.find(mark); at != std::string::npos) ran.push_back(line.substr(at + mark.size()));
+            if (auto at = line.find(mark); at != std::string::npos)
+                ran.push_back(line.substr(at + mark.size()));
         }
         EXPECT_EQ(ran, c.steps);
         // Only a migration through "3.3" touches the inventory.
@@ -86,8 +87,13 @@ TEST(UpdateGame, Step31RebuildsTheBackgroundLists) {
         std::vector<int> placed;
         std::size_t queued;
     } cases[] = {
-        {3, {1}, 4},  {5, {1}, 4},  {14, {1, 8}, 4}, {32, {1, 8, 13, 17}, 4},
-        {50, {1, 8, 13, 17, 14, 23}, 4}, {100, {}, 4}, {-20, {}, 4},
+        {3, {1}, 4},
+        {5, {1}, 4},
+        {14, {1, 8}, 4},
+        {32, {1, 8, 13, 17}, 4},
+        {50, {1, 8, 13, 17, 14, 23}, 4},
+        {100, {}, 4},
+        {-20, {}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trees);
@@ -96,7 +102,8 @@ TEST(UpdateGame, Step31RebuildsTheBackgroundLists) {
         m.update.update_3_1();
         const auto placed = m.settings["list_tpfones"].get<std::vector<int>>();
         const auto queue = m.settings["next_fones"].get<std::vector<int>>();
-        const std::size_t zones = static_cast<std::size_t>(std::max(0.0, std::ceil((c.trees + 4) / 9)));
+        const std::size_t zones =
+            static_cast<std::size_t>(std::max(0.0, std::ceil((c.trees + 4) / 9)));
         ASSERT_EQ(placed.size(), zones);
         ASSERT_EQ(queue.size(), c.queued);
         // The fixed list first, shared by both; after it every kind may follow the one before.
@@ -176,8 +183,10 @@ TEST(UpdateGame, Step32FillsTheMapAndRewritesAchievements) {
     }
     const Json& game = m.settings["achievement"]["game"];
     EXPECT_EQ(game["distance_2"], Json::parse(R"({"id":"distance","level":2,"tree_number":16})"));
-    EXPECT_EQ(game["grow_buddys_10"], Json::parse(R"({"id":"grow_buddys","level":10,"tree_number":88})"));
-    EXPECT_EQ(game["__odd__word_3_"], Json::parse(R"({"id":"odd_word","level":3,"tree_number":25})"));
+    EXPECT_EQ(game["grow_buddys_10"],
+              Json::parse(R"({"id":"grow_buddys","level":10,"tree_number":88})"));
+    EXPECT_EQ(game["__odd__word_3_"],
+              Json::parse(R"({"id":"odd_word","level":3,"tree_number":25})"));
     EXPECT_EQ(game["nolevel"], 5);
     EXPECT_EQ(game["a_b"], 1);
     EXPECT_TRUE(log.contains("\"a_b\" has no level"));
@@ -210,7 +219,8 @@ TEST(UpdateGame, Step33ReshapesTreesHousesAndTheInventory) {
     m.update.update_3_3();
 
     const Json& rows = m.settings["layer"]["lasttree"];
-    EXPECT_EQ(rows[0], Json::parse(R"({"tree":{"type":"s1","xp":1},"buddy":{"type":"pok1","level":10,
+    EXPECT_EQ(rows[0],
+              Json::parse(R"({"tree":{"type":"s1","xp":1},"buddy":{"type":"pok1","level":10,
         "dress":{"glasses":false,"hat_1":false,"hat_2":false}},"second":5})"));
     EXPECT_EQ(rows[1]["tree"], Json::parse(R"({"xp":3,"type":"s3"})"));
     EXPECT_EQ(rows[1]["second"], 0);

@@ -12,108 +12,123 @@ using namespace eng;
 namespace {
 
 uint32_t argb(int a, int r, int g, int b) {
-  return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-         static_cast<uint32_t>(b);
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
+           static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 int ch(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 255); }
 
 // The blend in real numbers: source times colour, over (with its alpha), added, or erasing (the
 // destination's alpha only).
 uint32_t reference(uint32_t s, uint32_t d, BlitColor c, BlitMode mode) {
-  const bool add = mode == BlitMode::Add;
-  double sa = ch(s, 24) / 255.0 * c.a / 255.0;
-  const int mods[3] = {c.r, c.g, c.b};
-  int out[3];
-  for (int i = 0; i < 3; ++i) {
-    int shift = 16 - 8 * i;
-    double sv = ch(s, shift) / 255.0 * mods[i] / 255.0, dv = ch(d, shift) / 255.0;
-    double v = mode == BlitMode::Erase ? dv : add ? std::min(1.0, dv + sv * sa) : sv * sa + dv * (1 - sa);
-    out[i] = static_cast<int>(std::lround(v * 255));
-  }
-  double da = ch(d, 24) / 255.0;
-  double av = mode == BlitMode::Erase ? da * (1 - sa) : add ? da : sa + da * (1 - sa);
-  int a = static_cast<int>(std::lround(av * 255));
-  return argb(a, out[0], out[1], out[2]);
+    const bool add = mode == BlitMode::Add;
+    double sa = ch(s, 24) / 255.0 * c.a / 255.0;
+    const int mods[3] = {c.r, c.g, c.b};
+    int out[3];
+    for (int i = 0; i < 3; ++i) {
+        int shift = 16 - 8 * i;
+        double sv = ch(s, shift) / 255.0 * mods[i] / 255.0, dv = ch(d, shift) / 255.0;
+        double v = mode == BlitMode::Erase ? dv
+                   : add                   ? std::min(1.0, dv + sv * sa)
+                                           : sv * sa + dv * (1 - sa);
+        out[i] = static_cast<int>(std::lround(v * 255));
+    }
+    double da = ch(d, 24) / 255.0;
+    double av = mode == BlitMode::Erase ? da * (1 - sa) : add ? da : sa + da * (1 - sa);
+    int a = static_cast<int>(std::lround(av * 255));
+    return argb(a, out[0], out[1], out[2]);
 }
 
 TEST(Blitter, RectanglesFollowTheBlendFormulasForEveryWidthAndColour) {
-  std::mt19937 rng(7);
-  auto byte = [&] { return static_cast<int>(rng() % 256); };
-  // Mostly edge alphas (clear, opaque) with the rest in between, as pictures have them.
-  auto alpha = [&] { int k = static_cast<int>(rng() % 4); return k == 0 ? 0 : k == 1 ? 255 : byte(); };
-  const BlitColor colors[] = {{255, 255, 255, 255}, {255, 200, 150, 255}, {255, 255, 255, 128}, {0, 0, 0, 255},
-                              {30, 255, 90, 17}};
-  int worst = 0;
-  for (const BlitColor& c : colors)
-    for (BlitMode mode : {BlitMode::Over, BlitMode::Add, BlitMode::Erase})
-      for (int w = 1; w <= 9; ++w) {
-        const int h = 3;
-        std::vector<uint32_t> src(static_cast<size_t>(w * h)), dst(static_cast<size_t>(w * h));
-        for (auto& p : src) p = argb(alpha(), byte(), byte(), byte());
-        for (auto& p : dst) p = argb(alpha(), byte(), byte(), byte());
-        std::vector<uint32_t> want(dst.size());
-        for (size_t i = 0; i < dst.size(); ++i) want[i] = reference(src[i], dst[i], c, mode);
-        std::vector<int> cols(static_cast<size_t>(w)), rows(h);
-        for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = i;
-        for (int j = 0; j < h; ++j) rows[static_cast<size_t>(j)] = j;
-        Blitter b;
-        b.rect({dst.data(), w, 0, 0, w, h}, 0, 0, w, h, {src.data(), w, h, w}, cols.data(), rows.data(), c, mode);
-        for (size_t i = 0; i < dst.size(); ++i)
-          for (int shift : {24, 16, 8, 0}) worst = std::max(worst, std::abs(ch(dst[i], shift) - ch(want[i], shift)));
-      }
-  EXPECT_LE(worst, 2);  // two roundings to bytes
+    std::mt19937 rng(7);
+    auto byte = [&] { return static_cast<int>(rng() % 256); };
+    // Mostly edge alphas (clear, opaque) with the rest in between, as pictures have them.
+    auto alpha = [&] {
+        int k = static_cast<int>(rng() % 4);
+        return k == 0 ? 0 : k == 1 ? 255 : byte();
+    };
+    const BlitColor colors[] = {{255, 255, 255, 255},
+                                {255, 200, 150, 255},
+                                {255, 255, 255, 128},
+                                {0, 0, 0, 255},
+                                {30, 255, 90, 17}};
+    int worst = 0;
+    for (const BlitColor& c : colors)
+        for (BlitMode mode : {BlitMode::Over, BlitMode::Add, BlitMode::Erase})
+            for (int w = 1; w <= 9; ++w) {
+                const int h = 3;
+                std::vector<uint32_t> src(static_cast<size_t>(w * h)),
+                    dst(static_cast<size_t>(w * h));
+                for (auto& p : src) p = argb(alpha(), byte(), byte(), byte());
+                for (auto& p : dst) p = argb(alpha(), byte(), byte(), byte());
+                std::vector<uint32_t> want(dst.size());
+                for (size_t i = 0; i < dst.size(); ++i)
+                    want[i] = reference(src[i], dst[i], c, mode);
+                std::vector<int> cols(static_cast<size_t>(w)), rows(h);
+                for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = i;
+                for (int j = 0; j < h; ++j) rows[static_cast<size_t>(j)] = j;
+                Blitter b;
+                b.rect({dst.data(), w, 0, 0, w, h}, 0, 0, w, h, {src.data(), w, h, w}, cols.data(),
+                       rows.data(), c, mode);
+                for (size_t i = 0; i < dst.size(); ++i)
+                    for (int shift : {24, 16, 8, 0})
+                        worst = std::max(worst, std::abs(ch(dst[i], shift) - ch(want[i], shift)));
+            }
+    EXPECT_LE(worst, 2);  // two roundings to bytes
 }
 
 TEST(Blitter, SampledColumnsAndRowsPickThePictureRegion) {
-  // Columns read backwards and rows doubled: a flipped picture at twice its height.
-  std::vector<uint32_t> src = {argb(255, 1, 0, 0), argb(255, 2, 0, 0), argb(255, 3, 0, 0),
-                               argb(255, 4, 0, 0), argb(255, 5, 0, 0), argb(255, 6, 0, 0)};
-  std::vector<uint32_t> dst(12, argb(255, 0, 0, 0));
-  int cols[3] = {2, 1, 0}, rows[4] = {0, 0, 1, 1};
-  Blitter b;
-  b.rect({dst.data(), 3, 0, 0, 3, 4}, 0, 0, 3, 4, {src.data(), 3, 2, 3}, cols, rows, {}, BlitMode::Over);
-  std::vector<int> got;
-  for (uint32_t p : dst) got.push_back(ch(p, 16));
-  EXPECT_EQ(got, (std::vector<int>{3, 2, 1, 3, 2, 1, 6, 5, 4, 6, 5, 4}));
+    // Columns read backwards and rows doubled: a flipped picture at twice its height.
+    std::vector<uint32_t> src = {argb(255, 1, 0, 0), argb(255, 2, 0, 0), argb(255, 3, 0, 0),
+                                 argb(255, 4, 0, 0), argb(255, 5, 0, 0), argb(255, 6, 0, 0)};
+    std::vector<uint32_t> dst(12, argb(255, 0, 0, 0));
+    int cols[3] = {2, 1, 0}, rows[4] = {0, 0, 1, 1};
+    Blitter b;
+    b.rect({dst.data(), 3, 0, 0, 3, 4}, 0, 0, 3, 4, {src.data(), 3, 2, 3}, cols, rows, {},
+           BlitMode::Over);
+    std::vector<int> got;
+    for (uint32_t p : dst) got.push_back(ch(p, 16));
+    EXPECT_EQ(got, (std::vector<int>{3, 2, 1, 3, 2, 1, 6, 5, 4, 6, 5, 4}));
 }
 
 TEST(Blitter, ParallelogramsSharingAnEdgeCoverEveryPixelOnce) {
-  const int n = 64;
-  std::vector<uint32_t> dst(static_cast<size_t>(n * n), argb(255, 0, 0, 0));
-  uint32_t white = argb(255, 255, 255, 255);
-  BlitSource one{&white, 1, 1, 1};
-  BlitTarget to{dst.data(), n, 0, 0, n, n};
-  // A square of 40 turned by 30°, cut down its middle into two parallelograms, each
-  // added at 100: a pixel covered twice would read 200.
-  const double cs = std::cos(0.5236), sn = std::sin(0.5236);
-  auto at = [&](double u, double v) { return BlitCorner{32 + 40 * (u - 0.5) * cs - 40 * (v - 0.5) * sn,
-                                                        32 + 40 * (u - 0.5) * sn + 40 * (v - 0.5) * cs, 0, 0}; };
-  Blitter b;
-  BlitColor grey{100, 100, 100, 255};
-  b.parallelogram(to, at(0, 0), at(0.5, 0), at(0, 1), one, grey, BlitMode::Add);
-  b.parallelogram(to, at(0.5, 0), at(1, 0), at(0.5, 1), one, grey, BlitMode::Add);
-  int once = 0, twice = 0;
-  for (uint32_t p : dst) {
-    once += ch(p, 16) == 100;
-    twice += ch(p, 16) > 100;
-  }
-  EXPECT_EQ(twice, 0);
-  EXPECT_NEAR(once, 40 * 40, 40 * 4);  // the square's area, give or take its rim
-  // No hole along the shared edge: the pixel under its middle is covered.
-  EXPECT_EQ(ch(dst[static_cast<size_t>(32 * n + 32)], 16), 100);
+    const int n = 64;
+    std::vector<uint32_t> dst(static_cast<size_t>(n * n), argb(255, 0, 0, 0));
+    uint32_t white = argb(255, 255, 255, 255);
+    BlitSource one{&white, 1, 1, 1};
+    BlitTarget to{dst.data(), n, 0, 0, n, n};
+    // A square of 40 turned by 30°, cut down its middle into two parallelograms, each
+    // added at 100: a pixel covered twice would read 200.
+    const double cs = std::cos(0.5236), sn = std::sin(0.5236);
+    auto at = [&](double u, double v) {
+        return BlitCorner{32 + 40 * (u - 0.5) * cs - 40 * (v - 0.5) * sn,
+                          32 + 40 * (u - 0.5) * sn + 40 * (v - 0.5) * cs, 0, 0};
+    };
+    Blitter b;
+    BlitColor grey{100, 100, 100, 255};
+    b.parallelogram(to, at(0, 0), at(0.5, 0), at(0, 1), one, grey, BlitMode::Add);
+    b.parallelogram(to, at(0.5, 0), at(1, 0), at(0.5, 1), one, grey, BlitMode::Add);
+    int once = 0, twice = 0;
+    for (uint32_t p : dst) {
+        once += ch(p, 16) == 100;
+        twice += ch(p, 16) > 100;
+    }
+    EXPECT_EQ(twice, 0);
+    EXPECT_NEAR(once, 40 * 40, 40 * 4);  // the square's area, give or take its rim
+    // No hole along the shared edge: the pixel under its middle is covered.
+    EXPECT_EQ(ch(dst[static_cast<size_t>(32 * n + 32)], 16), 100);
 }
 
 TEST(Blitter, AParallelogramTurnedAQuarterIsThePictureTransposed) {
-  // A 3 × 2 picture turned 90° clockwise about (2, 0): columns become rows.
-  std::vector<uint32_t> src = {argb(255, 1, 0, 0), argb(255, 2, 0, 0), argb(255, 3, 0, 0),
-                               argb(255, 4, 0, 0), argb(255, 5, 0, 0), argb(255, 6, 0, 0)};
-  std::vector<uint32_t> dst(6, argb(255, 0, 0, 0));
-  Blitter b;
-  b.parallelogram({dst.data(), 2, 0, 0, 2, 3}, {2, 0, 0, 0}, {2, 3, 1, 0}, {0, 0, 0, 1}, {src.data(), 3, 2, 3}, {},
-                  BlitMode::Over);
-  std::vector<int> got;
-  for (uint32_t p : dst) got.push_back(ch(p, 16));
-  EXPECT_EQ(got, (std::vector<int>{4, 1, 5, 2, 6, 3}));
+    // A 3 × 2 picture turned 90° clockwise about (2, 0): columns become rows.
+    std::vector<uint32_t> src = {argb(255, 1, 0, 0), argb(255, 2, 0, 0), argb(255, 3, 0, 0),
+                                 argb(255, 4, 0, 0), argb(255, 5, 0, 0), argb(255, 6, 0, 0)};
+    std::vector<uint32_t> dst(6, argb(255, 0, 0, 0));
+    Blitter b;
+    b.parallelogram({dst.data(), 2, 0, 0, 2, 3}, {2, 0, 0, 0}, {2, 3, 1, 0}, {0, 0, 0, 1},
+                    {src.data(), 3, 2, 3}, {}, BlitMode::Over);
+    std::vector<int> got;
+    for (uint32_t p : dst) got.push_back(ch(p, 16));
+    EXPECT_EQ(got, (std::vector<int>{4, 1, 5, 2, 6, 3}));
 }
 
 }  // namespace

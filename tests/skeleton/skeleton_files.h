@@ -8,7 +8,9 @@
 
 namespace eng::skel::testfiles {
 
-inline std::string path(const std::string& name) { return std::string(QL_SOURCE_DIR) + "/tests/skeleton/data/" + name; }
+inline std::string path(const std::string& name) {
+    return std::string(QL_SOURCE_DIR) + "/tests/skeleton/data/" + name;
+}
 
 inline std::shared_ptr<SkeletonData> load(const std::string& name) {
     SkeletonJson reader;

@@ -27,7 +27,8 @@ struct ChainCase {
     float rootRotation, midRotation, midScaleX, midScaleY;
     bool flipX;
     float skeletonX;
-    // tip: position, world rotation and scales; rigid (noScale) and fixed (onlyTranslation) rotations
+    // tip: position, world rotation and scales; rigid (noScale) and fixed (onlyTranslation)
+    // rotations
     float tipX, tipY, tipRotation, tipScaleX, tipScaleY;
     float rigidRotation, rigidScaleX, fixedRotation;
     Bounds box;  // of the 4 x 2 box on the tip
@@ -80,11 +81,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChainCase{"set-up pose", 0, 0, 1, 1, false, 0, 15, 0, 0, 1, 1, 0, 1, 0, {13, -1, 17, 1}},
         ChainCase{"root turned", 90, 0, 1, 1, false, 0, 0, 15, 90, 1, 1, 90, 1, 0, {-1, 13, 1, 17}},
-        ChainCase{"both turned", 90, 90, 1, 1, false, 0, -5, 10, 180, 1, 1, 180, 1, 0, {-7, 9, -3, 11}},
+        ChainCase{
+            "both turned", 90, 90, 1, 1, false, 0, -5, 10, 180, 1, 1, 180, 1, 0, {-7, 9, -3, 11}},
         ChainCase{"mid stretched", 0, 0, 2, 1, false, 0, 20, 0, 0, 2, 1, 0, 1, 0, {16, -1, 24, 1}},
-        // mid's world matrix is R(90) S(2, 3) = [0 -3; 2 0]; the box corners (±2, ±1) map to (∓3, ±4).
-        ChainCase{"turned and scaled", 90, 0, 2, 3, false, 0, 0, 20, 90, 2, 3, 90, 1, 0, {-3, 16, 3, 24}},
-        ChainCase{"mirrored and moved", 0, 0, 1, 1, true, 100, 85, 0, 180, 1, 1, 180, 1, 180, {83, -1, 87, 1}}),
+        // mid's world matrix is R(90) S(2, 3) = [0 -3; 2 0]; the box corners (±2, ±1) map to (∓3,
+        // ±4).
+        ChainCase{
+            "turned and scaled", 90, 0, 2, 3, false, 0, 0, 20, 90, 2, 3, 90, 1, 0, {-3, 16, 3, 24}},
+        ChainCase{"mirrored and moved",
+                  0,
+                  0,
+                  1,
+                  1,
+                  true,
+                  100,
+                  85,
+                  0,
+                  180,
+                  1,
+                  1,
+                  180,
+                  1,
+                  180,
+                  {83, -1, 87, 1}}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)

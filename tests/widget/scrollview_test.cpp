@@ -34,8 +34,12 @@ protected:
         const double vx = horizontal_ ? along : across, vy = horizontal_ ? across : along;
         return engine.injectTouch(phase, 1, 20 + vx, 40 + vy);
     }
-    double pos() const { return horizontal_ ? view->getContentPosition().x : view->getContentPosition().y; }
-    double across() const { return horizontal_ ? view->getContentPosition().y : view->getContentPosition().x; }
+    double pos() const {
+        return horizontal_ ? view->getContentPosition().x : view->getContentPosition().y;
+    }
+    double across() const {
+        return horizontal_ ? view->getContentPosition().y : view->getContentPosition().x;
+    }
     void wait(double ms) { engine.runFor(ms); }
 
     Engine engine;
@@ -124,15 +128,17 @@ TEST_F(Scroll, PressButtonHandsAMovingTouchToTheView) {
     auto button = newRect(nullptr, 100, 10, 80, 80);
     button->addTouchListener([&](TouchEvent& e) {
         switch (e.phase) {
-        case TouchPhase::Began:
-            ++began;
-            engine.setFocus(button.get(), e.id);
-            break;
-        case TouchPhase::Moved:
-            ++moved;
-            if (std::abs(e.x - e.xStart) > 5) view->takeFocus(e);
-            break;
-        default: ++ended; break;
+            case TouchPhase::Began:
+                ++began;
+                engine.setFocus(button.get(), e.id);
+                break;
+            case TouchPhase::Moved:
+                ++moved;
+                if (std::abs(e.x - e.xStart) > 5) view->takeFocus(e);
+                break;
+            default:
+                ++ended;
+                break;
         }
         return true;
     });
@@ -202,8 +208,9 @@ TEST_F(Scroll, ScrollToPositionTakesItsTimeAndYieldsToTheFinger) {
 TEST_F(Scroll, ContentIsClippedToTheView) {
     make(true);
     const DrawList& list = engine.render();
-    const auto clip = std::find_if(list.cmds.begin(), list.cmds.end(),
-                                   [](const DrawCmd& c) { return c.kind == DrawCmd::Kind::PushClip; });
+    const auto clip = std::find_if(list.cmds.begin(), list.cmds.end(), [](const DrawCmd& c) {
+        return c.kind == DrawCmd::Kind::PushClip;
+    });
     ASSERT_NE(clip, list.cmds.end());
     EXPECT_DOUBLE_EQ(clip->clip.xMin, 20);
     EXPECT_DOUBLE_EQ(clip->clip.yMin, 40);

@@ -15,7 +15,8 @@ namespace {
 
 constexpr double kTau = 2.0 * std::numbers::pi;
 
-void addTone(std::vector<double>& buf, double start, double dur, double f0, double f1, double amp, double decay) {
+void addTone(std::vector<double>& buf, double start, double dur, double f0, double f1, double amp,
+             double decay) {
     const size_t s0 = size_t(start * kSampleRate);
     const size_t n = size_t(dur * kSampleRate);
     if (buf.size() < s0 + n) buf.resize(s0 + n, 0.0);
@@ -60,8 +61,8 @@ std::vector<int16_t> drumLoop() {
 
 std::vector<int16_t> themeMusic() {
     // Four bars of broken chords, 2 s each; the tail is cut so the loop joins.
-    const double chords[4][3] = {{261.6, 329.6, 392.0}, {220.0, 261.6, 329.6}, {174.6, 220.0, 261.6},
-                                 {196.0, 246.9, 293.7}};
+    const double chords[4][3] = {
+        {261.6, 329.6, 392.0}, {220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7}};
     std::vector<double> buf(size_t(8 * kSampleRate), 0.0);
     for (int bar = 0; bar < 4; ++bar) {
         for (int step = 0; step < 8; ++step) {

@@ -27,7 +27,8 @@ namespace {
 
 int intField(const json& j, const char* key, const fs::path& file) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_number_integer()) fail(file, std::string("missing whole number '") + key + "'");
+    if (it == j.end() || !it->is_number_integer())
+        fail(file, std::string("missing whole number '") + key + "'");
     return it->get<int>();
 }
 
@@ -37,20 +38,22 @@ void checkSheet(const Descriptor& d) {
     std::set<std::string> names;
     for (const Frame& fr : d.frames) {
         if (!names.insert(fr.name).second) fail(f, "frame name twice: " + fr.name);
-        if (fr.width <= 0 || fr.height <= 0 || fr.x < 0 || fr.y < 0 || fr.x + fr.width > d.sheetWidth ||
-            fr.y + fr.height > d.sheetHeight)
+        if (fr.width <= 0 || fr.height <= 0 || fr.x < 0 || fr.y < 0 ||
+            fr.x + fr.width > d.sheetWidth || fr.y + fr.height > d.sheetHeight)
             fail(f, "frame outside the sheet: " + fr.name);
-        if (fr.trimmed && (fr.sourceX < 0 || fr.sourceY < 0 || fr.sourceX + fr.width > fr.sourceWidth ||
-                           fr.sourceY + fr.height > fr.sourceHeight))
+        if (fr.trimmed &&
+            (fr.sourceX < 0 || fr.sourceY < 0 || fr.sourceX + fr.width > fr.sourceWidth ||
+             fr.sourceY + fr.height > fr.sourceHeight))
             fail(f, "trim outside its source: " + fr.name);
     }
     // Frames overlap only when they share one rectangle exactly.
     for (size_t i = 0; i < d.frames.size(); ++i) {
         for (size_t j = i + 1; j < d.frames.size(); ++j) {
             const Frame &a = d.frames[i], &b = d.frames[j];
-            const bool same = a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-            const bool overlap =
-                a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+            const bool same =
+                a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+            const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width &&
+                                 a.y < b.y + b.height && b.y < a.y + a.height;
             if (overlap && !same) fail(f, "frames overlap: " + a.name + " and " + b.name);
         }
     }
@@ -78,7 +81,8 @@ Descriptor loadDescriptor(const fs::path& file, const std::string& dotted, bool 
                 !v[2].is_number_integer())
                 fail(file, "bad image record: " + name);
             d.images.push_back({name, v[0].get<std::string>(), v[1].get<int>(), v[2].get<int>()});
-            if (d.images.back().width <= 0 || d.images.back().height <= 0) fail(file, "bad image size: " + name);
+            if (d.images.back().width <= 0 || d.images.back().height <= 0)
+                fail(file, "bad image size: " + name);
         }
         return d;
     }
@@ -96,9 +100,10 @@ Descriptor loadDescriptor(const fs::path& file, const std::string& dotted, bool 
         f.y = intField(fr, "y", file);
         f.width = intField(fr, "width", file);
         f.height = intField(fr, "height", file);
-        int trims = int(fr.contains("sourceX")) + int(fr.contains("sourceY")) + int(fr.contains("sourceWidth")) +
-                    int(fr.contains("sourceHeight"));
-        if (trims != 0 && trims != 4) fail(file, "partial trim fields in frame " + std::to_string(i + 1));
+        int trims = int(fr.contains("sourceX")) + int(fr.contains("sourceY")) +
+                    int(fr.contains("sourceWidth")) + int(fr.contains("sourceHeight"));
+        if (trims != 0 && trims != 4)
+            fail(file, "partial trim fields in frame " + std::to_string(i + 1));
         if (trims == 4) {
             f.trimmed = true;
             f.sourceX = intField(fr, "sourceX", file);
@@ -108,12 +113,14 @@ Descriptor loadDescriptor(const fs::path& file, const std::string& dotted, bool 
         }
     }
     const json& index = j.value("frameIndex", json::object());
-    if (!index.is_object() || index.size() != frames.size()) fail(file, "frameIndex does not name every frame");
+    if (!index.is_object() || index.size() != frames.size())
+        fail(file, "frameIndex does not name every frame");
     std::vector<bool> seen(frames.size(), false);
     for (auto& [name, v] : index.items()) {
         if (!v.is_number_integer()) fail(file, "frameIndex value of " + name);
         const long k = v.get<long>();
-        if (k < 1 || k > long(frames.size()) || seen[size_t(k - 1)]) fail(file, "frameIndex value of " + name);
+        if (k < 1 || k > long(frames.size()) || seen[size_t(k - 1)])
+            fail(file, "frameIndex value of " + name);
         seen[size_t(k - 1)] = true;
         d.frames[size_t(k - 1)].name = name;
     }
@@ -149,8 +156,8 @@ void writeDescriptor(const Descriptor& d, const fs::path& file) {
         o << "{\n  \"images\": {\n";
         for (size_t i = 0; i < d.images.size(); ++i) {
             const LooseImage& im = d.images[i];
-            o << "    " << q(im.name) << ": [" << q(im.path) << ", " << im.width << ", " << im.height << "]"
-              << (i + 1 < d.images.size() ? ",\n" : "\n");
+            o << "    " << q(im.name) << ": [" << q(im.path) << ", " << im.width << ", "
+              << im.height << "]" << (i + 1 < d.images.size() ? ",\n" : "\n");
         }
         o << "  }\n}\n";
     } else {
@@ -162,13 +169,15 @@ void writeDescriptor(const Descriptor& d, const fs::path& file) {
               << ", \"height\": " << f.height;
             if (f.trimmed) {
                 o << ", \"sourceX\": " << f.sourceX << ", \"sourceY\": " << f.sourceY
-                  << ", \"sourceWidth\": " << f.sourceWidth << ", \"sourceHeight\": " << f.sourceHeight;
+                  << ", \"sourceWidth\": " << f.sourceWidth
+                  << ", \"sourceHeight\": " << f.sourceHeight;
             }
             o << "}" << (i + 1 < d.frames.size() ? ",\n" : "\n");
         }
         o << "    ]\n  },\n  \"frameIndex\": {\n";
         for (size_t i = 0; i < d.frames.size(); ++i) {
-            o << "    " << q(d.frames[i].name) << ": " << (i + 1) << (i + 1 < d.frames.size() ? ",\n" : "\n");
+            o << "    " << q(d.frames[i].name) << ": " << (i + 1)
+              << (i + 1 < d.frames.size() ? ",\n" : "\n");
         }
         o << "  }\n}\n";
     }

@@ -38,7 +38,8 @@ struct Descriptor {
 // Throws std::runtime_error naming the file on a malformed or inconsistent descriptor.
 std::vector<Descriptor> loadCatalogue(const std::filesystem::path& root);
 // `validate` false reads a descriptor whose frames are not laid out yet (the pack step).
-Descriptor loadDescriptor(const std::filesystem::path& file, const std::string& dotted, bool validate = true);
+Descriptor loadDescriptor(const std::filesystem::path& file, const std::string& dotted,
+                          bool validate = true);
 std::string dottedName(const std::filesystem::path& root, const std::filesystem::path& file);
 
 // Writes the descriptor in the game's format, one frame or image per line.

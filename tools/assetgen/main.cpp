@@ -51,8 +51,10 @@ void drawSheet(const Descriptor& d, const fs::path& out, int scale) {
     for (const Frame& f : d.frames) {
         auto key = std::make_tuple(f.x, f.y, f.width, f.height);
         auto [it, fresh] = drawn.try_emplace(key, f.name);
-        if (fresh) order.push_back(key);
-        else it->second += " / " + f.name;
+        if (fresh)
+            order.push_back(key);
+        else
+            it->second += " / " + f.name;
     }
     for (const auto& key : order) {
         const auto [x, y, w, h] = key;
@@ -72,8 +74,10 @@ void drawLoose(const std::string& name, int w, int h, const fs::path& out, int s
     drawPanel(img, 0, 0, img.w, img.h, tint, scale, !jpg);
     drawLabel(img, 0, 0, img.w, img.h, name, tint, scale, std::min(28, std::max(10, h / 6)));
     const fs::path file = scale == 1 ? out : at2x(out);
-    if (jpg) writeJpg(img, file);
-    else writePng(img, file);
+    if (jpg)
+        writeJpg(img, file);
+    else
+        writePng(img, file);
 }
 
 // Three frames of equal width side by side: left cap, stretchable middle, right cap.
@@ -123,19 +127,21 @@ void runAll(std::vector<std::function<void()>>& jobs) {
 }
 
 // Every sound file the game opens by name.
-const char* const kEffects[] = {"open", "close", "takepok", "flypok", "putall", "putDress", "clickEgg_1",
-                                "clickEgg_2", "clickEgg_3", "clickEgg_4", "upTree", "upPok", "flybobs", "clickPok",
-                                "openWgtBonus", "showChest", "openChest", "boxpolerwd", "boxpolerwdin", "purchase",
-                                "mblock_fin", "mblock_hit"};
+const char* const kEffects[] = {
+    "open",         "close",      "takepok",      "flypok",     "putall",    "putDress",
+    "clickEgg_1",   "clickEgg_2", "clickEgg_3",   "clickEgg_4", "upTree",    "upPok",
+    "flybobs",      "clickPok",   "openWgtBonus", "showChest",  "openChest", "boxpolerwd",
+    "boxpolerwdin", "purchase",   "mblock_fin",   "mblock_hit"};
 const char* const kLanguages[] = {"en"};
 
 struct PillSheet {
     const char* name;
     int frameW, frameH;
 };
-const PillSheet kPills[] = {{"white_180", 44, 90}, {"white_156", 40, 78}, {"white_132", 36, 66},
-                            {"white_120", 30, 60}, {"white_104", 30, 52}, {"white_90", 6, 45},
-                            {"white_76", 22, 38},  {"bubble_160_off", 65, 80}, {"bubble_160_on", 65, 80}};
+const PillSheet kPills[] = {
+    {"white_180", 44, 90}, {"white_156", 40, 78},      {"white_132", 36, 66},
+    {"white_120", 30, 60}, {"white_104", 30, 52},      {"white_90", 6, 45},
+    {"white_76", 22, 38},  {"bubble_160_off", 65, 80}, {"bubble_160_on", 65, 80}};
 
 struct Options {
     fs::path src, out, labelFont, fontDir;
@@ -147,7 +153,8 @@ int build(const Options& o) {
     const std::vector<Descriptor> cat = loadCatalogue(o.src);
     if (SDL_Init(0) != 0) throw std::runtime_error(SDL_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    if (!initText(o.labelFont)) throw std::runtime_error("cannot open label font " + o.labelFont.string());
+    if (!initText(o.labelFont))
+        throw std::runtime_error("cannot open label font " + o.labelFont.string());
 
     std::vector<std::function<void()>> jobs;
     size_t pictures = 0;
@@ -157,7 +164,9 @@ int build(const Options& o) {
         if (d.isList) {
             for (const LooseImage& im : d.images) {
                 for (int scale : {1, 2}) {
-                    jobs.push_back([&, scale] { drawLoose(im.name, im.width, im.height, o.out / im.path, scale); });
+                    jobs.push_back([&, scale] {
+                        drawLoose(im.name, im.width, im.height, o.out / im.path, scale);
+                    });
                     ++pictures;
                 }
             }
@@ -171,20 +180,26 @@ int build(const Options& o) {
     for (const PillSheet& p : kPills) {
         for (int scale : {1, 2}) {
             jobs.push_back([&, scale] {
-                drawPillSheet(p.frameW, p.frameH, o.out / "res/bg_button" / (std::string(p.name) + ".png"), scale);
+                drawPillSheet(p.frameW, p.frameH,
+                              o.out / "res/bg_button" / (std::string(p.name) + ".png"), scale);
             });
         }
     }
-    for (int scale : {1, 2}) jobs.push_back([&, scale] { drawPortrait(o.out / "Portrait.png", scale); });
+    for (int scale : {1, 2})
+        jobs.push_back([&, scale] { drawPortrait(o.out / "Portrait.png", scale); });
     for (const char* id : kEffects) {
-        jobs.push_back([&, id] { writeWav(effectSound(id), o.out / "res/sounds" / (std::string(id) + ".mp3")); });
+        jobs.push_back([&, id] {
+            writeWav(effectSound(id), o.out / "res/sounds" / (std::string(id) + ".mp3"));
+        });
     }
     jobs.push_back([&] { writeWav(drumLoop(), o.out / "res/sounds/1.mp3"); });
     jobs.push_back([&] { writeWav(themeMusic(), o.out / "res/main_theme.mp3"); });
     for (const char* lang : kLanguages) {
         for (int k = 1; k <= 4; ++k) {
             const std::string name = "c" + std::to_string(k) + "_" + lang;
-            jobs.push_back([&, name] { writeWav(effectSound(name), o.out / "res/congrat" / (name + ".mp3")); });
+            jobs.push_back([&, name] {
+                writeWav(effectSound(name), o.out / "res/congrat" / (name + ".mp3"));
+            });
         }
     }
     // The game asks for its text face under one family name; Roboto stands in.
@@ -208,9 +223,10 @@ int build(const Options& o) {
     shutdownText();
     IMG_Quit();
     SDL_Quit();
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("assetgen: %zu descriptors, %zu pictures, %d rigs into %s in %.1f s\n", cat.size(), pictures, rigs,
-                o.out.c_str(), secs);
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("assetgen: %zu descriptors, %zu pictures, %d rigs into %s in %.1f s\n", cat.size(),
+                pictures, rigs, o.out.c_str(), secs);
     return 0;
 }
 
@@ -234,8 +250,8 @@ int packFiles(const std::vector<fs::path>& files) {
         }
         const PackResult r = packGrowing(items, d.sheetWidth, d.sheetHeight);
         if (r.grown) {
-            std::printf("note: %s does not fit %d x %d; packed into %d x %d\n", file.c_str(), d.sheetWidth,
-                        d.sheetHeight, r.width, r.height);
+            std::printf("note: %s does not fit %d x %d; packed into %d x %d\n", file.c_str(),
+                        d.sheetWidth, d.sheetHeight, r.width, r.height);
         }
         d.sheetWidth = r.width;
         d.sheetHeight = r.height;
@@ -250,9 +266,10 @@ int packFiles(const std::vector<fs::path>& files) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: assetgen build --src DIR --out DIR --label-font TTF --font-dir DIR [--art DIR]\n"
-                 "       assetgen pack DESCRIPTOR.json...\n");
+    std::fprintf(
+        stderr,
+        "usage: assetgen build --src DIR --out DIR --label-font TTF --font-dir DIR [--art DIR]\n"
+        "       assetgen pack DESCRIPTOR.json...\n");
     return 2;
 }
 
@@ -270,14 +287,21 @@ int main(int argc, char** argv) {
         Options o;
         for (int i = 2; i + 1 < argc; i += 2) {
             const std::string k = argv[i];
-            if (k == "--src") o.src = argv[i + 1];
-            else if (k == "--out") o.out = argv[i + 1];
-            else if (k == "--label-font") o.labelFont = argv[i + 1];
-            else if (k == "--font-dir") o.fontDir = argv[i + 1];
-            else if (k == "--art") o.art = argv[i + 1];
-            else return usage();
+            if (k == "--src")
+                o.src = argv[i + 1];
+            else if (k == "--out")
+                o.out = argv[i + 1];
+            else if (k == "--label-font")
+                o.labelFont = argv[i + 1];
+            else if (k == "--font-dir")
+                o.fontDir = argv[i + 1];
+            else if (k == "--art")
+                o.art = argv[i + 1];
+            else
+                return usage();
         }
-        if (o.src.empty() || o.out.empty() || o.labelFont.empty() || o.fontDir.empty()) return usage();
+        if (o.src.empty() || o.out.empty() || o.labelFont.empty() || o.fontDir.empty())
+            return usage();
         return build(o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "assetgen: %s\n", e.what());

@@ -13,7 +13,8 @@ struct Segment {
 };
 
 // One skyline pass in the given order; false when an item finds no place.
-bool skyline(std::vector<PackItem>& items, const std::vector<size_t>& order, int W, int H, int pad) {
+bool skyline(std::vector<PackItem>& items, const std::vector<size_t>& order, int W, int H,
+             int pad) {
     std::vector<Segment> sky{{0, 0, W + pad}};
     for (size_t idx : order) {
         PackItem& it = items[idx];
@@ -55,8 +56,10 @@ bool skyline(std::vector<PackItem>& items, const std::vector<size_t>& order, int
         // Merge neighbours of equal height.
         sky.clear();
         for (const Segment& s : next) {
-            if (!sky.empty() && sky.back().y == s.y) sky.back().w += s.w;
-            else sky.push_back(s);
+            if (!sky.empty() && sky.back().y == s.y)
+                sky.back().w += s.w;
+            else
+                sky.push_back(s);
         }
     }
     return true;
@@ -88,9 +91,18 @@ bool maxRects(std::vector<PackItem>& items, int W, int H, int pad, int heuristic
                 long s1 = 0, s2 = 0;
                 const int dw = f.w - w, dh = f.h - h;
                 switch (heuristic) {
-                    case 0: s1 = std::min(dw, dh); s2 = std::max(dw, dh); break;    // best short side
-                    case 1: s1 = long(f.w) * f.h - long(w) * h; s2 = std::min(dw, dh); break;  // best area
-                    default: s1 = f.y + h; s2 = f.x; break;                          // bottom-left
+                    case 0:
+                        s1 = std::min(dw, dh);
+                        s2 = std::max(dw, dh);
+                        break;  // best short side
+                    case 1:
+                        s1 = long(f.w) * f.h - long(w) * h;
+                        s2 = std::min(dw, dh);
+                        break;  // best area
+                    default:
+                        s1 = f.y + h;
+                        s2 = f.x;
+                        break;  // bottom-left
                 }
                 if (s1 < best1 || (s1 == best1 && s2 < best2)) {
                     best1 = s1;
@@ -122,8 +134,7 @@ bool maxRects(std::vector<PackItem>& items, int W, int H, int pad, int heuristic
         for (size_t i = 0; i < next.size(); ++i) {
             bool inside = false;
             for (size_t j = 0; j < next.size() && !inside; ++j) {
-                if (i != j && contains(next[j], next[i]) &&
-                    (!contains(next[i], next[j]) || j < i))
+                if (i != j && contains(next[j], next[i]) && (!contains(next[i], next[j]) || j < i))
                     inside = true;
             }
             if (!inside) freeRects.push_back(next[i]);

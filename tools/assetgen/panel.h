@@ -29,12 +29,36 @@ inline Rgb panelTint(std::string_view name) {
     const double p = val * (1 - sat), q = val * (1 - sat * f), t = val * (1 - sat * (1 - f));
     double r = val, g = t, b = p;
     switch (sector) {
-        case 0: r = val; g = t; b = p; break;
-        case 1: r = q; g = val; b = p; break;
-        case 2: r = p; g = val; b = t; break;
-        case 3: r = p; g = q; b = val; break;
-        case 4: r = t; g = p; b = val; break;
-        default: r = val; g = p; b = q; break;
+        case 0:
+            r = val;
+            g = t;
+            b = p;
+            break;
+        case 1:
+            r = q;
+            g = val;
+            b = p;
+            break;
+        case 2:
+            r = p;
+            g = val;
+            b = t;
+            break;
+        case 3:
+            r = p;
+            g = q;
+            b = val;
+            break;
+        case 4:
+            r = t;
+            g = p;
+            b = val;
+            break;
+        default:
+            r = val;
+            g = p;
+            b = q;
+            break;
     }
     auto c = [](double v) { return uint8_t(v * 255.0 + 0.5); };
     return {c(r), c(g), c(b)};

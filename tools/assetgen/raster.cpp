@@ -33,7 +33,10 @@ inline void blend(Image& img, int x, int y, uint8_t r, uint8_t g, uint8_t b, uin
     if (x < 0 || y < 0 || x >= img.w || y >= img.h || a == 0) return;
     uint8_t* p = &img.px[(size_t(y) * size_t(img.w) + size_t(x)) * 4];
     if (a == 255 || p[3] == 0) {
-        p[0] = r; p[1] = g; p[2] = b; p[3] = std::max(a, p[3]);
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = std::max(a, p[3]);
         if (a == 255) p[3] = 255;
         return;
     }
@@ -104,13 +107,15 @@ void drawPanel(Image& img, int x, int y, int w, int h, Rgb tint, int scale, bool
     const int r = rounded ? std::min({6 * scale, w / 4, h / 4}) : 0;
     if (rim) {
         fillRounded(img, x, y, w, h, r, scaled(tint, 0.62), 255);
-        fillRounded(img, x + scale, y + scale, w - 2 * scale, h - 2 * scale, std::max(0, r - scale), tint, 255);
+        fillRounded(img, x + scale, y + scale, w - 2 * scale, h - 2 * scale, std::max(0, r - scale),
+                    tint, 255);
     } else {
         fillRounded(img, x, y, w, h, r, tint, 255);
     }
 }
 
-void drawLabel(Image& img, int x, int y, int w, int h, const std::string& text, Rgb tint, int scale, int basePt) {
+void drawLabel(Image& img, int x, int y, int w, int h, const std::string& text, Rgb tint, int scale,
+               int basePt) {
     const int pad = 2 * scale;
     if (w <= 2 * pad + 4 || h <= 2 * pad + 6) return;
     const double lum = 0.299 * tint.r + 0.587 * tint.g + 0.114 * tint.b;
@@ -149,7 +154,8 @@ void drawLabel(Image& img, int x, int y, int w, int h, const std::string& text, 
 void drawPill(Image& img, int x, int y, int w, int h, int radius) {
     fillRounded(img, x, y, w, h, radius, Rgb{200, 200, 200}, 255);
     const int rim = std::max(1, h / 30);
-    fillRounded(img, x + rim, y + rim, w - 2 * rim, h - 2 * rim, std::max(0, radius - rim), Rgb{255, 255, 255}, 255);
+    fillRounded(img, x + rim, y + rim, w - 2 * rim, h - 2 * rim, std::max(0, radius - rim),
+                Rgb{255, 255, 255}, 255);
 }
 
 void writePng(const Image& img, const fs::path& file) {
@@ -167,8 +173,8 @@ void writePng(const Image& img, const fs::path& file) {
     // Flat panels compress well even at a low level; speed matters more here.
     png_set_compression_level(png, 2);
     png_set_filter(png, 0, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, png_uint_32(img.w), png_uint_32(img.h), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(img.w), png_uint_32(img.h), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < img.h; ++y) {
         png_write_row(png, const_cast<png_bytep>(&img.px[size_t(y) * size_t(img.w) * 4]));
@@ -180,8 +186,8 @@ void writePng(const Image& img, const fs::path& file) {
 
 void writeJpg(const Image& img, const fs::path& file) {
     fs::create_directories(file.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(img.px.data()), img.w, img.h, 32,
-                                                        img.w * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(img.px.data()), img.w, img.h, 32, img.w * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!s) throw std::runtime_error(file.string() + ": " + SDL_GetError());
     const int rc = IMG_SaveJPG(s, file.c_str(), 90);
     SDL_FreeSurface(s);

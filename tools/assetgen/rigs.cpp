@@ -34,8 +34,8 @@ constexpr double clap = 0.8;       // hlop_2
 constexpr double handInOut = 0.3;  // h_in, h_out
 constexpr double tap = 0.8;
 constexpr double tapTap = 1.0;
-constexpr double slide = 0.3;      // slide_in, slide_out
-constexpr double burst = 1.0;      // level-up, menu and tree-up effects
+constexpr double slide = 0.3;  // slide_in, slide_out
+constexpr double burst = 1.0;  // level-up, menu and tree-up effects
 constexpr double dragIn = 0.3, dragPulse = 0.8, dragOut = 0.3;
 constexpr double treeGrow = 1.0, treeDance = 1.2;
 constexpr double faceIdle = 1.5, faceIdleLong = 2.0;
@@ -57,7 +57,8 @@ public:
     explicit Frames(const std::vector<Descriptor>& cat) {
         for (const Descriptor& d : cat) {
             if (d.isList) {
-                for (const LooseImage& im : d.images) sizes_.try_emplace(im.name, Size{double(im.width), double(im.height)});
+                for (const LooseImage& im : d.images)
+                    sizes_.try_emplace(im.name, Size{double(im.width), double(im.height)});
             } else {
                 for (const Frame& f : d.frames) {
                     const Size s = f.trimmed ? Size{double(f.sourceWidth), double(f.sourceHeight)}
@@ -70,7 +71,8 @@ public:
     // A rig names only frames that the sheets hold.
     Size of(const std::string& name) const {
         auto it = sizes_.find(name);
-        if (it == sizes_.end()) throw std::runtime_error("rig names a frame no sheet holds: " + name);
+        if (it == sizes_.end())
+            throw std::runtime_error("rig names a frame no sheet holds: " + name);
         return it->second;
     }
 
@@ -80,7 +82,6 @@ private:
 
 // Keys ease in and out unless told otherwise.
 const J kEase = J::array({0.33, 0, 0.67, 1});
-
 
 // Keys of one animation. It looks its record up at every call, so adding to the rig never leaves
 // it holding a stale reference.
@@ -124,9 +125,11 @@ public:
 
 private:
     J& j() { return animations_[name_]; }
-    Anim& pair(const char* kind, const std::string& bone, const std::vector<std::tuple<double, double, double>>& keys) {
+    Anim& pair(const char* kind, const std::string& bone,
+               const std::vector<std::tuple<double, double, double>>& keys) {
         J list = J::array();
-        for (auto [t, x, y] : keys) list.push_back({{"time", t}, {"x", x}, {"y", y}, {"curve", kEase}});
+        for (auto [t, x, y] : keys)
+            list.push_back({{"time", t}, {"x", x}, {"y", y}, {"curve", kEase}});
         j()["bones"][bone][kind] = list;
         return *this;
     }
@@ -144,8 +147,8 @@ public:
         j_["events"] = J::object();
         j_["animations"] = J::object();
     }
-    Rig& bone(const std::string& name, const std::string& parent = "", double x = 0, double y = 0, double rot = 0,
-              double sx = 1, double sy = 1) {
+    Rig& bone(const std::string& name, const std::string& parent = "", double x = 0, double y = 0,
+              double rot = 0, double sx = 1, double sy = 1) {
         J b = {{"name", name}};
         if (!parent.empty()) b["parent"] = parent;
         if (x != 0) b["x"] = x;
@@ -166,12 +169,13 @@ public:
         return *this;
     }
     // A region drawn from the frame of the same name.
-    Rig& frame(const std::string& slot, const std::string& name, double x = 0, double y = 0, double rot = 0) {
+    Rig& frame(const std::string& slot, const std::string& name, double x = 0, double y = 0,
+               double rot = 0) {
         return region(slot, name, frames_.of(name), x, y, rot);
     }
     // A region that the game draws itself (a holder, a cloth, a picture chosen at run time).
-    Rig& region(const std::string& slot, const std::string& name, Size s, double x = 0, double y = 0,
-                double rot = 0) {
+    Rig& region(const std::string& slot, const std::string& name, Size s, double x = 0,
+                double y = 0, double rot = 0) {
         J a = {{"x", x}, {"y", y}, {"width", s.w}, {"height", s.h}};
         if (rot != 0) a["rotation"] = rot;
         j_["skins"]["default"][slot][name] = a;
@@ -237,11 +241,12 @@ const BuddyLook kBuddies[] = {
 // Each look stage is drawn a little larger than the one before.
 constexpr double kStageScale[3] = {0.85, 0.93, 1.0};
 
-// The cloth slots draw the worn cloth (or nothing) by slot name; their attachments only hold the place.
+// The cloth slots draw the worn cloth (or nothing) by slot name; their attachments only hold the
+// place.
 const Size kClothSize{70, 60};
 
-void buddyRig(const Frames& frames, const std::string& body, const std::string& hair, double stageScale,
-              bool clapper, const fs::path& file) {
+void buddyRig(const Frames& frames, const std::string& body, const std::string& hair,
+              double stageScale, bool clapper, const fs::path& file) {
     Rig r(frames);
     const Size b = r.size(body);
     const double bw = b.w, bh = b.h;
@@ -279,7 +284,8 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
         const double x = (eye[4] == 'l' ? -1 : 1) * bw * 0.17;
         r.frame(eye, "eye_1", x, bh * 0.05).frame(eye, "eye_2", x, bh * 0.05);
     }
-    for (const char* m : {"mo_1.1", "mo_1.5", "mo_2.3", "mo_2.9"}) r.frame("mouth", m, 0, -bh * 0.17);
+    for (const char* m : {"mo_1.1", "mo_1.5", "mo_2.3", "mo_2.9"})
+        r.frame("mouth", m, 0, -bh * 0.17);
     r.region("glasses", "glasses", kClothSize, 0, bh * 0.05)
         .region("hat_2", "hat_2", kClothSize, 0, bh * 0.5 + 30)
         .region("hat_1", "hat_1", kClothSize, 0, bh * 0.5 + 22)
@@ -297,7 +303,8 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
     {
         const double d = dur::idleShort;
         Anim a = r.anim("idle_1");
-        a.scale("body", {{0, 1, 1}, {d / 2, 1.04, 0.95}, {d, 1, 1}}).move("head", {{0, 0, 0}, {d / 2, 0, -3}, {d, 0, 0}});
+        a.scale("body", {{0, 1, 1}, {d / 2, 1.04, 0.95}, {d, 1, 1}})
+            .move("head", {{0, 0, 0}, {d / 2, 0, -3}, {d, 0, 0}});
         blink(a, d * 0.7);
     }
     {
@@ -312,15 +319,26 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
         const double d = dur::idleLong;
         Anim a = r.anim("idle_4");
         a.rotate("head", {{0, 0}, {d * 0.25, 10}, {d * 0.5, 0}, {d * 0.75, -10}, {d, 0}})
-            .rotate("hand_r", {{0, 0}, {d * 0.2, -70}, {d * 0.35, -40}, {d * 0.5, -70}, {d * 0.65, -40}, {d, 0}})
+            .rotate(
+                "hand_r",
+                {{0, 0}, {d * 0.2, -70}, {d * 0.35, -40}, {d * 0.5, -70}, {d * 0.65, -40}, {d, 0}})
             .attach("mouth", {{0, "mo_1.1"}, {d * 0.2, "mo_1.5"}, {d * 0.8, "mo_1.1"}});
         blink(a, d * 0.9);
     }
     {
         const double d = dur::idleLong;
         Anim a = r.anim("idle_5");
-        a.move("root", {{0, 0, 0}, {d * 0.2, 0, 0}, {d * 0.35, 0, 24}, {d * 0.5, 0, 0}, {d * 0.65, 0, 14}, {d * 0.8, 0, 0}})
-            .scale("body", {{0, 1, 1}, {d * 0.2, 1.1, 0.88}, {d * 0.35, 0.94, 1.08}, {d * 0.5, 1.08, 0.92}, {d, 1, 1}})
+        a.move("root", {{0, 0, 0},
+                        {d * 0.2, 0, 0},
+                        {d * 0.35, 0, 24},
+                        {d * 0.5, 0, 0},
+                        {d * 0.65, 0, 14},
+                        {d * 0.8, 0, 0}})
+            .scale("body", {{0, 1, 1},
+                            {d * 0.2, 1.1, 0.88},
+                            {d * 0.35, 0.94, 1.08},
+                            {d * 0.5, 1.08, 0.92},
+                            {d, 1, 1}})
             .attach("mouth", {{0, "mo_1.1"}, {d * 0.3, "mo_2.9"}, {d * 0.7, "mo_1.1"}});
         blink(a, d * 0.85);
     }
@@ -344,15 +362,21 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
         Anim a = r.anim("eat");
         a.rotate("head", {{0, 0}, {d * 0.3, -12}, {d * 0.6, 0}, {d, 0}})
             .move("body", {{0, 0, 0}, {d * 0.3, 0, -4}, {d * 0.6, 0, 0}, {d, 0, 0}})
-            .attach("mouth", {{0, "mo_1.1"}, {d * 0.2, "mo_2.3"}, {d * 0.4, "mo_1.1"}, {d * 0.55, "mo_2.3"},
+            .attach("mouth", {{0, "mo_1.1"},
+                              {d * 0.2, "mo_2.3"},
+                              {d * 0.4, "mo_1.1"},
+                              {d * 0.55, "mo_2.3"},
                               {d * 0.75, "mo_1.1"}})
             .event(dur::eatBite, "eat");
     }
-    auto dance = [&](const std::string& name, double side, std::vector<std::pair<double, std::string>> voices) {
+    auto dance = [&](const std::string& name, double side,
+                     std::vector<std::pair<double, std::string>> voices) {
         const double d = dur::dance;
         Anim a = r.anim(name);
-        a.rotate("body", {{0, 0}, {d * 0.25, 10 * side}, {d * 0.5, 0}, {d * 0.75, -10 * side}, {d, 0}})
-            .move("root", {{0, 0, 0}, {d * 0.25, 0, 16}, {d * 0.5, 0, 0}, {d * 0.75, 0, 16}, {d, 0, 0}})
+        a.rotate("body",
+                 {{0, 0}, {d * 0.25, 10 * side}, {d * 0.5, 0}, {d * 0.75, -10 * side}, {d, 0}})
+            .move("root",
+                  {{0, 0, 0}, {d * 0.25, 0, 16}, {d * 0.5, 0, 0}, {d * 0.75, 0, 16}, {d, 0, 0}})
             .rotate("hand_l", {{0, 0}, {d * 0.25, -120}, {d * 0.5, -60}, {d * 0.75, -120}, {d, 0}})
             .rotate("hand_r", {{0, 0}, {d * 0.25, 120}, {d * 0.5, 60}, {d * 0.75, 120}, {d, 0}})
             .attach("mouth", {{0, "mo_1.5"}, {d * 0.9, "mo_1.1"}});
@@ -361,26 +385,32 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
     dance("dance_1", 1, {{0.1, "voice_1"}});
     dance("dance_2", -1, {{0.1, "voice_2"}, {0.6, "voice_3"}});
     // The morph of a hatch or a level-up: swells and fades out, then grows back in.
-    const char* allSlots[] = {"pok_shad", "leg_l", "leg_r", "body", "hair", "eye_l", "eye_r", "mouth",
-                              "glasses", "hat_2", "hat_1", "hand_l", "hand_r"};
+    const char* allSlots[] = {"pok_shad", "leg_l",   "leg_r", "body",  "hair",   "eye_l", "eye_r",
+                              "mouth",    "glasses", "hat_2", "hat_1", "hand_l", "hand_r"};
     {
         const double d = dur::morph;
         Anim a = r.anim("pok_up_in");
         a.scale("root", {{0, 1, 1}, {d * 0.5, 1.25, 1.25}, {d, 0.3, 0.3}});
-        for (const char* s : allSlots) a.color(s, {{0, "ffffffff"}, {d * 0.5, "ffffffff"}, {d, "ffffff20"}});
+        for (const char* s : allSlots)
+            a.color(s, {{0, "ffffffff"}, {d * 0.5, "ffffffff"}, {d, "ffffff20"}});
     }
     {
         const double d = dur::morph;
         Anim a = r.anim("pok_up_out");
         a.scale("root", {{0, 0.3, 0.3}, {d * 0.6, 1.15, 1.15}, {d, 1, 1}});
-        for (const char* s : allSlots) a.color(s, {{0, "ffffff20"}, {d * 0.4, "ffffffff"}, {d, "ffffffff"}});
+        for (const char* s : allSlots)
+            a.color(s, {{0, "ffffff20"}, {d * 0.4, "ffffffff"}, {d, "ffffffff"}});
     }
     if (clapper) {
         const double d = dur::clap;
         Anim a = r.anim("hlop_2");
         a.rotate("hand_l", {{0, 0}, {d * 0.25, -80}, {d * 0.5, 0}, {d * 0.75, -80}, {d, 0}})
             .rotate("hand_r", {{0, 0}, {d * 0.25, 80}, {d * 0.5, 0}, {d * 0.75, 80}, {d, 0}})
-            .attach("hlop", {{0, ""}, {d * 0.25, "hlop_t"}, {d * 0.4, ""}, {d * 0.75, "hlop_d"}, {d * 0.9, ""}});
+            .attach("hlop", {{0, ""},
+                             {d * 0.25, "hlop_t"},
+                             {d * 0.4, ""},
+                             {d * 0.75, "hlop_d"},
+                             {d * 0.9, ""}});
     }
     r.write(file);
 }
@@ -388,8 +418,8 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
 // ---------------------------------------------------------------- effects
 
 // A burst of light: rays that grow and fade, a glow and wisps flying outwards.
-void burstRig(const Frames& frames, const std::string& ray, const std::string& glow, double y, double size,
-              const fs::path& file) {
+void burstRig(const Frames& frames, const std::string& ray, const std::string& glow, double y,
+              double size, const fs::path& file) {
     Rig r(frames);
     r.bone("root").bone("fx", "root", 0, y).bone("ray", "fx").bone("glow", "fx");
     r.slot("glow", "glow", glow, "additive").slot("ray", "ray", ray, "additive");
@@ -401,10 +431,13 @@ void burstRig(const Frames& frames, const std::string& ray, const std::string& g
     }
     const double d = dur::burst;
     Anim a = r.anim("animation");
-    a.scale("ray", {{0, 0.2 * size, 0.2 * size}, {d * 0.4, 0.8 * size, 0.8 * size}, {d, size, size}})
+    a.scale("ray",
+            {{0, 0.2 * size, 0.2 * size}, {d * 0.4, 0.8 * size, 0.8 * size}, {d, size, size}})
         .rotate("ray", {{0, 0}, {d, 90}})
         .color("ray", {{0, "ffffffff"}, {d * 0.5, "ffffffc0"}, {d, "ffffff00"}})
-        .scale("glow", {{0, 0.3 * size, 0.3 * size}, {d * 0.3, 0.7 * size, 0.7 * size}, {d, 0.5 * size, 0.5 * size}})
+        .scale("glow", {{0, 0.3 * size, 0.3 * size},
+                        {d * 0.3, 0.7 * size, 0.7 * size},
+                        {d, 0.5 * size, 0.5 * size}})
         .color("glow", {{0, "ffffffff"}, {d, "ffffff00"}});
     for (int i = 0; i < kWisps; ++i) {
         const double angle = 2 * 3.14159265358979 * i / kWisps;
@@ -470,7 +503,12 @@ void handRig(const Frames& frames, const fs::path& file) {
     {
         const double d = dur::tapTap;
         Anim a = r.anim("tap_tap");
-        a.move("hand", {{0, 10, 8}, {d * 0.2, 0, 0}, {d * 0.35, 8, 6}, {d * 0.5, 0, 0}, {d * 0.65, 0, 0}, {d, 10, 8}})
+        a.move("hand", {{0, 10, 8},
+                        {d * 0.2, 0, 0},
+                        {d * 0.35, 8, 6},
+                        {d * 0.5, 0, 0},
+                        {d * 0.65, 0, 0},
+                        {d, 10, 8}})
             .scale("ring", {{0, 0.3, 0.3}, {d * 0.5, 0.3, 0.3}, {d, 2.2, 2.2}})
             .color("h", {{0, "ffffffff"}, {d * 0.5, "ffffffff"}, {d, "ffffff00"}});
         press(a, d * 0.2, d * 0.15);
@@ -499,7 +537,10 @@ const double kFaceHeight[] = {40, 110, 150, 200, 250};
 
 void treeGrowthRig(const Frames& frames, const fs::path& file) {
     Rig r(frames);
-    r.bone("root").bone("soil", "root").bone("trunk", "root").bone("face", "trunk", 0, kFaceHeight[0]);
+    r.bone("root")
+        .bone("soil", "root")
+        .bone("trunk", "root")
+        .bone("face", "trunk", 0, kFaceHeight[0]);
     r.slot("bg_grass", "soil", "bg_grass")
         .slot("bg_dirt", "soil", "bg_dirt")
         .slot("trunk", "trunk")
@@ -525,12 +566,15 @@ void treeGrowthRig(const Frames& frames, const fs::path& file) {
         const double d = dur::treeGrow;
         Anim a = r.anim(std::to_string(k));
         std::vector<std::pair<double, std::string>> pics;
-        if (stage > 0) pics.push_back({0, "tr_" + std::to_string(stage)});
-        else pics.push_back({0, ""});
+        if (stage > 0)
+            pics.push_back({0, "tr_" + std::to_string(stage)});
+        else
+            pics.push_back({0, ""});
         pics.push_back({d * 0.3, now});
         a.attach("trunk", pics)
             .scale("trunk", {{0, 1, 1}, {d * 0.3, 0.6, 0.6}, {d * 0.6, 1.12, 1.12}, {d, 1, 1}})
-            .move("face", {{0, 0, kFaceHeight[stage > 0 ? stage - 1 : 0]}, {d * 0.3, 0, kFaceHeight[stage]},
+            .move("face", {{0, 0, kFaceHeight[stage > 0 ? stage - 1 : 0]},
+                           {d * 0.3, 0, kFaceHeight[stage]},
                            {d, 0, kFaceHeight[stage]}})
             .event(0, "start");
     }
@@ -540,7 +584,9 @@ void treeGrowthRig(const Frames& frames, const fs::path& file) {
         a.attach("trunk", {{0, "tr_" + std::to_string(k + 1)}})
             .rotate("trunk", {{0, 0}, {d * 0.25, 4}, {d * 0.5, 0}, {d * 0.75, -4}, {d, 0}})
             .scale("trunk", {{0, 1, 1}, {d * 0.5, 0.97, 1.05}, {d, 1, 1}})
-            .move("face", {{0, 0, kFaceHeight[k]}, {d * 0.5, 0, kFaceHeight[k] + 6}, {d, 0, kFaceHeight[k]}})
+            .move(
+                "face",
+                {{0, 0, kFaceHeight[k]}, {d * 0.5, 0, kFaceHeight[k] + 6}, {d, 0, kFaceHeight[k]}})
             .event(0, "start");
     }
     r.write(file);
@@ -555,7 +601,9 @@ void treeFaceRig(const Frames& frames, const fs::path& file) {
         .slot("tr_eye_l", "eyes", "tr_eye_1")
         .slot("tr_eye_r", "eyes", "tr_eye_1")
         .slot("tr_mo", "mouth", "tr_mo_1");
-    r.frame("tr_face", "tr_face").frame("tr_sheka_l", "tr_sheka", -38, -12).frame("tr_sheka_r", "tr_sheka", 38, -12);
+    r.frame("tr_face", "tr_face")
+        .frame("tr_sheka_l", "tr_sheka", -38, -12)
+        .frame("tr_sheka_r", "tr_sheka", 38, -12);
     for (const char* eye : {"tr_eye_l", "tr_eye_r"}) {
         const double x = eye[7] == 'l' ? -24 : 24;
         r.frame(eye, "tr_eye_1", x, 0).frame(eye, "tr_eye_2", x, 0);
@@ -575,14 +623,19 @@ void treeFaceRig(const Frames& frames, const fs::path& file) {
         const double d = dur::faceIdleLong;
         Anim a = r.anim("02_idle");
         a.rotate("face", {{0, 0}, {d * 0.3, 6}, {d * 0.7, -6}, {d, 0}})
-            .attach("tr_mo", {{0, "tr_mo_1"}, {d * 0.2, "tr_mo_3"}, {d * 0.5, "tr_mo_5"}, {d * 0.8, "tr_mo_1"}});
+            .attach(
+                "tr_mo",
+                {{0, "tr_mo_1"}, {d * 0.2, "tr_mo_3"}, {d * 0.5, "tr_mo_5"}, {d * 0.8, "tr_mo_1"}});
         blink(a, d * 0.4);
     }
     {
         const double d = dur::faceIdle;
         Anim a = r.anim("03_idle");
         a.scale("face", {{0, 1, 1}, {d / 2, 1.05, 0.96}, {d, 1, 1}})
-            .attach("tr_mo", {{0, "tr_mo_2"}, {d * 0.3, "tr_mo_7"}, {d * 0.6, "tr_mo_4"}, {d * 0.85, "tr_mo_6"}});
+            .attach("tr_mo", {{0, "tr_mo_2"},
+                              {d * 0.3, "tr_mo_7"},
+                              {d * 0.6, "tr_mo_4"},
+                              {d * 0.85, "tr_mo_6"}});
         blink(a, d * 0.8);
     }
     r.write(file);
@@ -591,7 +644,9 @@ void treeFaceRig(const Frames& frames, const fs::path& file) {
 void treeSunRig(const Frames& frames, const fs::path& file) {
     Rig r(frames);
     r.bone("root").bone("rays", "root").bone("sun", "root");
-    r.slot("circle", "root", "bg_pok_quest").slot("rays", "rays", "ray_quest", "additive").slot("sun", "sun", "sun_gift");
+    r.slot("circle", "root", "bg_pok_quest")
+        .slot("rays", "rays", "ray_quest", "additive")
+        .slot("sun", "sun", "sun_gift");
     r.frame("circle", "bg_pok_quest").frame("rays", "ray_quest").frame("sun", "sun_gift");
     const double d = dur::sunIdle;
     r.anim("sun_idle")
@@ -599,8 +654,10 @@ void treeSunRig(const Frames& frames, const fs::path& file) {
         .scale("sun", {{0, 1, 1}, {d / 2, 1.05, 1.05}, {d, 1, 1}});
     const double b = dur::sunBlast;
     Anim a = r.anim("sun_blast");
-    a.scale("root", {{0, 1, 1}, {b * 0.3, 1.3, 1.3}, {b, 1.8, 1.8}}).rotate("rays", {{0, 0}, {b, 120}});
-    for (const char* s : {"circle", "rays", "sun"}) a.color(s, {{0, "ffffffff"}, {b * 0.4, "ffffffff"}, {b, "ffffff00"}});
+    a.scale("root", {{0, 1, 1}, {b * 0.3, 1.3, 1.3}, {b, 1.8, 1.8}})
+        .rotate("rays", {{0, 0}, {b, 120}});
+    for (const char* s : {"circle", "rays", "sun"})
+        a.color(s, {{0, "ffffffff"}, {b * 0.4, "ffffffff"}, {b, "ffffff00"}});
     r.write(file);
 }
 
@@ -609,7 +666,10 @@ void treeSunRig(const Frames& frames, const fs::path& file) {
 // The gift box of the meadow (and the free-time box): body, cap, ribbons, its stick, lights.
 void giftBoxRig(const Frames& frames, const fs::path& file) {
     Rig r(frames);
-    r.bone("root").bone("box", "root").bone("cap", "box", 0, 88).bone("light", "root", 0, 60, 0, 0.6, 0.6);
+    r.bone("root")
+        .bone("box", "root")
+        .bone("cap", "box", 0, 88)
+        .bone("light", "root", 0, 60, 0, 0.6, 0.6);
     r.slot("root", "light", "rew_light_1", "additive")
         .slot("root2", "light", "rew_ray", "additive")
         .slot("shadow", "root", "rand_shadow")
@@ -620,7 +680,9 @@ void giftBoxRig(const Frames& frames, const fs::path& file) {
         .slot("box_rib_r", "box", "rand_box_rib_r")
         .slot("box_cap", "cap", "rand_box_cap")
         .slot("root3", "light", "wisp", "additive");
-    r.frame("root", "rew_light_1").frame("root2", "rew_ray").frame("root3", "wisp", 0, 40)
+    r.frame("root", "rew_light_1")
+        .frame("root2", "rew_ray")
+        .frame("root3", "wisp", 0, 40)
         .frame("shadow", "rand_shadow", 0, 4)
         .frame("box_shad", "rand_box_shad", 0, 6)
         .frame("rand_box_palka", "rand_box_palka", 0, 100)
@@ -629,7 +691,9 @@ void giftBoxRig(const Frames& frames, const fs::path& file) {
         .frame("box_rib_r", "rand_box_rib_r", 38, 40)
         .frame("box_cap", "rand_box_cap", 0, 0);
     r.anim("01_in")
-        .move("box", {{0, 0, 260}, {dur::boxIn * 0.6, 0, 0}, {dur::boxIn * 0.8, 0, 18}, {dur::boxIn, 0, 0}})
+        .move(
+            "box",
+            {{0, 0, 260}, {dur::boxIn * 0.6, 0, 0}, {dur::boxIn * 0.8, 0, 18}, {dur::boxIn, 0, 0}})
         .scale("box", {{0, 1, 1}, {dur::boxIn * 0.6, 1.15, 0.85}, {dur::boxIn, 1, 1}})
         .color("root", {{0, "ffffff00"}, {dur::boxIn, "ffffffff"}});
     const double d = dur::boxIdle;
@@ -659,7 +723,9 @@ void rewardBoxRig(const Frames& frames, const fs::path& file) {
         .slot("box_shad", "box", "rew_box_shad")
         .slot("box_bod", "box", "rew_box_bod")
         .slot("item", "item", "item");
-    r.frame("light", "rew_light_1").frame("circle", "rew_circle").frame("box_shad", "rew_box_shad", 0, -40)
+    r.frame("light", "rew_light_1")
+        .frame("circle", "rew_circle")
+        .frame("box_shad", "rew_box_shad", 0, -40)
         .frame("box_bod", "rew_box_bod", 0, -20)
         .region("item", "item", r.size("ic_congrat_quest"));
     r.anim("01_in")
@@ -680,11 +746,13 @@ void chestRig(const Frames& frames, const fs::path& file) {
     const double xs[3] = {-160, 0, 160};
     r.bone("root").bone("reward", "root", 0, 40);
     for (int n = 1; n <= 3; ++n) {
-        r.bone("chest" + std::to_string(n), "root", xs[n - 1], -40).bone("cap" + std::to_string(n), "chest" + std::to_string(n), 0, 88);
+        r.bone("chest" + std::to_string(n), "root", xs[n - 1], -40)
+            .bone("cap" + std::to_string(n), "chest" + std::to_string(n), 0, 88);
     }
     for (int n = 1; n <= 3; ++n) {
         const std::string c = "chest" + std::to_string(n), sfx = n == 1 ? "" : std::to_string(n);
-        // A closed picture's slot is its attachment name without "rew_", plus the chest number from 2 on.
+        // A closed picture's slot is its attachment name without "rew_", plus the chest number from
+        // 2 on.
         r.slot("rew_circle_" + std::to_string(n), c, "rew_circle")
             .slot("box_shad" + sfx, c, "rew_box_shad")
             .slot("box_rib_l" + sfx, c, "rew_box_rib_l")
@@ -704,16 +772,18 @@ void chestRig(const Frames& frames, const fs::path& file) {
         const double d = dur::chestIn;
         Anim a = r.anim("01_in");
         for (int n = 1; n <= 3; ++n)
-            a.move("chest" + std::to_string(n),
-                   {{0, xs[n - 1], 200}, {d * (0.4 + 0.1 * n), xs[n - 1], -40}, {d, xs[n - 1], -40}});
+            a.move(
+                "chest" + std::to_string(n),
+                {{0, xs[n - 1], 200}, {d * (0.4 + 0.1 * n), xs[n - 1], -40}, {d, xs[n - 1], -40}});
         a.scale("reward", {{0, 0, 0}, {d, 0, 0}});
     }
     {
         const double d = dur::chestIdle;
         Anim a = r.anim("02_idle");
         for (int n = 1; n <= 3; ++n)
-            a.rotate("chest" + std::to_string(n), {{0, 0}, {d * 0.25, n % 2 ? 3.0 : -3.0}, {d * 0.5, 0},
-                                                  {d * 0.75, -3}, {d, 0}});
+            a.rotate(
+                "chest" + std::to_string(n),
+                {{0, 0}, {d * 0.25, n % 2 ? 3.0 : -3.0}, {d * 0.5, 0}, {d * 0.75, -3}, {d, 0}});
         a.scale("reward", {{0, 0, 0}, {d, 0, 0}});
     }
     for (int n = 1; n <= 3; ++n) {
@@ -722,7 +792,8 @@ void chestRig(const Frames& frames, const fs::path& file) {
         r.anim("03_tap_" + std::to_string(n))
             .rotate(c, {{0, 0}, {b * 0.25, 6}, {b * 0.5, -6}, {b * 0.75, 6}, {b, 0}})
             .move(cap, {{0, 0, 88}, {b, 0, 88}, {d, 0, 220}})
-            .color("box_cap" + std::string(n == 1 ? "" : std::to_string(n)), {{0, "ffffffff"}, {b, "ffffffff"}, {d, "ffffff00"}})
+            .color("box_cap" + std::string(n == 1 ? "" : std::to_string(n)),
+                   {{0, "ffffffff"}, {b, "ffffffff"}, {d, "ffffff00"}})
             .move("reward", {{0, xs[n - 1], 40}, {d, xs[n - 1], 80}})
             .scale("reward", {{0, 0, 0}, {b, 0, 0}, {d * 0.8, 1.1, 1.1}, {d, 1, 1}})
             .event(b, "button");
@@ -753,9 +824,12 @@ struct BlockerLook {
     std::vector<const char*> pieces;
 };
 const BlockerLook kBlockers[] = {
-    {"bm1_gr", {"bm1_stone_1", "bm1_stone_2", "bm1_stone_3", "bm1_stone_4", "bm1_stone_5", "bm1_stone_6", "bm1_vetka"}},
+    {"bm1_gr",
+     {"bm1_stone_1", "bm1_stone_2", "bm1_stone_3", "bm1_stone_4", "bm1_stone_5", "bm1_stone_6",
+      "bm1_vetka"}},
     {"mb2_gr", {"mb2_stone_1", "mb2_kust", "mb2_flover", "mb2_stone_2"}},
-    {"mb3_gr", {"mb3_stone_1", "mb3_vetka_1", "mb3_stone_2", "mb3_vetka_2", "mb3_stone_3", "mb3_vetka_3"}},
+    {"mb3_gr",
+     {"mb3_stone_1", "mb3_vetka_1", "mb3_stone_2", "mb3_vetka_2", "mb3_stone_3", "mb3_vetka_3"}},
     {"mb4_gr", {"mb4_bugor_1", "mb4_morkov", "mb4_bugor_2", "mb4_bugor_3", "mb4_bugor_4"}},
     {"mb5_gr", {"mb5_stone_1", "mb5_vetka_1", "mb5_stone_2", "mb5_vetka_2", "mb5_vetka_3"}},
 };
@@ -763,7 +837,10 @@ const BlockerLook kBlockers[] = {
 void miniBlockerRig(const Frames& frames, const BlockerLook& look, const fs::path& file) {
     Rig r(frames);
     const Size g = r.size(look.ground);
-    r.bone("root").bone("ground", "root").slot("ground", "ground", look.ground).frame("ground", look.ground, 0, g.h / 2);
+    r.bone("root")
+        .bone("ground", "root")
+        .slot("ground", "ground", look.ground)
+        .frame("ground", look.ground, 0, g.h / 2);
     const int n = static_cast<int>(look.pieces.size());
     std::vector<std::string> bones;
     for (int i = 0; i < n; ++i) {
@@ -771,7 +848,9 @@ void miniBlockerRig(const Frames& frames, const BlockerLook& look, const fs::pat
         const double x = (i - (n - 1) / 2.0) * (g.w * 0.8 / std::max(1, n - 1));
         const double y = g.h * 0.55 + (i % 2) * 14;
         const Size s = r.size(look.pieces[static_cast<size_t>(i)]);
-        r.bone(b, "ground", x, y).slot(b, b, look.pieces[static_cast<size_t>(i)]).frame(b, look.pieces[static_cast<size_t>(i)], 0, s.h / 2);
+        r.bone(b, "ground", x, y)
+            .slot(b, b, look.pieces[static_cast<size_t>(i)])
+            .frame(b, look.pieces[static_cast<size_t>(i)], 0, s.h / 2);
         bones.push_back(b);
     }
     {
@@ -779,13 +858,19 @@ void miniBlockerRig(const Frames& frames, const BlockerLook& look, const fs::pat
         Anim a = r.anim("00_idle");
         for (int i = 0; i < n; ++i) {
             const double s = i % 2 ? 1 : -1;
-            a.rotate(bones[static_cast<size_t>(i)], {{0, 0}, {d * 0.25, 4 * s}, {d * 0.5, 0}, {d * 0.75, -4 * s}, {d, 0}});
+            a.rotate(bones[static_cast<size_t>(i)],
+                     {{0, 0}, {d * 0.25, 4 * s}, {d * 0.5, 0}, {d * 0.75, -4 * s}, {d, 0}});
         }
     }
     {
         const double d = dur::blockerHit;
         Anim a = r.anim("01_hit");
-        a.move("ground", {{0, 0, 0}, {d * 0.2, -6, 0}, {d * 0.4, 6, 0}, {d * 0.6, -4, 0}, {d * 0.8, 3, 0}, {d, 0, 0}});
+        a.move("ground", {{0, 0, 0},
+                          {d * 0.2, -6, 0},
+                          {d * 0.4, 6, 0},
+                          {d * 0.6, -4, 0},
+                          {d * 0.8, 3, 0},
+                          {d, 0, 0}});
         for (const std::string& b : bones) a.scale(b, {{0, 1, 1}, {d * 0.3, 1.1, 0.9}, {d, 1, 1}});
     }
     {
@@ -879,7 +964,8 @@ int generateRigs(const RigContext& ctx) {
     dailyCryRig(frames, anim / "daily_cry.json");
     written += 12;
     for (size_t i = 0; i < std::size(kBlockers); ++i) {
-        miniBlockerRig(frames, kBlockers[i], anim / "blockers" / ("mb_" + std::to_string(i + 1) + ".json"));
+        miniBlockerRig(frames, kBlockers[i],
+                       anim / "blockers" / ("mb_" + std::to_string(i + 1) + ".json"));
         ++written;
     }
 

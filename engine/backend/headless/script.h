@@ -17,28 +17,28 @@ class Engine;
 //   4000 clock +3600              (moves the device clock by seconds)
 // Blank lines and lines starting with '#' are ignored.
 struct ScriptEvent {
-  enum Kind { Touch, Key, Suspend, Resume, Exit, Clock } kind = Touch;
-  double at = 0;
-  TouchPhase phase = TouchPhase::Began;
-  double x = 0, y = 0;
-  int touchId = 1;
-  std::string key;
-  int64_t clockShift = 0;
+    enum Kind { Touch, Key, Suspend, Resume, Exit, Clock } kind = Touch;
+    double at = 0;
+    TouchPhase phase = TouchPhase::Began;
+    double x = 0, y = 0;
+    int touchId = 1;
+    std::string key;
+    int64_t clockShift = 0;
 };
 
 class Script {
- public:
-  // Parses the text; bad lines are logged with their number and skipped.
-  static Script parse(const std::string& text);
-  static std::optional<Script> load(const std::string& path);
-  const std::vector<ScriptEvent>& events() const { return events_; }
-  // Queues every event due by the engine's current game time into it.
-  void feed(Engine& e);
-  bool finished() const { return next_ >= events_.size(); }
+public:
+    // Parses the text; bad lines are logged with their number and skipped.
+    static Script parse(const std::string& text);
+    static std::optional<Script> load(const std::string& path);
+    const std::vector<ScriptEvent>& events() const { return events_; }
+    // Queues every event due by the engine's current game time into it.
+    void feed(Engine& e);
+    bool finished() const { return next_ >= events_.size(); }
 
- private:
-  std::vector<ScriptEvent> events_;
-  size_t next_ = 0;
+private:
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
 };
 
 }  // namespace eng

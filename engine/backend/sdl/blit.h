@@ -9,13 +9,13 @@ namespace eng {
 // filler is slower still; most sprites are tinted, faded or turned, so pictures drawn as
 // rectangles or parallelograms (any image under an affine transform) are composited here.
 struct BlitColor {
-  uint8_t r = 255, g = 255, b = 255, a = 255;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
 // A picture in memory: ARGB8888, pitch in pixels.
 struct BlitSource {
-  const uint32_t* pixels = nullptr;
-  int width = 0, height = 0, pitch = 0;
+    const uint32_t* pixels = nullptr;
+    int width = 0, height = 0, pitch = 0;
 };
 
 // How source pixels meet the destination: over it (normal), added to it, or erasing it by their
@@ -25,28 +25,28 @@ enum class BlitMode : uint8_t { Over, Add, Erase };
 
 // The surface drawn into and the part of it that may change.
 struct BlitTarget {
-  uint32_t* pixels = nullptr;
-  int pitch = 0;
-  int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
 };
 
 // One corner of a parallelogram: a pixel position and a picture position (0..1).
 struct BlitCorner {
-  double x, y, u, v;
+    double x, y, u, v;
 };
 
 class Blitter {
- public:
-  // dst(x0 + i, y0 + j) for i < w, j < h is blended with src(cols[i], rows[j]) times the colour.
-  void rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src, const int* cols,
-            const int* rows, BlitColor color, BlitMode mode);
-  // The parallelogram spanned by a→b and a→d (its fourth corner is b + d - a): every pixel whose
-  // centre lies inside, sampled at the nearest texel and kept inside the corners' picture region.
-  void parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
-                     const BlitSource& src, BlitColor color, BlitMode mode);
+public:
+    // dst(x0 + i, y0 + j) for i < w, j < h is blended with src(cols[i], rows[j]) times the colour.
+    void rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
+              const int* cols, const int* rows, BlitColor color, BlitMode mode);
+    // The parallelogram spanned by a→b and a→d (its fourth corner is b + d - a): every pixel whose
+    // centre lies inside, sampled at the nearest texel and kept inside the corners' picture region.
+    void parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b,
+                       const BlitCorner& d, const BlitSource& src, BlitColor color, BlitMode mode);
 
- private:
-  std::vector<int> offsets_;
+private:
+    std::vector<int> offsets_;
 };
 
 }  // namespace eng

@@ -32,505 +32,552 @@ const int kQuad[6] = {0, 1, 2, 0, 2, 3};
 
 // The blend modes the own compositing does; the others are SDL's.
 std::optional<BlitMode> compositing(BlendMode m) {
-  switch (m) {
-    case BlendMode::Normal: return BlitMode::Over;
-    case BlendMode::Add: return BlitMode::Add;
-    case BlendMode::Erase: return BlitMode::Erase;
-    default: return std::nullopt;
-  }
+    switch (m) {
+        case BlendMode::Normal:
+            return BlitMode::Over;
+        case BlendMode::Add:
+            return BlitMode::Add;
+        case BlendMode::Erase:
+            return BlitMode::Erase;
+        default:
+            return std::nullopt;
+    }
 }
 
 bool sameColor(const SDL_Color& a, const SDL_Color& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 // Source column (or row) of each target pixel in [p0, p1) of an edge that runs from pixel e0 to
 // e1 while the picture coordinate runs from t0 to t1 (0..1 of `size`): nearest texel at the
 // pixel's centre, kept inside the region so that a sheet's neighbouring frames never bleed in.
-void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double t0, double t1, int size) {
-  out.resize(static_cast<size_t>(p1 - p0));
-  double lo = std::min(t0, t1) * size, hi = std::max(t0, t1) * size;
-  int first = std::clamp(static_cast<int>(std::floor(lo + 1e-6)), 0, size - 1);
-  int last = std::clamp(static_cast<int>(std::ceil(hi - 1e-6)) - 1, first, size - 1);
-  double step = (t1 - t0) * size / (e1 - e0);
-  for (int p = p0; p < p1; ++p) {
-    double t = std::floor(t0 * size + (p + 0.5 - e0) * step);
-    out[static_cast<size_t>(p - p0)] = static_cast<int>(std::clamp<double>(t, first, last));
-  }
+void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double t0, double t1,
+            int size) {
+    out.resize(static_cast<size_t>(p1 - p0));
+    double lo = std::min(t0, t1) * size, hi = std::max(t0, t1) * size;
+    int first = std::clamp(static_cast<int>(std::floor(lo + 1e-6)), 0, size - 1);
+    int last = std::clamp(static_cast<int>(std::ceil(hi - 1e-6)) - 1, first, size - 1);
+    double step = (t1 - t0) * size / (e1 - e0);
+    for (int p = p0; p < p1; ++p) {
+        double t = std::floor(t0 * size + (p + 0.5 - e0) * step);
+        out[static_cast<size_t>(p - p0)] = static_cast<int>(std::clamp<double>(t, first, last));
+    }
 }
 
 }  // namespace
 
 SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target) : r_(renderer), target_(target) {
-  SDL_RendererInfo ri{};
-  software_ = SDL_GetRendererInfo(r_, &ri) == 0 && (ri.flags & SDL_RENDERER_SOFTWARE);
-  if (target_ && (target_->format->format != SDL_PIXELFORMAT_ARGB8888 || !software_)) target_ = nullptr;
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) log(std::string("ERROR: TTF_Init: ") + TTF_GetError());
+    SDL_RendererInfo ri{};
+    software_ = SDL_GetRendererInfo(r_, &ri) == 0 && (ri.flags & SDL_RENDERER_SOFTWARE);
+    if (target_ && (target_->format->format != SDL_PIXELFORMAT_ARGB8888 || !software_))
+        target_ = nullptr;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0)
+        log(std::string("ERROR: TTF_Init: ") + TTF_GetError());
 }
 
 SdlDrawer::~SdlDrawer() {
-  for (auto& p : pictures_) {
-    release(p.plain);
-    release(p.silhouette);
-  }
-  for (auto& [k, t] : texts_) release(t.src);
-  for (auto& [k, c] : canvases_) releaseCanvas(c);
-  for (auto& [k, f] : fonts_)
-    if (f) TTF_CloseFont(static_cast<TTF_Font*>(f));
+    for (auto& p : pictures_) {
+        release(p.plain);
+        release(p.silhouette);
+    }
+    for (auto& [k, t] : texts_) release(t.src);
+    for (auto& [k, c] : canvases_) releaseCanvas(c);
+    for (auto& [k, f] : fonts_)
+        if (f) TTF_CloseFont(static_cast<TTF_Font*>(f));
 }
 
 void SdlDrawer::release(Source& s) {
-  if (s.texture) SDL_DestroyTexture(s.texture);
-  if (s.pixels) SDL_FreeSurface(s.pixels);
-  s = Source{};
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    if (s.pixels) SDL_FreeSurface(s.pixels);
+    s = Source{};
 }
 
 int SdlDrawer::sdlBlend(BlendMode m) {
-  int i = static_cast<int>(m);
-  if (i < 0 || i > 4) i = 0;
-  if (blendModes_[i] != -1) return blendModes_[i];
-  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-  switch (m) {
-    case BlendMode::Normal: mode = SDL_BLENDMODE_BLEND; break;
-    case BlendMode::Add: mode = SDL_BLENDMODE_ADD; break;
-    case BlendMode::Multiply:
-      mode = SDL_BLENDMODE_MUL;
-      if (SDL_SetRenderDrawBlendMode(r_, mode) != 0) {
-        if (!gSaidMultiply.exchange(true)) log("WARNING: this renderer has no multiply blending: using modulate");
-        mode = SDL_BLENDMODE_MOD;
-      }
-      break;
-    case BlendMode::Screen:
-      // 1 - (1 - s)(1 - d) = s + d(1 - s), with the source weighted by its alpha.
-      mode = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
-                                        SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
-                                        SDL_BLENDOPERATION_ADD);
-      if (SDL_SetRenderDrawBlendMode(r_, mode) != 0) {
-        if (!gSaidScreen.exchange(true))
-          log("WARNING: this renderer has no custom blend modes: screen blending is drawn as add");
-        mode = SDL_BLENDMODE_ADD;
-      }
-      break;
-    case BlendMode::Erase:
-      // Only the alpha is taken away: colours are stored unmultiplied, so scaling them as well
-      // would darken what a soft edge leaves behind.
-      mode = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                        SDL_BLENDOPERATION_ADD);
-      if (SDL_SetRenderDrawBlendMode(r_, mode) != 0) {
-        mode = SDL_BLENDMODE_NONE;
-        eraseAsNone_ = true;
-      }
-      break;
-  }
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-  blendModes_[i] = static_cast<int>(mode);
-  return blendModes_[i];
+    int i = static_cast<int>(m);
+    if (i < 0 || i > 4) i = 0;
+    if (blendModes_[i] != -1) return blendModes_[i];
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    switch (m) {
+        case BlendMode::Normal:
+            mode = SDL_BLENDMODE_BLEND;
+            break;
+        case BlendMode::Add:
+            mode = SDL_BLENDMODE_ADD;
+            break;
+        case BlendMode::Multiply:
+            mode = SDL_BLENDMODE_MUL;
+            if (SDL_SetRenderDrawBlendMode(r_, mode) != 0) {
+                if (!gSaidMultiply.exchange(true))
+                    log("WARNING: this renderer has no multiply blending: using modulate");
+                mode = SDL_BLENDMODE_MOD;
+            }
+            break;
+        case BlendMode::Screen:
+            // 1 - (1 - s)(1 - d) = s + d(1 - s), with the source weighted by its alpha.
+            mode = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_SRC_ALPHA,
+                                              SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
+                                              SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                              SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+            if (SDL_SetRenderDrawBlendMode(r_, mode) != 0) {
+                if (!gSaidScreen.exchange(true))
+                    log("WARNING: this renderer has no custom blend modes: screen blending is "
+                        "drawn as add");
+                mode = SDL_BLENDMODE_ADD;
+            }
+            break;
+        case BlendMode::Erase:
+            // Only the alpha is taken away: colours are stored unmultiplied, so scaling them as
+            // well would darken what a soft edge leaves behind.
+            mode = SDL_ComposeCustomBlendMode(
+                SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+            if (SDL_SetRenderDrawBlendMode(r_, mode) != 0) {
+                mode = SDL_BLENDMODE_NONE;
+                eraseAsNone_ = true;
+            }
+            break;
+    }
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    blendModes_[i] = static_cast<int>(mode);
+    return blendModes_[i];
 }
 
 SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
-  if (id < 0) return nullptr;
-  if (static_cast<size_t>(id) >= pictures_.size()) pictures_.resize(static_cast<size_t>(id) + 1);
-  if (auto c = canvases_.find(id); c != canvases_.end()) return c->second.surface ? &c->second.src : nullptr;
-  Picture& p = pictures_[static_cast<size_t>(id)];
-  const bool silhouette = effect == FillEffect::Silhouette;
-  Source& s = silhouette ? p.silhouette : p.plain;
-  if (s.loaded) return s.pixels || s.texture ? &s : nullptr;
-  s.loaded = true;
-  const TextureInfo& info = Textures::instance().info(id);
-  if (!info.ok) return nullptr;
-  if (startsWith(info.path, "canvas:")) {
-    if (!silhouette) log("WARNING: " + info.path + " has no pixels this backend can draw");
-    return nullptr;
-  }
-  SDL_Surface* file = IMG_Load(info.path.c_str());
-  if (!file) {
-    log("ERROR: cannot load picture \"" + info.path + "\": " + IMG_GetError());
-    return nullptr;
-  }
-  s.pixels = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(file);
-  if (!s.pixels) {
-    log("ERROR: cannot convert picture \"" + info.path + "\": " + SDL_GetError());
-    return nullptr;
-  }
-  if (silhouette) {
-    // Every pixel white, keeping its alpha: the vertex colour then gives the silhouette's colour.
-    for (int y = 0; y < s.pixels->h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.pixels->pixels) +
-                                              static_cast<ptrdiff_t>(y) * s.pixels->pitch);
-      for (int x = 0; x < s.pixels->w; ++x) row[x] |= 0x00ffffffu;
+    if (id < 0) return nullptr;
+    if (static_cast<size_t>(id) >= pictures_.size()) pictures_.resize(static_cast<size_t>(id) + 1);
+    if (auto c = canvases_.find(id); c != canvases_.end())
+        return c->second.surface ? &c->second.src : nullptr;
+    Picture& p = pictures_[static_cast<size_t>(id)];
+    const bool silhouette = effect == FillEffect::Silhouette;
+    Source& s = silhouette ? p.silhouette : p.plain;
+    if (s.loaded) return s.pixels || s.texture ? &s : nullptr;
+    s.loaded = true;
+    const TextureInfo& info = Textures::instance().info(id);
+    if (!info.ok) return nullptr;
+    if (startsWith(info.path, "canvas:")) {
+        if (!silhouette) log("WARNING: " + info.path + " has no pixels this backend can draw");
+        return nullptr;
     }
-  }
-  if (!target_) {
-    // A window draws only through textures: make it now and keep no second copy.
-    texture(s, "\"" + info.path + "\"");
-    SDL_FreeSurface(s.pixels);
-    s.pixels = nullptr;
-    if (!s.texture) return nullptr;
-  }
-  return &s;
+    SDL_Surface* file = IMG_Load(info.path.c_str());
+    if (!file) {
+        log("ERROR: cannot load picture \"" + info.path + "\": " + IMG_GetError());
+        return nullptr;
+    }
+    s.pixels = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(file);
+    if (!s.pixels) {
+        log("ERROR: cannot convert picture \"" + info.path + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    if (silhouette) {
+        // Every pixel white, keeping its alpha: the vertex colour then gives the silhouette's
+        // colour.
+        for (int y = 0; y < s.pixels->h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.pixels->pixels) +
+                                                    static_cast<ptrdiff_t>(y) * s.pixels->pitch);
+            for (int x = 0; x < s.pixels->w; ++x) row[x] |= 0x00ffffffu;
+        }
+    }
+    if (!target_) {
+        // A window draws only through textures: make it now and keep no second copy.
+        texture(s, "\"" + info.path + "\"");
+        SDL_FreeSurface(s.pixels);
+        s.pixels = nullptr;
+        if (!s.texture) return nullptr;
+    }
+    return &s;
 }
 
 SDL_Texture* SdlDrawer::texture(Source& s, const std::string& what) {
-  if (s.textureMade) return s.texture;
-  s.textureMade = true;
-  if (!s.pixels) return nullptr;
-  s.texture = SDL_CreateTextureFromSurface(r_, s.pixels);
-  if (!s.texture) {
-    log("ERROR: cannot make a texture of " + what + ": " + SDL_GetError());
-    return nullptr;
-  }
-  // Smooth scaling on a graphics card; the software path stays nearest (fast and exact).
-  if (!software_) SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeLinear);
-  return s.texture;
+    if (s.textureMade) return s.texture;
+    s.textureMade = true;
+    if (!s.pixels) return nullptr;
+    s.texture = SDL_CreateTextureFromSurface(r_, s.pixels);
+    if (!s.texture) {
+        log("ERROR: cannot make a texture of " + what + ": " + SDL_GetError());
+        return nullptr;
+    }
+    // Smooth scaling on a graphics card; the software path stays nearest (fast and exact).
+    if (!software_) SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeLinear);
+    return s.texture;
 }
 
 void SdlDrawer::setClip() {
-  clipX0_ = clipY0_ = 0;
-  clipX1_ = target_ ? target_->w : 0;
-  clipY1_ = target_ ? target_->h : 0;
-  if (clips_.empty()) {
-    SDL_RenderSetClipRect(r_, nullptr);
+    clipX0_ = clipY0_ = 0;
+    clipX1_ = target_ ? target_->w : 0;
+    clipY1_ = target_ ? target_->h : 0;
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(r_, nullptr);
+        clipEmpty_ = false;
+        return;
+    }
+    const Bounds& b = clips_.back();
+    // Rounded within a range any target fits in; a clip gone to NaN hides what it holds.
+    auto edge = [](double v) { return static_cast<long>(std::clamp(std::round(v), -1e7, 1e7)); };
+    bool bad = std::isnan(b.xMin) || std::isnan(b.yMin) || std::isnan(b.xMax) || std::isnan(b.yMax);
+    long x0 = bad ? 0 : edge(b.xMin), y0 = bad ? 0 : edge(b.yMin), x1 = bad ? 0 : edge(b.xMax),
+         y1 = bad ? 0 : edge(b.yMax);
+    if (bad || b.empty() || x1 <= x0 || y1 <= y0) {
+        // SDL takes an empty clip rectangle for "clipping off" (a graphics card then draws it all);
+        // here it means that nothing shows until the clip is popped.
+        clipEmpty_ = true;
+        return;
+    }
+    SDL_Rect rc{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                static_cast<int>(y1 - y0)};
+    SDL_RenderSetClipRect(r_, &rc);
+    clipX0_ = std::max(clipX0_, rc.x);
+    clipY0_ = std::max(clipY0_, rc.y);
+    clipX1_ = std::min(clipX1_, rc.x + rc.w);
+    clipY1_ = std::min(clipY1_, rc.y + rc.h);
     clipEmpty_ = false;
-    return;
-  }
-  const Bounds& b = clips_.back();
-  // Rounded within a range any target fits in; a clip gone to NaN hides what it holds.
-  auto edge = [](double v) { return static_cast<long>(std::clamp(std::round(v), -1e7, 1e7)); };
-  bool bad = std::isnan(b.xMin) || std::isnan(b.yMin) || std::isnan(b.xMax) || std::isnan(b.yMax);
-  long x0 = bad ? 0 : edge(b.xMin), y0 = bad ? 0 : edge(b.yMin), x1 = bad ? 0 : edge(b.xMax), y1 = bad ? 0 : edge(b.yMax);
-  if (bad || b.empty() || x1 <= x0 || y1 <= y0) {
-    // SDL takes an empty clip rectangle for "clipping off" (a graphics card then draws it all);
-    // here it means that nothing shows until the clip is popped.
-    clipEmpty_ = true;
-    return;
-  }
-  SDL_Rect rc{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
-  SDL_RenderSetClipRect(r_, &rc);
-  clipX0_ = std::max(clipX0_, rc.x);
-  clipY0_ = std::max(clipY0_, rc.y);
-  clipX1_ = std::min(clipX1_, rc.x + rc.w);
-  clipY1_ = std::min(clipY1_, rc.y + rc.h);
-  clipEmpty_ = false;
 }
 
 void SdlDrawer::releaseCanvas(Canvas& c) {
-  if (c.src.texture) SDL_DestroyTexture(c.src.texture);
-  c.src = Source{};
-  c.drawer.reset();  // its textures belong to its renderer
-  if (c.renderer) SDL_DestroyRenderer(c.renderer);
-  if (c.surface) SDL_FreeSurface(c.surface);
-  c.renderer = nullptr;
-  c.surface = nullptr;
-  c.version = 0;
+    if (c.src.texture) SDL_DestroyTexture(c.src.texture);
+    c.src = Source{};
+    c.drawer.reset();  // its textures belong to its renderer
+    if (c.renderer) SDL_DestroyRenderer(c.renderer);
+    if (c.surface) SDL_FreeSurface(c.surface);
+    c.renderer = nullptr;
+    c.surface = nullptr;
+    c.version = 0;
 }
 
 void SdlDrawer::renderCanvas(const RenderTarget& t, double scale) {
-  if (t.texture < 0) return;
-  Canvas& c = canvases_[t.texture];
-  c.lastUsed = frame_;
-  // Beyond this a canvas is taken for a mistake rather than drawn.
-  constexpr double kMaxPixels = 8192;
-  const int w = static_cast<int>(std::clamp(std::ceil(t.width * scale), 1.0, kMaxPixels));
-  const int h = static_cast<int>(std::clamp(std::ceil(t.height * scale), 1.0, kMaxPixels));
-  if (c.surface && c.version == t.version && c.width == w && c.height == h) return;
-  if (!c.surface || c.width != w || c.height != h) {
-    releaseCanvas(c);
-    c.width = w;
-    c.height = h;
-    c.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    c.renderer = c.surface ? SDL_CreateSoftwareRenderer(c.surface) : nullptr;
-    if (!c.renderer) {
-      log("ERROR: cannot make a canvas of " + std::to_string(w) + " x " + std::to_string(h) + ": " + SDL_GetError());
-      releaseCanvas(c);
-      return;
+    if (t.texture < 0) return;
+    Canvas& c = canvases_[t.texture];
+    c.lastUsed = frame_;
+    // Beyond this a canvas is taken for a mistake rather than drawn.
+    constexpr double kMaxPixels = 8192;
+    const int w = static_cast<int>(std::clamp(std::ceil(t.width * scale), 1.0, kMaxPixels));
+    const int h = static_cast<int>(std::clamp(std::ceil(t.height * scale), 1.0, kMaxPixels));
+    if (c.surface && c.version == t.version && c.width == w && c.height == h) return;
+    if (!c.surface || c.width != w || c.height != h) {
+        releaseCanvas(c);
+        c.width = w;
+        c.height = h;
+        c.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        c.renderer = c.surface ? SDL_CreateSoftwareRenderer(c.surface) : nullptr;
+        if (!c.renderer) {
+            log("ERROR: cannot make a canvas of " + std::to_string(w) + " x " + std::to_string(h) +
+                ": " + SDL_GetError());
+            releaseCanvas(c);
+            return;
+        }
+        c.drawer = std::make_unique<SdlDrawer>(c.renderer, c.surface);
     }
-    c.drawer = std::make_unique<SdlDrawer>(c.renderer, c.surface);
-  }
-  SDL_SetRenderDrawBlendMode(c.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 0);
-  SDL_RenderClear(c.renderer);
-  c.drawer->draw(t.content, View{scale, 0, 0});
-  SDL_RenderFlush(c.renderer);
-  c.version = t.version;
-  if (c.src.texture) SDL_DestroyTexture(c.src.texture);
-  c.src = Source{};
-  c.src.pixels = c.surface;
-  c.src.loaded = true;
+    SDL_SetRenderDrawBlendMode(c.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 0);
+    SDL_RenderClear(c.renderer);
+    c.drawer->draw(t.content, View{scale, 0, 0});
+    SDL_RenderFlush(c.renderer);
+    c.version = t.version;
+    if (c.src.texture) SDL_DestroyTexture(c.src.texture);
+    c.src = Source{};
+    c.src.pixels = c.surface;
+    c.src.loaded = true;
 }
 
 void SdlDrawer::draw(const DrawList& list, const View& view) {
-  ++frame_;
-  for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
-  sdlPending_ = true;  // the caller's clear may still be queued
-  const double s = view.scale, ox = view.originX, oy = view.originY;
-  verts_.resize(list.vertices.size());
-  raw_.resize(target_ ? list.vertices.size() : 0);
-  for (size_t i = 0; i < list.vertices.size(); ++i) {
-    const Vertex& v = list.vertices[i];
-    SDL_Vertex& o = verts_[i];
-    Point p{(v.x - ox) * s, (v.y - oy) * s};
-    if (target_) raw_[i] = p;
-    o.position.x = pixel(p.x);
-    o.position.y = pixel(p.y);
-    o.color = {v.r, v.g, v.b, v.a};
-    o.tex_coord = {v.u, v.v};
-  }
-  clips_.clear();
-  setClip();
-  for (const DrawCmd& cmd : list.cmds) {
-    switch (cmd.kind) {
-      case DrawCmd::Kind::PushClip: {
-        Bounds b{(cmd.clip.xMin - ox) * s, (cmd.clip.yMin - oy) * s, (cmd.clip.xMax - ox) * s, (cmd.clip.yMax - oy) * s};
-        if (!clips_.empty()) b = b.intersect(clips_.back());
-        clips_.push_back(b);
-        setClip();
-        break;
-      }
-      case DrawCmd::Kind::PopClip:
-        if (!clips_.empty()) clips_.pop_back();
-        setClip();
-        break;
-      case DrawCmd::Kind::Triangles:
-        if (!clipEmpty_) drawTriangles(list, cmd);
-        break;
-      case DrawCmd::Kind::Text:
-        if (!clipEmpty_ && cmd.text >= 0 && static_cast<size_t>(cmd.text) < list.texts.size())
-          drawText(list.texts[static_cast<size_t>(cmd.text)], cmd.blend, view);
-        break;
+    ++frame_;
+    for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
+    sdlPending_ = true;  // the caller's clear may still be queued
+    const double s = view.scale, ox = view.originX, oy = view.originY;
+    verts_.resize(list.vertices.size());
+    raw_.resize(target_ ? list.vertices.size() : 0);
+    for (size_t i = 0; i < list.vertices.size(); ++i) {
+        const Vertex& v = list.vertices[i];
+        SDL_Vertex& o = verts_[i];
+        Point p{(v.x - ox) * s, (v.y - oy) * s};
+        if (target_) raw_[i] = p;
+        o.position.x = pixel(p.x);
+        o.position.y = pixel(p.y);
+        o.color = {v.r, v.g, v.b, v.a};
+        o.tex_coord = {v.u, v.v};
     }
-  }
-  clips_.clear();
-  setClip();
-  if (frame_ % 60 == 0) {
-    evictTexts();
-    for (auto it = canvases_.begin(); it != canvases_.end();) {
-      if (frame_ - it->second.lastUsed > textKeepFrames) {
-        releaseCanvas(it->second);
-        it = canvases_.erase(it);
-      } else {
-        ++it;
-      }
+    clips_.clear();
+    setClip();
+    for (const DrawCmd& cmd : list.cmds) {
+        switch (cmd.kind) {
+            case DrawCmd::Kind::PushClip: {
+                Bounds b{(cmd.clip.xMin - ox) * s, (cmd.clip.yMin - oy) * s,
+                         (cmd.clip.xMax - ox) * s, (cmd.clip.yMax - oy) * s};
+                if (!clips_.empty()) b = b.intersect(clips_.back());
+                clips_.push_back(b);
+                setClip();
+                break;
+            }
+            case DrawCmd::Kind::PopClip:
+                if (!clips_.empty()) clips_.pop_back();
+                setClip();
+                break;
+            case DrawCmd::Kind::Triangles:
+                if (!clipEmpty_) drawTriangles(list, cmd);
+                break;
+            case DrawCmd::Kind::Text:
+                if (!clipEmpty_ && cmd.text >= 0 &&
+                    static_cast<size_t>(cmd.text) < list.texts.size())
+                    drawText(list.texts[static_cast<size_t>(cmd.text)], cmd.blend, view);
+                break;
+        }
     }
-  }
+    clips_.clear();
+    setClip();
+    if (frame_ % 60 == 0) {
+        evictTexts();
+        for (auto it = canvases_.begin(); it != canvases_.end();) {
+            if (frame_ - it->second.lastUsed > textKeepFrames) {
+                releaseCanvas(it->second);
+                it = canvases_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
-  if (ni <= 0) return;
-  SDL_RenderGeometry(r_, tex, v, nv, idx, ni);
-  sdlPending_ = true;
+    if (ni <= 0) return;
+    SDL_RenderGeometry(r_, tex, v, nv, idx, ni);
+    sdlPending_ = true;
 }
 
-bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src, BlitMode mode) {
-  if (tri[3] != tri[0] || tri[4] != tri[2]) return false;
-  const SDL_Vertex &a = v[tri[0]], &b = v[tri[1]], &c = v[tri[2]], &d = v[tri[5]];
-  if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) || !sameColor(a.color, d.color)) return false;
-  if (src->w <= 0 || src->h <= 0) return false;
-  const Point* corners[4] = {&raw[tri[0]], &raw[tri[1]], &raw[tri[2]], &raw[tri[5]]};
-  const SDL_Vertex* verts[4] = {&a, &b, &c, &d};
-  for (int i = 0; i < 4; ++i) {
-    // A position gone to NaN (a zero scale somewhere up the tree) shows nothing; picture
-    // coordinates far outside 0..1 (a mesh from a damaged file) are left to SDL.
-    if (!std::isfinite(corners[i]->x) || !std::isfinite(corners[i]->y)) return true;
-    if (!(std::fabs(verts[i]->tex_coord.x) <= 16 && std::fabs(verts[i]->tex_coord.y) <= 16)) return false;
-  }
-  const BlitSource from{static_cast<const uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4};
-  const BlitTarget to{static_cast<uint32_t*>(target_->pixels), target_->pitch / 4, clipX0_, clipY0_, clipX1_, clipY1_};
-  const BlitColor color{a.color.r, a.color.g, a.color.b, a.color.a};
-  auto flushSdl = [&] {
-    if (sdlPending_) {
-      SDL_RenderFlush(r_);  // what SDL queued lies beneath
-      sdlPending_ = false;
+bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
+                         const SDL_Surface* src, BlitMode mode) {
+    if (tri[3] != tri[0] || tri[4] != tri[2]) return false;
+    const SDL_Vertex &a = v[tri[0]], &b = v[tri[1]], &c = v[tri[2]], &d = v[tri[5]];
+    if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) ||
+        !sameColor(a.color, d.color))
+        return false;
+    if (src->w <= 0 || src->h <= 0) return false;
+    const Point* corners[4] = {&raw[tri[0]], &raw[tri[1]], &raw[tri[2]], &raw[tri[5]]};
+    const SDL_Vertex* verts[4] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; ++i) {
+        // A position gone to NaN (a zero scale somewhere up the tree) shows nothing; picture
+        // coordinates far outside 0..1 (a mesh from a damaged file) are left to SDL.
+        if (!std::isfinite(corners[i]->x) || !std::isfinite(corners[i]->y)) return true;
+        if (!(std::fabs(verts[i]->tex_coord.x) <= 16 && std::fabs(verts[i]->tex_coord.y) <= 16))
+            return false;
     }
-  };
-  // A rectangle: a b on one horizontal edge, d c on the other, the picture region aligned.
-  if (a.position.x == d.position.x && b.position.x == c.position.x && a.position.y == b.position.y &&
-      c.position.y == d.position.y && a.tex_coord.x == d.tex_coord.x && b.tex_coord.x == c.tex_coord.x &&
-      a.tex_coord.y == b.tex_coord.y && c.tex_coord.y == d.tex_coord.y) {
-    double x0 = a.position.x, x1 = b.position.x, y0 = a.position.y, y1 = d.position.y;
-    double u0 = a.tex_coord.x, u1 = b.tex_coord.x, v0 = a.tex_coord.y, v1 = d.tex_coord.y;
-    if (x1 < x0) { std::swap(x0, x1); std::swap(u0, u1); }
-    if (y1 < y0) { std::swap(y0, y1); std::swap(v0, v1); }
-    int px0 = static_cast<int>(std::max<double>(clipX0_, std::round(x0)));
-    int px1 = static_cast<int>(std::min<double>(clipX1_, std::round(x1)));
-    int py0 = static_cast<int>(std::max<double>(clipY0_, std::round(y0)));
-    int py1 = static_cast<int>(std::min<double>(clipY1_, std::round(y1)));
-    if (px1 <= px0 || py1 <= py0 || a.color.a == 0) return true;  // nothing shows
-    texels(cols_, px0, px1, x0, x1, u0, u1, src->w);
-    texels(rows_, py0, py1, y0, y1, v0, v1, src->h);
+    const BlitSource from{static_cast<const uint32_t*>(src->pixels), src->w, src->h,
+                          src->pitch / 4};
+    const BlitTarget to{static_cast<uint32_t*>(target_->pixels),
+                        target_->pitch / 4,
+                        clipX0_,
+                        clipY0_,
+                        clipX1_,
+                        clipY1_};
+    const BlitColor color{a.color.r, a.color.g, a.color.b, a.color.a};
+    auto flushSdl = [&] {
+        if (sdlPending_) {
+            SDL_RenderFlush(r_);  // what SDL queued lies beneath
+            sdlPending_ = false;
+        }
+    };
+    // A rectangle: a b on one horizontal edge, d c on the other, the picture region aligned.
+    if (a.position.x == d.position.x && b.position.x == c.position.x &&
+        a.position.y == b.position.y && c.position.y == d.position.y &&
+        a.tex_coord.x == d.tex_coord.x && b.tex_coord.x == c.tex_coord.x &&
+        a.tex_coord.y == b.tex_coord.y && c.tex_coord.y == d.tex_coord.y) {
+        double x0 = a.position.x, x1 = b.position.x, y0 = a.position.y, y1 = d.position.y;
+        double u0 = a.tex_coord.x, u1 = b.tex_coord.x, v0 = a.tex_coord.y, v1 = d.tex_coord.y;
+        if (x1 < x0) {
+            std::swap(x0, x1);
+            std::swap(u0, u1);
+        }
+        if (y1 < y0) {
+            std::swap(y0, y1);
+            std::swap(v0, v1);
+        }
+        int px0 = static_cast<int>(std::max<double>(clipX0_, std::round(x0)));
+        int px1 = static_cast<int>(std::min<double>(clipX1_, std::round(x1)));
+        int py0 = static_cast<int>(std::max<double>(clipY0_, std::round(y0)));
+        int py1 = static_cast<int>(std::min<double>(clipY1_, std::round(y1)));
+        if (px1 <= px0 || py1 <= py0 || a.color.a == 0) return true;  // nothing shows
+        texels(cols_, px0, px1, x0, x1, u0, u1, src->w);
+        texels(rows_, py0, py1, y0, y1, v0, v1, src->h);
+        flushSdl();
+        blitter_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color,
+                      mode);
+        return true;
+    }
+    // A parallelogram (a turned or skewed picture): c = b + d - a, in place and in the picture.
+    const Point &ra = raw[tri[0]], &rb = raw[tri[1]], &rc = raw[tri[2]], &rd = raw[tri[5]];
+    if (std::fabs(ra.x + rc.x - rb.x - rd.x) > 0.01 ||
+        std::fabs(ra.y + rc.y - rb.y - rd.y) > 0.01 ||
+        std::fabs(a.tex_coord.x + c.tex_coord.x - b.tex_coord.x - d.tex_coord.x) > 1e-5 ||
+        std::fabs(a.tex_coord.y + c.tex_coord.y - b.tex_coord.y - d.tex_coord.y) > 1e-5)
+        return false;
+    if (a.color.a == 0) return true;
     flushSdl();
-    blitter_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color, mode);
+    blitter_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y},
+                           {rb.x, rb.y, b.tex_coord.x, b.tex_coord.y},
+                           {rd.x, rd.y, d.tex_coord.x, d.tex_coord.y}, from, color, mode);
     return true;
-  }
-  // A parallelogram (a turned or skewed picture): c = b + d - a, in place and in the picture.
-  const Point &ra = raw[tri[0]], &rb = raw[tri[1]], &rc = raw[tri[2]], &rd = raw[tri[5]];
-  if (std::fabs(ra.x + rc.x - rb.x - rd.x) > 0.01 || std::fabs(ra.y + rc.y - rb.y - rd.y) > 0.01 ||
-      std::fabs(a.tex_coord.x + c.tex_coord.x - b.tex_coord.x - d.tex_coord.x) > 1e-5 ||
-      std::fabs(a.tex_coord.y + c.tex_coord.y - b.tex_coord.y - d.tex_coord.y) > 1e-5)
-    return false;
-  if (a.color.a == 0) return true;
-  flushSdl();
-  blitter_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y}, {rb.x, rb.y, b.tex_coord.x, b.tex_coord.y},
-                         {rd.x, rd.y, d.tex_coord.x, d.tex_coord.y}, from, color, mode);
-  return true;
 }
 
 void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
-  if (cmd.indexCount < 3) return;
-  size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
-  if (first > list.indices.size() || count > list.indices.size() - first) return;
-  int lo = list.indices[first], hi = lo;
-  for (size_t i = first; i < first + count; ++i) {
-    lo = std::min(lo, list.indices[i]);
-    hi = std::max(hi, list.indices[i]);
-  }
-  if (lo < 0 || static_cast<size_t>(hi) >= verts_.size()) return;
-  Source* src = nullptr;
-  if (cmd.texture >= 0) {
-    src = picture(cmd.texture, cmd.effect);
-    if (!src) return;
-  }
-  // Hand SDL only this batch's vertices: it scans all it is given on every call.
-  idx_.resize(count);
-  for (size_t i = 0; i < count; ++i) idx_[i] = list.indices[first + i] - lo;
-  const SDL_Vertex* v = verts_.data() + lo;
-  const int nv = hi - lo + 1;
-  auto mode = static_cast<SDL_BlendMode>(sdlBlend(cmd.blend));
-  if (!src) {
-    if (cmd.blend == BlendMode::Erase && eraseAsNone_)
-      for (int k = lo; k <= hi; ++k) verts_[static_cast<size_t>(k)].color = {0, 0, 0, 0};
-    SDL_SetRenderDrawBlendMode(r_, mode);
-    if (software_ && cmd.blend != BlendMode::Normal) {
-      // SDL's software renderer fills flat rectangles with plain alpha blending whatever the
-      // mode; one triangle per call keeps it on the path that honours the mode.
-      for (size_t i = 0; i < count; i += 3) geometry(nullptr, v, nv, idx_.data() + i, 3);
-      return;
+    if (cmd.indexCount < 3) return;
+    size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
+    if (first > list.indices.size() || count > list.indices.size() - first) return;
+    int lo = list.indices[first], hi = lo;
+    for (size_t i = first; i < first + count; ++i) {
+        lo = std::min(lo, list.indices[i]);
+        hi = std::max(hi, list.indices[i]);
     }
-    geometry(nullptr, v, nv, idx_.data(), static_cast<int>(count));
-    return;
-  }
-  const std::string what = "picture " + std::to_string(cmd.texture);
-  const std::optional<BlitMode> blitMode = compositing(cmd.blend);
-  const bool blits = target_ && src->pixels && blitMode;
-  if (!blits) {
-    SDL_Texture* tex = texture(*src, what);
-    if (!tex) return;
-    SDL_SetTextureBlendMode(tex, mode);
-    geometry(tex, v, nv, idx_.data(), static_cast<int>(count));
-    return;
-  }
-  // Rectangles are composited here; runs of anything else go to SDL between them, in order.
-  size_t run = 0;
-  auto flushRun = [&](size_t end) {
-    if (end > run) {
-      if (SDL_Texture* tex = texture(*src, what)) {
+    if (lo < 0 || static_cast<size_t>(hi) >= verts_.size()) return;
+    Source* src = nullptr;
+    if (cmd.texture >= 0) {
+        src = picture(cmd.texture, cmd.effect);
+        if (!src) return;
+    }
+    // Hand SDL only this batch's vertices: it scans all it is given on every call.
+    idx_.resize(count);
+    for (size_t i = 0; i < count; ++i) idx_[i] = list.indices[first + i] - lo;
+    const SDL_Vertex* v = verts_.data() + lo;
+    const int nv = hi - lo + 1;
+    auto mode = static_cast<SDL_BlendMode>(sdlBlend(cmd.blend));
+    if (!src) {
+        if (cmd.blend == BlendMode::Erase && eraseAsNone_)
+            for (int k = lo; k <= hi; ++k) verts_[static_cast<size_t>(k)].color = {0, 0, 0, 0};
+        SDL_SetRenderDrawBlendMode(r_, mode);
+        if (software_ && cmd.blend != BlendMode::Normal) {
+            // SDL's software renderer fills flat rectangles with plain alpha blending whatever the
+            // mode; one triangle per call keeps it on the path that honours the mode.
+            for (size_t i = 0; i < count; i += 3) geometry(nullptr, v, nv, idx_.data() + i, 3);
+            return;
+        }
+        geometry(nullptr, v, nv, idx_.data(), static_cast<int>(count));
+        return;
+    }
+    const std::string what = "picture " + std::to_string(cmd.texture);
+    const std::optional<BlitMode> blitMode = compositing(cmd.blend);
+    const bool blits = target_ && src->pixels && blitMode;
+    if (!blits) {
+        SDL_Texture* tex = texture(*src, what);
+        if (!tex) return;
         SDL_SetTextureBlendMode(tex, mode);
-        geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
-      }
+        geometry(tex, v, nv, idx_.data(), static_cast<int>(count));
+        return;
     }
-  };
-  size_t i = 0;
-  while (i < count) {
-    if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, src->pixels, *blitMode)) {
-      flushRun(i);
-      i += 6;
-      run = i;
-    } else {
-      i += 3;
+    // Rectangles are composited here; runs of anything else go to SDL between them, in order.
+    size_t run = 0;
+    auto flushRun = [&](size_t end) {
+        if (end > run) {
+            if (SDL_Texture* tex = texture(*src, what)) {
+                SDL_SetTextureBlendMode(tex, mode);
+                geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
+            }
+        }
+    };
+    size_t i = 0;
+    while (i < count) {
+        if (i + 6 <= count &&
+            blitQuad(v, raw_.data() + lo, idx_.data() + i, src->pixels, *blitMode)) {
+            flushRun(i);
+            i += 6;
+            run = i;
+        } else {
+            i += 3;
+        }
     }
-  }
-  flushRun(count);
+    flushRun(count);
 }
 
 void* SdlDrawer::font(const std::string& path, int pixelSize) {
-  std::string key = path + "#" + std::to_string(pixelSize);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
-  if (!f && path != Fonts::fallbackFont()) f = TTF_OpenFont(Fonts::fallbackFont().c_str(), pixelSize);
-  if (!f) log("ERROR: cannot open font \"" + path + "\": " + TTF_GetError());
-  fonts_[key] = f;
-  return f;
+    std::string key = path + "#" + std::to_string(pixelSize);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!f && path != Fonts::fallbackFont())
+        f = TTF_OpenFont(Fonts::fallbackFont().c_str(), pixelSize);
+    if (!f) log("ERROR: cannot open font \"" + path + "\": " + TTF_GetError());
+    fonts_[key] = f;
+    return f;
 }
 
-SdlDrawer::TextLinePicture& SdlDrawer::linePicture(const TextRun& run, const std::string& text, int px) {
-  std::string key = run.fontPath;
-  key += '\x1f';
-  key += std::to_string(px);
-  key += '\x1f';
-  key += text;
-  auto it = texts_.find(key);
-  if (it != texts_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second;
-  }
-  TextLinePicture& t = texts_[key];
-  t.lastUsed = frame_;
-  t.unitsPerPixel = static_cast<double>(run.size) / px;
-  t.src.loaded = true;
-  ++rasterised_;
-  auto* f = static_cast<TTF_Font*>(font(run.fontPath, px));
-  if (!f) return t;
-  // White glyphs: the vertex colour tints them, so a colour change needs no new picture.
-  SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!s) {
-    log("ERROR: cannot render the text \"" + text.substr(0, 40) + "\": " + TTF_GetError());
+SdlDrawer::TextLinePicture& SdlDrawer::linePicture(const TextRun& run, const std::string& text,
+                                                   int px) {
+    std::string key = run.fontPath;
+    key += '\x1f';
+    key += std::to_string(px);
+    key += '\x1f';
+    key += text;
+    auto it = texts_.find(key);
+    if (it != texts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second;
+    }
+    TextLinePicture& t = texts_[key];
+    t.lastUsed = frame_;
+    t.unitsPerPixel = static_cast<double>(run.size) / px;
+    t.src.loaded = true;
+    ++rasterised_;
+    auto* f = static_cast<TTF_Font*>(font(run.fontPath, px));
+    if (!f) return t;
+    // White glyphs: the vertex colour tints them, so a colour change needs no new picture.
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) {
+        log("ERROR: cannot render the text \"" + text.substr(0, 40) + "\": " + TTF_GetError());
+        return t;
+    }
+    t.width = s->w;
+    t.height = s->h;
+    t.src.pixels = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                       ? s
+                       : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (t.src.pixels != s) SDL_FreeSurface(s);
+    if (!target_) {
+        texture(t.src, "a text");
+        if (t.src.pixels) SDL_FreeSurface(t.src.pixels);
+        t.src.pixels = nullptr;
+    }
     return t;
-  }
-  t.width = s->w;
-  t.height = s->h;
-  t.src.pixels = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (t.src.pixels != s) SDL_FreeSurface(s);
-  if (!target_) {
-    texture(t.src, "a text");
-    if (t.src.pixels) SDL_FreeSurface(t.src.pixels);
-    t.src.pixels = nullptr;
-  }
-  return t;
 }
 
 void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) {
-  if (run.size <= 0) return;
-  int px = std::max(1, static_cast<int>(std::lround(run.size * view.scale)));
-  SDL_Color c{toByte(run.color.r), toByte(run.color.g), toByte(run.color.b), toByte(run.color.a)};
-  auto mode = static_cast<SDL_BlendMode>(sdlBlend(blend));
-  const std::optional<BlitMode> blitMode = compositing(blend);
-  const bool blits = target_ && blitMode;
-  for (const TextLine& line : run.lines) {
-    if (line.text.empty()) continue;
-    TextLinePicture& t = linePicture(run, line.text, px);
-    if (!t.src.pixels && !t.src.texture) continue;
-    double x0 = line.x, y0 = line.y;
-    double x1 = x0 + t.width * t.unitsPerPixel, y1 = y0 + t.height * t.unitsPerPixel;
-    const Point corners[4] = {run.transform.apply(x0, y0), run.transform.apply(x1, y0), run.transform.apply(x1, y1),
-                              run.transform.apply(x0, y1)};
-    static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    SDL_Vertex v[4];
-    Point raw[4];
-    for (int i = 0; i < 4; ++i) {
-      raw[i] = {(corners[i].x - view.originX) * view.scale, (corners[i].y - view.originY) * view.scale};
-      v[i].position = {pixel(raw[i].x), pixel(raw[i].y)};
-      v[i].color = c;
-      v[i].tex_coord = {uv[i][0], uv[i][1]};
+    if (run.size <= 0) return;
+    int px = std::max(1, static_cast<int>(std::lround(run.size * view.scale)));
+    SDL_Color c{toByte(run.color.r), toByte(run.color.g), toByte(run.color.b), toByte(run.color.a)};
+    auto mode = static_cast<SDL_BlendMode>(sdlBlend(blend));
+    const std::optional<BlitMode> blitMode = compositing(blend);
+    const bool blits = target_ && blitMode;
+    for (const TextLine& line : run.lines) {
+        if (line.text.empty()) continue;
+        TextLinePicture& t = linePicture(run, line.text, px);
+        if (!t.src.pixels && !t.src.texture) continue;
+        double x0 = line.x, y0 = line.y;
+        double x1 = x0 + t.width * t.unitsPerPixel, y1 = y0 + t.height * t.unitsPerPixel;
+        const Point corners[4] = {run.transform.apply(x0, y0), run.transform.apply(x1, y0),
+                                  run.transform.apply(x1, y1), run.transform.apply(x0, y1)};
+        static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        SDL_Vertex v[4];
+        Point raw[4];
+        for (int i = 0; i < 4; ++i) {
+            raw[i] = {(corners[i].x - view.originX) * view.scale,
+                      (corners[i].y - view.originY) * view.scale};
+            v[i].position = {pixel(raw[i].x), pixel(raw[i].y)};
+            v[i].color = c;
+            v[i].tex_coord = {uv[i][0], uv[i][1]};
+        }
+        if (blits && t.src.pixels && blitQuad(v, raw, kQuad, t.src.pixels, *blitMode)) continue;
+        SDL_Texture* tex = texture(t.src, "a text");
+        if (!tex) continue;
+        SDL_SetTextureBlendMode(tex, mode);
+        geometry(tex, v, 4, kQuad, 6);
     }
-    if (blits && t.src.pixels && blitQuad(v, raw, kQuad, t.src.pixels, *blitMode)) continue;
-    SDL_Texture* tex = texture(t.src, "a text");
-    if (!tex) continue;
-    SDL_SetTextureBlendMode(tex, mode);
-    geometry(tex, v, 4, kQuad, 6);
-  }
 }
 
 void SdlDrawer::evictTexts() {
-  for (auto it = texts_.begin(); it != texts_.end();) {
-    if (frame_ - it->second.lastUsed > textKeepFrames) {
-      release(it->second.src);
-      it = texts_.erase(it);
-    } else {
-      ++it;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > textKeepFrames) {
+            release(it->second.src);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
     }
-  }
 }
 
 }  // namespace eng

@@ -18,8 +18,8 @@ namespace eng {
 
 // Where content units land on the target: pixel = (content - origin) * scale.
 struct View {
-  double scale = 1;
-  double originX = 0, originY = 0;
+    double scale = 1;
+    double originX = 0, originY = 0;
 };
 
 // Draws a DrawList onto one SDL renderer (a window's or a software one). Owns everything it makes
@@ -29,94 +29,95 @@ struct View {
 // Given the surface a software renderer draws into, it composites axis-aligned pictures and texts
 // onto it itself (see blit.h) and leaves the rest to SDL, in the list's order.
 class SdlDrawer {
- public:
-  explicit SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
-  ~SdlDrawer();
-  SdlDrawer(const SdlDrawer&) = delete;
-  SdlDrawer& operator=(const SdlDrawer&) = delete;
+public:
+    explicit SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
+    ~SdlDrawer();
+    SdlDrawer(const SdlDrawer&) = delete;
+    SdlDrawer& operator=(const SdlDrawer&) = delete;
 
-  // Draws the list over what the target holds (the caller clears it).
-  void draw(const DrawList& list, const View& view);
+    // Draws the list over what the target holds (the caller clears it).
+    void draw(const DrawList& list, const View& view);
 
-  // A text line not drawn for this many frames loses its picture.
-  int textKeepFrames = 300;
-  // How many line pictures are cached, and how many were rasterised so far (tests, benchmarks).
-  size_t cachedTextLines() const { return texts_.size(); }
-  long textRasterisations() const { return rasterised_; }
-  long frame() const { return frame_; }
+    // A text line not drawn for this many frames loses its picture.
+    int textKeepFrames = 300;
+    // How many line pictures are cached, and how many were rasterised so far (tests, benchmarks).
+    size_t cachedTextLines() const { return texts_.size(); }
+    long textRasterisations() const { return rasterised_; }
+    long frame() const { return frame_; }
 
- private:
-  // One picture in ARGB8888 pixels and/or as an SDL texture, each made when first needed.
-  struct Source {
-    SDL_Surface* pixels = nullptr;
-    SDL_Texture* texture = nullptr;
-    bool loaded = false, textureMade = false;
-  };
-  struct Picture {
-    Source plain, silhouette;
-  };
-  struct TextLinePicture {
-    Source src;
-    int width = 0, height = 0;    // pixels
-    double unitsPerPixel = 1;     // the font's layout size over the size it was rasterised at
-    long lastUsed = 0;
-  };
+private:
+    // One picture in ARGB8888 pixels and/or as an SDL texture, each made when first needed.
+    struct Source {
+        SDL_Surface* pixels = nullptr;
+        SDL_Texture* texture = nullptr;
+        bool loaded = false, textureMade = false;
+    };
+    struct Picture {
+        Source plain, silhouette;
+    };
+    struct TextLinePicture {
+        Source src;
+        int width = 0, height = 0;  // pixels
+        double unitsPerPixel = 1;   // the font's layout size over the size it was rasterised at
+        long lastUsed = 0;
+    };
 
-  // A canvas texture: its content rendered with a software renderer of its own into `surface`,
-  // kept until the content's version changes.
-  struct Canvas {
-    uint64_t version = 0;
-    int width = 0, height = 0;  // pixels
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<SdlDrawer> drawer;
-    Source src;  // src.pixels is `surface`; src.texture belongs to this drawer
-    long lastUsed = 0;
-  };
+    // A canvas texture: its content rendered with a software renderer of its own into `surface`,
+    // kept until the content's version changes.
+    struct Canvas {
+        uint64_t version = 0;
+        int width = 0, height = 0;  // pixels
+        SDL_Surface* surface = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        std::unique_ptr<SdlDrawer> drawer;
+        Source src;  // src.pixels is `surface`; src.texture belongs to this drawer
+        long lastUsed = 0;
+    };
 
-  void renderCanvas(const RenderTarget& t, double scale);
-  void releaseCanvas(Canvas& c);
-  Source* picture(int id, FillEffect effect);
-  SDL_Texture* texture(Source& s, const std::string& what);
-  void release(Source& s);
-  void drawTriangles(const DrawList& list, const DrawCmd& cmd);
-  void drawText(const TextRun& run, BlendMode blend, const View& view);
-  // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
-  // parallelogram with its picture region mapped on affinely; false when SDL has to draw it.
-  // `v` holds positions on whole pixels (software), `raw` the exact ones.
-  bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src, BlitMode mode);
-  void geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
-  TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
-  void* font(const std::string& path, int pixelSize);
-  int sdlBlend(BlendMode m);
-  void evictTexts();
-  void setClip();
-  // SDL's software renderer truncates the position and the size of a rectangle separately, which
-  // opens one-pixel seams between neighbours; corners on whole pixels avoid that.
-  float pixel(double v) const { return static_cast<float>(software_ ? std::nearbyint(v) : v); }
+    void renderCanvas(const RenderTarget& t, double scale);
+    void releaseCanvas(Canvas& c);
+    Source* picture(int id, FillEffect effect);
+    SDL_Texture* texture(Source& s, const std::string& what);
+    void release(Source& s);
+    void drawTriangles(const DrawList& list, const DrawCmd& cmd);
+    void drawText(const TextRun& run, BlendMode blend, const View& view);
+    // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
+    // parallelogram with its picture region mapped on affinely; false when SDL has to draw it.
+    // `v` holds positions on whole pixels (software), `raw` the exact ones.
+    bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src,
+                  BlitMode mode);
+    void geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
+    TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
+    void* font(const std::string& path, int pixelSize);
+    int sdlBlend(BlendMode m);
+    void evictTexts();
+    void setClip();
+    // SDL's software renderer truncates the position and the size of a rectangle separately, which
+    // opens one-pixel seams between neighbours; corners on whole pixels avoid that.
+    float pixel(double v) const { return static_cast<float>(software_ ? std::nearbyint(v) : v); }
 
-  SDL_Renderer* r_;
-  SDL_Surface* target_;
-  std::vector<Picture> pictures_;
-  std::unordered_map<std::string, TextLinePicture> texts_;
-  std::unordered_map<std::string, void*> fonts_;
-  std::vector<SDL_Vertex> verts_;
-  std::vector<Point> raw_;
-  Blitter blitter_;
-  std::vector<int> idx_;
-  std::vector<int> cols_, rows_;
-  std::vector<Bounds> clips_;
-  int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;  // pixels, for the own compositing
-  bool clipEmpty_ = false;
-  bool software_ = false;
-  bool sdlPending_ = false;  // SDL holds queued drawing not yet on the surface
-  int blendModes_[5] = {-1, -1, -1, -1, -1};
-  // No custom blend modes here (SDL's software renderer): erasing shapes are drawn as
-  // transparent black without blending, exact for opaque shapes.
-  bool eraseAsNone_ = false;
-  std::unordered_map<int, Canvas> canvases_;
-  long frame_ = 0;
-  long rasterised_ = 0;
+    SDL_Renderer* r_;
+    SDL_Surface* target_;
+    std::vector<Picture> pictures_;
+    std::unordered_map<std::string, TextLinePicture> texts_;
+    std::unordered_map<std::string, void*> fonts_;
+    std::vector<SDL_Vertex> verts_;
+    std::vector<Point> raw_;
+    Blitter blitter_;
+    std::vector<int> idx_;
+    std::vector<int> cols_, rows_;
+    std::vector<Bounds> clips_;
+    int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;  // pixels, for the own compositing
+    bool clipEmpty_ = false;
+    bool software_ = false;
+    bool sdlPending_ = false;  // SDL holds queued drawing not yet on the surface
+    int blendModes_[5] = {-1, -1, -1, -1, -1};
+    // No custom blend modes here (SDL's software renderer): erasing shapes are drawn as
+    // transparent black without blending, exact for opaque shapes.
+    bool eraseAsNone_ = false;
+    std::unordered_map<int, Canvas> canvases_;
+    long frame_ = 0;
+    long rasterised_ = 0;
 };
 
 }  // namespace eng

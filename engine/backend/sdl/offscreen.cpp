@@ -13,90 +13,93 @@ namespace eng {
 
 OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight)
     : width_(std::max(1, pixelWidth)), height_(std::max(1, pixelHeight)) {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface_) {
-    log("ERROR: cannot make an off-screen picture of " + std::to_string(width_) + " x " + std::to_string(height_) +
-        ": " + SDL_GetError());
-    return;
-  }
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface_);
-  if (!r) {
-    log(std::string("ERROR: cannot make a software renderer: ") + SDL_GetError());
-    return;
-  }
-  renderer_ = r;
-  drawer_ = std::make_unique<SdlDrawer>(r, surface_);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) {
+        log("ERROR: cannot make an off-screen picture of " + std::to_string(width_) + " x " +
+            std::to_string(height_) + ": " + SDL_GetError());
+        return;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface_);
+    if (!r) {
+        log(std::string("ERROR: cannot make a software renderer: ") + SDL_GetError());
+        return;
+    }
+    renderer_ = r;
+    drawer_ = std::make_unique<SdlDrawer>(r, surface_);
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
-  drawer_.reset();  // its textures belong to the renderer
-  if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
-  if (surface_) SDL_FreeSurface(surface_);
+    drawer_.reset();  // its textures belong to the renderer
+    if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
+    if (surface_) SDL_FreeSurface(surface_);
 }
 
 void OffscreenRenderer::render(const DrawList& list, const View& view) {
-  if (!drawer_) return;
-  auto* r = static_cast<SDL_Renderer*>(renderer_);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  drawer_->draw(list, view);
-  SDL_RenderFlush(r);
+    if (!drawer_) return;
+    auto* r = static_cast<SDL_Renderer*>(renderer_);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    drawer_->draw(list, view);
+    SDL_RenderFlush(r);
 }
 
 bool OffscreenRenderer::savePng(const std::string& path) const {
-  if (!drawer_) return false;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
-  if (!rgb) {
-    log(std::string("ERROR: cannot convert the screenshot: ") + SDL_GetError());
-    return false;
-  }
-  std::string png = encodePng(rgb->w, rgb->h, false, static_cast<const uint8_t*>(rgb->pixels), rgb->pitch);
-  SDL_FreeSurface(rgb);
-  if (png.empty()) {
-    log("ERROR: cannot encode the screenshot \"" + path + "\"");
-    return false;
-  }
-  return writeFileAtomic(path, png);
+    if (!drawer_) return false;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
+    if (!rgb) {
+        log(std::string("ERROR: cannot convert the screenshot: ") + SDL_GetError());
+        return false;
+    }
+    std::string png =
+        encodePng(rgb->w, rgb->h, false, static_cast<const uint8_t*>(rgb->pixels), rgb->pitch);
+    SDL_FreeSurface(rgb);
+    if (png.empty()) {
+        log("ERROR: cannot encode the screenshot \"" + path + "\"");
+        return false;
+    }
+    return writeFileAtomic(path, png);
 }
 
 std::string encodePng(int width, int height, bool alpha, const uint8_t* pixels, int stride) {
-  if (width <= 0 || height <= 0 || !pixels) return {};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return {};
-  png_infop info = png_create_info_struct(png);
-  std::string out;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return {};
-  }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 3);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<ptrdiff_t>(y) * stride));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+    if (width <= 0 || height <= 0 || !pixels) return {};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return {};
+    png_infop info = png_create_info_struct(png);
+    std::string out;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<ptrdiff_t>(y) * stride));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 bool saveScreenshotPng(const DrawList& list, const Screen& screen, const std::string& path) {
-  int w = static_cast<int>(std::lround(screen.contentWidth * screen.scale));
-  int h = static_cast<int>(std::lround(screen.contentHeight * screen.scale));
-  OffscreenRenderer off(w, h);
-  if (!off.ok()) return false;
-  off.render(list, View{screen.scale, 0, 0});
-  if (!off.savePng(path)) return false;
-  log("screenshot written to \"" + path + "\" (" + std::to_string(w) + " x " + std::to_string(h) + ")");
-  return true;
+    int w = static_cast<int>(std::lround(screen.contentWidth * screen.scale));
+    int h = static_cast<int>(std::lround(screen.contentHeight * screen.scale));
+    OffscreenRenderer off(w, h);
+    if (!off.ok()) return false;
+    off.render(list, View{screen.scale, 0, 0});
+    if (!off.savePng(path)) return false;
+    log("screenshot written to \"" + path + "\" (" + std::to_string(w) + " x " + std::to_string(h) +
+        ")");
+    return true;
 }
 
 }  // namespace eng

@@ -14,26 +14,26 @@ namespace eng {
 // Draws frames into memory with SDL's software renderer: no window and no video driver needed,
 // so screenshots work on a machine without a display.
 class OffscreenRenderer {
- public:
-  OffscreenRenderer(int pixelWidth, int pixelHeight);
-  ~OffscreenRenderer();
-  OffscreenRenderer(const OffscreenRenderer&) = delete;
-  OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+public:
+    OffscreenRenderer(int pixelWidth, int pixelHeight);
+    ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
-  bool ok() const { return drawer_ != nullptr; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  // Clears to opaque black, then draws the list.
-  void render(const DrawList& list, const View& view);
-  // The picture as a PNG file (written atomically); false, logged, when it cannot be.
-  bool savePng(const std::string& path) const;
-  SdlDrawer* drawer() { return drawer_.get(); }
+    bool ok() const { return drawer_ != nullptr; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Clears to opaque black, then draws the list.
+    void render(const DrawList& list, const View& view);
+    // The picture as a PNG file (written atomically); false, logged, when it cannot be.
+    bool savePng(const std::string& path) const;
+    SdlDrawer* drawer() { return drawer_.get(); }
 
- private:
-  int width_, height_;
-  SDL_Surface* surface_ = nullptr;
-  void* renderer_ = nullptr;
-  std::unique_ptr<SdlDrawer> drawer_;
+private:
+    int width_, height_;
+    SDL_Surface* surface_ = nullptr;
+    void* renderer_ = nullptr;
+    std::unique_ptr<SdlDrawer> drawer_;
 };
 
 // PNG bytes of 8-bit RGB (or RGBA) rows; empty when encoding fails.
