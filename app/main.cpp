@@ -14,9 +14,9 @@
 #include "engine/backend/headless/script.h"
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/backend/sdl/window.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
+#include "engine/runtime/engine.h"
 #include "game/main.h"
 
 namespace {

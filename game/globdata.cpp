@@ -6,11 +6,11 @@
 #include <limits>
 #include <utility>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 #include "game/controlfiles.h"
 #include "game/inventory.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/core/events.h"
-#include "engine/core/scene.h"
+#include "engine/runtime/scene.h"
 #include "engine/core/timers.h"
 #include "engine/display/object.h"
 #include "engine/io/async_write.h"

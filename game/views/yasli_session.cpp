@@ -4,7 +4,7 @@
 #include <ctime>
 #include <utility>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/controlfiles.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/easing.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"
