@@ -15,6 +15,7 @@
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
+#include "game/interface.h"
 #include "game/load_full_plugin.h"
 #include "game/loaderscreen.h"
 #include "game/modules.h"
@@ -270,12 +271,24 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.interface = std::make_shared<interface>();          // the main scene builds the HUD (init)
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
         links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
             pushEventPlayer(n, p);
+        };
+        // The HUD's counters follow the balances.
+        links.setCandy = [](const std::string& text) {
+            if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setCandy(text);
+        };
+        links.setRuby = [](long long count) {
+            if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setRuby(count);
+        };
+        links.bounceRuby = [] {
+            if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
+                topPanel::bounce(hud->inter_menu->rubys->icon);
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }

@@ -1,0 +1,358 @@
+// The HUD's side buttons: the drop-down of missions, artifacts, achievements and map, the right
+// column with the free-time box icon, and the daily-reward button. Their places, joins and taps
+// are here; the right column's shrink-and-grow redraw, the free-time box's countdown and ray and
+// the daily streak rule are not part of this build yet (the streak comes in as `dayRule`).
+#include <algorithm>
+
+#include "engine/core/easing.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/globals.h"
+#include "game/imghelper.h"
+#include "game/imghelper_layout.h"
+#include "game/interface.h"
+#include "game/ql.h"
+#include "game/toolkit_support.h"
+#include "game/widgets/controlwidget.h"
+
+namespace ql {
+
+namespace {
+
+eng::Engine& engine() { return eng::Engine::current(); }
+eng::Transitions& transitions() { return engine().transitions(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- drop-down
+
+bool dropDownMenu::holds(const eng::DisplayObject* button) const {
+    return std::any_of(list.begin(), list.end(),
+                       [button](const auto& b) { return b.get() == button; });
+}
+
+void dropDownMenu::append(const std::shared_ptr<sideButton>& button, int position) {
+    if (!button || holds(button.get())) return;
+    if (parent) parent->insert(button);
+    if (main_btn) {
+        button->x = main_btn->x;
+        button->y = main_btn->y;
+    }
+    button->isVisible = false;  // shown at the next opening
+    if (position >= 1 && static_cast<size_t>(position) <= list.size())
+        list.insert(list.begin() + (position - 1), button);
+    else
+        list.push_back(button);
+    if (main_btn) main_btn->isVisible = true;
+}
+
+void dropDownMenu::show() {
+    auto hud = hud_.lock();
+    if (!main_btn || list.empty()) return;
+    state = true;
+    if (hud && hud->btn_tutorial) hud->btn_tutorial->isVisible = false;
+    if (main_btn->btn) main_btn->btn->yScale = -1;
+    double prevY = 0, prevH = 0;
+    const double mainH = main_btn->height();
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto& b = *list[i];
+        transitions().cancel(&b);
+        b.isVisible = true;
+        b.x = main_btn->x;
+        b.y = main_btn->y;
+        b.toFront();
+        const double h = b.height();
+        b.yBtn =
+            i == 0 ? main_btn->y + mainH / 2 + margin + h / 2 : prevY + prevH / 2 + margin + h / 2;
+        prevY = b.yBtn;
+        prevH = h;
+        transitions().to(list[i],
+                         {.time = 80.0 * static_cast<double>(i + 1), .props = {.y = b.yBtn}});
+    }
+    main_btn->toFront();
+    tk::timer_remove(timer);
+    std::weak_ptr<interface> weak = hud;
+    timer = tk::timer_add(15000, [weak] {
+        if (auto h = weak.lock(); h && h->other_btns) h->other_btns->hide();
+    });
+}
+
+void dropDownMenu::hide() {
+    auto hud = hud_.lock();
+    tk::timer_remove(timer);
+    timer.reset();
+    state = false;
+    if (!main_btn) return;
+    if (main_btn->btn) main_btn->btn->yScale = 1;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto& b = *list[i];
+        transitions().cancel(&b);
+        b.y = b.yBtn;
+        b.toFront();
+        const double k = static_cast<double>(i + 1);
+        transitions().to(list[i], {.time = 20 * k,
+                                   .delay = 20 * (static_cast<double>(n) - k),
+                                   .props = {.y = main_btn->y},
+                                   .onComplete = [](eng::DisplayObject* o) {
+                                       if (o) o->isVisible = false;
+                                   }});
+    }
+    main_btn->toFront();
+    std::weak_ptr<interface> weak = hud;
+    tk::timer_add(static_cast<double>(n) * 80, [weak] {
+        if (auto h = weak.lock(); h && h->btn_tutorial) h->btn_tutorial->isVisible = true;
+    });
+}
+
+void interface::buildSideMenu() {
+    other_btns = std::make_shared<dropDownMenu>();
+    other_btns->hud_ = weak_from_this();
+    other_btns->parent = topMenuGroup.get();
+    other_btns->margin = 16;
+    std::weak_ptr<bool> alive = alive_;
+    other_btns->main_btn = createButton(
+        {.icon = "btn_allbtn", .scale = 1, .callback = [this, alive](const eng::TouchEvent&) {
+             if (!ownerAlive(alive) || !other_btns) return;
+             if (other_btns->state) {
+                 other_btns->hide();
+             } else {
+                 hideAlarm(other_btns->main_btn);
+                 other_btns->show();
+             }
+         }});
+    auto& main = other_btns->main_btn;
+    main->name = "other_btns";
+    topMenuGroup->insert(main);
+    main->x = screenCentre().x - 240;
+    main->y = 144;
+    main->isVisible = false;  // until the first button joins
+}
+
+// ---------------------------------------------------------------- side buttons
+
+void sideButton::show() {
+    auto hud = hud_.lock();
+    if (!hud || !hud->other_btns) return;
+    hud->other_btns->append(std::static_pointer_cast<sideButton>(shared_from_this()), slot);
+}
+
+void sideButton::bubbleShow(const std::pair<std::string, std::string>& texts,
+                            const std::string& style) {
+    auto hud = hud_.lock();
+    if (!hud || !hud->other_btns || !hud->other_btns->main_btn) return;
+    const auto& main = *hud->other_btns->main_btn;
+    hud->showBubble(shared_from_this(), hud->topMenuGroup.get(), texts, "pairs", main.x + 80,
+                    main.y, "left", style);
+}
+
+void sideButton::bubbleShow(const std::string& text, const std::string& style) {
+    auto hud = hud_.lock();
+    if (!hud || !hud->other_btns || !hud->other_btns->main_btn) return;
+    const auto& main = *hud->other_btns->main_btn;
+    const std::string caption =
+        R().constdata ? R().constdata->getText({"achievment", "unlocked"}) : "unlocked";
+    hud->showBubble(shared_from_this(), hud->topMenuGroup.get(), {caption, text}, "center",
+                    main.x + 80, main.y, "left", style);
+}
+
+void sideButton::showItem(const std::string& ic, int count) {
+    auto hud = hud_.lock();
+    if (!hud || !hud->other_btns || !hud->other_btns->main_btn) return;
+    const auto& main = hud->other_btns->main_btn;
+    hud->showInfoInButton(main, hud->topMenuGroup.get(),
+                          infoSource{.ic = ic, .count = count, .color = {0, 186, 175}}, main->x,
+                          main->y);
+}
+
+void interface::buildSideButtons() {
+    std::weak_ptr<bool> alive = alive_;
+    auto side = [this](const char* icon, int slot, std::function<void()> tap) {
+        std::weak_ptr<bool> guard = alive_;
+        auto b = createButton<sideButton>(
+            {.icon = icon, .callback = [guard, tap = std::move(tap)](const eng::TouchEvent&) {
+                 if (ownerAlive(guard)) tap();
+             }});
+        b->hud_ = weak_from_this();
+        b->slot = slot;
+        b->name = icon;
+        b->isVisible = false;
+        return b;
+    };
+    const bool pastTutorial = tutorialStep() >= 9;
+
+    missions = side("btn_mission", 1, [this] {
+        hideBotMenu();
+        appendStart(controlwidget::entry("missions"));
+    });
+    if (pastTutorial) missions->show();
+
+    ahievment = side("btn_achiv", 3, [this] {
+        hideBotMenu();
+        hideAlarm(ahievment);
+        appendStart(controlwidget::entry("achievments"));
+    });
+    if (pastTutorial) ahievment->show();
+    if (links_.checkCompleteAchievement) links_.checkCompleteAchievement();
+
+    artifact = side("btn_artifacts", 2, [this, alive] {
+        if (auto& cb = btncallback["artifact"]) cb(eng::TouchEvent{});
+    });
+    const eng::Json* arts = eng::getObject(settings(), "artifacts");
+    if (arts && arts->contains("no_first") && tolerant::truthy((*arts)["no_first"]))
+        artifact->show();
+
+    btn_map = side("btn_map", 4, [this, alive] {
+        appendStart({"map", [this, alive] {
+                         if (!ownerAlive(alive)) return;
+                         hideAlarm(btn_map);
+                         if (R().controlwidget)
+                             R().controlwidget->open("map");
+                         else if (R().watchdog)
+                             R().watchdog->delete_("map");
+                     }});
+    });
+    if (pastTutorial) btn_map->show();
+}
+
+// ---------------------------------------------------------------- right column
+
+void rightColumn::append(const eng::ObjectPtr& button, int position) {
+    if (!button || std::find(list.begin(), list.end(), button) != list.end()) return;
+    if (group) group->insert(button);
+    if (position >= 1 && static_cast<size_t>(position) <= list.size())
+        list.insert(list.begin() + (position - 1), button);
+    else
+        list.push_back(button);
+    positioning();
+}
+
+void rightColumn::positioning() {
+    int k = 0;
+    for (const auto& b : list) {
+        if (!b->isVisible) continue;
+        transitions().cancel(b.get());
+        b->y = 50 + padding * k;
+        b->alpha = 1;
+        b->xScale = b->yScale = 1;
+        ++k;
+    }
+}
+
+eng::Point rightColumn::getPostition(const eng::ObjectPtr& button) const {
+    if (!group) return {0, 0};
+    if (std::find(list.begin(), list.end(), button) == list.end()) return {group->x, group->y};
+    int before = 0;
+    for (const auto& b : list) {
+        if (b == button) break;
+        if (b->isVisible) ++before;
+    }
+    return {group->x, group->y + 50 + padding * before};
+}
+
+void interface::buildRightColumn() {
+    rightPanel = std::make_shared<rightColumn>();
+    rightPanel->group = eng::newGroup(topMenuGroup.get());
+    rightPanel->group->name = "rightPanel";
+    rightPanel->group->x = screenCentre().x + 240 - (compact ? 10 : 0);
+    rightPanel->group->y = 86;
+}
+
+void freeTimeBoxIcon::show() {
+    isVisible = true;
+    if (auto hud = hud_.lock(); hud && hud->rightPanel) hud->rightPanel->positioning();
+}
+
+void freeTimeBoxIcon::hide() {
+    isVisible = false;
+    if (icon) transitions().cancel(icon.get());
+    if (auto hud = hud_.lock(); hud && hud->rightPanel) hud->rightPanel->positioning();
+}
+
+void freeTimeBoxIcon::setCaption(const std::string& text, std::optional<rgb255> color,
+                                 bool centre) {
+    if (!caption) return;
+    caption->setText(text);
+    if (color) caption->setColor({(*color)[0] / 255, (*color)[1] / 255, (*color)[2] / 255});
+    if (centre && icon) caption->x = icon->x - caption->width() / 2;
+}
+
+void interface::buildFreeTimeBox() {
+    freetimebox = std::make_shared<freeTimeBoxIcon>();
+    freetimebox->hud_ = weak_from_this();
+    freetimebox->name = "freetimebox";
+    auto square = eng::newRect(freetimebox.get(), -45, -45, 90, 90);
+    square->isVisible = false;
+    freetimebox->icon = frame("mistery_icon", freetimebox.get());
+    std::weak_ptr<bool> alive = alive_;
+    if (auto& icon = freetimebox->icon) {
+        icon->anchorX = icon->anchorY = 0.5;
+        newButtonFromElement({.btn = icon, .onRelease = [this, alive](const eng::TouchEvent&) {
+                                  if (ownerAlive(alive))
+                                      appendStart(controlwidget::entry("freetimebox"));
+                              }});
+        freetimebox->caption =
+            tk::fontText("", "res/fonts/medium_20.fnt", {1, 1, 1}, freetimebox.get());
+        freetimebox->caption->y = icon->y + icon->height() / 2 + 6;
+    }
+    freetimebox->isVisible = false;
+    rightPanel->append(freetimebox, 1);
+}
+
+// ---------------------------------------------------------------- daily button
+
+void dailyButton::show() {
+    isVisible = true;
+    auto hud = hud_.lock();
+    if (hud && check_daily_state()) {
+        auto self = std::static_pointer_cast<hudButton>(shared_from_this());
+        hud->showAlarm({.p = self, .group = this});
+    }
+}
+
+void interface::buildDailyButton() {
+    std::weak_ptr<bool> alive = alive_;
+    btn_daily = createButton<dailyButton>(
+        {.icon = "btn_daily", .rectangle = 0, .callback = [this, alive](const eng::TouchEvent& e) {
+             if (!ownerAlive(alive)) return;
+             if (auto& cb = btncallback["daily"]) cb(e);
+         }});
+    btn_daily->hud_ = weak_from_this();
+    btn_daily->name = "btn_daily";
+    inter_menu->insert(btn_daily);
+    IhLayout::moveFromTop(btn_daily, -5, inter_menu->rect);
+    IhLayout::moveFromRight(btn_daily, btn_daily->contentBounds().width(), inter_menu->rect);
+    btn_daily->isVisible = false;
+    if (trainComplete()) btn_daily->show();
+}
+
+void interface::makeSideCallbacks() {
+    std::weak_ptr<bool> alive = alive_;
+    btncallback["daily"] = [this, alive](const eng::TouchEvent&) {
+        if (!ownerAlive(alive)) return;
+        hideBotMenu();
+        hideAlarm(btn_daily);
+        appendStart({"daily", [this, alive] {
+                         if (!ownerAlive(alive)) return;
+                         const auto due = btn_daily ? btn_daily->check_daily_state() : std::nullopt;
+                         int day = due.value_or(0);
+                         if (!due)
+                             if (const eng::Json* d = eng::getObject(settings(), "dailyreward"))
+                                 day = static_cast<int>(eng::getNumber(*d, "day").value_or(0));
+                         const eng::Json args = {{"day", day}, {"claimable", due.has_value()}};
+                         if (R().controlwidget)
+                             R().controlwidget->open("daily", args);
+                         else if (R().watchdog)
+                             R().watchdog->delete_("daily");
+                     }});
+    };
+    btncallback["artifact"] = [this, alive](const eng::TouchEvent&) {
+        if (!ownerAlive(alive)) return;
+        hideAlarm(artifact);
+        hideBotMenu();
+        appendStart(controlwidget::entry("collections"));
+    };
+}
+
+}  // namespace ql
