@@ -102,7 +102,9 @@ void interface::bind(HudLinks links) { links_ = std::move(links); }
 
 std::shared_ptr<eng::Image> interface::frame(std::string_view name, eng::Group* parent) const {
     if (!sheets) return nullptr;
-    return tk::ih().findInSheets(name, *sheets, 0, 0, parent);
+    auto img = tk::ih().findInSheets(name, *sheets, 0, 0, parent);
+    if (img) img->name = std::string(name);  // for the log and the tests
+    return img;
 }
 
 eng::Point interface::screenCentre() const {

@@ -582,8 +582,8 @@ private:
     void buildHelpAndBoards();
     void buildDailyButton();
     void buildBottomBar();
-    std::shared_ptr<itemStrip> buildStrip(const std::shared_ptr<hudButton>& button,
-                                          const std::string& kind);
+    std::shared_ptr<itemStrip> appendActiveBG(const std::shared_ptr<hudButton>& button,
+                                              const std::string& kind);
     void fillStrip(itemStrip& s);
     void openStrip(const std::string& kind);
     void commonOpen(itemStrip& s);

@@ -109,14 +109,14 @@ void interface::buildBottomBar() {
         if (compact) b->xScale = b->yScale = 0.9;
         btns.*(s.field) = b;
         if (i > 0) {
-            b->active = buildStrip(b, name);
+            b->active = appendActiveBG(b, name);
             activebgs.push_back(b->active);
         }
     }
 }
 
-std::shared_ptr<itemStrip> interface::buildStrip(const std::shared_ptr<hudButton>& button,
-                                                 const std::string& kind) {
+std::shared_ptr<itemStrip> interface::appendActiveBG(const std::shared_ptr<hudButton>& button,
+                                                     const std::string& kind) {
     auto s = std::make_shared<itemStrip>();
     s->kind = kind;
     s->name = "strip_" + kind;

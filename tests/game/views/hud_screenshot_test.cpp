@@ -1,7 +1,10 @@
-// Off-screen pictures of the HUD over the main scene as the game builds it, with each strip open.
+// Off-screen pictures of the HUD over the main scene as the game builds it, with each strip open,
+// checked at chosen pixels. The placeholder art paints each frame in a colour that follows from
+// its name, so the checks know what colour each place must show.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/backend/sdl/offscreen.h"
@@ -9,15 +12,18 @@
 #include "game/interface.h"
 #include "game/scrollmenu.h"
 #include "support/picture_fixture.h"
+#include "tools/assetgen/panel.h"
 
 using namespace viewstest;
+using sdltest::Picture;
+using sdltest::Rgba;
 
 namespace {
 
 class HudPicture : public Scene {
 protected:
     // The game's own links for every module of this build, the recording ones for the rest.
-    void launchWithHud(const std::function<void()>& beforeScene = {}) {
+    void launchWithHud(const std::function<void()>& beforeScene) {
         launch(
             kNoon,
             [](ql::yasliLinks& l) {
@@ -25,7 +31,7 @@ protected:
             },
             beforeScene);
         hud = ql::R().interface.get();
-        ASSERT_TRUE(hud && hud->inter_menu);
+        ASSERT_TRUE(hud && hud->inter_menu) << "the main scene built the HUD";
     }
     std::string shoot(const std::string& name) {
         auto dir = std::filesystem::path(QL_TEST_TMP) / "hud";
@@ -34,6 +40,27 @@ protected:
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
         return path;
     }
+    // The placeholder's own colour, tinted, just inside the top edge of the object's middle, or
+    // at the given fractions of its bounds (clear of its label, a badge over it or its trim).
+    ::testing::AssertionResult panelAt(const Picture& pic, const eng::DisplayObject& o,
+                                       const std::string& frame, eng::Color tint = {1, 1, 1, 1},
+                                       double alpha = 1, std::optional<eng::Point> at = {}) {
+        const auto b = o.contentBounds();
+        const auto p = assetgen::panelTint(frame);
+        auto mix = [&](double c, float t) {
+            return static_cast<int>(c * t * alpha + 255 * (1 - alpha) + 0.5);  // over white
+        };
+        const Rgba want{mix(p.r, tint.r), mix(p.g, tint.g), mix(p.b, tint.b)};
+        const eng::Point p0 =
+            at ? eng::Point{b.xMin + at->x * b.width(), b.yMin + at->y * b.height()}
+               : eng::Point{(b.xMin + b.xMax) / 2, b.yMin + 4};
+        const Rgba got = pic.at(static_cast<int>(p0.x), static_cast<int>(p0.y));
+        if (sdltest::near(got, want, 4)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << frame << ": " << sdltest::str(got) << " wanted " << sdltest::str(want);
+    }
+    static bool white(const Rgba& c) { return sdltest::near(c, {255, 255, 255}, 2); }
+
     ql::interface* hud = nullptr;
 };
 
@@ -52,11 +79,105 @@ TEST_F(HudPicture, EachStripOpenOverTheMainScene) {
         inv.setItemValue("skip_time", 3);
         inv.setItemValue("boost_berry", 1);
     });
+    // Half the experience, and the cloth button's badge as the growing tree puts it.
+    hud->setProgress(0.5);
+    const auto corner = hud->btns.cloth->rectangle->contentBounds();
+    hud->showAlarm({.p = hud->btns.cloth,
+                    .group = hud->group.get(),
+                    .position = eng::Point{corner.xMax - 15, corner.yMin + 15}});
     engine->runFor(1000);
-    shoot("hud_closed");
-    for (const char* kind : {"food", "cloth", "eggs", "booster"}) {
-        hud->btns.get(kind)->onRelease();
-        engine->runFor(600);
-        shoot(std::string("hud_") + kind);
+
+    const struct {
+        const char* kind;
+        const char* button;
+        const char* first;  // the first item's picture
+    } strips[] = {{"food", "btn_food", "food_1"},
+                  {"cloth", "btn_cloth", "cloth_1_menu"},
+                  {"eggs", "btn_eggs", "egg_1a"},
+                  {"booster", "btn_boostmenu", "ic_skiptime"}};
+
+    {
+        Picture pic(shoot("hud_closed"));
+        ASSERT_TRUE(pic.ok());
+        ASSERT_EQ(pic.width(), 768);
+        auto& panel = *hud->inter_menu;
+        EXPECT_TRUE(panelAt(pic, *panel.btn_settings->btn, "btn_settings"));
+        EXPECT_TRUE(panelAt(pic, *hud->btn_daily->btn, "btn_daily"));
+        EXPECT_TRUE(panelAt(pic, *panel.candybobs->border, "int_border_candy"));
+        EXPECT_TRUE(panelAt(pic, *panel.rubys->border, "int_border_ruby", {1, 1, 1, 1}, 1,
+                            eng::Point{0.9, 0.1}));
+        // The counters' numbers are white on their borders.
+        for (auto* c : {panel.candybobs.get(), panel.rubys.get(), panel.seedlings.get()}) {
+            const auto t = c->text->contentBounds();
+            int whites = 0;
+            for (double x = t.xMin; x < t.xMax; ++x)
+                for (double y = t.yMin; y < t.yMax; ++y) whites += white(pic.at(int(x), int(y)));
+            EXPECT_GT(whites, 5) << c->text->text();
+        }
+        // The experience bar: the green fill over its left half, the blue track beyond it.
+        const auto bar = hud->progress->bottom->contentBounds();
+        const auto fill = assetgen::panelTint("pb_main_center");
+        const Rgba green = pic.at(int(bar.xMin + 100), int(bar.yMin + 4));
+        const Rgba blue = pic.at(int(bar.xMin + 200), int(bar.yMin + 4));
+        EXPECT_TRUE(sdltest::near(green,
+                                  {int(fill.r * 132 / 255.0 + 0.5), int(fill.g * 206 / 255.0 + 0.5),
+                                   int(fill.b * 38 / 255.0 + 0.5)},
+                                  4))
+            << sdltest::str(green);
+        EXPECT_TRUE(sdltest::near(blue,
+                                  {int(fill.r * 28 / 255.0 + 0.5), int(fill.g * 52 / 255.0 + 0.5),
+                                   int(fill.b * 120 / 255.0 + 0.5)},
+                                  4))
+            << sdltest::str(blue);
+        // The bottom bar's five buttons, and the badge on the cloth button.
+        for (const char* name : {"btn_store", "btn_food", "btn_cloth", "btn_eggs", "btn_boostmenu"})
+            for (auto& b : hud->btns.all())
+                if (b->icon == name) {
+                    EXPECT_TRUE(panelAt(pic, *b->btn, name));
+                }
+        auto& badge = *hud->alarms.at(0);
+        EXPECT_TRUE(panelAt(pic, *badge.frame, "alarm"));
+        // No strip is open: nothing white where the panels would stand.
+        for (auto& s : hud->activebgs) {
+            const auto p = s->itemsbg->contentBounds();
+            EXPECT_FALSE(white(pic.at(int(p.xMin + 40), int((p.yMin + p.yMax) / 2))));
+        }
+    }
+
+    for (const auto& k : strips) {
+        SCOPED_TRACE(k.kind);
+        auto button = hud->btns.get(k.kind);
+        button->onRelease();
+        engine->runFor(600);  // past the pop and the release guard
+        Picture pic(shoot(std::string("hud_") + k.kind));
+        ASSERT_TRUE(pic.ok());
+        auto& s = *hud->strip(k.kind);
+        ASSERT_TRUE(s.isOpen());
+        // The white panel between its two border caps, over the bar.
+        const auto body = s.itemsbg->contentBounds();
+        EXPECT_TRUE(white(pic.at(int(body.xMin + 40), int(body.yMin + 20))));
+        EXPECT_TRUE(white(pic.at(int(body.xMax - 40), int(body.yMax - 10))));
+        EXPECT_TRUE(panelAt(pic, *s.itemsbg->child(1), "menu_border"));
+        EXPECT_TRUE(panelAt(pic, *s.itemsbg->child(2), "menu_border"));
+        EXPECT_NEAR(body.xMax - body.xMin, 688, 0.5);
+        EXPECT_NEAR(body.yMax, s.btnbg->contentBounds().yMin + 4, 0.5);
+        // The pressed look covers its button; the other buttons show their own pictures.
+        EXPECT_TRUE(panelAt(pic, *s.icon, std::string(k.button) + "_active"));
+        for (auto& other : hud->btns.all())
+            if (other != button) {
+                EXPECT_TRUE(panelAt(pic, *other->btn, other->icon));
+            }
+        // The first item of the strip, in its slot.
+        ASSERT_GT(s.sm->count(), 0);
+        auto& first = *s.sm->items.front();
+        EXPECT_EQ(first.obj->alpha, 1) << "the candies cover it";
+        const eng::Point clear{0.2, 0.3};
+        EXPECT_TRUE(panelAt(pic, *first.obj, k.first, {1, 1, 1, 1}, 1, clear));
+        if (std::string(k.kind) == "booster") {
+            // A booster with none held is dimmed over the white panel.
+            auto& hat = *s.sm->items.at(3);
+            ASSERT_EQ(hat.path, "boost_hat");
+            EXPECT_TRUE(panelAt(pic, *hat.obj, "boost_hat", {1, 1, 1, 1}, 0.4, clear));
+        }
     }
 }
