@@ -363,7 +363,8 @@ void interface::buildTopPanel() {
 void interface::counterTouches() {
     std::weak_ptr<bool> alive = alive_;
     // Each acts at the touch-down and takes the touch, doing nothing before tutorial step 9.
-    auto onDown = [this, alive](const std::shared_ptr<hudCounter>& c, std::function<void()> act) {
+    auto onDown = [this, alive](const std::shared_ptr<hudCounter>& c,
+                                const std::function<void()>& act) {
         if (!c) return;
         c->addTouchListener([this, alive, act](eng::TouchEvent& e) {
             if (!ownerAlive(alive)) return false;

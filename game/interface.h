@@ -336,8 +336,8 @@ class oldMan : public eng::Group {
 public:
     std::shared_ptr<eng::Image> image;
     bool state = false;
-    void show(std::function<void()> callback = {});
-    void hide(std::function<void()> callback = {});
+    void show(const std::function<void()>& callback = {});
+    void hide(const std::function<void()>& callback = {});
 };
 
 // ---------------------------------------------------------------- side buttons
@@ -544,7 +544,8 @@ public:
     void checkAppendToTheLast(const std::string& type);
     // Sets the operation on the `button` record of every row of the catalogue list.
     template <class Row>
-    static void appendCallback(std::vector<Row>& list, std::string_view which, ItemCallback op) {
+    static void appendCallback(std::vector<Row>& list, std::string_view which,
+                               const ItemCallback& op) {
         for (auto& row : list) {
             if (which == "dragEndCallback") row.button.dragEndCallback = op;
             if (which == "tapCallback") row.button.tapCallback = op;

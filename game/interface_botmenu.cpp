@@ -33,7 +33,7 @@ constexpr const char* kStrips[] = {"food", "cloth", "eggs", "booster"};
 
 void interface::makeCallbacks() {
     std::weak_ptr<bool> alive = alive_;
-    auto act = [this, alive](std::function<void()> f) {
+    auto act = [alive](std::function<void()> f) {
         return [alive, f = std::move(f)](const eng::TouchEvent&) {
             if (ownerAlive(alive)) f();
         };

@@ -488,7 +488,7 @@ void hintBoard::hide(const BoardShowParams& params) {
                                           }});
 }
 
-void oldMan::show(std::function<void()> callback) {
+void oldMan::show(const std::function<void()>& callback) {
     if (state) return;
     state = true;
     isVisible = true;
@@ -500,7 +500,7 @@ void oldMan::show(std::function<void()> callback) {
                                           }});
 }
 
-void oldMan::hide(std::function<void()> callback) {
+void oldMan::hide(const std::function<void()>& callback) {
     if (!state) return;
     state = false;
     transitions().cancel(this);

@@ -3,6 +3,7 @@
 // its name, so the checks know what colour each place must show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,7 +49,7 @@ protected:
         const auto b = o.contentBounds();
         const auto p = assetgen::panelTint(frame);
         auto mix = [&](double c, float t) {
-            return static_cast<int>(c * t * alpha + 255 * (1 - alpha) + 0.5);  // over white
+            return static_cast<int>(std::lround(c * t * alpha + 255 * (1 - alpha)));  // over white
         };
         const Rgba want{mix(p.r, tint.r), mix(p.g, tint.g), mix(p.b, tint.b)};
         const eng::Point p0 =
@@ -119,15 +120,17 @@ TEST_F(HudPicture, EachStripOpenOverTheMainScene) {
         const auto fill = assetgen::panelTint("pb_main_center");
         const Rgba green = pic.at(int(bar.xMin + 100), int(bar.yMin + 4));
         const Rgba blue = pic.at(int(bar.xMin + 200), int(bar.yMin + 4));
-        EXPECT_TRUE(sdltest::near(green,
-                                  {int(fill.r * 132 / 255.0 + 0.5), int(fill.g * 206 / 255.0 + 0.5),
-                                   int(fill.b * 38 / 255.0 + 0.5)},
-                                  4))
+        EXPECT_TRUE(sdltest::near(
+            green,
+            {int(std::lround(fill.r * 132 / 255.0)), int(std::lround(fill.g * 206 / 255.0)),
+             int(std::lround(fill.b * 38 / 255.0))},
+            4))
             << sdltest::str(green);
-        EXPECT_TRUE(sdltest::near(blue,
-                                  {int(fill.r * 28 / 255.0 + 0.5), int(fill.g * 52 / 255.0 + 0.5),
-                                   int(fill.b * 120 / 255.0 + 0.5)},
-                                  4))
+        EXPECT_TRUE(sdltest::near(
+            blue,
+            {int(std::lround(fill.r * 28 / 255.0)), int(std::lround(fill.g * 52 / 255.0)),
+             int(std::lround(fill.b * 120 / 255.0))},
+            4))
             << sdltest::str(blue);
         // The bottom bar's five buttons, and the badge on the cloth button.
         for (const char* name : {"btn_store", "btn_food", "btn_cloth", "btn_eggs", "btn_boostmenu"})
