@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/drag_control.h"
@@ -170,7 +170,8 @@ void yasli::makeLayers() {
                             : std::make_shared<const sheetList>();
     // A tap on a field object runs its callback. Telling a tap from a drag of the field belongs
     // to the field scrolling, which replaces this when it is part of the build.
-    appendTouch = [](const std::shared_ptr<eng::DisplayObject>& object, std::function<void()> cb) {
+    appendTouch = [](const std::shared_ptr<eng::DisplayObject>& object,
+                     const std::function<void()>& cb) {
         if (!object || !cb) return;
         object->addTapListener([cb](eng::TapEvent&) {
             cb();

@@ -28,7 +28,7 @@ int64_t storedSecond(const eng::Json* day) {
 
 // The write of one file fails while `failing` says so.
 struct FailingWrites {
-    explicit FailingWrites(std::function<bool(const std::filesystem::path&)> failing) {
+    explicit FailingWrites(const std::function<bool(const std::filesystem::path&)>& failing) {
         eng::AsyncWriter::shared().setWriteFunctionForTesting(
             [failing](const std::filesystem::path& p, std::string_view bytes) {
                 if (failing(p)) return false;

@@ -40,7 +40,7 @@ TEST_F(Scene, StepsRunInOrderAndAModuleNotBuiltIsSkippedWithOneLine) {
             calls("background strips");
             EXPECT_EQ(s.glade_group->parent(), s.scrollGroup.get()) << "layers attached first";
             EXPECT_EQ(s.scrollGroup->parent(), &s.view());
-            for (auto e : {entry, moved}) {
+            for (const auto& e : {entry, moved}) {
                 auto obj = eng::newRect(s.pok_group.get(), 0, 0, 10, 10);
                 e->object = obj;
                 s.data_to_sort->push_back(e);
