@@ -175,3 +175,22 @@ TEST_F(Scene, TheMissionsStartOnlyPastTutorialStep8) {
         EXPECT_EQ(calls.count("missions"), step > 8 ? 1 : 0) << step;
     }
 }
+
+// The windows left pending: the pick-a-chest window about 400 ms after the creation when it was
+// open and unclaimed, and the daily VIP bonus 5000 ms after it, both through the queue.
+TEST_F(Scene, ThePendingWindowsAreQueuedAfterTheCreation) {
+    for (bool pending : {true, false}) {
+        SCOPED_TRACE(pending);
+        ql::ScopedPlayerEventRecorder events;
+        launch(kNoon, {}, [&] { settings()["showboxreward"] = pending; });
+        engine->runFor(450);
+        const auto names = events.names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "window: open rewardquest"),
+                  pending ? 1 : 0);
+        engine->runFor(5000);
+        const auto later = events.names();
+        EXPECT_EQ(std::count(later.begin(), later.end(), "window: open subscribe_reward"), 1)
+            << "neither window is built: each entry goes at once and blocks nothing";
+        EXPECT_TRUE(ql::R().watchdog->data.empty());
+    }
+}
