@@ -12,16 +12,14 @@ namespace {
 struct Field {
     eng::GroupPtr layer = eng::newGroup();
     ql::sortList list;
-    ql::sortEntryPtr add(std::optional<double> y, std::string name,
-                         std::optional<std::string> id = std::nullopt) {
-        auto e = std::make_shared<ql::sortEntry>();
+    eng::ObjectPtr add(std::optional<double> y, std::string name,
+                       std::optional<std::string> id = std::nullopt) {
         auto o = eng::newRect(layer.get(), 0, 0, 10, 10);
         o->name = std::move(name);
-        e->object = o;
-        e->sortY = y;
-        e->id = std::move(id);
-        list.push_back(e);
-        return e;
+        if (y) o->fields["sortY"] = *y;
+        if (id) o->fields["id"] = *id;
+        list.push_back(o);
+        return o;
     }
     std::vector<std::string> drawOrder() const {
         std::vector<std::string> out;
@@ -30,7 +28,7 @@ struct Field {
     }
     std::vector<std::string> listOrder() const {
         std::vector<std::string> out;
-        for (const auto& e : list) out.push_back(e->object.lock()->name);
+        for (const auto& o : list) out.push_back(o->name);
         return out;
     }
 };
@@ -51,7 +49,7 @@ TEST(DepthSort, EqualFeetKeepTheirOrderAndTheLowerObjectIsDrawnOver) {
         EXPECT_THAT(f.listOrder(), ElementsAre("egg", "a", "b", "c", "tree"));
         EXPECT_THAT(f.drawOrder(), ElementsAre("egg", "a", "b", "c", "tree"));
     }
-    f.list[3]->sortY = 10;  // "c" walks up the meadow
+    f.list[3]->fields["sortY"] = 10.0;  // "c" walks up the meadow
     ql::sortPoks(f.list);
     EXPECT_THAT(f.listOrder(), ElementsAre("c", "egg", "a", "b", "tree"));
 }
@@ -65,12 +63,13 @@ TEST(DepthSort, AnEntryWithoutSortYIsDrawnTransparentAndLoggedOnce) {
     auto later = f.add(std::nullopt, "later", "box");
     for (int frame = 0; frame < 3; ++frame) ql::sortPoks(f.list);
     EXPECT_THAT(f.listOrder(), ElementsAre("ahead", "first", "later"));
-    EXPECT_EQ(first->object.lock()->alpha, 0) << "first in the list when it was found";
-    EXPECT_DOUBLE_EQ(later->object.lock()->alpha, 0.1);
+    EXPECT_EQ(first->alpha, 0) << "first in the list when it was found";
+    EXPECT_DOUBLE_EQ(later->alpha, 0.1);
+    EXPECT_EQ(ql::sortYOf(*first), 1.0);
     int lines = 0;
     for (const auto& l : log.lines()) lines += l.find("has no sortY") != std::string::npos;
     EXPECT_EQ(lines, 2) << "one line per entry, not per frame";
-    EXPECT_TRUE(log.contains("\"box\" has no sortY"));
+    EXPECT_TRUE(log.contains("a field object \"box\" (later) has no sortY"));
 }
 
 TEST(DepthSort, LookupByIdAndOperationsByName) {
@@ -83,14 +82,16 @@ TEST(DepthSort, LookupByIdAndOperationsByName) {
     auto third = f.add(30, "third", "box");
     *data.sortarray = f.list;
     std::vector<std::string> called;
-    second->operations["redraw"] = [&](ql::sortEntry& self, const eng::Json& args) {
-        called.push_back(self.object.lock()->name + " " + args.dump());
-        return eng::Json(7);
-    };
-    third->operations["redraw"] = [&](ql::sortEntry&, const eng::Json&) {
+    second->fields["redraw"] =
+        ql::sortOperation([&](eng::DisplayObject& self, const eng::Json& args) {
+            called.push_back(self.name + " " + args.dump());
+            return eng::Json(7);
+        });
+    third->fields["redraw"] = ql::sortOperation([&](eng::DisplayObject&, const eng::Json&) {
         called.push_back("third");
         return eng::Json(8);
-    };
+    });
+    plain->fields["vanish"] = std::string("not an operation");
     EXPECT_EQ(data.getObjectToID("box"), plain);
     EXPECT_FALSE(data.getObjectToID("nobody"));
     EXPECT_EQ(data.executeFunctionToID("box", "redraw", {{"n", 1}}), eng::Json(7))

@@ -31,26 +31,24 @@ int countLines(const eng::ScopedLogCapture& log, const std::string& fragment) {
 TEST_F(Scene, StepsRunInOrderAndAModuleNotBuiltIsSkippedWithOneLine) {
     eng::ScopedLogCapture log;
     ql::ScopedPlayerEventRecorder events;
-    auto entry = std::make_shared<ql::sortEntry>();
-    auto moved = std::make_shared<ql::sortEntry>();
+    eng::ObjectPtr entry, moved;
     launch(kNoon, [&](ql::yasliLinks& l) {
         l.timespec = nullptr;
         l.steps[2] = [this](ql::yasli&) { calls("forest accrual"); };
-        l.steps[21] = [this, entry, moved](ql::yasli& s) {
+        l.steps[21] = [this, &entry, &moved](ql::yasli& s) {
             calls("background strips");
             EXPECT_EQ(s.glade_group->parent(), s.scrollGroup.get()) << "layers attached first";
             EXPECT_EQ(s.scrollGroup->parent(), &s.view());
-            for (const auto& e : {entry, moved}) {
-                auto obj = eng::newRect(s.pok_group.get(), 0, 0, 10, 10);
-                e->object = obj;
-                s.data_to_sort->push_back(e);
-            }
-            entry->sortY = 50;
-            moved->sortY = 100;
+            entry = eng::newRect(s.pok_group.get(), 0, 0, 10, 10);
+            moved = eng::newRect(s.pok_group.get(), 0, 0, 10, 10);
+            entry->fields["sortY"] = 50.0;
+            moved->fields["sortY"] = 100.0;
+            s.data_to_sort->push_back(entry);
+            s.data_to_sort->push_back(moved);
         };
-        l.steps[28] = [moved](ql::yasli&) {
+        l.steps[28] = [&moved](ql::yasli&) {
             // A walk step: it moves its object every frame, before the sort.
-            ql::enterframe_add([moved](const eng::FrameEvent&) { moved->sortY = 10; });
+            ql::enterframe_add([&moved](const eng::FrameEvent&) { moved->fields["sortY"] = 10.0; });
         };
     });
     const auto& run = scene->stepsRun();
@@ -66,7 +64,7 @@ TEST_F(Scene, StepsRunInOrderAndAModuleNotBuiltIsSkippedWithOneLine) {
 
     engine->step(16);
     EXPECT_EQ((*scene->data_to_sort)[0], moved) << "moved this frame, sorted this frame";
-    EXPECT_EQ(scene->pok_group->children().back(), entry->object.lock())
+    EXPECT_EQ(scene->pok_group->children().back(), entry)
         << "the lower object is drawn over the higher one";
 }
 
