@@ -10,6 +10,7 @@
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
 #include "game/globals.h"
@@ -278,6 +279,7 @@ void start(eng::Engine& e) {
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
+    r.controlshdrum = std::make_shared<controlshdrum>();  // the main scene builds its drum (init)
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
