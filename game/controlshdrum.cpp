@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/imghelper.h"
 
 namespace ql {
 
@@ -33,7 +34,7 @@ void controlshdrum::init(const Params& params) {
     flagpointbtn = false;
     play = false;
     drummers.clear();
-    sheets_ = params.sheets;
+    sheets_ = params.sheets ? std::make_shared<sheetList>(*params.sheets) : nullptr;
     for (const DrumPlacement& p : params_drummers) {
         DrumPtr d =
             drum_.createDrummer({.sheets = params.sheets, .group = params.drummer_group.get()});

@@ -33,7 +33,7 @@ struct SlideButton {
 class controlshdrum {
 public:
     struct Params {
-        const sheetList* sheets = nullptr;  // the main scene's list (it must outlive the scene)
+        const sheetList* sheets = nullptr;  // the main scene's list
         eng::GroupPtr drummer_group;
         SlideButton btn;
     };
@@ -76,7 +76,7 @@ private:
     void slideOut(const std::string& obj, double ms, std::function<void()> done);
 
     drummer drum_{*this};
-    const sheetList* sheets_ = nullptr;
+    std::shared_ptr<sheetList> sheets_;  // a copy: the entries share the loaded sheets
     EnterFramePtr frame_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -13,6 +13,7 @@
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
+#include "game/effects.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -271,6 +272,7 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
