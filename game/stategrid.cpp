@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/json.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/ql.h"
