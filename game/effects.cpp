@@ -403,7 +403,8 @@ void effects::makeLights(int effect) {
         light->img = img;
         img->x = light->offset + slotX;
         img->y = -60;
-        const float a = static_cast<float>((night ? kNightAlpha : kDayAlpha)[i % 5]);
+        const double* alphas = night ? kNightAlpha : kDayAlpha;
+        const float a = static_cast<float>(alphas[i % 5]);
         if (night)
             img->setFillColor(45 / 255.f, 178 / 255.f, 1, a);
         else
