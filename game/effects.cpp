@@ -29,12 +29,12 @@ eng::Point contentCentre() {
     return {s.contentWidth / 2, s.contentHeight / 2};
 }
 
-eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, eng::TweenProps props,
+eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, const eng::TweenProps& props,
                          std::function<void()> done = {}) {
     if (!obj || !eng::Engine::exists()) return nullptr;
     eng::TransitionParams p;
     p.time = ms;
-    p.props = std::move(props);
+    p.props = props;
     if (done) p.onComplete = [done = std::move(done)](eng::DisplayObject*) { done(); };
     return eng::Engine::current().transitions().to(obj, std::move(p));
 }
@@ -374,7 +374,7 @@ void effects::flashPair() {
     flashTimer_.reset();
     if (!lightning || lightning->removed()) return;
     std::weak_ptr<bool> alive = alive_;
-    auto flash = [this](std::function<void()> then) {
+    auto flash = [this](const std::function<void()>& then) {
         tween(lightning, 40, {.alpha = 0.9}, [this, then] {
             if (lightning) tween(lightning, 20, {.alpha = 0.0}, then);
         });
