@@ -1,0 +1,116 @@
+#pragma once
+// A headless engine on the generated art, a fresh registry with its image helper and common sheet
+// list, and an in-memory settings record that the catalogue, the economy and the forest modules
+// all read.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+#include "game/constdata.h"
+#include "game/forestservices.h"
+#include "game/globals.h"
+#include "game/imghelper.h"
+#include "game/modules.h"
+#include "game/ql.h"
+
+namespace foresttest {
+
+using nlohmann::json;
+
+inline eng::EngineConfig engineConfig() {
+    eng::EngineConfig c;
+    c.resourceDir = QL_RES_DIR;
+    c.unixStart = 1700000000;
+    return c;
+}
+
+class Forest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        e.addFrameListener(ql::enterframe_dispatch);
+        ih = std::make_shared<ql::ImgHelper>();
+        reg.registry().ih = ih;
+        std::vector<ql::SheetSource> s = {"common_other", "common_1", "common_2", "common_3",
+                                          "common_4",     "food",     "cloth",    "cloth_menu"};
+        s.push_back(ql::SheetSource::record("res.common.other.other"));
+        sheets = std::make_shared<ql::sheetList>(ih->collectSheets("res.common", s));
+        reg.registry().loadsheets = sheets;
+
+        ql::CatalogueLinks cl;
+        cl.settings = [this]() -> json& { return settings; };
+        cl.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
+        cd.bind(std::move(cl));
+        ql::ModulesLinks ml;
+        ml.settings = [this]() -> json& { return settings; };
+        ml.catalogue = [this]() -> ql::constdata& { return cd; };
+        ml.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
+        md.bind(std::move(ml));
+    }
+
+    // The forest services over this fixture, candy flights and rewards recorded.
+    ql::ForestServices services() {
+        ql::ForestServices f;
+        f.settings = [this]() -> json& { return settings; };
+        f.catalogue = [this]() -> ql::constdata& { return cd; };
+        f.economy = [this]() -> ql::modules& { return md; };
+        f.appendTouch = [this](const std::shared_ptr<eng::DisplayObject>& o,
+                               std::function<void()> onTap) {
+            taps.push_back({o, std::move(onTap)});
+        };
+        f.pushBobsRewards = [this](const ql::BobsRewardParams& p) { flights.push_back(p); };
+        f.rewardFromType = [this](const ql::RewardFromTypeParams& p) {
+            rewards.push_back({p, e.clock().millis()});
+        };
+        f.tutorialEvent = [this](const json& ev) { tutorial.push_back(ev); };
+        f.updateNewHome = [this] { ++newHomes; };
+        f.playSound = [this](const std::string& id) { sounds.push_back(id); };
+        f.pushEventPlayer = [this](const std::string& n, const json&) { events.push_back(n); };
+        return f;
+    }
+
+    // Whole seconds of game time, one frame each, so one-shot timer chains fire on time.
+    void secondsPass(int n) {
+        for (int i = 0; i < n; ++i) e.step(1000);
+    }
+
+    // The tap handler registered for an object.
+    std::function<void()> tapOf(const eng::DisplayObject* o) const {
+        for (const auto& [obj, fn] : taps)
+            if (obj.get() == o) return fn;
+        return {};
+    }
+
+    struct Reward {
+        ql::RewardFromTypeParams params;
+        double atMs = 0;
+    };
+
+    eng::Engine e{engineConfig()};
+    ql::RegistryScope reg;
+    std::shared_ptr<ql::ImgHelper> ih;
+    std::shared_ptr<ql::sheetList> sheets;
+    json inventory = json::object();
+    json settings = {{"lang", "en"},
+                     {"levels_egg", {{"pok1", 1}}},
+                     {"layer", {{"tree_count", 3}, {"lasttree", json::array()}}},
+                     {"buddy_to_tree", json::object()},
+                     {"buddy_house", json::array()},
+                     {"candy_for_lack_of", "0"}};
+    ql::constdata cd;
+    ql::modules md;
+
+    std::vector<std::pair<std::shared_ptr<eng::DisplayObject>, std::function<void()>>> taps;
+    std::vector<ql::BobsRewardParams> flights;
+    std::vector<Reward> rewards;
+    std::vector<json> tutorial;
+    std::vector<std::string> sounds, events;
+    int newHomes = 0;
+};
+
+}  // namespace foresttest
