@@ -38,9 +38,17 @@ protected:
         reg.registry().ih = ih;
         std::vector<ql::SheetSource> s = {"common_other", "common_1", "common_2", "common_3",
                                           "common_4",     "food",     "cloth",    "cloth_menu"};
-        s.push_back(ql::SheetSource::record("res.common.other.other"));
+        for (const char* a : {"res.common.other.other", "res.bird.birds", "res.bird.bird_2",
+                              "res.bird.bird_common"})
+            s.push_back(ql::SheetSource::record(a));
         sheets = std::make_shared<ql::sheetList>(ih->collectSheets("res.common", s));
         reg.registry().loadsheets = sheets;
+        // The scene's list: the forest houses, the soils, then the common list.
+        auto scene = ih->collectSheets("res", {ql::SheetSource::record("res.fone_opt.forest_house"),
+                                               ql::SheetSource::record("res.tree.thesoil"),
+                                               ql::SheetSource::record("res.tree.face")});
+        scene.insert(scene.end(), sheets->begin(), sheets->end());
+        sceneSheets = std::make_shared<ql::sheetList>(std::move(scene));
 
         ql::CatalogueLinks cl;
         cl.settings = [this]() -> json& { return settings; };
@@ -94,7 +102,7 @@ protected:
     eng::Engine e{engineConfig()};
     ql::RegistryScope reg;
     std::shared_ptr<ql::ImgHelper> ih;
-    std::shared_ptr<ql::sheetList> sheets;
+    std::shared_ptr<ql::sheetList> sheets, sceneSheets;
     json inventory = json::object();
     json settings = {{"lang", "en"},
                      {"levels_egg", {{"pok1", 1}}},
