@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 #include "fixture.h"
 #include "game/config.h"
 

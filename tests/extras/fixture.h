@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"

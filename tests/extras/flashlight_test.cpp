@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/offscreen.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/src/flashlight.h"
 
 using namespace ql;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/backend/sdl/offscreen.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/runtime/engine.h"
 #include "game/texthelper.h"
 
 using namespace ql;

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/particles/emitter.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 namespace {

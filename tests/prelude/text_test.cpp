@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/imghelper_text.h"
 
 using namespace eng;

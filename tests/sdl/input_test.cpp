@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/input.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 using namespace eng;
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/backend/sdl/offscreen.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/display/sheet.h"
+#include "engine/runtime/engine.h"
 #include "fixture.h"
 
 using namespace eng;

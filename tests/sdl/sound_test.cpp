@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/backend/sdl/sound.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "fixture.h"
 
 using namespace eng;

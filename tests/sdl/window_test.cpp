@@ -9,7 +9,7 @@
 #include "engine/backend/sdl/drawer.h"
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/backend/sdl/window.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "fixture.h"
 
 using namespace eng;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/skeleton/skeleton_json.h"
 #include "game/globals.h"
 #include "game/imghelper.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "fixture.h"
 #include "game/imghelper_buttons.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "fixture.h"
 #include "game/globdata.h"
 #include "game/inventory.h"

@@ -9,14 +9,14 @@
 #include "engine/backend/backend.h"
 #include "engine/core/clock.h"
 #include "engine/core/events.h"
-#include "engine/core/scene.h"
 #include "engine/core/timers.h"
-#include "engine/core/transitions.h"
 #include "engine/display/drawlist.h"
 #include "engine/display/object.h"
 #include "engine/display/screen.h"
+#include "engine/display/transitions.h"
 #include "engine/io/paths.h"
 #include "engine/net/http.h"
+#include "engine/runtime/scene.h"
 #include "engine/services/device.h"
 
 namespace eng {

@@ -1,4 +1,4 @@
-#include "engine/core/transitions.h"
+#include "engine/display/transitions.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "engine/core/scene.h"
+#include "engine/runtime/scene.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 
