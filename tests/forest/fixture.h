@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/forestservices.h"
 #include "game/globals.h"
