@@ -27,6 +27,7 @@
 #include "game/spawner.h"
 #include "game/spinner.h"
 #include "game/src/reload_texture.h"
+#include "game/stategrid.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
@@ -253,6 +254,7 @@ void start(eng::Engine& e) {
         r.constdata->bind(std::move(links));
     }
     r.scrollmenu = std::make_shared<scrollmenu>();
+    r.stategrid = std::make_shared<stategrid>();  // the main scene sets its geometry
     {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };
