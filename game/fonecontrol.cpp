@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/globals.h"

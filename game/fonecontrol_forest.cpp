@@ -63,19 +63,44 @@ void ForestTree::setPosition(double nx, double ny) {
 
 // ---------------------------------------------------------------- the pool
 
-ForestPool::ForestPool(ForestServices services, TreeLooks looks, ForestBuddies buddies)
+fonecontrol_forest::fonecontrol_forest(ForestServices services, TreeLooks looks,
+                                       ForestBuddies buddies)
     : ctx_(std::move(services)), looks_(std::move(looks)), buddies_(std::move(buddies)) {
     topInset = ctx_.services().topInset;
 }
 
-void ForestPool::bind(ForestServices services, TreeLooks looks, ForestBuddies buddies) {
+void fonecontrol_forest::bind(ForestServices services, TreeLooks looks, ForestBuddies buddies) {
     ctx_ = ForestContext(std::move(services));
     looks_ = std::move(looks);
     buddies_ = std::move(buddies);
     topInset = ctx_.services().topInset;
 }
 
-void ForestPool::init(const ForestPoolParams& params) {
+std::shared_ptr<fonecontrol_forest> fonecontrol_forest::attach(fonecontrol& strips,
+                                                               ForestServices services,
+                                                               TreeLooks looks,
+                                                               ForestBuddies buddies) {
+    auto pool = std::make_shared<fonecontrol_forest>(std::move(services), std::move(looks),
+                                                     std::move(buddies));
+    // The strips own the pool, so they outlive every call it makes.
+    fonecontrol* owner = &strips;
+    pool->params_.getFoneToNumber = [owner](int n) { return owner->getFoneToNumber(n); };
+    strips.forest = pool;
+    return pool;
+}
+
+void fonecontrol_forest::makePool(const FoneParams& params) {
+    ForestPoolParams p;
+    p.pok_group = params.pok_group.get();
+    sortList_ = params.data_to_sort;
+    p.addToSort = [this](const eng::ObjectPtr& o) {
+        if (sortList_) sortList_->push_back(o);
+    };
+    p.getFoneToNumber = params_.getFoneToNumber;
+    init(p);
+}
+
+void fonecontrol_forest::init(const ForestPoolParams& params) {
     params_ = params;
     visibleTree.clear();
     for (int i = 0; i < kPoolSize; ++i) {
@@ -89,13 +114,13 @@ void ForestPool::init(const ForestPoolParams& params) {
     }
 }
 
-int ForestPool::treeCount() const {
+int fonecontrol_forest::treeCount() const {
     const json& s = ctx_.settings();
     return int(std::floor(
         tolerant::number(tolerant::member(tolerant::member(&s, "layer"), "tree_count"), 0)));
 }
 
-json* ForestPool::data(ForestTree& tree) {
+json* fonecontrol_forest::data(ForestTree& tree) {
     if (tree.slot < 0) return &tree.ownData;
     json* list = tolerant::member(tolerant::member(&ctx_.settings(), "layer"), "lasttree");
     if (!list || !list->is_array()) return nullptr;
@@ -105,7 +130,7 @@ json* ForestPool::data(ForestTree& tree) {
     return rec.is_object() ? &rec : nullptr;
 }
 
-void ForestPool::bindRecord(ForestTree& tree, int slot, const json* fallback) {
+void fonecontrol_forest::bindRecord(ForestTree& tree, int slot, const json* fallback) {
     json* list = tolerant::member(tolerant::member(&ctx_.settings(), "layer"), "lasttree");
     const long long size = list && list->is_array() ? (long long)list->size() : 0;
     const long long index = size - treeCount() + slot;
@@ -118,14 +143,14 @@ void ForestPool::bindRecord(ForestTree& tree, int slot, const json* fallback) {
     tree.ownData = fallback && fallback->is_object() ? *fallback : kDefaultRecord;
 }
 
-std::string ForestPool::pipTypeOf(ForestTree& tree) {
+std::string fonecontrol_forest::pipTypeOf(ForestTree& tree) {
     if (const json* rec = data(tree))
         if (auto t = tolerant::text(tolerant::member(tolerant::member(rec, "buddy"), "type")))
             return *t;
     return tree.buddy ? tree.buddy->pipType() : std::string();
 }
 
-void ForestPool::generate_tree(int id, int number, int cur) {
+void fonecontrol_forest::generate_tree(int id, int number, int cur) {
     if (visibleTree.empty()) return;
     ForestTreePtr tree = visibleTree.front();
     constdata& cd = ctx_.catalogue();
@@ -141,7 +166,7 @@ void ForestPool::generate_tree(int id, int number, int cur) {
     visibleTree.push_back(tree);
 }
 
-void ForestPool::move_static_tree(const json& data, const TreeBuddyPtr& buddy) {
+void fonecontrol_forest::move_static_tree(const json& data, const TreeBuddyPtr& buddy) {
     if (visibleTree.empty()) return;
     constdata& cd = ctx_.catalogue();
     const int T = treeCount();
@@ -187,7 +212,13 @@ void ForestPool::move_static_tree(const json& data, const TreeBuddyPtr& buddy) {
     tree->setPosition(T * kSlot - 120, y);
 }
 
-void ForestPool::removeBuddy(ForestTree& tree) {
+void fonecontrol_forest::move_static_tree(const json& data, const std::shared_ptr<buddy>& grower) {
+    TreeBuddyPtr b;
+    if (grower && buddies_.treeBuddyOf) b = buddies_.treeBuddyOf(grower);
+    move_static_tree(data, b);
+}
+
+void fonecontrol_forest::removeBuddy(ForestTree& tree) {
     if (!tree.buddy) return;
     if (buddies_.removeTreeBuddy)
         buddies_.removeTreeBuddy(tree.buddy);
@@ -196,7 +227,7 @@ void ForestPool::removeBuddy(ForestTree& tree) {
     tree.buddy = nullptr;
 }
 
-void ForestPool::playStage(ForestTree& tree) {
+void fonecontrol_forest::playStage(ForestTree& tree) {
     const std::string name = std::to_string(tree.xp()) + "_dance";
     TreeTrunk& trunk = *tree.trunk;
     if (trunk.anim && trunk.anim->state) {
@@ -211,7 +242,7 @@ void ForestPool::playStage(ForestTree& tree) {
     trunk.anim = R().ih->setAnimationFromData(growth, trunk.params_anim);
 }
 
-void ForestPool::set_static_tree(ForestTree& tree, const TreeBuddyPtr& buddy) {
+void fonecontrol_forest::set_static_tree(ForestTree& tree, const TreeBuddyPtr& buddy) {
     if (tree.buddy) {
         removeBuddy(tree);
         if (tree.timer) timer_remove(tree.timer);
@@ -240,7 +271,7 @@ void ForestPool::set_static_tree(ForestTree& tree, const TreeBuddyPtr& buddy) {
     }
     if (!tree.used) {
         tree.used = true;
-        std::weak_ptr<ForestPool> self = weak_from_this();
+        std::weak_ptr<fonecontrol_forest> self = weak_from_this();
         std::weak_ptr<ForestTree> weakTree =
             std::static_pointer_cast<ForestTree>(tree.shared_from_this());
         ctx_.appendTouch(tree.shared_from_this(), [self, weakTree] {
@@ -271,7 +302,7 @@ void ForestPool::set_static_tree(ForestTree& tree, const TreeBuddyPtr& buddy) {
     const PokType* t = ctx_.catalogue().findPokType(pipTypeOf(tree));
     tree.bubble->type_reward = t ? t->type_reward : std::string();
     if (t) tree.bubble->setTypeStyle(t->type_reward);
-    std::weak_ptr<ForestPool> self = weak_from_this();
+    std::weak_ptr<fonecontrol_forest> self = weak_from_this();
     std::weak_ptr<ForestTree> weakTree =
         std::static_pointer_cast<ForestTree>(tree.shared_from_this());
     tree.timer = timer_add(
@@ -286,7 +317,7 @@ void ForestPool::set_static_tree(ForestTree& tree, const TreeBuddyPtr& buddy) {
 
 // ---------------------------------------------------------------- the reward cycle
 
-void ForestPool::update(ForestTree& tree) {
+void fonecontrol_forest::update(ForestTree& tree) {
     json* rec = data(tree);
     if (!rec || !tree.buddy || !tree.bubble) return;
     const auto second = secondOf(*rec);
@@ -304,7 +335,7 @@ void ForestPool::update(ForestTree& tree) {
     refresh(tree);
 }
 
-void ForestPool::refresh(ForestTree& tree) {
+void fonecontrol_forest::refresh(ForestTree& tree) {
     json* rec = data(tree);
     if (!tree.bubble) return;
     const std::string type = pipTypeOf(tree);
@@ -334,7 +365,7 @@ void ForestPool::refresh(ForestTree& tree) {
     if (top < limit) b.group->y += limit - top;
 }
 
-std::string ForestPool::collect(ForestTree& tree) {
+std::string fonecontrol_forest::collect(ForestTree& tree) {
     json* rec = data(tree);
     const std::string type = pipTypeOf(tree);
     const PokType* t = ctx_.catalogue().findPokType(type);
@@ -354,7 +385,7 @@ std::string ForestPool::collect(ForestTree& tree) {
     return amount;
 }
 
-void ForestPool::tap(ForestTree& tree) {
+void fonecontrol_forest::tap(ForestTree& tree) {
     if (!tree.bubble) return;
     json* rec = data(tree);
     if (!rec) return;
@@ -390,7 +421,7 @@ void ForestPool::tap(ForestTree& tree) {
 
 // ---------------------------------------------------------------- scene exit and lookups
 
-void ForestPool::clearMemory() {
+void fonecontrol_forest::clearMemory() {
     for (const auto& tree : visibleTree) {
         removeBuddy(*tree);
         if (tree->face) {
@@ -404,7 +435,7 @@ void ForestPool::clearMemory() {
     }
 }
 
-eng::Point ForestPool::getPosTree(const json& record) {
+eng::Point fonecontrol_forest::getPosTree(const json& record) {
     for (const auto& tree : visibleTree) {
         if (!tree->used || !tree->isVisible) continue;
         const json* rec = data(*tree);

@@ -19,6 +19,7 @@
 
 #include "engine/core/timers.h"
 #include "engine/display/geometry.h"
+#include "game/fonecontrol.h"
 #include "game/forestservices.h"
 #include "game/treelook.h"
 
@@ -49,6 +50,9 @@ struct ForestBuddies {
     std::function<void(const TreeBuddyPtr&)> removeTreeBuddy;
     // A buddy of that colour goes home to the forest houses. Empty: the registry's houses.
     std::function<void(const std::string& color)> runToForest;
+    // The live buddy that grew a tree, as the forest moves it. Empty (or null): the tree takes a
+    // decorative buddy made from its record instead.
+    std::function<TreeBuddyPtr(const std::shared_ptr<buddy>&)> treeBuddyOf;
 };
 
 // A pooled tree. Its origin is the tree's foot; it stands in the depth-sorted field layer with
@@ -75,11 +79,14 @@ using ForestTreePtr = std::shared_ptr<ForestTree>;
 struct ForestPoolParams {
     eng::Group* pok_group = nullptr;                       // the depth-sorted field layer
     std::function<void(const eng::ObjectPtr&)> addToSort;  // its sort list
-    // The soil group under a slot (the background strips' getFoneToNumber).
+    // The soil group under a slot (the background strips' getFoneToNumber); empty: 1.
     std::function<int(int)> getFoneToNumber;
 };
 
-class ForestPool : public std::enable_shared_from_this<ForestPool> {
+// The pool behind the background strips' forest seam: `fonecontrol` makes it at `init`, places its
+// entries while it draws the strips, and hands it every grown tree.
+class fonecontrol_forest : public ForestPool,
+                           public std::enable_shared_from_this<fonecontrol_forest> {
 public:
     static constexpr int kPoolSize = 9;
     static constexpr double kSlot = 257;
@@ -88,26 +95,37 @@ public:
     std::vector<ForestTreePtr> visibleTree;
     double topInset = 0;
 
-    ForestPool(ForestServices services = {}, TreeLooks looks = {}, ForestBuddies buddies = {});
+    fonecontrol_forest(ForestServices services = {}, TreeLooks looks = {},
+                       ForestBuddies buddies = {});
     void bind(ForestServices services, TreeLooks looks, ForestBuddies buddies);
     ForestContext& context() { return ctx_; }
     TreeLooks& looks() { return looks_; }
     ForestBuddies& buddies() { return buddies_; }
 
+    // Makes this pool the forest of the strips; its soil lookup is theirs. The strips own the pool.
+    static std::shared_ptr<fonecontrol_forest> attach(fonecontrol& strips,
+                                                      ForestServices services = {},
+                                                      TreeLooks looks = {},
+                                                      ForestBuddies buddies = {});
+
     // Makes the 9 hidden entries in the depth-sorted layer and its sort list. The pool must be
     // owned by a shared_ptr for its timers and taps to reach it.
     void init(const ForestPoolParams& params);
+    // The strips' call at their init: the depth-sorted layer and its sort list.
+    void makePool(const FoneParams& params) override;
     // Places the first entry on slot `number` at scene start; `cur` is the distance from the most
     // recent slot, `id` = (number + 1) mod 10, 10 for 0.
-    void generate_tree(int id, int number, int cur);
+    void generate_tree(int id, int number, int cur) override;
     // The tree that has just grown joins the forest; `data` is its new grown-tree record, `buddy`
     // the live buddy that grew it, or null.
     void move_static_tree(const nlohmann::json& data, const TreeBuddyPtr& buddy);
+    void move_static_tree(const nlohmann::json& data,
+                          const std::shared_ptr<buddy>& grower) override;
     // Dresses an entry for its record: its buddy, its tree type's sheets, its trunk and face, and
     // with a buddy its bubble and 400 ms update.
     void set_static_tree(ForestTree& tree, const TreeBuddyPtr& buddy);
     // At scene exit: every pooled tree's buddy, face and trunk animations go.
-    void clearMemory();
+    void clearMemory() override;
     // The screen point of the pooled tree holding that record (its horizontal centre, 160 above
     // its foot), else a point just off the left screen edge.
     eng::Point getPosTree(const nlohmann::json& data);
@@ -131,6 +149,7 @@ private:
     TreeLooks looks_;
     ForestBuddies buddies_;
     ForestPoolParams params_;
+    std::vector<eng::ObjectPtr>* sortList_ = nullptr;
 };
 
 }  // namespace ql

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"

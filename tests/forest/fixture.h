@@ -15,9 +15,12 @@
 #include "game/constdata.h"
 #include "game/forestservices.h"
 #include "game/globals.h"
+#include "game/globdata.h"
 #include "game/imghelper.h"
+#include "game/inventory.h"
 #include "game/modules.h"
 #include "game/ql.h"
+#include "support/testdir.h"
 
 namespace foresttest {
 
@@ -27,6 +30,7 @@ inline eng::EngineConfig engineConfig() {
     eng::EngineConfig c;
     c.resourceDir = QL_RES_DIR;
     c.unixStart = 1700000000;
+    c.documentsDir = testsupport::testDir("forest", ".documents").string();
     return c;
 }
 
@@ -99,17 +103,30 @@ protected:
         double atMs = 0;
     };
 
+    // The registry's settings module holds the record, so modules that read the registry (the
+    // background strips) see the same settings.
+    json& makeSettings() {
+        dir = testsupport::freshDir("forest");
+        inv = std::make_shared<ql::inventory>(dir, "salt");
+        reg.registry().GD = std::make_shared<ql::globdata>(dir, *inv);
+        json& s = reg.registry().GD->settings;
+        s = {{"lang", "en"},
+             {"levels_egg", {{"pok1", 1}}},
+             {"layer", {{"tree_count", 3}, {"lasttree", json::array()}}},
+             {"buddy_to_tree", json::object()},
+             {"buddy_house", json::array()},
+             {"candy_for_lack_of", "0"}};
+        return s;
+    }
+
     eng::Engine e{engineConfig()};
     ql::RegistryScope reg;
     std::shared_ptr<ql::ImgHelper> ih;
     std::shared_ptr<ql::sheetList> sheets, sceneSheets;
+    std::filesystem::path dir;
+    std::shared_ptr<ql::inventory> inv;
+    json& settings = makeSettings();
     json inventory = json::object();
-    json settings = {{"lang", "en"},
-                     {"levels_egg", {{"pok1", 1}}},
-                     {"layer", {{"tree_count", 3}, {"lasttree", json::array()}}},
-                     {"buddy_to_tree", json::object()},
-                     {"buddy_house", json::array()},
-                     {"candy_for_lack_of", "0"}};
     ql::constdata cd;
     ql::modules md;
 

@@ -63,7 +63,7 @@ protected:
             b->group()->removeSelf();
         };
         buddies.runToForest = [this](const std::string& color) { wentHome.push_back(color); };
-        pool = std::make_shared<ForestPool>(services(), looks, buddies);
+        pool = std::make_shared<fonecontrol_forest>(services(), looks, buddies);
         pool->init({.pok_group = field.get(),
                     .addToSort = [this](const eng::ObjectPtr& o) { sorted.push_back(o); },
                     .getFoneToNumber = [](int n) { return n < 9 ? 1 : 2; }});
@@ -88,7 +88,7 @@ protected:
     json& trees() { return settings["layer"]["lasttree"]; }
 
     std::shared_ptr<eng::Group> field;
-    std::shared_ptr<ForestPool> pool;
+    std::shared_ptr<fonecontrol_forest> pool;
     int treesMade = 0;
     std::vector<std::string> counted, released, removedBuddies, wentHome;
     std::vector<std::shared_ptr<FakeBuddy>> decorative;
@@ -226,7 +226,7 @@ TEST_F(Pool, TheSunTreeJoinsWithoutBuddyOrBubbleAndATapDoesNothing) {
     // The blocker's sun tree grows on slot 3.
     settings["layer"]["tree_count"] = 4;
     trees().push_back(grown("s0", std::nullopt, 0));
-    pool->move_static_tree(trees().back(), nullptr);
+    pool->move_static_tree(trees().back(), TreeBuddyPtr());
     auto sun = at(3);
     ASSERT_TRUE(sun);
     EXPECT_FALSE(sun->buddy);
@@ -254,4 +254,41 @@ TEST_F(Pool, ClearMemoryRemovesBuddiesAndAnimationsAndSkipsUnusedEntries) {
     const auto off = pool->getPosTree(json{{"tree", {{"type", "s9"}}}});
     EXPECT_NEAR(off.x, getXOffset() - 20, 5);
     EXPECT_NEAR(off.y, 568 + 80, 5);
+}
+
+TEST_F(Pool, TheBackgroundStripsMakeAndPlaceThePool) {
+    settings["layer"] = globdata::defaultLayer();
+    settings["list_tpfones"] = {1};
+    settings["next_fones"] = {8, 13, 17, 14, 23};
+    reg.registry().constdata = std::make_shared<constdata>(ScreenMetrics{});
+    fonecontrol strips;
+    auto forest = fonecontrol_forest::attach(strips, services(), pool->looks(), pool->buddies());
+    EXPECT_EQ(strips.forest, forest);
+    FoneParams p;
+    p.group = eng::newGroup(&e.stage());
+    p.pok_group = eng::newGroup(&e.stage());
+    p.ukaz_gp = eng::newGroup(&e.stage());
+    p.groupFP = eng::newGroup(&e.stage());
+    p.scrollGroup = eng::newGroup(&e.stage());
+    std::vector<eng::ObjectPtr> sortList;
+    p.data_to_sort = &sortList;
+    strips.init(p);
+    EXPECT_EQ(p.pok_group->numChildren(), 9 + 3) << "9 entries and 3 decorative buddies";
+    EXPECT_EQ(sortList.size(), 12u);
+    int shown = 0;
+    for (const auto& t : forest->visibleTree) {
+        if (!t->isVisible) continue;
+        ++shown;
+        EXPECT_EQ(t->trunk->soil, strips.getFoneToNumber(t->number));
+        EXPECT_EQ(int(t->x - 140) % 257, 0);
+    }
+    EXPECT_EQ(shown, 3);
+    // A grown tree reaches the pool through the strips.
+    settings["layer"]["tree_count"] = 4;
+    trees().push_back(grown("s2", "pok2", 0));
+    strips.move_static_tree(trees().back(), nullptr);
+    EXPECT_EQ(forest->visibleTree[5]->x, 4 * 257 - 120);
+    EXPECT_EQ(forest->visibleTree[5]->buddy->pipType(), "pok2");
+    strips.clearMemory();
+    EXPECT_FALSE(forest->visibleTree[5]->buddy);
 }
