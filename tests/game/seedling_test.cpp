@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "fixture.h"
 #include "game/seedling.h"
+#include "support/forest_fixture.h"
 
 using namespace ql;
 using foresttest::json;
 
 namespace {
 
-class Seeds : public foresttest::Forest {
+class SeedStock : public foresttest::Forest {
 protected:
     void SetUp() override {
         Forest::SetUp();
@@ -32,7 +32,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Seeds, TheLastSeedStartsTheHourThatEndsInFiveSeeds) {
+TEST_F(SeedStock, TheLastSeedStartsTheHourThatEndsInFiveSeeds) {
     rec()["count"] = 1;
     seeds->init();
     EXPECT_EQ(shown(), "1");
@@ -71,9 +71,9 @@ struct AwayCase {
     const char* wantShown;
 };
 
-class SeedsAway : public Seeds, public ::testing::WithParamInterface<AwayCase> {};
+class SeedStockAway : public SeedStock, public ::testing::WithParamInterface<AwayCase> {};
 
-TEST_P(SeedsAway, OnResume) {
+TEST_P(SeedStockAway, OnResume) {
     const AwayCase& c = GetParam();
     rec()["count"] = c.count;
     if (c.seconds >= 0) rec()["seconds"] = c.seconds;
@@ -89,7 +89,7 @@ TEST_P(SeedsAway, OnResume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forest, SeedsAway,
+    Forest, SeedStockAway,
     ::testing::Values(AwayCase{"2 seeds, 30 min away", 2, -1, 30 * 60, 2, -1, "2"},
                       AwayCase{"2 seeds, 61 min away", 2, -1, 61 * 60, 5, -1, "5"},
                       // Bought or granted seeds are never taken away by time away.
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(Seeds, ACountdownGoesOnThroughAResumeWithoutASecondChain) {
+TEST_F(SeedStock, ACountdownGoesOnThroughAResumeWithoutASecondChain) {
     rec() = {{"current", "s1"}, {"count", 0}, {"seconds", 1200}};
     away = 0;
     seeds->init();
@@ -122,7 +122,7 @@ TEST_F(Seeds, ACountdownGoesOnThroughAResumeWithoutASecondChain) {
     EXPECT_EQ(rec()["seconds"], 598) << "one tick a second, not two";
 }
 
-TEST_F(Seeds, SeedsGrantedDuringTheCountdownStopIt) {
+TEST_F(SeedStock, SeedsGrantedDuringTheCountdownStopIt) {
     rec()["count"] = 1;
     seeds->init();
     seeds->use_seedlings();
@@ -141,7 +141,7 @@ TEST_F(Seeds, SeedsGrantedDuringTheCountdownStopIt) {
     EXPECT_EQ(shown(), "8");
 }
 
-TEST_F(Seeds, TakingASeed) {
+TEST_F(SeedStock, TakingASeed) {
     seeds->init();
     // While a big blocker stands its sun tree needs no seed, even from an empty stock.
     settings["blocker"] = {{"type", 1}};
@@ -165,7 +165,7 @@ TEST_F(Seeds, TakingASeed) {
     EXPECT_EQ(rec()["seconds"], 3598);
 }
 
-TEST_F(Seeds, OlderAndDamagedRecordsAreReplacedAtInit) {
+TEST_F(SeedStock, OlderAndDamagedRecordsAreReplacedAtInit) {
     struct Case {
         json record;
         json want;

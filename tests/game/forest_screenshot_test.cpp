@@ -9,12 +9,12 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/offscreen.h"
-#include "fixture.h"
 #include "game/fonecontrol.h"
 #include "game/fonecontrol_forest.h"
 #include "game/src/bubble.h"
 #include "game/src/fruits_trees.h"
 #include "game/statepanel.h"
+#include "support/forest_fixture.h"
 #include "support/forest_standins.h"
 #include "tools/assetgen/panel.h"
 

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "fixture.h"
 #include "game/imghelper_text.h"
 #include "game/src/bubble.h"
 #include "game/statepanel.h"
+#include "support/forest_fixture.h"
 
 using namespace ql;
 using foresttest::json;
 
 namespace {
 
-class Houses : public foresttest::Forest {
+class ForestHouses : public foresttest::Forest {
 protected:
     void SetUp() override {
         Forest::SetUp();
@@ -41,7 +41,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Houses, NewHousesAlternateTypesAndJoinTheRowLeftwards) {
+TEST_F(ForestHouses, NewHousesAlternateTypesAndJoinTheRowLeftwards) {
     init();
     panel->addPok("orange");
     panel->addPok("green");
@@ -61,7 +61,7 @@ TEST_F(Houses, NewHousesAlternateTypesAndJoinTheRowLeftwards) {
     EXPECT_EQ(house("pok3").kust->y, house("pok3").tree->y - house("pok3").tree->height() + 26);
 }
 
-TEST_F(Houses, FloorsGrowAt40And100And180Pips) {
+TEST_F(ForestHouses, FloorsGrowAt40And100And180Pips) {
     saveHouse("pok1", 38, 0);
     saveHouse("pok2", 150, 0);
     init();
@@ -81,7 +81,7 @@ TEST_F(Houses, FloorsGrowAt40And100And180Pips) {
     EXPECT_DOUBLE_EQ(h.housegroup->y + hb.yMax, -h.tree->height() + 55);
 }
 
-TEST_F(Houses, ACandyHouseShowsItsRateAndPaysTheCycleTimesItsPips) {
+TEST_F(ForestHouses, ACandyHouseShowsItsRateAndPaysTheCycleTimesItsPips) {
     // pok1: a 120 s cycle at 500 a minute; 10 pips at egg level 1.
     saveHouse("pok1", 10, 0);
     init();
@@ -118,7 +118,7 @@ TEST_F(Houses, ACandyHouseShowsItsRateAndPaysTheCycleTimesItsPips) {
     EXPECT_EQ(h.amount->text(), "10a");
 }
 
-TEST_F(Houses, FromEggLevel20ACandyHouseEmptiesItselfWhenFull) {
+TEST_F(ForestHouses, FromEggLevel20ACandyHouseEmptiesItselfWhenFull) {
     saveHouse("pok1", 1, 0);
     saveHouse("pok2", 1, 0);
     settings["levels_egg"] = {{"pok1", 19}, {"pok2", 20}};
@@ -133,7 +133,7 @@ TEST_F(Houses, FromEggLevel20ACandyHouseEmptiesItselfWhenFull) {
     EXPECT_EQ(flights[0].value, "24000");
 }
 
-TEST_F(Houses, AHouseOfAnotherKindPaysOneRewardPerPipOnATapAfterAFullCycle) {
+TEST_F(ForestHouses, AHouseOfAnotherKindPaysOneRewardPerPipOnATapAfterAFullCycle) {
     // pokvip2 pays "exp" on a 172800 s cycle.
     saveHouse("pokvip2", 3, 100);
     init();
@@ -163,7 +163,7 @@ TEST_F(Houses, AHouseOfAnotherKindPaysOneRewardPerPipOnATapAfterAFullCycle) {
     EXPECT_TRUE(flights.empty());
 }
 
-TEST_F(Houses, AHouseWithoutACycleShowsNothingAndPaysNothing) {
+TEST_F(ForestHouses, AHouseWithoutACycleShowsNothingAndPaysNothing) {
     saveHouse("pok1", 5, std::nullopt);
     init();
     ForestHouse& h = house("pok1");
@@ -174,7 +174,7 @@ TEST_F(Houses, AHouseWithoutACycleShowsNothingAndPaysNothing) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(Houses, TheRowFollowsTheTreeCountAndHidesHousesBeyondTheFieldsEnd) {
+TEST_F(ForestHouses, TheRowFollowsTheTreeCountAndHidesHousesBeyondTheFieldsEnd) {
     settings["layer"]["tree_count"] = 12;
     saveHouse("pok1", 1, 0);
     saveHouse("pok2", 1, 0);
@@ -188,7 +188,7 @@ TEST_F(Houses, TheRowFollowsTheTreeCountAndHidesHousesBeyondTheFieldsEnd) {
     EXPECT_TRUE(house("pok2").isVisible);
 }
 
-TEST_F(Houses, RecordsAndTheCatalogueHelpers) {
+TEST_F(ForestHouses, RecordsAndTheCatalogueHelpers) {
     EXPECT_EQ(panel->getPipsCount("blue"), 0);
     EXPECT_EQ(settings["buddy_to_tree"]["blue"], json({{"used", 0}, {"noused", 0}, {"second", 0}}));
     settings["buddy_to_tree"]["red"] = {{"used", 2}, {"noused", 5}, {"second", 17}};

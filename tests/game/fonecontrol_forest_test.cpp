@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "fixture.h"
 #include "game/fonecontrol_forest.h"
 #include "game/globdata.h"
 #include "game/src/bubble.h"
+#include "support/forest_fixture.h"
 
 using namespace ql;
 using foresttest::json;
@@ -35,7 +35,7 @@ json grown(const std::string& treeType, const std::optional<std::string>& buddy,
     return r;
 }
 
-class Pool : public foresttest::Forest {
+class ForestTrees : public foresttest::Forest {
 protected:
     void SetUp() override {
         Forest::SetUp();
@@ -97,7 +97,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Pool, ANewGameShowsThreeTreesWithTheirBuddiesAndATapPays1000) {
+TEST_F(ForestTrees, ANewGameShowsThreeTreesWithTheirBuddiesAndATapPays1000) {
     settings["layer"] = globdata::defaultLayer();
     settings["training"] = {{"numberTrain", 0}, {"zeroTree", {false, false, false}}};
     EXPECT_EQ(pool->visibleTree.size(), 9u);
@@ -119,7 +119,7 @@ TEST_F(Pool, ANewGameShowsThreeTreesWithTheirBuddiesAndATapPays1000) {
         EXPECT_TRUE(t->bubble->group->isVisible);
     }
     EXPECT_EQ(sorted.size(), 12u) << "the decorative buddies join the sort list";
-    // Pool order: never used first, then the most recent tree to the oldest.
+    // ForestTrees order: never used first, then the most recent tree to the oldest.
     EXPECT_FALSE(pool->visibleTree[5]->used);
     EXPECT_EQ(pool->visibleTree[6], at(2));
     EXPECT_EQ(pool->visibleTree[8], at(0));
@@ -139,7 +139,7 @@ TEST_F(Pool, ANewGameShowsThreeTreesWithTheirBuddiesAndATapPays1000) {
     EXPECT_EQ(counted, (std::vector<std::string>{"s1", "s1", "s1"}));
 }
 
-TEST_F(Pool, ACandyTreeAtEggLevel9HoldsAndAtLevel10PaysItself) {
+TEST_F(ForestTrees, ACandyTreeAtEggLevel9HoldsAndAtLevel10PaysItself) {
     settings["layer"] = {{"tree_count", 2},
                          {"lasttree", {grown("s1", "pok1", 0), grown("s2", "pok2", 0)}}};
     settings["levels_egg"] = {{"pok1", 9}, {"pok2", 10}};
@@ -157,7 +157,7 @@ TEST_F(Pool, ACandyTreeAtEggLevel9HoldsAndAtLevel10PaysItself) {
     EXPECT_DOUBLE_EQ(flights[0].y, from.y);
 }
 
-TEST_F(Pool, AnotherKindCountsDownThenPaysItsRewardOnATap) {
+TEST_F(ForestTrees, AnotherKindCountsDownThenPaysItsRewardOnATap) {
     settings["layer"] = {{"tree_count", 1}, {"lasttree", {grown("s15", "pokfree1", 172700)}}};
     sceneStart();
     auto t = at(0);
@@ -182,7 +182,7 @@ TEST_F(Pool, AnotherKindCountsDownThenPaysItsRewardOnATap) {
     EXPECT_TRUE(flights.empty());
 }
 
-TEST_F(Pool, TheTenthTreeTakesTheOldestEntryAndItsBuddyGoesHome) {
+TEST_F(ForestTrees, TheTenthTreeTakesTheOldestEntryAndItsBuddyGoesHome) {
     json list = json::array();
     for (int i = 0; i < 9; ++i) list.push_back(grown(i == 0 ? "s4" : "s1", "pok1", 0));
     list[0]["buddy"]["type"] = "pok3";  // green
@@ -215,7 +215,7 @@ TEST_F(Pool, TheTenthTreeTakesTheOldestEntryAndItsBuddyGoesHome) {
     EXPECT_EQ(oldest->bubble->content->text(), "5000");
 }
 
-TEST_F(Pool, TheSunTreeJoinsWithoutBuddyOrBubbleAndATapDoesNothing) {
+TEST_F(ForestTrees, TheSunTreeJoinsWithoutBuddyOrBubbleAndATapDoesNothing) {
     settings["layer"] = {{"tree_count", 3},
                          {"lasttree", {grown("s1", "pok1", 120), grown("s1", "pok1", 120)}}};
     sceneStart();
@@ -238,7 +238,7 @@ TEST_F(Pool, TheSunTreeJoinsWithoutBuddyOrBubbleAndATapDoesNothing) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(Pool, ClearMemoryRemovesBuddiesAndAnimationsAndSkipsUnusedEntries) {
+TEST_F(ForestTrees, ClearMemoryRemovesBuddiesAndAnimationsAndSkipsUnusedEntries) {
     settings["layer"] = globdata::defaultLayer();
     sceneStart();
     pool->clearMemory();
@@ -256,7 +256,7 @@ TEST_F(Pool, ClearMemoryRemovesBuddiesAndAnimationsAndSkipsUnusedEntries) {
     EXPECT_NEAR(off.y, 568 + 80, 5);
 }
 
-TEST_F(Pool, TheBackgroundStripsMakeAndPlaceThePool) {
+TEST_F(ForestTrees, TheBackgroundStripsMakeAndPlaceThePool) {
     settings["layer"] = globdata::defaultLayer();
     settings["list_tpfones"] = {1};
     settings["next_fones"] = {8, 13, 17, 14, 23};

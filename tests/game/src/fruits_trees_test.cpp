@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "fixture.h"
 #include "game/src/fruits_trees.h"
+#include "support/forest_fixture.h"
 
 using namespace ql;
 using foresttest::json;
@@ -16,7 +16,7 @@ json tree(const std::string& type, int second) {
 
 json sunTree(int second) { return {{"tree", {{"type", "s0"}, {"xp", 3}}}, {"second", second}}; }
 
-class FruitsTrees : public foresttest::Forest {
+class ForestAccrual : public foresttest::Forest {
 protected:
     void SetUp() override {
         Forest::SetUp();
@@ -31,7 +31,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FruitsTrees, TheTickChainCountsTreesWithABuddyAndHousesWithACycle) {
+TEST_F(ForestAccrual, TheTickChainCountsTreesWithABuddyAndHousesWithACycle) {
     trees() = {tree("pok1", 5), sunTree(7)};
     houses()["orange"] = {{"used", 0}, {"noused", 3}, {"second", 100000}};
     houses()["green"] = {{"used", 0}, {"noused", 3}};  // no cycle yet
@@ -66,9 +66,9 @@ struct CatchUpCase {
     const char* wantPool;
 };
 
-class CatchUp : public FruitsTrees, public ::testing::WithParamInterface<CatchUpCase> {};
+class ForestCatchUp : public ForestAccrual, public ::testing::WithParamInterface<CatchUpCase> {};
 
-TEST_P(CatchUp, BringsTheCycleForward) {
+TEST_P(ForestCatchUp, BringsTheCycleForward) {
     const CatchUpCase& c = GetParam();
     settings["levels_egg"][c.type] = c.level;
     if (c.house)
@@ -83,7 +83,7 @@ TEST_P(CatchUp, BringsTheCycleForward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forest, CatchUp,
+    Forest, ForestCatchUp,
     ::testing::Values(
         CatchUpCase{"an incomplete cycle is not moved", false, "pok1", 12, 0, 100, 0, "0"},
         CatchUpCase{"below the level the cycle waits full", false, "pok1", 5, 30, 100, 120, "0"},
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(FruitsTrees, TheCatchUpPaysTreesAndHousesAtTheBaseRateIntoThePool) {
+TEST_F(ForestAccrual, TheCatchUpPaysTreesAndHousesAtTheBaseRateIntoThePool) {
     settings["candy_for_lack_of"] = "1000";
     settings["levels_egg"] = {{"pok1", 12}, {"pok2", 25}};
     trees() = {tree("pok1", 0), sunTree(0), tree("pok1", 30)};
@@ -125,7 +125,7 @@ TEST_F(FruitsTrees, TheCatchUpPaysTreesAndHousesAtTheBaseRateIntoThePool) {
     EXPECT_EQ(pool(), std::to_string(1000 + 60000 + 60000 + 120000));
 }
 
-TEST_F(FruitsTrees, DamagedRecordsAreSkippedAndTheRestCounts) {
+TEST_F(ForestAccrual, DamagedRecordsAreSkippedAndTheRestCounts) {
     settings["levels_egg"]["pok1"] = 12;
     trees() = {"not a record",
                tree("no_such_type", 0),
