@@ -24,12 +24,14 @@
 #include "game/ql.h"
 #include "game/removal.h"
 #include "game/scrollmenu.h"
+#include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/skelview.h"
 #include "game/spawner.h"
 #include "game/spinner.h"
 #include "game/src/reload_texture.h"
 #include "game/stategrid.h"
+#include "game/statepanel.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
@@ -257,6 +259,8 @@ void start(eng::Engine& e) {
     }
     r.scrollmenu = std::make_shared<scrollmenu>();
     r.stategrid = std::make_shared<stategrid>();  // the main scene sets its geometry
+    // The main scene builds the houses (init).
+    r.statepanel = std::make_shared<statepanel>();
     {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };
@@ -285,6 +289,7 @@ void start(eng::Engine& e) {
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
+    r.seedling = std::make_shared<seedling>();  // the main scene binds the stock (init)
     r.reload_texture = std::make_shared<reload_texture>();
     r.globalData = eng::Json::object();
 
