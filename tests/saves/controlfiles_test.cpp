@@ -91,49 +91,91 @@ TEST(Controlfiles, ProbeKeysDecideWhatIsGood) {
     }
 }
 
-TEST(Controlfiles, RestoreCopiesBothBackupsOverBothSaveFiles) {
+TEST(Controlfiles, RestoreOfBothKeepsAsideWhatItReplaces) {
     auto docs = savestest::freshDir();
     savestest::writeGoodPair(docs, "copy.json", 1, "100");
     savestest::writeGoodPair(docs, ".json", 2, "200");
-    write(docs / "dovevedid.json", ql::withDigest(R"({"candys":{"value":"999"}})", "edited"));
+    const std::string newerSettings = read(docs / "settings.json");
+    const std::string damaged = ql::withDigest(R"({"candys":{"value":"999"}})", "edited");
+    write(docs / "dovevedid.json", damaged);
 
     eng::ScopedLogCapture log;
     ql::controlfiles control(docs, kSalt);
     EXPECT_TRUE(control.backupfile);
+    EXPECT_EQ(control.backupPair(), ql::controlfiles::Pair::Unmarked);
     EXPECT_FALSE(control.checkValid());
     EXPECT_TRUE(control.restoreIfDamaged());
-    // The good settings file falls back to its backup as well.
+    // Both files go back to the one pair of backups...
     EXPECT_EQ(read(docs / "settings.json"), read(docs / "settingscopy.json"));
     EXPECT_EQ(read(docs / "dovevedid.json"), read(docs / "dovevedidcopy.json"));
     EXPECT_TRUE(control.checkValid());
-    EXPECT_TRUE(log.contains("restoring"));
+    EXPECT_TRUE(log.contains("restoring both from the backups (they carry no generation mark)"));
+    // ...and neither text they held is lost: the damaged one and the newer good one are aside.
+    EXPECT_EQ(savestest::keptText(docs, "dovevedid", "bad"), damaged);
+    EXPECT_EQ(savestest::keptText(docs, "settings", "replaced"), newerSettings);
+    EXPECT_TRUE(
+        log.contains("\"settings.json\" replaced by \"settingscopy.json\"; the text it "
+                     "held was kept as \"settings.replaced."));
+    EXPECT_TRUE(
+        log.contains("\"dovevedid.json\" replaced by \"dovevedidcopy.json\"; the text it "
+                     "held was kept as \"dovevedid.bad."));
     // Nothing to do once both are good.
     EXPECT_FALSE(control.restoreIfDamaged());
 }
 
-TEST(Controlfiles, NothingIsRestoredUnlessBothBackupsAreGood) {
+// A damaged file whose own backup is good comes back alone when its partner's backup cannot go
+// with it, and the log calls it a mixed restore; the partner's save file stays as it was.
+TEST(Controlfiles, ADamagedFileComesBackFromItsOwnBackupWhenThePartnersIsUnusable) {
     struct Case {
         const char* what;
-        const char* settingsBackup;  // null: missing
-    } cases[] = {{"settings backup missing", nullptr}, {"settings backup bad", R"({"score":"1"})"}};
+        const char* damagedFile;    // "dovevedid" or "settings"
+        const char* partnerBackup;  // null: missing
+        const char* why;            // in the log
+    } cases[] = {
+        {"inventory damaged, settings backup missing", "dovevedid", nullptr,
+         "\"settingscopy.json\" is missing"},
+        {"inventory damaged, settings backup bad", "dovevedid", R"({"lang":"en"})",
+         "\"settingscopy.json\" is bad"},
+        {"settings damaged, inventory backup missing", "settings", nullptr,
+         "\"dovevedidcopy.json\" is missing"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto docs = savestest::freshDir();
         savestest::writeGoodPair(docs, "copy.json", 1, "100");
-        std::filesystem::remove(docs / "settingscopy.json");
-        if (c.settingsBackup) write(docs / "settingscopy.json", c.settingsBackup);
         savestest::writeGoodPair(docs, ".json", 2, "200");
-        const std::string badInventory = "garbage";
-        write(docs / "dovevedid.json", badInventory);
-        const std::string settings = read(docs / "settings.json");
+        const bool inventoryDamaged = std::string(c.damagedFile) == "dovevedid";
+        const std::string partner = inventoryDamaged ? "settings" : "dovevedid";
+        std::filesystem::remove(docs / (partner + "copy.json"));
+        if (c.partnerBackup) write(docs / (partner + "copy.json"), c.partnerBackup);
+        const std::string damaged = "garbage";
+        write(docs / (std::string(c.damagedFile) + ".json"), damaged);
+        const std::string partnerText = read(docs / (partner + ".json"));
 
-        eng::ScopedLogCapture quiet;
+        eng::ScopedLogCapture log;
         ql::controlfiles control(docs, kSalt);
         EXPECT_FALSE(control.backupfile);
-        EXPECT_FALSE(control.restoreIfDamaged());
-        EXPECT_EQ(read(docs / "dovevedid.json"), badInventory);
-        EXPECT_EQ(read(docs / "settings.json"), settings);
+        EXPECT_TRUE(control.restoreIfDamaged());
+        EXPECT_EQ(read(docs / (std::string(c.damagedFile) + ".json")),
+                  read(docs / (std::string(c.damagedFile) + "copy.json")));
+        EXPECT_EQ(read(docs / (partner + ".json")), partnerText);
+        EXPECT_EQ(savestest::keptText(docs, c.damagedFile, "bad"), damaged);
+        EXPECT_TRUE(log.contains("mixed restore: \"" + std::string(c.damagedFile) + ".json\""));
+        EXPECT_TRUE(log.contains(c.why));
+        EXPECT_TRUE(control.checkValid());
     }
+}
+
+TEST(Controlfiles, NothingIsRestoredWithoutAGoodBackupOfTheDamagedFile) {
+    auto docs = savestest::freshDir();
+    savestest::writeGoodPair(docs, ".json", 2, "200");
+    write(docs / "settingscopy.json", read(docs / "settings.json"));
+    write(docs / "dovevedid.json", "garbage");
+    eng::ScopedLogCapture log;
+    ql::controlfiles control(docs, kSalt);
+    EXPECT_FALSE(control.restoreIfDamaged());
+    EXPECT_EQ(read(docs / "dovevedid.json"), "garbage");
+    EXPECT_TRUE(log.contains("nothing to restore"));
 }
 
 TEST(Controlfiles, BackupStateIsFixedWhenMade) {

@@ -67,9 +67,10 @@ TEST(Globdata, TextThatIsNotAnObjectGivesTheDefaultsAndIsKeptAside) {
         EXPECT_EQ(s["versus_game"], "3.4");
         EXPECT_TRUE(log.contains("not a JSON object"));
         if (*text) {
-            EXPECT_EQ(read(docs / "settings.bad.json"), text);
+            EXPECT_EQ(savestest::keptText(docs, "settings", "bad"), text);
+            EXPECT_TRUE(log.contains("the bad text was kept as settings.bad."));
         } else {
-            EXPECT_FALSE(std::filesystem::exists(docs / "settings.bad.json"));
+            EXPECT_TRUE(savestest::keptAside(docs, "settings", "bad").empty());
         }
     }
 }
@@ -96,9 +97,18 @@ TEST(Globdata, MergeFillsMissingFieldsAndKeepsStoredOnes) {
          R"({"current_phase":3,"hp":[1,2]})"},
         {R"({"gdpr":"true"})", "/gdpr", R"("true")"},
         {R"({"start_count":41})", "/start_count", "42"},
-        // A plain stored value stays whatever its type: the day of a claim replaces false.
+        // Texts and flags keep any plain value: the day of a claim replaces false.
         {R"({"dailyreward":{"lastday":"123"}})", "/dailyreward", R"({"day":0,"lastday":"123"})"},
-        {R"({"score":"12"})", "/score", R"("12")"},
+        {R"({"candy_for_lack_of":250})", "/candy_for_lack_of", "250"},
+        // Where a number belongs, a number written as text is that number; anything else is
+        // the default.
+        {R"({"score":"12"})", "/score", "12"},
+        {R"({"score":"-1.5e2"})", "/score", "-150"},
+        {R"({"maxEggs":"twelve"})", "/maxEggs", "10"},
+        {R"({"score":true})", "/score", "0"},
+        {R"({"score":"1e999"})", "/score", "0"},
+        {R"({"score":" 12"})", "/score", "12"},
+        {R"({"start_count":"41"})", "/start_count", "42"},
         // Empty records and empty lists stand for each other.
         {R"({"buddy_to_tree":[],"buddys":{}})", "/buddy_to_tree", "{}"},
         {R"({"buddy_to_tree":[],"buddys":{}})", "/buddys", "[]"},
