@@ -70,7 +70,8 @@ FileRead readFile(const fs::path& path, std::size_t maxBytes) {
     FileRead out;
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (f.fd < 0) {
-        if (errno == ENOENT) return out;
+        // No such name, also when a folder on the way is a file: nothing is there to lose.
+        if (errno == ENOENT || errno == ENOTDIR) return out;
         out.status = FileRead::Unreadable;
         out.error = "cannot open: " + errnoText(errno);
         return out;

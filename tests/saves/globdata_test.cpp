@@ -180,6 +180,27 @@ TEST(Globdata, WrongTypesAtAnyDepthTakeTheDefaultWithALogLine) {
     EXPECT_FALSE(log.contains("belongs")) << log.lines().front();
 }
 
+// The file check wants a number under "score"; an edited "12" used to fail it at every refresh,
+// so the backups were never made again.
+TEST(Globdata, OneEditedNumberNoLongerStopsTheBackups) {
+    auto docs = savestest::freshDir();
+    write(docs / "settings.json", R"({"score":"12","start_count":3})");
+    write(docs / "dovevedid.json",
+          ql::withDigest(R"({"candys":{"value":"5"},"egg_1a":{"value":true}})", kSalt));
+    eng::ScopedLogCapture log;
+    EXPECT_FALSE(ql::controlfiles(docs, kSalt).checkValid());
+    savestest::Launch launch(docs);
+    EXPECT_FALSE(launch.restored);
+    EXPECT_EQ(launch.gd->settings["score"], 12);
+    EXPECT_TRUE(log.contains("score holds the text \"12\" where a number belongs; read as 12"));
+    ASSERT_TRUE(launch.control->refresh());
+    EXPECT_EQ(savestest::decode(read(docs / "settingscopy.json"))["score"], 12);
+
+    log.clear();
+    savestest::Launch next(docs);
+    EXPECT_FALSE(log.contains("belongs"));
+}
+
 TEST(Globdata, LayerIsAddedOnlyWhenMissingOrNotARecord) {
     const char* own = R"({"layer":{"tree_count":12,"lasttree":[],"tree_cur":{"xp":3}}})";
     auto docs = savestest::freshDir();
