@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -31,6 +32,7 @@ void onSignal(int) { gStop = true; }
 struct Options {
     bool headless = false;
     std::string documents, resources, screenshot, script;
+    std::string clockText, secondsText;  // as typed; checked below
     int64_t clock = 0;
     double seconds = -1;
 };
@@ -47,6 +49,17 @@ int refuse(const std::string& message) {
 
 std::string shown(const std::string& s) { return "\"" + eng::printable(s) + "\""; }
 
+// The number that the whole of `text` spells; nothing for anything else (trailing letters, a
+// value beyond the type).
+template <class T>
+std::optional<T> wholeNumber(const std::string& text) {
+    T v{};
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
+
 std::string defaultResources() {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -62,24 +75,32 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", o.headless, "Run without a window");
     cli.add_option("--documents", o.documents, "Folder for the save files");
     cli.add_option("--resources", o.resources, "Folder of the game's resources");
-    cli.add_option("--clock", o.clock, "Start the device clock at these Unix seconds");
-    auto* seconds =
-        cli.add_option("--seconds", o.seconds, "Run this many seconds of game time, then exit");
+    cli.add_option("--clock", o.clockText, "Start the device clock at these Unix seconds");
+    cli.add_option("--seconds", o.secondsText, "Run this many seconds of game time, then exit");
     cli.add_option("--script", o.script, "Timed input for headless play");
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame at the end");
     CLI11_PARSE(cli, argc, argv);
     if (o.resources.empty()) o.resources = defaultResources();
 
     // Each bad option gets one clear line and a non-zero exit, before anything starts.
-    if (seconds->count() > 0 && !(std::isfinite(o.seconds) && o.seconds >= 0)) {
-        return refuse("--seconds " + std::to_string(o.seconds) +
-                      " is not a number of seconds (0 or more); leave it out to run until "
-                      "interrupted");
+    if (!o.secondsText.empty()) {
+        auto s = wholeNumber<double>(o.secondsText);
+        if (!s || !std::isfinite(*s) || *s < 0) {
+            return refuse("--seconds " + shown(o.secondsText) +
+                          " is not a number of seconds (0 or more); leave it out to run until "
+                          "interrupted");
+        }
+        o.seconds = *s;
     }
-    if (!eng::Clock::inRange(o.clock)) {
-        return refuse("--clock " + std::to_string(o.clock) + " is outside the clock's range (" +
-                      std::to_string(eng::Clock::kMinUnix) + " to " +
-                      std::to_string(eng::Clock::kMaxUnix) + ", the years 1970 to 9999)");
+    if (!o.clockText.empty()) {
+        auto c = wholeNumber<int64_t>(o.clockText);
+        if (!c || !eng::Clock::inRange(*c)) {
+            return refuse("--clock " + shown(o.clockText) +
+                          " is not a time the clock can show: Unix seconds from " +
+                          std::to_string(eng::Clock::kMinUnix) + " to " +
+                          std::to_string(eng::Clock::kMaxUnix) + " (the years 1970 to 9999)");
+        }
+        o.clock = *c;
     }
     {
         std::error_code ec;
