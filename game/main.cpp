@@ -164,7 +164,8 @@ int saveStatus() {
     const std::string folder = "\"" + eng::printable(saveFolder().string()) + "\"";
     if ((r.GD && r.GD->blocked()) || (r.inventory && r.inventory->blocked())) {
         eng::log("ERROR: a save file in " + folder +
-                 " could not be read; the game ran without saving and left it as it was");
+                 " could not be read or kept aside; the game ran without saving and left it as "
+                 "it was");
         return 1;
     }
     if ((r.GD && r.GD->lastSaveFailed()) || (r.inventory && r.inventory->lastSaveFailed())) {
