@@ -8,10 +8,10 @@
 #include <optional>
 #include <utility>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 #include "game/controlfiles.h"
 #include "game/inventory.h"
 

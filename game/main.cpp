@@ -6,10 +6,10 @@
 #include <fstream>
 #include <system_error>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"

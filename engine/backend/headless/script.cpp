@@ -5,10 +5,10 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 
