@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang (libFuzzer, ASan, UBSan) and runs each
-# for FUZZ_SECONDS (20 by default: seven targets stay near two and a half
-# minutes in CI). Exits non-zero when a target finds a crash.
+# for FUZZ_SECONDS (20 by default: the six targets take about two minutes
+# in CI). Exits non-zero when a target finds a crash.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
