@@ -39,7 +39,7 @@ int keptAside(const std::filesystem::path& docs, const std::string& prefix) {
 
 // A documents folder with its own digest salt and a player's save files.
 std::filesystem::path preparedDocs(const std::filesystem::path& dir) {
-    const auto docs = dir / "documents";
+    auto docs = dir / "documents";
     std::filesystem::create_directories(docs);
     EXPECT_TRUE(eng::writeFileAtomic(docs / "config.json", Json{{"digestSalt", kSalt}}.dump()));
     const Json inventory = {{"candys", {{"value", "123456789"}}},
