@@ -16,6 +16,7 @@ Engine::Engine(EngineConfig cfg)
       transitions_(&now_),
       stage_(std::make_shared<Group>()),
       audio_(&now_),
+      device_(*this),
       scenes_(*this) {
     screen_.contentWidth = cfg.contentWidth;
     screen_.contentHeight = cfg.contentHeight > 0
@@ -100,6 +101,7 @@ void Engine::step(double ms) {
         auto fn = pollers_[i].fn;
         if (fn) guard("network", fn);
     }
+    device_.update();
     audio_.update();
     dispatchFrame({now_, ms});
     ++frames_;
