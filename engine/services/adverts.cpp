@@ -198,9 +198,8 @@ void DesktopAdverts::play(AdKind kind, const std::string& placement) {
     ov->group = newGroup(&engine_.stage());
     ov->group->name = "advert";
     auto* g = ov->group.get();
-    // The whole window, and a margin, so no touch reaches the game beneath.
-    auto cover = newRect(g, s.screenOriginX - 10, s.screenOriginY - 10, s.visibleWidth + 20,
-                         s.visibleHeight + 20);
+    // Far beyond the window, so no touch reaches the game beneath, also after a resize.
+    auto cover = newRect(g, -4000, -4000, s.contentWidth + 8000, s.contentHeight + 8000);
     cover->setFillColor(0.08f, 0.08f, 0.1f);
     cover->addTouchListener([](TouchEvent&) { return true; });
     auto centred = [&](const std::string& text, int size, double y) {
@@ -211,7 +210,8 @@ void DesktopAdverts::play(AdKind kind, const std::string& placement) {
     };
     const double top = s.screenOriginY;
     centred("Advert", 64, top + s.visibleHeight * 0.25)->setFillColor(1, 1, 1);
-    centred(std::string(toString(kind)) + (placement.empty() ? "" : ": " + placement), 28,
+    const std::string what = kind == AdKind::Rewarded ? "Rewarded video" : toString(kind);
+    centred(what + (placement.empty() ? "" : ": " + placement), 28,
             top + s.visibleHeight * 0.25 + 100)
         ->setFillColor(0.7f, 0.7f, 0.7f);
     ov->countdown = centred(" ", 40, top + s.visibleHeight * 0.5);
