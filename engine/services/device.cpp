@@ -38,6 +38,8 @@ void Device::installDesktop() {
     installDesktopFacts();
 }
 
+DateTime Device::utcNow() const { return DateTime::utc(engine_.clock().now()); }
+
 void Device::update() {
     // Each on its own, so one service's failure does not hold back the others.
     engine_.guard("device", [this] { alerts_->update(); });

@@ -56,6 +56,9 @@ public:
     void installDesktopFacts();
     std::shared_ptr<LocalStore> localStore();
 
+    // The device clock as a UTC calendar date and time.
+    DateTime utcNow() const;
+
     // Once a frame, on the game thread: every service delivers what fell due.
     void update();
 

@@ -32,6 +32,12 @@ TEST(DateTime, UnixSecondsToTheUtcCalendarAndBack) {
     }
     // Out-of-range fields carry over, as a time rule that adds seconds to a field may leave them.
     EXPECT_EQ((DateTime{2023, 12, 31, 23, 59, 60}).unixSeconds(), 1704067200);
+
+    // The device clock, moved by hand like a player's phone clock.
+    Engine e(EngineConfig{.unixStart = 1704067199});
+    EXPECT_EQ(e.device().utcNow(), (DateTime{2023, 12, 31, 23, 59, 59}));
+    e.clock().shiftDevice(86400);
+    EXPECT_EQ(e.device().utcNow(), (DateTime{2024, 1, 1, 23, 59, 59}));
 }
 
 TEST(SystemFacts, TheOsTextAndStoreFollowThePlatform) {
