@@ -2,8 +2,11 @@
 
 #include <cmath>
 
-#include "engine/core/engine.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/display/object.h"
+#include "engine/display/screen.h"
+#include "engine/services/device.h"
 
 namespace eng {
 
@@ -76,7 +79,7 @@ void TimedAdverts::show(AdKind kind, const std::string& placement) {
 }
 
 void TimedAdverts::post(double inMs, AdEvent e) {
-    events_.post(engine_.millis() + std::max(0.0, inMs), std::move(e));
+    events_.post(host_.clock.millis() + std::max(0.0, inMs), std::move(e));
 }
 
 void TimedAdverts::scheduleLoad(double ms) {
@@ -119,7 +122,7 @@ void TimedAdverts::handle(const AdEvent& e) {
 void TimedAdverts::update() {
     // Events that handling makes due at once (a load right after a close) come in the same frame.
     for (int round = 0; round < 8 && !events_.empty(); ++round) {
-        auto due = events_.takeDue(engine_.millis());
+        auto due = events_.takeDue(host_.clock.millis());
         if (due.empty()) break;
         for (auto& e : due) handle(e);
     }
@@ -183,7 +186,7 @@ struct DesktopAdverts::Overlay {
     int shown = -1;  // seconds on the countdown
 };
 
-DesktopAdverts::DesktopAdverts(Engine& e) : TimedAdverts(e) { loadDelayMs = 1000; }
+DesktopAdverts::DesktopAdverts(ServiceHost& h) : TimedAdverts(h) { loadDelayMs = 1000; }
 
 DesktopAdverts::~DesktopAdverts() {
     if (overlay_ && overlay_->group) overlay_->group->removeSelf();
@@ -192,10 +195,10 @@ DesktopAdverts::~DesktopAdverts() {
 Group* DesktopAdverts::overlay() const { return overlay_ ? overlay_->group.get() : nullptr; }
 
 void DesktopAdverts::play(AdKind kind, const std::string& placement) {
-    const Screen& s = engine_.screen();
+    const Screen& s = host_.screen;
     const std::string font = Fonts::fallbackFont();
     auto ov = std::make_unique<Overlay>();
-    ov->group = newGroup(&engine_.stage());
+    ov->group = newGroup(&host_.stage);
     ov->group->name = "advert";
     auto* g = ov->group.get();
     // Far beyond the window, so no touch reaches the game beneath, also after a resize.
@@ -233,7 +236,7 @@ void DesktopAdverts::play(AdKind kind, const std::string& placement) {
         if (t.phase == TouchPhase::Ended && overlay_) finish(!overlay_->ended);
         return true;
     });
-    ov->beganAt = engine_.millis();
+    ov->beganAt = host_.clock.millis();
     overlay_ = std::move(ov);
     log("adverts: the advert is on screen");
     began();
@@ -256,11 +259,11 @@ void DesktopAdverts::update() {
         closed();
         return;
     }
-    auto* stage = &engine_.stage();
+    auto* stage = &host_.stage;
     if (stage->numChildren() > 0 && stage->child(stage->numChildren() - 1) != ov.group)
         ov.group->toFront();
     if (ov.ended) return;
-    double left = seconds - (engine_.millis() - ov.beganAt) / 1000.0;
+    double left = seconds - (host_.clock.millis() - ov.beganAt) / 1000.0;
     if (left <= 0) {
         ov.ended = true;
         ov.countdown->setText("Reward earned");
@@ -273,7 +276,7 @@ void DesktopAdverts::update() {
             ov.countdown->setText("Reward in " + std::to_string(whole) + " s");
         }
     }
-    const Screen& s = engine_.screen();
+    const Screen& s = host_.screen;
     ov.countdown->x = s.screenOriginX + (s.visibleWidth - ov.countdown->width()) / 2;
     if (auto* b = ov.buttonLabel->parent())
         ov.buttonLabel->x = (b->children().front()->width() - ov.buttonLabel->width()) / 2;

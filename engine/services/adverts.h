@@ -10,7 +10,7 @@
 
 namespace eng {
 
-class Engine;
+struct ServiceHost;
 class Group;
 
 // The advert kinds a mediation service shows.
@@ -52,7 +52,7 @@ public:
 // each close. They load no interstitials or banners.
 class TimedAdverts : public AdvertService {
 public:
-    explicit TimedAdverts(Engine& e) : engine_(e) {}
+    explicit TimedAdverts(ServiceHost& h) : host_(h) {}
     void start(const AdStart& options, std::function<void(const AdEvent&)> listener) override;
     void show(AdKind kind, const std::string& placement) override;
     void update() override;
@@ -77,7 +77,7 @@ protected:
     void ended();
     void closed();
     void began();
-    Engine& engine_;
+    ServiceHost& host_;
 
 private:
     void handle(const AdEvent& e);
@@ -128,7 +128,7 @@ private:
 // button closes it before the end (no reward).
 class DesktopAdverts : public TimedAdverts {
 public:
-    explicit DesktopAdverts(Engine& e);
+    explicit DesktopAdverts(ServiceHost& h);
     ~DesktopAdverts() override;
     void update() override;
     int seconds = 5;

@@ -1,26 +1,27 @@
 #include "engine/services/device.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/services/store.h"
 
 namespace eng {
 
-Device::Device(Engine& e)
-    : engine_(e),
+Device::Device(Clock& clock, Paths& paths, Screen& screen, Group& stage,
+               std::function<void(const char*, const std::function<void()>&)> guard)
+    : host_{clock, paths, screen, stage, *this, std::move(guard)},
       alerts_(std::make_unique<ScriptedAlerts>()),
       browser_(std::make_unique<ScriptedBrowser>()),
-      notifications_(std::make_unique<ScriptedNotifications>(e)),
-      adverts_(std::make_unique<ScriptedAdverts>(e)),
-      social_(std::make_unique<ScriptedSocial>(e)),
-      games_(std::make_unique<ScriptedGames>(e)),
+      notifications_(std::make_unique<ScriptedNotifications>(host_)),
+      adverts_(std::make_unique<ScriptedAdverts>(host_)),
+      social_(std::make_unique<ScriptedSocial>(host_)),
+      games_(std::make_unique<ScriptedGames>(host_)),
       rate_(std::make_unique<ScriptedRate>()),
       facts_(std::make_unique<ScriptedSystemFacts>(info)) {}
 
 Device::~Device() = default;
 
 std::shared_ptr<LocalStore> Device::localStore() {
-    if (!store_) store_ = std::make_shared<LocalStore>(engine_.paths());
+    if (!store_) store_ = std::make_shared<LocalStore>(host_.paths);
     return store_;
 }
 
@@ -30,23 +31,23 @@ void Device::installDesktopFacts() {
 
 void Device::installDesktop() {
     browser_ = std::make_unique<DesktopBrowser>();
-    notifications_ = std::make_unique<DesktopNotifications>(engine_, localStore());
-    adverts_ = std::make_unique<DesktopAdverts>(engine_);
-    social_ = std::make_unique<DesktopSocial>(engine_, localStore());
-    games_ = std::make_unique<DesktopGames>(engine_, localStore());
-    rate_ = std::make_unique<DesktopRate>(engine_);
+    notifications_ = std::make_unique<DesktopNotifications>(host_, localStore());
+    adverts_ = std::make_unique<DesktopAdverts>(host_);
+    social_ = std::make_unique<DesktopSocial>(host_, localStore());
+    games_ = std::make_unique<DesktopGames>(host_, localStore());
+    rate_ = std::make_unique<DesktopRate>(host_);
     installDesktopFacts();
 }
 
-DateTime Device::utcNow() const { return DateTime::utc(engine_.clock().now()); }
+DateTime Device::utcNow() const { return DateTime::utc(host_.clock.now()); }
 
 void Device::update() {
     // Each on its own, so one service's failure does not hold back the others.
-    engine_.guard("device", [this] { alerts_->update(); });
-    engine_.guard("device", [this] { notifications_->update(); });
-    engine_.guard("device", [this] { adverts_->update(); });
-    engine_.guard("device", [this] { social_->update(); });
-    engine_.guard("device", [this] { games_->update(); });
+    host_.guard("device", [this] { alerts_->update(); });
+    host_.guard("device", [this] { notifications_->update(); });
+    host_.guard("device", [this] { adverts_->update(); });
+    host_.guard("device", [this] { social_->update(); });
+    host_.guard("device", [this] { games_->update(); });
 }
 
 void Device::showAlert(std::string title, std::string text, std::vector<std::string> buttons,

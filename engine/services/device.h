@@ -8,6 +8,7 @@
 #include "engine/services/alerts.h"
 #include "engine/services/browser.h"
 #include "engine/services/games.h"
+#include "engine/services/host.h"
 #include "engine/services/notifications.h"
 #include "engine/services/rate.h"
 #include "engine/services/social.h"
@@ -15,7 +16,7 @@
 
 namespace eng {
 
-class Engine;
+struct ServiceHost;
 class LocalStore;
 
 // What a phone offers natively, one service each. A new engine holds the scripted services (tests
@@ -23,7 +24,9 @@ class LocalStore;
 // the window its native alerts.
 class Device {
 public:
-    explicit Device(Engine& e);
+    // `host` without its `device`: that is this device.
+    Device(Clock& clock, Paths& paths, Screen& screen, Group& stage,
+           std::function<void(const char*, const std::function<void()>&)> guard);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -87,7 +90,7 @@ public:
     std::vector<std::string> haptics;
 
 private:
-    Engine& engine_;
+    ServiceHost host_;
     std::shared_ptr<LocalStore> store_;
     std::unique_ptr<AlertService> alerts_;
     std::unique_ptr<Browser> browser_;

@@ -1,7 +1,8 @@
 #include "engine/services/games.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/services/device.h"
 #include "engine/services/store.h"
 
 namespace eng {
@@ -14,7 +15,7 @@ void GamesService::signIn(std::function<void(bool)> done) {
     startSignIn();
 }
 
-void GamesService::finishSignIn(bool ok) { outcomes_.post(engine_.millis(), ok); }
+void GamesService::finishSignIn(bool ok) { outcomes_.post(host_.clock.millis(), ok); }
 
 void GamesService::submitScore(const std::string& leaderboard, int64_t score) {
     if (!signedIn_) {
@@ -42,7 +43,7 @@ void GamesService::showAchievements() {
 }
 
 void GamesService::update() {
-    for (bool ok : outcomes_.takeDue(engine_.millis())) {
+    for (bool ok : outcomes_.takeDue(host_.clock.millis())) {
         signingIn_ = false;
         signedIn_ = signedIn_ || ok;
         log(std::string("games service: sign-in ") + (ok ? "succeeded" : "failed"));
@@ -71,8 +72,8 @@ void ScriptedGames::startSignIn() {
     }
 }
 
-DesktopGames::DesktopGames(Engine& e, std::shared_ptr<LocalStore> store)
-    : GamesService(e), store_(std::move(store)) {}
+DesktopGames::DesktopGames(ServiceHost& h, std::shared_ptr<LocalStore> store)
+    : GamesService(h), store_(std::move(store)) {}
 
 int64_t DesktopGames::best(const std::string& leaderboard) const {
     Json boards = store_ ? store_->get("leaderboards") : Json();
@@ -90,10 +91,10 @@ void DesktopGames::submit(const std::string& leaderboard, int64_t score) {
 
 void DesktopGames::view(const std::string& what, const std::string& leaderboard) {
     if (what == "leaderboard")
-        engine_.device().nativeAlerts().show(
+        host_.device.nativeAlerts().show(
             {"Leaderboard", "Your best score: " + std::to_string(best(leaderboard)), {"Ok"}, {}});
     else
-        engine_.device().nativeAlerts().show(
+        host_.device.nativeAlerts().show(
             {"Achievements", "No achievements are kept on this computer.", {"Ok"}, {}});
 }
 

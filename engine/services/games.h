@@ -10,14 +10,14 @@
 
 namespace eng {
 
-class Engine;
+struct ServiceHost;
 class LocalStore;
 
 // The platform's games service (leaderboards and achievements). It never signs in by itself:
 // only signIn() starts a sign-in, and scores are sent only while signed in.
 class GamesService {
 public:
-    explicit GamesService(Engine& e) : engine_(e) {}
+    explicit GamesService(ServiceHost& h) : host_(h) {}
     virtual ~GamesService() = default;
     bool signedIn() const { return signedIn_; }
     // Starts a sign-in; `done` gets the outcome on the game thread, never inside the call.
@@ -36,7 +36,7 @@ protected:
     virtual void view(const std::string& what, const std::string& leaderboard) = 0;
     // Ends the sign-in under way with this outcome (delivered at the next frame).
     void finishSignIn(bool ok);
-    Engine& engine_;
+    ServiceHost& host_;
 
 private:
     bool signedIn_ = false, signingIn_ = false;
@@ -78,7 +78,7 @@ private:
 // alert with that score.
 class DesktopGames : public GamesService {
 public:
-    DesktopGames(Engine& e, std::shared_ptr<LocalStore> store);
+    DesktopGames(ServiceHost& h, std::shared_ptr<LocalStore> store);
     // The best score kept for a board, 0 when none.
     int64_t best(const std::string& leaderboard) const;
 

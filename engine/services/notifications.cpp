@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/core/engine.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/io/digest.h"
+#include "engine/services/device.h"
 #include "engine/services/store.h"
 
 namespace eng {
@@ -34,8 +35,8 @@ std::vector<LocalNotification> ScheduledNotifications::scheduled() {
 
 void ScheduledNotifications::update() {
     prepare();
-    for (auto& e : events_.takeDue(engine_.millis())) deliver(e);
-    const int64_t now = engine_.clock().now();
+    for (auto& e : events_.takeDue(host_.clock.millis())) deliver(e);
+    const int64_t now = host_.clock.now();
     std::vector<LocalNotification> due;
     while (!schedule_.empty() && schedule_.front().at.unixSeconds() <= now) {
         due.push_back(std::move(schedule_.front()));
@@ -54,21 +55,21 @@ void ScriptedNotifications::registerForPush() {
     ++registrations_;
     log("push registration asked for");
     if (token_) {
-        events_.post(engine_.millis(), {NotificationEvent::RemoteRegistration, *token_, {}});
+        events_.post(host_.clock.millis(), {NotificationEvent::RemoteRegistration, *token_, {}});
         token_.reset();
     }
 }
 
 void ScriptedNotifications::pushToken(std::string token) {
     if (registrations_ > 0)
-        events_.post(engine_.millis(),
+        events_.post(host_.clock.millis(),
                      {NotificationEvent::RemoteRegistration, std::move(token), {}});
     else
         token_ = std::move(token);
 }
 
-DesktopNotifications::DesktopNotifications(Engine& e, std::shared_ptr<LocalStore> store)
-    : ScheduledNotifications(e), store_(std::move(store)) {}
+DesktopNotifications::DesktopNotifications(ServiceHost& h, std::shared_ptr<LocalStore> store)
+    : ScheduledNotifications(h), store_(std::move(store)) {}
 
 void DesktopNotifications::prepare() {
     if (loaded_) return;
@@ -76,7 +77,7 @@ void DesktopNotifications::prepare() {
     if (!store_) return;
     Json list = store_->get("notifications");
     if (list.is_null()) return;
-    const int64_t now = engine_.clock().now();
+    const int64_t now = host_.clock.now();
     int dropped = 0, damaged = 0;
     if (list.is_array()) {
         for (const auto& item : list) {
@@ -113,13 +114,13 @@ void DesktopNotifications::changed() {
 void DesktopNotifications::registerForPush() {
     ++registrations_;
     // No push server serves a desktop: the token is local, the same for every registration.
-    std::string token = md5Hex("push:" + engine_.device().facts().vendorId());
+    std::string token = md5Hex("push:" + host_.device.facts().vendorId());
     log("push registration: local token " + token);
-    events_.post(engine_.millis(), {NotificationEvent::RemoteRegistration, token, {}});
+    events_.post(host_.clock.millis(), {NotificationEvent::RemoteRegistration, token, {}});
 }
 
 void DesktopNotifications::shown(const LocalNotification& n) {
-    engine_.device().nativeAlerts().show({"Quellorn", n.alert, {"Ok"}, nullptr});
+    host_.device.nativeAlerts().show({"Quellorn", n.alert, {"Ok"}, nullptr});
 }
 
 }  // namespace eng

@@ -10,7 +10,7 @@
 
 namespace eng {
 
-class Engine;
+struct ServiceHost;
 class LocalStore;
 
 // What the notification facility tells the game: a push registration with its device token, or
@@ -54,7 +54,7 @@ protected:
 // once the device clock reaches their time.
 class ScheduledNotifications : public NotificationService {
 public:
-    explicit ScheduledNotifications(Engine& e) : engine_(e) {}
+    explicit ScheduledNotifications(ServiceHost& h) : host_(h) {}
     void schedule(const DateTime& at, const std::string& alert) override;
     void cancelAll() override;
     std::vector<LocalNotification> scheduled() override;
@@ -69,7 +69,7 @@ protected:
     virtual void changed() {}
     // A notification fell due (after the event was delivered).
     virtual void shown(const LocalNotification&) {}
-    Engine& engine_;
+    ServiceHost& host_;
     std::vector<LocalNotification> schedule_;
     DueEvents<NotificationEvent> events_;
     int registrations_ = 0;
@@ -94,7 +94,7 @@ private:
 // gives a local token, made from the vendor id, at the next frame.
 class DesktopNotifications : public ScheduledNotifications {
 public:
-    DesktopNotifications(Engine& e, std::shared_ptr<LocalStore> store);
+    DesktopNotifications(ServiceHost& h, std::shared_ptr<LocalStore> store);
     void registerForPush() override;
 
 protected:

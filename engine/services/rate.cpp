@@ -1,7 +1,7 @@
 #include "engine/services/rate.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/services/device.h"
 
 namespace eng {
 
@@ -12,7 +12,7 @@ void ScriptedRate::show(const std::string& storeId, const std::vector<std::strin
 
 void DesktopRate::show(const std::string& storeId, const std::vector<std::string>&) {
     log("rate pop-up for \"" + storeId + "\" (no store on the desktop)");
-    engine_.device().nativeAlerts().show(
+    host_.device.nativeAlerts().show(
         {"Thanks!", "Thank you for rating the game.", {"Ok"}, nullptr});
 }
 

@@ -4,7 +4,7 @@
 
 namespace eng {
 
-class Engine;
+struct ServiceHost;
 
 // The store's native rate-the-app pop-up.
 class RatePopup {
@@ -28,11 +28,11 @@ public:
 // The desktop has no store: it says thanks in a native alert.
 class DesktopRate : public RatePopup {
 public:
-    explicit DesktopRate(Engine& e) : engine_(e) {}
+    explicit DesktopRate(ServiceHost& h) : host_(h) {}
     void show(const std::string& storeId, const std::vector<std::string>& stores) override;
 
 private:
-    Engine& engine_;
+    ServiceHost& host_;
 };
 
 }  // namespace eng

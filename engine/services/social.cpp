@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/core/engine.h"
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/services/device.h"
 #include "engine/services/store.h"
 
 namespace eng {
@@ -42,11 +43,11 @@ void SocialService::login(const std::vector<std::string>& permissions,
 }
 
 void SocialService::post(double inMs, SocialEvent e) {
-    events_.post(engine_.millis() + inMs, std::move(e));
+    events_.post(host_.clock.millis() + inMs, std::move(e));
 }
 
 void SocialService::update() {
-    for (auto& e : events_.takeDue(engine_.millis())) {
+    for (auto& e : events_.takeDue(host_.clock.millis())) {
         log(std::string("social network: ") + toString(e.type));
         if (listener_) {
             auto l = listener_;  // a listener may replace itself
@@ -112,8 +113,8 @@ void ScriptedSocial::showDialog(const std::string& kind, const Json& params) {
 
 // --- desktop ---
 
-DesktopSocial::DesktopSocial(Engine& e, std::shared_ptr<LocalStore> store)
-    : SocialService(e), store_(std::move(store)) {}
+DesktopSocial::DesktopSocial(ServiceHost& h, std::shared_ptr<LocalStore> store)
+    : SocialService(h), store_(std::move(store)) {}
 
 std::string DesktopSocial::randomId() {
     std::random_device rd;
@@ -167,7 +168,7 @@ void DesktopSocial::request(const std::string& path, const std::string& method) 
 }
 
 void DesktopSocial::showDialog(const std::string& kind, const Json& params) {
-    auto& alerts = engine_.device().nativeAlerts();
+    auto& alerts = host_.device.nativeAlerts();
     if (kind == "requests") {
         alerts.show({"Invite friends",
                      "There is nobody to invite on this computer.",

@@ -12,7 +12,7 @@
 
 namespace eng {
 
-class Engine;
+struct ServiceHost;
 class LocalStore;
 
 // The access token of a logged-in player: the social id (digits, as the network writes its ids)
@@ -42,7 +42,7 @@ const char* toString(SocialEvent::Type t);
 // it, and every event goes to the listener current when the event arrives, on the game thread.
 class SocialService {
 public:
-    explicit SocialService(Engine& e) : engine_(e) {}
+    explicit SocialService(ServiceHost& h) : host_(h) {}
     virtual ~SocialService() = default;
     void init(std::function<void(const SocialEvent&)> listener);
     // Tells the network that the app was installed (the first start).
@@ -70,7 +70,7 @@ protected:
     // The permissions of a login joined to those already granted.
     static std::vector<std::string> joined(std::vector<std::string> had,
                                            const std::vector<std::string>& asked);
-    Engine& engine_;
+    ServiceHost& host_;
 
 private:
     std::function<void(const SocialEvent&)> listener_;
@@ -118,7 +118,7 @@ private:
 // says so in a native alert, and the share dialog asks in one whether to share the link.
 class DesktopSocial : public SocialService {
 public:
-    DesktopSocial(Engine& e, std::shared_ptr<LocalStore> store);
+    DesktopSocial(ServiceHost& h, std::shared_ptr<LocalStore> store);
     void publishInstall() override;
     std::optional<SocialToken> accessToken() const override;
     void request(const std::string& path, const std::string& method) override;

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/runtime/engine.h"
 #include "support/testdir.h"
 
 using namespace eng;

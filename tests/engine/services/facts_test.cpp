@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/runtime/engine.h"
 #include "engine/services/store.h"
 #include "support/testdir.h"
 

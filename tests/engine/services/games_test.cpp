@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/backend/headless/script.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "support/testdir.h"
 
 using namespace eng;

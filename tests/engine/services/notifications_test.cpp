@@ -1,10 +1,10 @@
 // Local notifications and the push registration.
 #include <gtest/gtest.h>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/digest.h"
 #include "engine/io/files.h"
+#include "engine/runtime/engine.h"
 #include "support/testdir.h"
 
 using namespace eng;

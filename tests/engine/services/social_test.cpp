@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/backend/headless/script.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/runtime/engine.h"
 #include "support/testdir.h"
 
 using namespace eng;
