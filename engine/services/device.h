@@ -16,7 +16,6 @@
 
 namespace eng {
 
-struct ServiceHost;
 class LocalStore;
 
 // What a phone offers natively, one service each. A new engine holds the scripted services (tests
@@ -24,7 +23,7 @@ class LocalStore;
 // the window its native alerts.
 class Device {
 public:
-    // `host` without its `device`: that is this device.
+    // The parts of the engine the services use (ServiceHost), its guard included.
     Device(Clock& clock, Paths& paths, Screen& screen, Group& stage,
            std::function<void(const char*, const std::function<void()>&)> guard);
     ~Device();
