@@ -235,6 +235,7 @@ void start(eng::Engine& e) {
     R() = QL{};
     QL& r = R();
     r.audio = &e.audio();
+    r.device = &e.device();
 
     step(3, "per-platform settings");
     const Config& cfg = config();
