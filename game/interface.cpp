@@ -9,6 +9,7 @@
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlshdrum.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
@@ -168,7 +169,12 @@ void interface::init(const InitParams& params) {
     group = params.group;
     const auto& screen = engine().screen();
     compact = screen.visibleWidth < 600;
-    topInset = compact && links_.topInset ? std::max(0.0, links_.topInset()) : 0;
+    topInset = 0;
+    if (compact) {
+        const double inset =
+            links_.topInset ? links_.topInset() : engine().device().facts().safeAreaTopInset();
+        topInset = inset > 0 ? inset : 0;  // NaN and negatives: none
+    }
 
     topMenuGroup = eng::newGroup(group.get());
     topMenuGroup->name = "topMenuGroup";
@@ -545,7 +551,15 @@ void interface::report(const std::string& name) const {
 }
 
 void interface::drum(bool shown) const {
-    if (links_.drum) links_.drum(shown);
+    if (links_.drum) {
+        links_.drum(shown);
+    } else if (R().controlshdrum) {
+        // It comes back only when its own conditions allow.
+        if (shown)
+            R().controlshdrum->show("drummer");
+        else
+            R().controlshdrum->hide("drummer");
+    }
 }
 
 }  // namespace ql

@@ -85,7 +85,7 @@ struct HudLinks {
     std::function<eng::Json&()> settings;
     // The inventory value under a key, null when absent. Default: the registry's inventory.
     std::function<eng::Json(const std::string&)> getItemValue;
-    // The device's top safe-area inset, in content units. Default: 0.
+    // The device's top safe-area inset, in content units. Default: the engine's device facts.
     std::function<double()> topInset;
     // The window queue's appendStart. Default: the registry's watchdog.
     std::function<void(widgetEntry)> appendStart;
@@ -101,7 +101,7 @@ struct HudLinks {
     std::function<void(const eng::Json&)> tutorialEvent;
     std::function<void(const std::optional<eng::Json>&)> hintController;
     std::function<void(const std::string&)> pushEventPlayer;
-    // The drum overlay slides back (true) or away (false). Default: nothing.
+    // The drum overlay slides back (true) or away (false). Default: the registry's controlshdrum.
     std::function<void(bool)> drum;
     // The egg-unlock progress: fraction, its text and the next egg's small icon. Defaults: 0, "",
     // the first open egg not owned + "_mini" (or "last_egg_small"), by the catalogue.

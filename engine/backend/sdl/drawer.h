@@ -90,6 +90,7 @@ private:
     TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
     void* font(const std::string& path, int pixelSize);
     int sdlBlend(BlendMode m);
+    void premultiplyForMultiply(int lo, int hi, int mode);
     void evictTexts();
     void setClip();
     // SDL's software renderer truncates the position and the size of a rectangle separately, which
@@ -118,6 +119,7 @@ private:
     std::unordered_map<int, Canvas> canvases_;
     long frame_ = 0;
     long rasterised_ = 0;
+    uint64_t choices_ = 0;  // Textures::choiceGeneration() the pictures were loaded under
 };
 
 }  // namespace eng

@@ -28,7 +28,7 @@ int64_t storedSecond(const eng::Json* day) {
 
 // The write of one file fails while `failing` says so.
 struct FailingWrites {
-    explicit FailingWrites(std::function<bool(const std::filesystem::path&)> failing) {
+    explicit FailingWrites(const std::function<bool(const std::filesystem::path&)>& failing) {
         eng::AsyncWriter::shared().setWriteFunctionForTesting(
             [failing](const std::filesystem::path& p, std::string_view bytes) {
                 if (failing(p)) return false;
@@ -153,11 +153,14 @@ TEST_F(Scene, AFailedSettingsSaveIsReportedAndTriedAgainAtTheNextAutosave) {
     EXPECT_FALSE(scene->saveState().lastOk);
     EXPECT_EQ(scene->saveState().backupsRefreshed, 0);
     EXPECT_EQ(file("settingscopy.json"), oldCopy);
+    EXPECT_TRUE(ql::R().GD->lastSaveFailed()) << "the end of the run will say so";
+    EXPECT_FALSE(ql::R().inventory->lastSaveFailed());
 
     settings()["score"] = 4242;
     engine->runFor(30000);
     settle();
     EXPECT_FALSE(scene->saveState().settingsPending);
+    EXPECT_FALSE(ql::R().GD->lastSaveFailed());
     EXPECT_EQ(scene->saveState().backupsRefreshed, 1);
     EXPECT_NE(file("settings.json").find("4242"), std::string::npos);
     EXPECT_EQ(file("settingscopy.json"), file("settings.json"));
