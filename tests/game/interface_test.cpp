@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/globals.h"
+#include "game/seedling.h"
 #include "support/hud_fixture.h"
 
 using namespace ql;
@@ -42,19 +43,30 @@ TEST_F(HudFrame, CountersFollowACandyCreditARubySpendAndASeedUse) {
     money->sub_rubies(5);
     EXPECT_EQ(panel.rubys->text->text(), "7");
 
-    // The seed stock shows its count, or the countdown once the last seed is planted.
-    struct SeedStock {
-        int count = 3;
-        std::function<void(const std::string&)> setSeedling;
-        void use() { setSeedling(--count > 0 ? std::to_string(count) : "59:59"); }
-    } seeds{3, [&](const std::string& v) { panel.setSeedling(v); }};
-    seeds.use();
+    // The seed stock, linked as the start-up links it: its count, then the countdown once the
+    // last seed is planted, and a bounce when seeds come in.
+    SeedlingLinks sl;
+    sl.settings = [this]() -> Json& { return settings; };
+    sl.secondsAway = [] { return std::int64_t{0}; };
+    sl.setSeedling = [&](const std::string& v) { panel.setSeedling(v); };
+    sl.bounce = [&] { topPanel::bounce(panel.seedlings->icon); };
+    auto seeds = std::make_shared<seedling>(sl);
+    seeds->init();
+    EXPECT_EQ(panel.seedlings->text->text(), "3");
+    ASSERT_TRUE(seeds->use_seedlings());
     EXPECT_EQ(panel.seedlings->text->text(), "2");
     EXPECT_NEAR(captionRight(*panel.seedlings), 8, 0.01) << "right edge 8 inside the border";
-    seeds.use();
-    seeds.use();
-    EXPECT_EQ(panel.seedlings->text->text(), "59:59");
+    seeds->use_seedlings();
+    seeds->use_seedlings();
+    EXPECT_EQ(panel.seedlings->text->text(), seedling::convert_time(3600));
     EXPECT_NEAR(captionRight(*panel.seedlings), 8, 0.01);
+    e.runFor(1100);
+    EXPECT_EQ(panel.seedlings->text->text(), "59:59");
+    seeds->append_seedlings(5);
+    EXPECT_EQ(panel.seedlings->text->text(), "5");
+    e.runFor(150);
+    EXPECT_NEAR(panel.seedlings->icon->xScale, 1.4, 0.03) << "the counter bounces";
+    e.runFor(100);
     EXPECT_NEAR(captionLeft(*panel.egg), 9, 0.01) << "the egg caption starts 9 inside";
 
     // A ruby gain bounces the icon: 1.4 after 150 ms, back to 1 after 75 more.
