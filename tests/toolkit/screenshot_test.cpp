@@ -170,9 +170,9 @@ TEST_F(ScreenshotTest, ButtonsPillTimePanelBubbleAndStrip) {
     EXPECT_GT(top.r, top.b + 80);
     EXPECT_LT(std::abs(rest.r - top.r) + std::abs(rest.g - top.g), 400);
     EXPECT_FALSE(near(top, rest, 20));
-    // The silhouette is black inside the candy's outline.
+    // The silhouette is the artifact window's pale yellow inside the candy's outline.
     auto sm = mid(*sil);
-    EXPECT_TRUE(near(pic.at(sm.x, sm.y), {0, 0, 0}, 10));
+    EXPECT_TRUE(near(pic.at(sm.x, sm.y), {255, 255, 218}, 10));
     // The strip: the food the candies do not cover is greyed, the others are not; the booster's
     // round badge is purple; a price badge is a light pill at the slot's bottom right.
     EXPECT_EQ(strip->items[2]->obj->alpha, 0.4);
