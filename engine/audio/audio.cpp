@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/audio/sound_length.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 
@@ -47,9 +48,13 @@ SoundPtr Audio::loadSound(const std::string& path) {
     }
     auto s = std::make_shared<Sound>();
     s->path = full;
-    s->lengthMs = wavLengthMs(full);
-    if (s->lengthMs <= 0) s->lengthMs = 1000;  // not a WAV we can measure: assume a second
+    s->lengthMs = soundLengthMs(full);
+    if (s->lengthMs <= 0) {
+        log("WARNING: sound \"" + path + "\": length unknown, taken as 1000 ms");
+        s->lengthMs = 1000;
+    }
     s->id = nextId_++;
+    // A backend that decodes the sound knows its length better than any header.
     if (out_) out_->load(*s);
     return s;
 }
