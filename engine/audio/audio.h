@@ -86,7 +86,4 @@ private:
     std::vector<std::string> calls_;
 };
 
-// Length in ms of a RIFF/WAVE file's data; 0 when not a WAV.
-double wavLengthMs(const std::string& path);
-
 }  // namespace eng
