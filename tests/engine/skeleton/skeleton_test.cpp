@@ -225,15 +225,15 @@ TEST(Ik, TwoBonesReachTheTargetOnTheSideTheirBendPicks) {
     IkConstraint& reach = *sk.findIkConstraint("reach");
 
     sk.updateWorldTransform();
-    EXPECT_POINT(Point(lower.worldX, lower.worldY), 10, 0);  // the elbow bends upwards
+    EXPECT_POINT((Point{lower.worldX, lower.worldY}), 10, 0);  // the elbow bends upwards
     EXPECT_POINT(tipOf(lower), 10, 10);
     // Bones below the arm follow it.
-    EXPECT_POINT(Point(hand.worldX, hand.worldY), 10, 10);
+    EXPECT_POINT((Point{hand.worldX, hand.worldY}), 10, 10);
     EXPECT_FLOAT_EQ(upper.rotation, 0) << "the local pose stays as animated";
 
     reach.bendDirection = -1;
     sk.updateWorldTransform();
-    EXPECT_POINT(Point(lower.worldX, lower.worldY), 0, 10);
+    EXPECT_POINT((Point{lower.worldX, lower.worldY}), 0, 10);
     EXPECT_POINT(tipOf(lower), 10, 10);
 
     // Out of reach: the arm stretches straight towards the target.
@@ -253,7 +253,7 @@ TEST(Ik, TwoBonesReachTheTargetOnTheSideTheirBendPicks) {
     sk.flipX = true;
     sk.updateWorldTransform();
     EXPECT_POINT(tipOf(lower), -10, 10);
-    EXPECT_POINT(Point(lower.worldX, lower.worldY), -10, 0);
+    EXPECT_POINT((Point{lower.worldX, lower.worldY}), -10, 0);
 
     // No mix: the animated pose.
     sk.flipX = false;
