@@ -10,8 +10,10 @@
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
+#include "game/effects.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -22,11 +24,14 @@
 #include "game/ql.h"
 #include "game/removal.h"
 #include "game/scrollmenu.h"
+#include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/skelview.h"
 #include "game/spawner.h"
 #include "game/spinner.h"
 #include "game/src/reload_texture.h"
+#include "game/stategrid.h"
+#include "game/statepanel.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
@@ -246,6 +251,9 @@ void start(eng::Engine& e) {
         r.constdata->bind(std::move(links));
     }
     r.scrollmenu = std::make_shared<scrollmenu>();
+    r.stategrid = std::make_shared<stategrid>();  // the main scene sets its geometry
+    // The main scene builds the houses (init).
+    r.statepanel = std::make_shared<statepanel>();
     {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };
@@ -261,6 +269,7 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
@@ -269,9 +278,11 @@ void start(eng::Engine& e) {
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
+    r.controlshdrum = std::make_shared<controlshdrum>();  // the main scene builds its drum (init)
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
+    r.seedling = std::make_shared<seedling>();  // the main scene binds the stock (init)
     if (auto loadNw = onlineStartup().loadNetworkCheck)
         loadNw(e);
     else

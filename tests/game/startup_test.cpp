@@ -105,10 +105,11 @@ TEST_F(OnlineHooks, RunAtTheirPlacesInTheStartUp) {
     auto& o = ql::onlineStartup();
     o.loadNetworkCheck = [&](eng::Engine& engine) {
         EXPECT_EQ(&engine, &e);
-        // After the drag controller, before the silhouettes, which load last.
+        // After the seed stock, before the silhouettes, which load last.
         const auto& r = ql::R();
-        calls.push_back("nw" + at() +
-                        (r.dc && !r.reload_texture ? " between dc and reload_texture" : ""));
+        calls.push_back(
+            "nw" + at() +
+            (r.seedling && !r.reload_texture ? " between seedling and reload_texture" : ""));
     };
     o.startSocialClient = [&](const std::vector<std::string>& permission, double delayMs) {
         calls.push_back("social" + at() + " " + permission.at(0) + " " +
@@ -120,8 +121,8 @@ TEST_F(OnlineHooks, RunAtTheirPlacesInTheStartUp) {
     o.check_show_gdpr = [&] { calls.push_back("consent check"); };
 
     ql::start(e);
-    EXPECT_EQ(calls, (V{"nw at 5 between dc and reload_texture", "social at 7 user_friends 360000",
-                        "player data at 7"}));
+    EXPECT_EQ(calls, (V{"nw at 5 between seedling and reload_texture",
+                        "social at 7 user_friends 360000", "player data at 7"}));
     EXPECT_FALSE(log.contains("no social client"));
 
     ql::timer_add(100, [] { throw std::runtime_error("bad record"); });
