@@ -131,4 +131,47 @@ TEST(Blitter, AParallelogramTurnedAQuarterIsThePictureTransposed) {
     EXPECT_EQ(got, (std::vector<int>{4, 1, 5, 2, 6, 3}));
 }
 
+TEST(Blitter, EveryInstructionSetGivesThePlainPathsBytes) {
+    // Rows of every width from 1 to 40 (whole vectors and tails), read in place, sampled through
+    // columns, and turned, in each mode and colour: the vector paths must match byte for byte.
+    std::mt19937 rng(11);
+    auto byte = [&] { return static_cast<int>(rng() % 256); };
+    auto alpha = [&] {
+        int k = static_cast<int>(rng() % 3);
+        return k == 0 ? 0 : k == 1 ? 255 : byte();
+    };
+    const BlitColor colors[] = {{255, 255, 255, 255}, {255, 204, 153, 255}, {255, 255, 255, 153}};
+    const int n = 48;
+    std::vector<uint32_t> src(static_cast<size_t>(n * n)), start(src.size());
+    for (auto& p : src) p = argb(alpha(), byte(), byte(), byte());
+    for (auto& p : start) p = argb(alpha(), byte(), byte(), byte());
+    auto paint = [&](BlitPath path) {
+        std::vector<uint32_t> dst = start;
+        Blitter b(path);
+        const BlitTarget to{dst.data(), n, 0, 0, n, n};
+        const BlitSource from{src.data(), n, n, n};
+        std::vector<int> cols(n), rows(n);
+        for (int i = 0; i < n; ++i) rows[static_cast<size_t>(i)] = (i * 7) % n;
+        for (const BlitColor& c : colors)
+            for (BlitMode mode : {BlitMode::Over, BlitMode::Add, BlitMode::Erase})
+                for (int w = 1; w <= 40; ++w) {
+                    const int x = w % 8, y = w % 5;
+                    for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = i + 3;
+                    b.rect(to, x, y, w, 4, from, cols.data(), rows.data(), c, mode);
+                    for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = (i * 5) % n;
+                    b.rect(to, x, y + 6, w, 4, from, cols.data(), rows.data(), c, mode);
+                    const double t = w * 0.37, cs = std::cos(t), sn = std::sin(t);
+                    b.parallelogram(to, {20, 20, 0, 0}, {20 + w * cs, 20 + w * sn, 1, 0},
+                                    {20 - 12 * sn, 20 + 12 * cs, 0, 1}, from, c, mode);
+                }
+        return dst;
+    };
+    const std::vector<uint32_t> plain = paint(BlitPath::Plain);
+    for (BlitPath path : {BlitPath::Sse2, BlitPath::Avx2}) {
+        if (!Blitter::available(path)) continue;
+        EXPECT_EQ(paint(path), plain) << "path " << static_cast<int>(path);
+    }
+    EXPECT_TRUE(Blitter::available(Blitter::bestPath()));
+}
+
 }  // namespace

@@ -7,6 +7,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 code is compiled for its own functions only and used where the CPU has it.
+#define QL_BLIT_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace eng {
 
@@ -37,71 +42,195 @@ inline uint32_t blendPixel(uint32_t s, uint32_t d, BlitColor c, BlitMode mode) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// The blend kernels, one per instruction set, give the same bytes: every step is the scalar
+// formula above in 16-bit lanes (a * b + 128 < 65536, and (v + (v >> 8)) >> 8 == (v * 257) >> 16
+// for every such v). Each is instantiated per mode, per "white colour" (nothing to multiply) and
+// per source layout (a contiguous row, or an offset per pixel).
+using RowFn = void (*)(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c);
+
+template <BlitMode M, bool White, bool Contiguous>
+inline void rowTail(uint32_t* d, const uint32_t* s, const int* offs, int x, int w, BlitColor c) {
+    constexpr bool plain = White && M == BlitMode::Over;
+    for (; x < w; ++x) {
+        uint32_t p = Contiguous ? s[x] : s[offs[x]];
+        if (plain && p >> 24 == 255)
+            d[x] = p;
+        else
+            d[x] = blendPixel(p, d[x], c, M);
+    }
+}
+
+struct PlainKernel {
+    template <BlitMode M, bool White, bool Contiguous>
+    static void row(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c) {
+        rowTail<M, White, Contiguous>(d, s, offs, 0, w, c);
+    }
+};
+
 #if defined(__SSE2__)
 // a * b / 255 rounded, in 16-bit lanes.
 inline __m128i mul255x(__m128i a, __m128i b) {
-    __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128)),
+                           _mm_set1_epi16(257));
 }
-#endif
 
-#if defined(__SSE2__)
 // Two pixels in 16-bit lanes: the source (already times the colour) onto the destination.
-inline __m128i blend2(__m128i sp, __m128i dp, BlitMode mode) {
+template <BlitMode M>
+inline __m128i blend2(__m128i sp, __m128i dp) {
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff);  // alpha in every lane
-    if (mode == BlitMode::Erase)
+    if constexpr (M == BlitMode::Erase)
         return _mm_or_si128(
             _mm_andnot_si128(alphaLanes, dp),
             _mm_and_si128(alphaLanes, mul255x(dp, _mm_sub_epi16(_mm_set1_epi16(255), a))));
     __m128i sa = mul255x(sp, a);
-    if (mode == BlitMode::Add)
+    if constexpr (M == BlitMode::Add)
         return _mm_adds_epu16(dp,
                               _mm_andnot_si128(alphaLanes, sa));  // the destination's alpha stays
     sa = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, a));
     return _mm_add_epi16(sa, mul255x(dp, _mm_sub_epi16(_mm_set1_epi16(255), a)));
 }
+
+// Four pixels at d from the four source pixels in sp.
+template <BlitMode M, bool White>
+inline void blend4(uint32_t* d, __m128i sp, __m128i mod) {
+    constexpr bool plain = White && M == BlitMode::Over;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i alpha = _mm_srli_epi32(sp, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) return;  // all clear
+    if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xffff) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), sp);
+        return;
+    }
+    __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    __m128i lo = _mm_unpacklo_epi8(sp, zero), hi = _mm_unpackhi_epi8(sp, zero);
+    if constexpr (!White) {
+        lo = mul255x(lo, mod);
+        hi = mul255x(hi, mod);
+    }
+    lo = blend2<M>(lo, _mm_unpacklo_epi8(dp, zero));
+    hi = blend2<M>(hi, _mm_unpackhi_epi8(dp, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+}
+
+template <bool Contiguous>
+inline __m128i load4(const uint32_t* s, const int* offs, int x) {
+    if constexpr (Contiguous) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    return _mm_set_epi32(static_cast<int>(s[offs[x + 3]]), static_cast<int>(s[offs[x + 2]]),
+                         static_cast<int>(s[offs[x + 1]]), static_cast<int>(s[offs[x]]));
+}
+
+inline __m128i colorLanes(BlitColor c) {
+    return _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
+}
+
+struct Sse2Kernel {
+    template <BlitMode M, bool White, bool Contiguous>
+    static void row(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c) {
+        const __m128i mod = colorLanes(c);
+        int x = 0;
+        for (; x + 4 <= w; x += 4) blend4<M, White>(d + x, load4<Contiguous>(s, offs, x), mod);
+        rowTail<M, White, Contiguous>(d, s, offs, x, w, c);
+    }
+};
 #endif
 
-// d[i] blended with s[offs[i]] (or s[i] when the source row is contiguous) times the colour.
-template <bool Contiguous>
-void blendRow(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c, BlitMode mode) {
-    const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-    const bool plain = white && mode == BlitMode::Over;
-    auto at = [&](int i) { return Contiguous ? s[i] : s[offs[i]]; };
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i mod = _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
-    const __m128i opaque = _mm_set1_epi32(255);
-    for (; x + 4 <= w; x += 4) {
-        __m128i sp = Contiguous
-                         ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x))
-                         : _mm_set_epi32(static_cast<int>(at(x + 3)), static_cast<int>(at(x + 2)),
-                                         static_cast<int>(at(x + 1)), static_cast<int>(at(x)));
-        __m128i alpha = _mm_srli_epi32(sp, 24);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) continue;  // all clear
-        if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xffff) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sp);
-            continue;
+#if defined(QL_BLIT_AVX2)
+#define QL_AVX2 __attribute__((target("avx2")))
+
+QL_AVX2 inline __m256i mul255y(__m256i a, __m256i b) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128)),
+                              _mm256_set1_epi16(257));
+}
+
+// Four pixels in 16-bit lanes, as blend2.
+template <BlitMode M>
+QL_AVX2 inline __m256i blend4y(__m256i sp, __m256i dp) {
+    const __m256i alphaLanes = _mm256_set1_epi64x(static_cast<int64_t>(0xffff000000000000ull));
+    const __m256i c255 = _mm256_set1_epi16(255);
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sp, 0xff), 0xff);
+    if constexpr (M == BlitMode::Erase)
+        return _mm256_blendv_epi8(dp, mul255y(dp, _mm256_sub_epi16(c255, a)), alphaLanes);
+    __m256i sa = mul255y(sp, a);
+    if constexpr (M == BlitMode::Add)
+        return _mm256_adds_epu16(dp, _mm256_andnot_si256(alphaLanes, sa));
+    sa = _mm256_blendv_epi8(sa, a, alphaLanes);
+    return _mm256_add_epi16(sa, mul255y(dp, _mm256_sub_epi16(c255, a)));
+}
+
+struct Avx2Kernel {
+    template <BlitMode M, bool White, bool Contiguous>
+    QL_AVX2 static void row(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c) {
+        constexpr bool plain = White && M == BlitMode::Over;
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i opaque = _mm256_set1_epi32(255);
+        const __m256i mod = _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g,
+                                             c.b, c.a, c.r, c.g, c.b);
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            __m256i sp;
+            if constexpr (Contiguous)
+                sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+            else
+                sp = _mm256_i32gather_epi32(
+                    reinterpret_cast<const int*>(s),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offs + x)), 4);
+            __m256i alpha = _mm256_srli_epi32(sp, 24);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
+            if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), sp);
+                continue;
+            }
+            // Unpacking and packing both stay within 128-bit halves, so the order comes back.
+            __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+            __m256i lo = _mm256_unpacklo_epi8(sp, zero), hi = _mm256_unpackhi_epi8(sp, zero);
+            if constexpr (!White) {
+                lo = mul255y(lo, mod);
+                hi = mul255y(hi, mod);
+            }
+            lo = blend4y<M>(lo, _mm256_unpacklo_epi8(dp, zero));
+            hi = blend4y<M>(hi, _mm256_unpackhi_epi8(dp, zero));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
         }
-        __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        __m128i lo = _mm_unpacklo_epi8(sp, zero), hi = _mm_unpackhi_epi8(sp, zero);
-        if (!white) {
-            lo = mul255x(lo, mod);
-            hi = mul255x(hi, mod);
+        if (x + 4 <= w) {
+            blend4<M, White>(d + x, load4<Contiguous>(s, offs, x), colorLanes(c));
+            x += 4;
         }
-        lo = blend2(lo, _mm_unpacklo_epi8(dp, zero), mode);
-        hi = blend2(hi, _mm_unpackhi_epi8(dp, zero), mode);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+        rowTail<M, White, Contiguous>(d, s, offs, x, w, c);
     }
+};
 #endif
-    for (; x < w; ++x) {
-        uint32_t p = at(x);
-        if (plain && p >> 24 == 255)
-            d[x] = p;
-        else
-            d[x] = blendPixel(p, d[x], c, mode);
+
+template <class K, bool Contiguous>
+RowFn kernelFor(BlitMode mode, bool white) {
+    switch (mode) {
+        case BlitMode::Add:
+            return white ? &K::template row<BlitMode::Add, true, Contiguous>
+                         : &K::template row<BlitMode::Add, false, Contiguous>;
+        case BlitMode::Erase:
+            return white ? &K::template row<BlitMode::Erase, true, Contiguous>
+                         : &K::template row<BlitMode::Erase, false, Contiguous>;
+        case BlitMode::Over:
+            break;
+    }
+    return white ? &K::template row<BlitMode::Over, true, Contiguous>
+                 : &K::template row<BlitMode::Over, false, Contiguous>;
+}
+
+template <bool Contiguous>
+RowFn rowKernel(BlitPath path, BlitMode mode, BlitColor c) {
+    const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    switch (path) {
+#if defined(QL_BLIT_AVX2)
+        case BlitPath::Avx2:
+            return kernelFor<Avx2Kernel, Contiguous>(mode, white);
+#endif
+#if defined(__SSE2__)
+        case BlitPath::Sse2:
+            return kernelFor<Sse2Kernel, Contiguous>(mode, white);
+#endif
+        default:
+            return kernelFor<PlainKernel, Contiguous>(mode, white);
     }
 }
 
@@ -125,18 +254,58 @@ void solve(double f0, double k, double lo, double hi, double& from, double& to) 
 
 }  // namespace
 
+bool Blitter::available(BlitPath path) {
+    switch (path) {
+        case BlitPath::Plain:
+            return true;
+        case BlitPath::Sse2:
+#if defined(__SSE2__)
+            return true;
+#else
+            return false;
+#endif
+        case BlitPath::Avx2:
+#if defined(QL_BLIT_AVX2)
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+BlitPath Blitter::bestPath() {
+    static const BlitPath best = available(BlitPath::Avx2)   ? BlitPath::Avx2
+                                 : available(BlitPath::Sse2) ? BlitPath::Sse2
+                                                             : BlitPath::Plain;
+    return best;
+}
+
 void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
                    const int* cols, const int* rows, BlitColor color, BlitMode mode) {
     // Drawn at its own size the picture's columns follow each other: read them as they lie.
     bool contiguous = true;
     for (int i = 1; i < w && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+    const RowFn blend =
+        contiguous ? rowKernel<true>(path_, mode, color) : rowKernel<false>(path_, mode, color);
+    // A sprite's rows lie far apart in the target: asking for the rows ahead early keeps the
+    // blending from waiting on memory.
+    constexpr int kAhead = 2;
+    auto prefetch = [&](int j) {
+        const uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
+        const uint32_t* from = src.pixels + static_cast<ptrdiff_t>(rows[j]) * src.pitch + cols[0];
+        for (int i = 0; i < w; i += 16) {
+            __builtin_prefetch(row + i, 1);
+            __builtin_prefetch(from + i, 0);
+        }
+        __builtin_prefetch(row + w - 1, 1);
+    };
+    for (int j = 0; j < std::min(h, kAhead); ++j) prefetch(j);
     for (int j = 0; j < h; ++j) {
+        if (j + kAhead < h) prefetch(j + kAhead);
         uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
         const uint32_t* from = src.pixels + static_cast<ptrdiff_t>(rows[j]) * src.pitch;
-        if (contiguous)
-            blendRow<true>(row, from + cols[0], nullptr, w, color, mode);
-        else
-            blendRow<false>(row, from, cols, w, color, mode);
+        blend(row, contiguous ? from + cols[0] : from, cols, w, color);
     }
 }
 
@@ -171,6 +340,7 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
     const double dsx = e2y / det, dtx = -e1y / det;
     const double du_s = b.u - a.u, du_t = d.u - a.u, dv_s = b.v - a.v, dv_t = d.v - a.v;
     offsets_.resize(static_cast<size_t>(x1 - x0));
+    const RowFn blend = rowKernel<false>(path_, mode, color);
     for (int py = y0; py < y1; ++py) {
         const double ry = py + 0.5 - a.y, rx = x0 + 0.5 - a.x;
         const double s0 = (rx * e2y - ry * e2x) / det, t0 = (e1x * ry - e1y * rx) / det;
@@ -197,8 +367,8 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
             int row = std::clamp(static_cast<int>(fv >> 16), rowFirst, rowLast);
             out[i] = row * src.pitch + col;
         }
-        blendRow<false>(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels,
-                        offsets_.data(), to - from, color, mode);
+        blend(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels,
+              offsets_.data(), to - from, color);
     }
 }
 

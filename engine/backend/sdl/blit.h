@@ -35,8 +35,19 @@ struct BlitCorner {
     double x, y, u, v;
 };
 
+// The instruction sets the compositing can use; each gives the same pixels.
+enum class BlitPath : uint8_t { Plain, Sse2, Avx2 };
+
 class Blitter {
 public:
+    // The fastest path this CPU runs.
+    Blitter() : Blitter(bestPath()) {}
+    explicit Blitter(BlitPath path) : path_(path) {}
+    static BlitPath bestPath();
+    // Whether this build and this CPU can run `path`.
+    static bool available(BlitPath path);
+    BlitPath path() const { return path_; }
+
     // dst(x0 + i, y0 + j) for i < w, j < h is blended with src(cols[i], rows[j]) times the colour.
     void rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
               const int* cols, const int* rows, BlitColor color, BlitMode mode);
@@ -46,6 +57,7 @@ public:
                        const BlitCorner& d, const BlitSource& src, BlitColor color, BlitMode mode);
 
 private:
+    BlitPath path_;
     std::vector<int> offsets_;
 };
 

@@ -58,9 +58,14 @@ void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double 
     int first = std::clamp(static_cast<int>(std::floor(lo + 1e-6)), 0, size - 1);
     int last = std::clamp(static_cast<int>(std::ceil(hi - 1e-6)) - 1, first, size - 1);
     double step = (t1 - t0) * size / (e1 - e0);
+    // Floor by truncation of a value first kept just around the region: the same texel as
+    // std::floor, without a library call per pixel.
+    const double lowest = first - 1.0, highest = last + 1.0;
     for (int p = p0; p < p1; ++p) {
-        double t = std::floor(t0 * size + (p + 0.5 - e0) * step);
-        out[static_cast<size_t>(p - p0)] = static_cast<int>(std::clamp<double>(t, first, last));
+        double t = std::clamp(t0 * size + (p + 0.5 - e0) * step, lowest, highest);
+        int i = static_cast<int>(t);
+        i -= i > t;
+        out[static_cast<size_t>(p - p0)] = std::clamp(i, first, last);
     }
 }
 
