@@ -174,4 +174,82 @@ TEST(Blitter, EveryInstructionSetGivesThePlainPathsBytes) {
     EXPECT_TRUE(Blitter::available(Blitter::bestPath()));
 }
 
+TEST(BlitQueue, DrawingByBandsOnSeveralThreadsGivesThePictureOfOneBlitAfterAnother) {
+    // Overlapping pictures, upright and turned, in every mode: drawn at once one after another,
+    // then through queues that cut the rows into bands of 7 (so most blits are split) on one and
+    // on three threads. Enough pixels that the queue does use its threads.
+    const int n = 300;
+    std::mt19937 rng(5);
+    auto uni = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+    std::vector<uint32_t> src(64 * 64), start(static_cast<size_t>(n * n), argb(255, 9, 9, 9));
+    for (auto& p : src) p = argb(uni(0, 255), uni(0, 255), uni(0, 255), uni(0, 255));
+    const BlitSource from{src.data(), 64, 64, 64};
+    struct Shape {
+        bool turned;
+        int x, y, w, h;
+        double angle;
+        BlitColor color;
+        BlitMode mode;
+    };
+    std::vector<Shape> shapes;
+    const BlitMode modes[] = {BlitMode::Over, BlitMode::Over, BlitMode::Add, BlitMode::Erase};
+    for (int i = 0; i < 400; ++i)
+        shapes.push_back({i % 3 == 0, uni(-20, n - 20), uni(-20, n - 20), uni(1, 60), uni(1, 60),
+                          uni(0, 359) * 0.01745,
+                          BlitColor{static_cast<uint8_t>(uni(0, 255)), 255, 200,
+                                    static_cast<uint8_t>(i % 2 ? 255 : 140)},
+                          modes[i % 4]});
+    std::vector<int> cols(64), rows(64);
+    auto paint = [&](auto&& rect, auto&& turned) {
+        for (const Shape& sh : shapes) {
+            const BlitTarget to{nullptr, n, 10, 0, n - 10, n};
+            if (sh.turned) {
+                const double c = std::cos(sh.angle), s = std::sin(sh.angle);
+                turned(to, BlitCorner{double(sh.x), double(sh.y), 0, 0},
+                       BlitCorner{sh.x + sh.w * c, sh.y + sh.w * s, 1, 0},
+                       BlitCorner{sh.x - sh.h * s, sh.y + sh.h * c, 0, 1}, sh.color, sh.mode);
+                continue;
+            }
+            const int x0 = std::max(sh.x, to.clipX0), y0 = std::max(sh.y, 0);
+            const int x1 = std::min(sh.x + sh.w, to.clipX1), y1 = std::min(sh.y + sh.h, n);
+            if (x1 <= x0 || y1 <= y0) continue;
+            for (int i = 0; i < x1 - x0; ++i) cols[static_cast<size_t>(i)] = (i * 3) % 64;
+            for (int j = 0; j < y1 - y0; ++j) rows[static_cast<size_t>(j)] = (j + sh.w) % 64;
+            rect(to, x0, y0, x1 - x0, y1 - y0, sh.color, sh.mode);
+        }
+    };
+    std::vector<uint32_t> want = start;
+    Blitter one;
+    paint(
+        [&](BlitTarget to, int x, int y, int w, int h, BlitColor c, BlitMode m) {
+            to.pixels = want.data();
+            one.rect(to, x, y, w, h, from, cols.data(), rows.data(), c, m);
+        },
+        [&](BlitTarget to, BlitCorner a, BlitCorner b, BlitCorner d, BlitColor c, BlitMode m) {
+            to.pixels = want.data();
+            one.parallelogram(to, a, b, d, from, c, m);
+        });
+    for (int threads : {1, 3}) {
+        std::vector<uint32_t> got = start;
+        BlitQueue queue(Blitter::bestPath(), threads, 7);
+        for (int frame = 0; frame < 2; ++frame) {  // a second frame reuses the emptied queue
+            got = start;
+            paint(
+                [&](BlitTarget to, int x, int y, int w, int h, BlitColor c, BlitMode m) {
+                    to.pixels = got.data();
+                    queue.rect(to, x, y, w, h, from, cols.data(), rows.data(), c, m);
+                },
+                [&](BlitTarget to, BlitCorner a, BlitCorner b, BlitCorner d, BlitColor c,
+                    BlitMode m) {
+                    to.pixels = got.data();
+                    queue.parallelogram(to, a, b, d, from, c, m);
+                });
+            EXPECT_FALSE(queue.empty());
+            queue.run();
+            EXPECT_TRUE(queue.empty());
+            EXPECT_TRUE(got == want) << threads << " threads, frame " << frame;
+        }
+    }
+}
+
 }  // namespace

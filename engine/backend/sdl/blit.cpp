@@ -1,8 +1,15 @@
 #include "engine/backend/sdl/blit.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -199,6 +206,37 @@ struct Avx2Kernel {
         rowTail<M, White, Contiguous>(d, s, offs, x, w, c);
     }
 };
+// The texel offsets of a turned row, as the scalar loop in Blitter::parallelogram finds them,
+// eight at a time while every fixed-point coordinate of the row fits in 32 bits (as it does for
+// any picture of a sane size). Returns how many it wrote.
+QL_AVX2 int turnedOffsetsAvx2(int* out, int n, int64_t fu, int64_t fv, int64_t stepU, int64_t stepV,
+                              int colFirst, int colLast, int rowFirst, int rowLast, int pitch) {
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    auto small = [&](int64_t v, int64_t step) {
+        return v > -kLimit && v < kLimit && step > -kLimit / (n + 8) && step < kLimit / (n + 8);
+    };
+    if (n < 8 || !small(fu, stepU) || !small(fv, stepV)) return 0;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fu)),
+                         _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(stepU))));
+    __m256i v =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fv)),
+                         _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(stepV))));
+    const __m256i u8 = _mm256_set1_epi32(static_cast<int>(stepU * 8)),
+                  v8 = _mm256_set1_epi32(static_cast<int>(stepV * 8));
+    const __m256i c0 = _mm256_set1_epi32(colFirst), c1 = _mm256_set1_epi32(colLast),
+                  r0 = _mm256_set1_epi32(rowFirst), r1 = _mm256_set1_epi32(rowLast),
+                  p = _mm256_set1_epi32(pitch);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, u = _mm256_add_epi32(u, u8), v = _mm256_add_epi32(v, v8)) {
+        __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), c0), c1);
+        __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), r0), r1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_add_epi32(_mm256_mullo_epi32(row, p), col));
+    }
+    return i;
+}
 #endif
 
 template <class K, bool Contiguous>
@@ -362,7 +400,17 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
         const int64_t stepV =
             static_cast<int64_t>((dsx * dv_s + dtx * dv_t) * src.height * 65536.0);
         int* out = offsets_.data();
-        for (int i = 0, n = to - from; i < n; ++i, fu += stepU, fv += stepV) {
+        int i = 0;
+        const int n = to - from;
+#if defined(QL_BLIT_AVX2)
+        if (path_ == BlitPath::Avx2) {
+            i = turnedOffsetsAvx2(out, n, fu, fv, stepU, stepV, colFirst, colLast, rowFirst,
+                                  rowLast, src.pitch);
+            fu += stepU * i;
+            fv += stepV * i;
+        }
+#endif
+        for (; i < n; ++i, fu += stepU, fv += stepV) {
             int col = std::clamp(static_cast<int>(fu >> 16), colFirst, colLast);
             int row = std::clamp(static_cast<int>(fv >> 16), rowFirst, rowLast);
             out[i] = row * src.pitch + col;
@@ -370,6 +418,193 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
         blend(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels,
               offsets_.data(), to - from, color);
     }
+}
+
+}  // namespace eng
+
+namespace eng {
+
+namespace {
+
+// Worker threads shared by every queue of the process, started when first needed. A run hands
+// its bands out through one atomic counter and the calling thread draws bands as well, so a
+// worker that is slow to wake on a busy machine costs its share of the work, never a wait.
+class BandPool {
+public:
+    using Task = std::function<void(int band, int slot)>;
+
+    static BandPool& instance() {
+        static BandPool pool;
+        return pool;
+    }
+
+    ~BandPool() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+
+    // task(band, slot) for every band in [0, bands), each once; slot 0 is the caller's, the
+    // others below `threads`.
+    void run(int bands, int threads, const Task& task) {
+        std::lock_guard<std::mutex> one(runMutex_);  // one run at a time
+        uint32_t gen;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            while (static_cast<int>(workers_.size()) < threads - 1) {
+                const int slot = static_cast<int>(workers_.size()) + 1;
+                workers_.emplace_back([this, slot] { work(slot); });
+            }
+            gen = ++gen_;
+            task_ = &task;
+            bands_ = bands;
+            invited_ = threads;
+            done_.store(0);
+            claim_.store(static_cast<uint64_t>(gen) << 32);
+        }
+        wake_.notify_all();
+        drain(gen, bands, task, 0);
+        std::unique_lock<std::mutex> l(m_);
+        finished_.wait(l, [&] { return done_.load() == bands; });
+    }
+
+private:
+    void work(int slot) {
+        uint32_t seen = 0;
+        for (;;) {
+            uint32_t gen;
+            const Task* task;
+            int bands;
+            {
+                std::unique_lock<std::mutex> l(m_);
+                wake_.wait(l, [&] { return stop_ || (gen_ != seen && slot < invited_); });
+                if (stop_) return;
+                gen = seen = gen_;
+                task = task_;
+                bands = bands_;
+            }
+            drain(gen, bands, *task, slot);
+        }
+    }
+
+    // Claims and draws bands of run `gen` until none is left. A band is claimed only while its
+    // run is still waiting for it, so `task` is alive whenever it is called.
+    void drain(uint32_t gen, int bands, const Task& task, int slot) {
+        for (;;) {
+            uint64_t c = claim_.load();
+            if (static_cast<uint32_t>(c >> 32) != gen || static_cast<int>(c & 0xffffffffu) >= bands)
+                return;
+            if (!claim_.compare_exchange_weak(c, c + 1)) continue;
+            task(static_cast<int>(c & 0xffffffffu), slot);
+            if (done_.fetch_add(1) + 1 == bands) {
+                std::lock_guard<std::mutex> l(m_);
+                finished_.notify_all();
+            }
+        }
+    }
+
+    std::mutex runMutex_, m_;
+    std::condition_variable wake_, finished_;
+    std::vector<std::thread> workers_;
+    bool stop_ = false;
+    uint32_t gen_ = 0;
+    const Task* task_ = nullptr;
+    int bands_ = 0, invited_ = 0;
+    std::atomic<uint64_t> claim_{0};  // the run's generation above, its next band below
+    std::atomic<int> done_{0};
+};
+
+// Below this many pixels a frame is drawn on the calling thread alone: waking threads costs more.
+constexpr long kPixelsForThreads = 150000;
+
+}  // namespace
+
+int BlitQueue::defaultThreads() {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+    return std::clamp(cores, 1, 4);
+}
+
+BlitQueue::BlitQueue(BlitPath path, int threads, int bandRows)
+    : threads_(threads > 0 ? threads : defaultThreads()),
+      bandRows_(std::max(1, bandRows)),
+      blitters_(static_cast<size_t>(threads_), Blitter(path)) {}
+
+BlitQueue::~BlitQueue() = default;
+
+void BlitQueue::add(const Job& job) {
+    const int first = std::max(0, job.y0) / bandRows_;
+    const int last = std::max(0, job.y0 + job.h - 1) / bandRows_;
+    if (static_cast<int>(bands_.size()) <= last) bands_.resize(static_cast<size_t>(last) + 1);
+    const auto index = static_cast<uint32_t>(jobs_.size());
+    for (int b = first; b <= last; ++b) bands_[static_cast<size_t>(b)].push_back(index);
+    jobs_.push_back(job);
+}
+
+void BlitQueue::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
+                     const int* cols, const int* rows, BlitColor color, BlitMode mode) {
+    if (w <= 0 || h <= 0) return;
+    Job job{false, dst, src, color, mode, x0, y0, w, h, tables_.size(), {}, {}, {}};
+    tables_.insert(tables_.end(), cols, cols + w);
+    tables_.insert(tables_.end(), rows, rows + h);
+    pixels_ += static_cast<long>(w) * h;
+    add(job);
+}
+
+void BlitQueue::parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b,
+                              const BlitCorner& d, const BlitSource& src, BlitColor color,
+                              BlitMode mode) {
+    // The rows it can reach, found as the blitter finds them.
+    const double cx = b.x + d.x - a.x, cy = b.y + d.y - a.y;
+    const double top = std::max<double>(std::floor(std::min({a.y, b.y, cy, d.y})), dst.clipY0);
+    const double bottom = std::min<double>(std::ceil(std::max({a.y, b.y, cy, d.y})), dst.clipY1);
+    const double left = std::max<double>(std::floor(std::min({a.x, b.x, cx, d.x})), dst.clipX0);
+    const double right = std::min<double>(std::ceil(std::max({a.x, b.x, cx, d.x})), dst.clipX1);
+    if (!(bottom > top) || !(right > left)) return;
+    const int y0 = static_cast<int>(top), h = static_cast<int>(bottom) - y0;
+    pixels_ += static_cast<long>(right - left) * h;
+    add(Job{true, dst, src, color, mode, 0, y0, 0, h, 0, a, b, d});
+}
+
+void BlitQueue::drawBand(int band, Blitter& blitter) {
+    const int b0 = band * bandRows_, b1 = b0 + bandRows_;
+    for (uint32_t i : bands_[static_cast<size_t>(band)]) {
+        const Job& j = jobs_[i];
+        if (j.turned) {
+            BlitTarget t = j.dst;
+            t.clipY0 = std::max(t.clipY0, b0);
+            t.clipY1 = std::min(t.clipY1, b1);
+            blitter.parallelogram(t, j.a, j.b, j.d, j.src, j.color, j.mode);
+        } else {
+            const int r0 = std::max(j.y0, b0), r1 = std::min(j.y0 + j.h, b1);
+            if (r1 <= r0) continue;
+            const int* cols = tables_.data() + j.tables;
+            blitter.rect(j.dst, j.x0, r0, j.w, r1 - r0, j.src, cols, cols + j.w + (r0 - j.y0),
+                         j.color, j.mode);
+        }
+    }
+}
+
+void BlitQueue::run() {
+    if (jobs_.empty()) return;
+    const int bands = static_cast<int>(bands_.size());
+    if (threads_ <= 1 || bands <= 1 || pixels_ < kPixelsForThreads) {
+        for (int b = 0; b < bands; ++b) drawBand(b, blitters_[0]);
+    } else {
+        BandPool::instance().run(bands, threads_, [this](int band, int slot) {
+            drawBand(band, blitters_[static_cast<size_t>(slot)]);
+        });
+    }
+    jobs_.clear();
+    tables_.clear();
+    for (auto& b : bands_) b.clear();
+    pixels_ = 0;
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -59,6 +60,52 @@ public:
 private:
     BlitPath path_;
     std::vector<int> offsets_;
+};
+
+// Blits gathered over a frame and drawn band by band: the rows are cut into bands, each band is
+// drawn by one thread at a time with every blit that touches it, in the order queued, so the
+// picture is exactly the one the blits drawn one after another give. A band stays in the cache
+// while it is drawn, and a few threads draw different bands at once. The queue copies the column
+// and row tables; targets and sources must stay as they are until run() returns.
+class BlitQueue {
+public:
+    // `threads` counts the calling one; 0 takes defaultThreads().
+    explicit BlitQueue(BlitPath path = Blitter::bestPath(), int threads = 0, int bandRows = 64);
+    ~BlitQueue();
+    BlitQueue(const BlitQueue&) = delete;
+    BlitQueue& operator=(const BlitQueue&) = delete;
+
+    void rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
+              const int* cols, const int* rows, BlitColor color, BlitMode mode);
+    void parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b,
+                       const BlitCorner& d, const BlitSource& src, BlitColor color, BlitMode mode);
+    bool empty() const { return jobs_.empty(); }
+    // Draws everything queued, then empties the queue.
+    void run();
+
+    // A few threads, fewer where the process may use fewer cores.
+    static int defaultThreads();
+
+private:
+    struct Job {
+        bool turned;
+        BlitTarget dst;
+        BlitSource src;
+        BlitColor color;
+        BlitMode mode;
+        int x0, y0, w, h;  // a rectangle; rows y0 .. y0 + h of a parallelogram's reach
+        size_t tables;     // where its columns, then its rows, start in tables_
+        BlitCorner a, b, d;
+    };
+    void add(const Job& job);
+    void drawBand(int band, Blitter& blitter);
+
+    int threads_, bandRows_;
+    std::vector<Job> jobs_;
+    std::vector<int> tables_;
+    std::vector<std::vector<uint32_t>> bands_;  // the jobs touching each band, in order
+    std::vector<Blitter> blitters_;             // one per thread: each keeps its own scratch
+    long pixels_ = 0;                           // roughly what the queue has to draw
 };
 
 }  // namespace eng

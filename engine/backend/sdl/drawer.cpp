@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/backend/sdl/blit.h"
 #include "engine/core/log.h"
@@ -61,7 +64,24 @@ void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double 
     // Floor by truncation of a value first kept just around the region: the same texel as
     // std::floor, without a library call per pixel.
     const double lowest = first - 1.0, highest = last + 1.0;
-    for (int p = p0; p < p1; ++p) {
+    int p = p0;
+#if defined(__SSE2__)
+    // Two at a time, with the same operations in the same order.
+    const __m128d base = _mm_set1_pd(t0 * size), half = _mm_set1_pd(0.5), edge = _mm_set1_pd(e0),
+                  by = _mm_set1_pd(step), low = _mm_set1_pd(lowest), high = _mm_set1_pd(highest),
+                  firstv = _mm_set1_pd(first), lastv = _mm_set1_pd(last), one = _mm_set1_pd(1);
+    __m128d at = _mm_set_pd(p0 + 1.0, p0);
+    for (; p + 2 <= p1; p += 2, at = _mm_add_pd(at, _mm_set1_pd(2))) {
+        __m128d t = _mm_add_pd(base, _mm_mul_pd(_mm_sub_pd(_mm_add_pd(at, half), edge), by));
+        t = _mm_min_pd(_mm_max_pd(t, low), high);
+        __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(t));
+        whole = _mm_sub_pd(whole, _mm_and_pd(_mm_cmpgt_pd(whole, t), one));
+        whole = _mm_min_pd(_mm_max_pd(whole, firstv), lastv);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data() + (p - p0)),
+                         _mm_cvttpd_epi32(whole));
+    }
+#endif
+    for (; p < p1; ++p) {
         double t = std::clamp(t0 * size + (p + 0.5 - e0) * step, lowest, highest);
         int i = static_cast<int>(t);
         i -= i > t;
@@ -327,6 +347,7 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
                 break;
         }
     }
+    blits_.run();
     clips_.clear();
     setClip();
     if (frame_ % 60 == 0) {
@@ -344,6 +365,7 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
 
 void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
     if (ni <= 0) return;
+    blits_.run();  // what was composited lies beneath
     SDL_RenderGeometry(r_, tex, v, nv, idx, ni);
     sdlPending_ = true;
 }
@@ -403,8 +425,8 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
         texels(cols_, px0, px1, x0, x1, u0, u1, src->w);
         texels(rows_, py0, py1, y0, y1, v0, v1, src->h);
         flushSdl();
-        blitter_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color,
-                      mode);
+        blits_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color,
+                    mode);
         return true;
     }
     // A parallelogram (a turned or skewed picture): c = b + d - a, in place and in the picture.
@@ -416,9 +438,9 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
         return false;
     if (a.color.a == 0) return true;
     flushSdl();
-    blitter_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y},
-                           {rb.x, rb.y, b.tex_coord.x, b.tex_coord.y},
-                           {rd.x, rd.y, d.tex_coord.x, d.tex_coord.y}, from, color, mode);
+    blits_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y},
+                         {rb.x, rb.y, b.tex_coord.x, b.tex_coord.y},
+                         {rd.x, rd.y, d.tex_coord.x, d.tex_coord.y}, from, color, mode);
     return true;
 }
 

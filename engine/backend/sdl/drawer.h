@@ -103,7 +103,7 @@ private:
     std::unordered_map<std::string, void*> fonts_;
     std::vector<SDL_Vertex> verts_;
     std::vector<Point> raw_;
-    Blitter blitter_;
+    BlitQueue blits_;  // drawn before SDL draws anything over them, and at the end
     std::vector<int> idx_;
     std::vector<int> cols_, rows_;
     std::vector<Bounds> clips_;
