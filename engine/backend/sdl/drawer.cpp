@@ -14,6 +14,7 @@
 #endif
 
 #include "engine/backend/sdl/blit.h"
+#include "engine/core/dynlib.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 
@@ -27,6 +28,17 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 namespace {
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+// SDL_image and its decoders are opened with the first picture drawn: a headless run that takes
+// no screenshot never decodes one.
+decltype(&::IMG_Load) imageLoader() {
+    static const decltype(&::IMG_Load) load = [] {
+        decltype(&::IMG_Load) fn = nullptr;
+        DynLibrary lib("libSDL2_image-2.0.so.0");
+        return lib.ok() && lib.get("IMG_Load", fn) ? fn : nullptr;
+    }();
+    return load;
+}
 
 // Said once per run, not once per frame or per screenshot.
 std::atomic<bool> gSaidScreen{false}, gSaidMultiply{false};
@@ -183,9 +195,11 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
         if (!silhouette) log("WARNING: " + info.path + " has no pixels this backend can draw");
         return nullptr;
     }
-    SDL_Surface* file = IMG_Load(info.path.c_str());
+    auto* load = imageLoader();
+    SDL_Surface* file = load ? load(info.path.c_str()) : nullptr;
     if (!file) {
-        log("ERROR: cannot load picture \"" + info.path + "\": " + IMG_GetError());
+        log("ERROR: cannot load picture \"" + info.path +
+            "\": " + (load ? IMG_GetError() : "no picture library"));
         return nullptr;
     }
     s.pixels = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
