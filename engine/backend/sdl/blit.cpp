@@ -426,6 +426,12 @@ namespace eng {
 
 namespace {
 
+inline void pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
 // Worker threads shared by every queue of the process, started when first needed. A run hands
 // its bands out through one atomic counter and the calling thread draws bands as well, so a
 // worker that is slow to wake on a busy machine costs its share of the work, never a wait.
@@ -467,8 +473,14 @@ public:
         }
         wake_.notify_all();
         drain(gen, bands, task, 0);
-        std::unique_lock<std::mutex> l(m_);
-        finished_.wait(l, [&] { return done_.load() == bands; });
+        // Whatever is left is being drawn right now: waiting for it awake is shorter than being
+        // woken again on a busy machine.
+        for (int spins = 0; done_.load() < bands; ++spins) {
+            if (spins < 2000)
+                pause();
+            else
+                std::this_thread::yield();
+        }
     }
 
 private:
@@ -499,15 +511,12 @@ private:
                 return;
             if (!claim_.compare_exchange_weak(c, c + 1)) continue;
             task(static_cast<int>(c & 0xffffffffu), slot);
-            if (done_.fetch_add(1) + 1 == bands) {
-                std::lock_guard<std::mutex> l(m_);
-                finished_.notify_all();
-            }
+            done_.fetch_add(1);
         }
     }
 
     std::mutex runMutex_, m_;
-    std::condition_variable wake_, finished_;
+    std::condition_variable wake_;
     std::vector<std::thread> workers_;
     bool stop_ = false;
     uint32_t gen_ = 0;
