@@ -14,8 +14,8 @@
 #include "engine/backend/headless/script.h"
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/backend/sdl/window.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/main.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // question each) and a reward sprite taken from and given back to its clone pool.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/imghelper.h"
 #include "game/spawner.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/backend/sdl/offscreen.h"
-#include "engine/core/engine.h"
 #include "engine/io/files.h"
+#include "engine/runtime/engine.h"
 #include "game/src/flashlight.h"
 #include "game/texthelper.h"
 

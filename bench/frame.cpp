@@ -2,7 +2,7 @@
 // transitions and 200 timers, including building the draw list.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 using namespace eng;
 

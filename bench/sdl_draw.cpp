@@ -10,9 +10,9 @@
 #include <random>
 
 #include "engine/backend/sdl/offscreen.h"
-#include "engine/core/engine.h"
 #include "engine/display/sheet.h"
 #include "engine/io/files.h"
+#include "engine/runtime/engine.h"
 
 using namespace eng;
 

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_anim.h"

@@ -2,7 +2,7 @@
 // record and the settings load go through.
 #include <benchmark/benchmark.h>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/ql.h"
 

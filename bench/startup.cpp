@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/main.h"
 #include "game/ql.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_paths.h"

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/digest.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 #include "game/config.h"
 
 namespace fs = std::filesystem;

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/imghelper.h"
 #include "game/spawner.h"
 

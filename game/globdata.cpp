@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 #include "game/controlfiles.h"
 #include "game/inventory.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 
 namespace ql {
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/imghelper_layout.h"
 #include "game/toolkit_support.h"
 

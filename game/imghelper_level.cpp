@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "engine/core/easing.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "engine/core/easing.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "engine/widget/scrollview.h"
 #include "game/globals.h"
 #include "game/imghelper.h"

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 #include "game/config.h"
 #include "game/controlfiles.h"
 #include "game/globdata.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/json.h"
+#include "engine/runtime/engine.h"
 #include "game/config.h"
 #include "game/controlfiles.h"
 #include "game/globals.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "engine/core/scene.h"
 #include "engine/core/timers.h"
+#include "engine/runtime/scene.h"
 
 namespace ql {
 

@@ -1,7 +1,7 @@
 #include "game/loaderscreen.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/imghelper.h"
 #include "game/ql.h"
 

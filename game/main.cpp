@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
+#include "engine/runtime/engine.h"
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"

@@ -10,8 +10,8 @@
 #include "game/scrollmenu.h"
 #include "game/watchdog.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 #include "game/globdata.h"
 #include "game/inventory.h"

@@ -1,7 +1,7 @@
 #include "game/ql.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 namespace ql {
 

@@ -1,8 +1,8 @@
 #include "game/removal.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
+#include "engine/runtime/engine.h"
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"
 #include "game/imghelper_panels.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/imghelper_layout.h"

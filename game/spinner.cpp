@@ -1,6 +1,6 @@
 #include "game/spinner.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_panels.h"

@@ -1,8 +1,8 @@
 #include "game/toolkit_support.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/json.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/ql.h"

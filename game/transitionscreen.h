@@ -1,7 +1,7 @@
 #pragma once
 // The transition scene between the consent scene (or the scenes that no scene enters) and the
 // next one.
-#include "engine/core/scene.h"
+#include "engine/runtime/scene.h"
 
 namespace ql {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 

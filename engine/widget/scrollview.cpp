@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/easing.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 

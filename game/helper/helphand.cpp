@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/toolkit_support.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"
 #include "game/ql.h"

@@ -1,6 +1,6 @@
 #include "game/src/flashlight.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/imghelper_level.h"
 
 namespace ql {

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 

@@ -7,9 +7,9 @@
 #include "engine/backend/sdl/drawer.h"
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/backend/sdl/sound.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/runtime/engine.h"
 
 namespace eng {
 

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/io/files.h"
+#include "support/prelude_fixture.h"
+
+namespace {
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+Rgb pixelAt(const std::string& png, int x, int y) {
+    Rgb out;
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    if (!raw) return out;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (s && x >= 0 && y >= 0 && x < s->w && y < s->h) {
+        const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        out = {p[0], p[1], p[2]};
+    }
+    if (s) SDL_FreeSurface(s);
+    return out;
+}
+
+bool near(const Rgb& a, const Rgb& b) {
+    return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+}
+
+}  // namespace
+
+// The game as a player starts it, headless: five seconds on a fresh documents folder end on the
+// loading scene, with the loading picture on screen and both save files (and their backups)
+// written.
+TEST(Launch, FiveSecondsHeadlessEndOnTheLoadingPictureWithTheSaveFilesWritten) {
+    const auto dir = preludetest::freshDir();
+    const auto docs = dir / "documents";
+    const auto shot = dir / "shot.png";
+    const std::string cmd = std::string("'") + QL_QUELLORN_BIN +
+                            "' --headless --seconds 5 --screenshot '" + shot.string() +
+                            "' --documents '" + docs.string() + "' > '" +
+                            (dir / "log.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << eng::readText(dir / "log.txt").value_or("");
+    const auto log = eng::readText(dir / "log.txt").value_or("");
+    EXPECT_NE(log.find("start-up: 16"), std::string::npos);
+    EXPECT_NE(log.find("staying on the loading scene"), std::string::npos)
+        << "no intro in this build yet";
+
+    const Rgb purple{83, 0, 92};
+    EXPECT_TRUE(near(pixelAt(shot.string(), 10, 10), purple)) << "the loading picture's backdrop";
+    EXPECT_TRUE(near(pixelAt(shot.string(), 757, 1125), purple));
+    const Rgb centre = pixelAt(shot.string(), 384, 450);
+    EXPECT_GE(centre.r, 0) << "the screenshot reads back";
+    EXPECT_FALSE(near(centre, purple)) << "the picture itself stands in the middle";
+
+    for (const char* f :
+         {"settings.json", "dovevedid.json", "settingscopy.json", "dovevedidcopy.json"})
+        EXPECT_TRUE(eng::exists(docs / f)) << f;
+}

@@ -1,0 +1,194 @@
+// The window backend itself. Needs a display: skipped without one; window_check.sh runs these
+// under Xvfb.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+
+#include "engine/backend/sdl/drawer.h"
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/backend/sdl/window.h"
+#include "engine/runtime/engine.h"
+#include "support/picture_fixture.h"
+
+using namespace eng;
+
+namespace {
+
+struct OpenWindow {
+    std::unique_ptr<SdlBackend> window = SdlBackend::create();
+    std::unique_ptr<Engine> e;
+    explicit OpenWindow(const std::filesystem::path& docs) {
+        if (!window) return;
+        EngineConfig cfg;
+        cfg.pixelWidth = window->pixelWidth();
+        cfg.pixelHeight = window->pixelHeight();
+        cfg.documentsDir = docs.string();
+        e = std::make_unique<Engine>(cfg);
+        window->attach(*e);
+        e->setBackend(window.get());
+    }
+    ~OpenWindow() {
+        if (e) e->setBackend(nullptr);
+        e.reset();
+    }
+};
+
+void push(Uint32 type, SDL_Keycode k = 0) {
+    SDL_Event ev{};
+    ev.type = type;
+    if (type == SDL_KEYDOWN) ev.key.keysym.sym = k;
+    SDL_PushEvent(&ev);
+}
+
+TEST(SdlWindow, F12WritesAScreenshotIntoTheDocumentsAndClosingEndsTheLoop) {
+    auto docs = sdltest::tmpDir("window-docs");
+    OpenWindow w(docs);
+    if (!w.window) GTEST_SKIP() << "no display";
+    EXPECT_EQ(w.window->pixelWidth(), 432);
+    EXPECT_EQ(w.window->pixelHeight(), 640);
+    EXPECT_NEAR(w.e->screen().scale, 640.0 / 1136, 1e-9);
+    newRect(&w.e->stage(), 0, 0, 768, 1136)->setFillColor(0, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+        w.e->step(16);
+        w.window->present(w.e->render());
+    }
+    push(SDL_KEYDOWN, SDLK_F12);
+    push(SDL_KEYDOWN, SDLK_F12);  // the same second: a second name
+    EXPECT_TRUE(w.window->pollInput(*w.e));
+    std::vector<std::filesystem::path> shots;
+    for (auto& f : std::filesystem::directory_iterator(docs)) shots.push_back(f.path());
+    ASSERT_EQ(shots.size(), 2u);
+    for (auto& p : shots) {
+        EXPECT_EQ(p.extension(), ".png");
+        EXPECT_EQ(p.filename().string().rfind("screenshot-", 0), 0u) << p;
+        sdltest::Picture pic(p.string());
+        ASSERT_TRUE(pic.ok());
+        EXPECT_EQ(pic.width(), 433);
+        EXPECT_EQ(pic.height(), 640);
+        EXPECT_TRUE(sdltest::near(pic.at(200, 300), {0, 0, 255}));
+    }
+    push(SDL_QUIT);
+    EXPECT_FALSE(w.window->pollInput(*w.e));
+}
+
+}  // namespace
+
+namespace {
+
+// Big flat blocks, so that smooth scaling on the graphics card and nearest sampling in software
+// agree at their centres.
+struct Blocks {
+    std::string white;
+    explicit Blocks(const std::filesystem::path& dir) {
+        white = sdltest::writePicture(dir / "white.png", 16, 16, [](int x, int y) -> sdltest::Rgba {
+            return x < 8 || y < 8 ? sdltest::Rgba{255, 255, 255, 255}
+                                  : sdltest::Rgba{255, 255, 255, 0};
+        });
+    }
+    void build(Group* st) const {
+        newRect(st, 0, 0, 768, 1136)->setFillColor(0.5f, 0, 0);
+        auto tinted = newImage(st, white, 200, 200);
+        tinted->setPosition(40, 40);
+        tinted->setFillColor(0, 1, 0.5f);
+        auto turned = newImage(st, white, 200, 200);
+        turned->setPosition(560, 40);
+        turned->rotation = 90;
+        auto box = make<Container>(st, 200.0, 100.0);
+        box->setPosition(40, 300);
+        newRect(box.get(), -100, -100, 600, 600)->setFillColor(0, 0, 1);
+        auto added = newRect(st, 300, 300, 200, 200);
+        added->setFillColor(0, 0.5f, 0);
+        added->blendMode = BlendMode::Add;
+        auto mul = newRect(st, 540, 300, 200, 200);
+        mul->setFillColor(0.5f, 1, 1);
+        mul->blendMode = BlendMode::Multiply;
+        auto sil = newImage(st, white, 200, 200);
+        sil->setPosition(40, 560);
+        sil->fillEffect = FillEffect::Silhouette;
+        sil->setFillColor(1, 1, 0);
+        // A canvas: green with its right half erased by a picture.
+        auto canvas = make<CanvasImage>(st, 200.0, 200.0);
+        canvas->setPosition(540, 560);
+        newRect(canvas->group().get(), -100, -100, 200, 200)->setFillColor(0, 1, 0);
+        auto hole = newImage(canvas->group().get(), white, 200, 400);
+        hole->setPosition(0, -100);
+        hole->blendMode = BlendMode::Erase;
+        auto screen = newRect(st, 300, 560, 200, 200);
+        screen->setFillColor(0, 0.5f, 0);
+        screen->blendMode = BlendMode::Screen;
+    }
+};
+
+TEST(SdlWindow, TheWindowDrawsWhatTheOffscreenRendererDraws) {
+    auto dir = sdltest::tmpDir("window-compare");
+    OpenWindow w(dir);
+    if (!w.window) GTEST_SKIP() << "no display";
+    Blocks blocks(dir);
+    blocks.build(&w.e->stage());
+    const DrawList& list = w.e->render();
+    const Screen& s = w.e->screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    const int pw = w.window->pixelWidth(), ph = w.window->pixelHeight();
+
+    SDL_Renderer* r = w.window->renderer();
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    w.window->drawer().draw(list, view);
+    std::vector<uint32_t> shown(static_cast<size_t>(pw * ph));
+    ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), pw * 4), 0)
+        << SDL_GetError();
+    SDL_RenderPresent(r);
+
+    OffscreenRenderer off(pw, ph);
+    off.render(list, view);
+    auto path = (dir / "off.png").string();
+    ASSERT_TRUE(off.savePng(path));
+    sdltest::Picture pic(path);
+
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r, &info);
+    const bool custom = !(info.flags & SDL_RENDERER_SOFTWARE);
+    struct Probe {
+        const char* what;
+        double x, y;  // content units
+    } probes[] = {
+        {"background", 700, 1000},
+        {"tinted picture", 90, 90},
+        {"its clear quarter", 190, 190},
+        {"turned picture", 510, 90},
+        {"turned, clear quarter", 410, 190},
+        {"clipped rect", 140, 350},
+        {"outside the clip", 140, 420},
+        {"added rect", 400, 400},
+        {"multiplied rect", 640, 400},
+        {"silhouette", 90, 610},
+        {"silhouette, clear quarter", 190, 710},
+        {"canvas", 590, 660},
+        {"canvas, erased", 690, 600},
+    };
+    for (const auto& p : probes) {
+        int x = static_cast<int>((p.x - view.originX) * view.scale),
+            y = static_cast<int>((p.y - view.originY) * view.scale);
+        uint32_t v = shown[static_cast<size_t>(y * pw + x)];
+        sdltest::Rgba got{static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
+                          static_cast<int>(v & 255)};
+        EXPECT_TRUE(sdltest::near(got, pic.at(x, y), 4))
+            << p.what << ": window " << sdltest::str(got) << ", off screen "
+            << sdltest::str(pic.at(x, y)) << " (" << info.name << ")";
+    }
+    // Screen blending on a renderer with custom blend modes: 1 - (1 - 0.5)(1 - 0) = 0.5 red, 0.5
+    // green.
+    if (custom) {
+        int x = static_cast<int>((400 - view.originX) * view.scale),
+            y = static_cast<int>((660 - view.originY) * view.scale);
+        uint32_t v = shown[static_cast<size_t>(y * pw + x)];
+        EXPECT_TRUE(sdltest::near({static_cast<int>((v >> 16) & 255),
+                                   static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)},
+                                  {128, 128, 0}, 4));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The small skeleton files written for these tests.
+#include <memory>
+#include <string>
+
+#include "engine/skeleton/skeleton_data.h"
+#include "engine/skeleton/skeleton_json.h"
+
+namespace eng::skel::testfiles {
+
+inline std::string path(const std::string& name) {
+    return std::string(QL_SOURCE_DIR) + "/tests/engine/skeleton/data/" + name;
+}
+
+inline std::shared_ptr<SkeletonData> load(const std::string& name) {
+    SkeletonJson reader;
+    return reader.readSkeletonDataFile(path(name));
+}
+
+}  // namespace eng::skel::testfiles

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/paths.h"
+#include "engine/runtime/engine.h"
+#include "game/config.h"
+#include "support/core_fixture.h"
+
+namespace {
+
+TEST(Config, PlatformColumnFollowsPlatformNameAndEnvironment) {
+    struct Case {
+        const char* name;
+        const char* env;
+        ql::Platform want;
+        const char* os;
+    } cases[] = {
+        {"android", "device", ql::Platform::Android, "android"},
+        {"android", "simulator", ql::Platform::Simulator, "ios"},
+        {"ios", "device", ql::Platform::IOS, "ios"},
+        {"ios", "simulator", ql::Platform::Simulator, "ios"},
+        {"linux", "device", ql::Platform::Simulator, "ios"},
+        {"", "", ql::Platform::Simulator, "ios"},
+    };
+    ql::Config c;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + "/" + k.env);
+        auto p = ql::platformOf(k.name, k.env);
+        EXPECT_EQ(p, k.want);
+        EXPECT_EQ(c.column(p).os, k.os);
+    }
+    // Android rates under the package id and has no design keys; only the desktop has a metrics
+    // key.
+    EXPECT_EQ(c.column(ql::Platform::Android).rateID, c.appID);
+    EXPECT_FALSE(c.column(ql::Platform::Android).designKey);
+    EXPECT_FALSE(c.column(ql::Platform::IOS).metricsKey);
+    EXPECT_TRUE(c.column(ql::Platform::Simulator).metricsKey);
+    EXPECT_EQ(c.column(ql::Platform::Simulator).leaderboardKey, c.leaderboardIos);
+    EXPECT_EQ(c.column(ql::Platform::Simulator).haptics, ql::Haptics::Kind::Log);
+}
+
+TEST(Config, ContentHeightIsTallOnNarrowScreens) {
+    EXPECT_EQ(ql::contentHeightFor(768, 1136), 1136);
+    EXPECT_EQ(ql::contentHeightFor(1125, 2436), 1220);  // 524.6 < 600
+    EXPECT_EQ(ql::contentHeightFor(600, 1136), 1136);   // exactly 600 is not below
+    EXPECT_EQ(ql::contentHeightFor(0, 0), 1136);
+}
+
+TEST(Config, DocumentsFileOverridesResourceFileKeyByKey) {
+    auto dir = coretest::freshDir();
+    auto res = dir / "res", docs = dir / "docs";
+    std::filesystem::create_directories(res);
+    std::filesystem::create_directories(docs);
+    ASSERT_TRUE(eng::writeFileAtomic(
+        res / "config.json", R"({"digestSalt":"from-res","serverBase":"http://a","appID":"x.y"})"));
+    ASSERT_TRUE(eng::writeFileAtomic(docs / "config.json",
+                                     R"({"serverBase":"http://b","serverPassword":7})"));
+    eng::Paths paths;
+    paths.setResourceDir(res);
+    paths.setDocumentsDir(docs);
+    eng::ScopedLogCapture log;
+    auto c = ql::loadConfig(paths);
+    EXPECT_EQ(c.digestSalt, "from-res");
+    EXPECT_EQ(c.serverBase, "http://b");
+    EXPECT_EQ(c.appID, "x.y");
+    EXPECT_EQ(c.serverPassword, "");  // wrong type keeps the default
+    EXPECT_TRUE(log.contains("\"serverPassword\" is not a text"));
+}
+
+TEST(Config, MissingOrDamagedFilesKeepDefaults) {
+    auto dir = coretest::freshDir();
+    ASSERT_TRUE(eng::writeFileAtomic(dir / "config.json", "{not json"));
+    eng::Paths paths;
+    paths.setResourceDir(dir);
+    paths.setDocumentsDir(dir / "nothing-here");
+    eng::ScopedLogCapture log;
+    auto c = ql::loadConfig(paths);
+    EXPECT_EQ(c.digestSalt, ql::Config{}.digestSalt);
+    ASSERT_TRUE(eng::writeFileAtomic(dir / "config.json", "[1,2]"));
+    c = ql::loadConfig(paths);
+    EXPECT_EQ(c.appID, ql::Config{}.appID);
+    EXPECT_TRUE(log.contains("is not a JSON object"));
+}
+
+TEST(Registry, ScopeGivesAFreshRegistryAndRestoresThePrevious) {
+    ql::R().tupsToDrum = 5;
+    {
+        ql::RegistryScope scope;
+        EXPECT_EQ(&ql::R(), &scope.registry());
+        EXPECT_EQ(ql::R().tupsToDrum, 0);
+        EXPECT_TRUE(ql::R().atlases.empty());
+        EXPECT_EQ(ql::R().os, "ios");
+    }
+    EXPECT_EQ(ql::R().tupsToDrum, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Registry, HapticsByPlatform) {
+    eng::Engine e;
+    eng::ScopedLogCapture log;
+    ql::Haptics h;
+    h.kind = ql::Haptics::Kind::None;
+    h.vibrate("light");
+    h.kind = ql::Haptics::Kind::Device;
+    h.vibrate("heavy");
+    EXPECT_EQ(e.device().haptics, std::vector<std::string>{"heavy"});
+    EXPECT_FALSE(log.contains("VIBRATE"));
+    h.kind = ql::Haptics::Kind::Log;
+    h.vibrate("medium");
+    EXPECT_TRUE(log.contains("VIBRATE"));
+    EXPECT_EQ(e.device().haptics.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+# The differential test checks the candy arithmetic against GMP (tests only); the off-screen
+# tests read their pictures back pixel by pixel.
+target_link_libraries(test_${name} PRIVATE gmpxx gmp SDL2::SDL2 SDL2_image::SDL2_image)

@@ -1,0 +1,237 @@
+#include "game/globdata.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "support/savefiles_fixture.h"
+
+namespace {
+
+using eng::Json;
+using savestest::kSalt;
+using savestest::read;
+using savestest::write;
+
+Json fileJson(const std::filesystem::path& p) { return Json::parse(read(p)); }
+
+// Loads a stored settings text (null: no file) and gives the record after the load.
+Json loadFrom(const std::filesystem::path& docs, const char* stored) {
+    if (stored) savestest::write(docs / "settings.json", stored);
+    ql::inventory inv(docs, kSalt);
+    ql::globdata gd(docs, inv);
+    gd.load();
+    return gd.settings;
+}
+
+TEST(Globdata, FirstLaunchWritesDefaultsAndTheStartingInventory) {
+    auto docs = savestest::freshDir();
+    eng::Engine e;
+    eng::ScopedLogCapture quiet;
+    ql::inventory inv(docs, kSalt);
+    ql::globdata gd(docs, inv);
+    gd.load();
+
+    // The load's own save: every default, a first start, no layout yet.
+    Json atLoad = fileJson(docs / "settings.json");
+    Json want = ql::globdata::defaults(e.clock().dayOfYear());
+    want["start_count"] = 1;
+    EXPECT_EQ(atLoad, want);
+    EXPECT_EQ(gd.settings["layer"], ql::globdata::defaultLayer());
+    EXPECT_TRUE(inv.empty());
+    EXPECT_FALSE(std::filesystem::exists(docs / "dovevedid.json"));
+
+    ASSERT_TRUE(ql::giveStartingInventory(inv, gd));
+    Json afterFirstRun = fileJson(docs / "settings.json");
+    EXPECT_EQ(afterFirstRun["layer"]["tree_count"], 3);
+    EXPECT_EQ(afterFirstRun["layer"]["lasttree"].size(), 3u);
+    EXPECT_EQ(afterFirstRun["layer"]["lasttree"][0]["second"], 120);
+    EXPECT_EQ(*inv.getItemValue("egg_1a"), true);
+    EXPECT_TRUE(ql::controlfiles(docs, kSalt).checkValid());
+
+    // The next launch counts a second start and gives nothing again.
+    savestest::Launch next(docs);
+    EXPECT_FALSE(next.firstRun);
+    EXPECT_EQ(next.gd->settings["start_count"], 2);
+    EXPECT_EQ(next.gd->settings["layer"], afterFirstRun["layer"]);
+}
+
+TEST(Globdata, TextThatIsNotAnObjectGivesTheDefaultsAndIsKeptAside) {
+    const char* texts[] = {"", "not json", "[1,2,3]", "42", "\"text\"", "{\"score\":", "null"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        auto docs = savestest::freshDir();
+        eng::ScopedLogCapture log;
+        Json s = loadFrom(docs, text);
+        EXPECT_EQ(s["start_count"], 1);
+        EXPECT_EQ(s["versus_game"], "3.4");
+        EXPECT_TRUE(log.contains("not a JSON object"));
+        if (*text) {
+            EXPECT_EQ(read(docs / "settings.bad.json"), text);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(docs / "settings.bad.json"));
+        }
+    }
+}
+
+TEST(Globdata, MergeFillsMissingFieldsAndKeepsStoredOnes) {
+    struct Case {
+        const char* stored;
+        const char* pointer;  // where to look in the loaded record
+        const char* want;     // JSON
+    } cases[] = {
+        {R"({"lang":"de"})", "/lang", R"("en")"},
+        {R"({"lang":7})", "/lang", R"("en")"},
+        {R"({"training":{"trainComplete":true,"numberTrain":4}})", "/training",
+         R"({"trainComplete":true,"numberTrain":4,"zeroTree":[false,false,false]})"},
+        {R"({"seedlings":{"current":"s7"}})", "/seedlings", R"({"current":"s7","count":5})"},
+        {R"({"list_tpfones":[]})", "/list_tpfones", "[1]"},
+        {R"({"list_tpfones":[1,8]})", "/list_tpfones", "[1,8]"},
+        {R"({"next_fones":[23]})", "/next_fones", "[23,13,17,14,23]"},
+        {R"({"next_fones":[8,13,17,14,23,2,3]})", "/next_fones", "[8,13,17,14,23,2,3]"},
+        {R"({"musicOn":false,"hints":false})", "/musicOn", "false"},
+        {R"({"training":{"zeroTree":[true,null]}})", "/training/zeroTree", "[true,false,false]"},
+        {R"({"musicOn":null})", "/musicOn", "true"},
+        {R"({"gdpr":"true","blocker":{"current_phase":3,"hp":[1,2]}})", "/blocker",
+         R"({"current_phase":3,"hp":[1,2]})"},
+        {R"({"gdpr":"true"})", "/gdpr", R"("true")"},
+        {R"({"start_count":41})", "/start_count", "42"},
+        // A plain stored value stays whatever its type: the day of a claim replaces false.
+        {R"({"dailyreward":{"lastday":"123"}})", "/dailyreward", R"({"day":0,"lastday":"123"})"},
+        {R"({"score":"12"})", "/score", R"("12")"},
+        // Empty records and empty lists stand for each other.
+        {R"({"buddy_to_tree":[],"buddys":{}})", "/buddy_to_tree", "{}"},
+        {R"({"buddy_to_tree":[],"buddys":{}})", "/buddys", "[]"},
+        {R"({"map":{"tree_with_buddy":[{"type":"pok3"}]}})", "/map/tree_with_buddy",
+         R"([{"type":"pok3"}])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        auto docs = savestest::freshDir();
+        eng::ScopedLogCapture quiet;
+        Json s = loadFrom(docs, c.stored);
+        EXPECT_EQ(s.at(Json::json_pointer(c.pointer)), Json::parse(c.want));
+        // What was loaded is what was saved.
+        Json saved = fileJson(docs / "settings.json");
+        saved["layer"] = s["layer"];
+        EXPECT_EQ(saved, s);
+    }
+}
+
+TEST(Globdata, WrongTypesAtAnyDepthTakeTheDefaultWithALogLine) {
+    auto docs = savestest::freshDir();
+    const char* stored = R"({
+        "seedlings": 5,
+        "maxEggs": {"a": 1},
+        "list_tpfones": "1",
+        "training": {"numberTrain": 6, "zeroTree": [{"x": 1}, true]},
+        "missions": {"day_create_weekly_quest": "100", "weekly": [1, 2]},
+        "params_reward_box": {"append_ruby": true},
+        "facebook": {"list_friends": "nobody", "player_data": {"name": "Ann"}},
+        "achievement": {"vip": 0, "game": {"grow_buddys": {"level": 2}}},
+        "levels_egg": [1, 2],
+        "start_count": {"n": 1}
+    })";
+    eng::ScopedLogCapture log;
+    Json s = loadFrom(docs, stored);
+
+    EXPECT_EQ(s["seedlings"], Json::parse(R"({"current":"s1","count":5})"));
+    EXPECT_EQ(s["maxEggs"], 10);
+    EXPECT_EQ(s["list_tpfones"], Json::parse("[1]"));
+    EXPECT_EQ(
+        s["training"],
+        Json::parse(R"({"trainComplete":false,"numberTrain":6,"zeroTree":[false,true,false]})"));
+    EXPECT_EQ(s["missions"]["day_create_weekly_quest"], "100");
+    EXPECT_EQ(s["missions"]["weekly"],
+              Json::parse(R"({"id":"grow_buddys","current":0,"reward":"free_egg_1"})"));
+    EXPECT_EQ(s["params_reward_box"]["append_ruby"], Json::parse(R"({"cur":2,"max":2})"));
+    EXPECT_EQ(s["facebook"]["list_friends"], Json::array());
+    EXPECT_EQ(s["facebook"]["player_data"]["name"], "Ann");
+    EXPECT_EQ(s["achievement"]["vip"], Json::object());
+    EXPECT_EQ(s["achievement"]["game"]["grow_buddys"]["level"], 2);
+    EXPECT_EQ(s["levels_egg"], Json::parse(R"({"pok1":1})"));
+    EXPECT_EQ(s["start_count"], 1);
+
+    for (const char* field :
+         {"seedlings holds a number where a record belongs",
+          "maxEggs holds a record where a number belongs",
+          "list_tpfones holds a text where a list belongs",
+          "training.zeroTree[1] holds a record where a boolean belongs",
+          "missions.weekly holds a list where a record belongs",
+          "params_reward_box.append_ruby holds a boolean", "facebook.list_friends holds a text",
+          "achievement.vip holds a number", "levels_egg holds a list",
+          "start_count holds a record"}) {
+        EXPECT_TRUE(log.contains(field)) << field;
+    }
+
+    // Mended once, the file loads without complaint.
+    log.clear();
+    loadFrom(docs, nullptr);
+    EXPECT_FALSE(log.contains("belongs")) << log.lines().front();
+}
+
+TEST(Globdata, LayerIsAddedOnlyWhenMissingOrNotARecord) {
+    const char* own = R"({"layer":{"tree_count":12,"lasttree":[],"tree_cur":{"xp":3}}})";
+    auto docs = savestest::freshDir();
+    EXPECT_EQ(loadFrom(docs, own)["layer"], Json::parse(own)["layer"]);
+    eng::ScopedLogCapture log;
+    EXPECT_EQ(loadFrom(savestest::freshDir(), R"({"layer":[1]})")["layer"],
+              ql::globdata::defaultLayer());
+    EXPECT_TRUE(log.contains("default layout"));
+}
+
+TEST(Globdata, SaveWritesIndentedJsonWithoutDigestAndReportsFailure) {
+    auto docs = savestest::freshDir();
+    ql::inventory inv(docs, kSalt);
+    ql::globdata gd(docs, inv);
+    gd.load();
+    gd.settings["score"] = 77;
+    ASSERT_TRUE(gd.save());
+    const std::string text = read(docs / "settings.json");
+    EXPECT_EQ(text.front(), '{');
+    EXPECT_NE(text.find("\n  \"score\": 77"), std::string::npos);
+
+    gd.settings["score"] = 78;
+    eng::ScopedLogCapture log;
+    eng::setAtomicWriteHookForTesting([](const auto&, const auto&) { return false; });
+    const bool ok = gd.save();
+    eng::setAtomicWriteHookForTesting(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(log.contains("could not save settings.json"));
+    EXPECT_EQ(fileJson(docs / "settings.json")["score"], 77);
+    EXPECT_EQ(gd.settings["score"], 78);
+}
+
+TEST(Globdata, CheckLang) {
+    auto docs = savestest::freshDir();
+    ql::inventory inv(docs, kSalt);
+    ql::globdata gd(docs, inv);
+    gd.settings["lang"] = "en";
+    EXPECT_TRUE(gd.check_lang());
+    for (const Json& other : {Json("de"), Json(1), Json::object(), Json()}) {
+        gd.settings["lang"] = other;
+        EXPECT_FALSE(gd.check_lang()) << other;
+    }
+}
+
+TEST(Globdata, RemoveFilesDeletesEverySaveAndStopsSaving) {
+    auto docs = savestest::freshDir();
+    eng::Engine e;
+    savestest::Launch launch(docs);
+    ASSERT_TRUE(ql::controlfiles(docs, kSalt).refresh());
+    write(docs / "keep.json", "{}");
+
+    launch.gd->remove_files();
+    for (const char* name :
+         {"settings.json", "settingscopy.json", "dovevedid.json", "dovevedidcopy.json"}) {
+        EXPECT_FALSE(std::filesystem::exists(docs / name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(docs / "keep.json"));
+    EXPECT_TRUE(e.exitRequested());
+    EXPECT_FALSE(launch.gd->save());
+    EXPECT_FALSE(launch.inv->saveItems());
+    EXPECT_FALSE(std::filesystem::exists(docs / "settings.json"));
+    EXPECT_FALSE(std::filesystem::exists(docs / "dovevedid.json"));
+}
+
+}  // namespace

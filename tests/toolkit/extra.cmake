@@ -1,2 +1,0 @@
-# The screenshot test reads its picture back pixel by pixel.
-target_link_libraries(test_${name} PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)

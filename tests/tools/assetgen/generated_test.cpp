@@ -1,0 +1,217 @@
+// The generated resources: every picture at its size, panels in their tint, the
+// pill sheets, the loading picture, the fonts and the sounds in a format the mixer reads.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/display/assets.h"
+#include "engine/particles/emitter_params.h"
+#include "support/sheet_catalogue.h"
+#include "tools/assetgen/panel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRes = QL_RES_DIR;
+
+fs::path at2x(const fs::path& p) {
+    fs::path q = p;
+    q.replace_filename(p.stem().string() + "@2x" + p.extension().string());
+    return q;
+}
+
+// RGBA of one pixel of a picture file.
+struct Pixels {
+    explicit Pixels(const fs::path& file) {
+        SDL_Surface* s = IMG_Load(file.c_str());
+        if (s) {
+            surf = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+            SDL_FreeSurface(s);
+        }
+    }
+    ~Pixels() {
+        if (surf) SDL_FreeSurface(surf);
+    }
+    std::array<uint8_t, 4> at(int x, int y) const {
+        const auto* p = static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    SDL_Surface* surf = nullptr;
+};
+
+}  // namespace
+
+using assetstest::SheetCatalogue;
+
+TEST_F(SheetCatalogue, SheetFramesArePanelsInTheirTint) {
+    const std::vector<std::pair<std::string, std::string>> frames = {
+        {"res.common.food", "food_37"},
+        {"res.blockers.blocker_16", "blocker_16_2"},  // trimmed: the kept rectangle is the panel
+        {"res.tree.face", "tr_face"},
+        {"res.common.common_2", "bubble"},  // the first of two names on one rectangle
+    };
+    for (const auto& [dotted, name] : frames) {
+        SCOPED_TRACE(name);
+        auto info = ih->descriptors().load(dotted).sheet_info;
+        ASSERT_TRUE(info);
+        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex(name) - 1)];
+        std::string pic = dotted;
+        std::replace(pic.begin(), pic.end(), '.', '/');
+        const assetgen::Rgb tint = assetgen::panelTint(name);
+        for (int scale : {1, 2}) {
+            Pixels px(scale == 1 ? kRes / (pic + ".png") : at2x(kRes / (pic + ".png")));
+            ASSERT_TRUE(px.surf);
+            ASSERT_EQ(px.surf->w, int(info->getSheet().sheetContentWidth) * scale);
+            // Inside the rim, above the label.
+            const auto c = px.at(int(f.x + f.width / 2) * scale, int(f.y + 3) * scale);
+            EXPECT_EQ(c, (std::array<uint8_t, 4>{tint.r, tint.g, tint.b, 255}));
+            // Between frames the sheet is transparent.
+            if (f.x >= 1) {
+                EXPECT_NE(px.at(int(f.x - 1) * scale, int(f.y + f.height / 2) * scale),
+                          (std::array<uint8_t, 4>{tint.r, tint.g, tint.b, 255}));
+            }
+        }
+    }
+}
+
+TEST_F(SheetCatalogue, EveryPictureExistsAtItsSize) {
+    const fs::path root = fs::path(QL_SOURCE_DIR) / "game" / "res";
+    int checked = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        auto rel = fs::relative(e.path(), root);
+        rel.replace_extension();
+        std::string dotted = "res";
+        for (const auto& part : rel) dotted += "." + part.string();
+        SCOPED_TRACE(dotted);
+        ql::Descriptor d = ih->descriptors().load(dotted);
+        ASSERT_TRUE(d.loaded());
+        std::vector<std::tuple<fs::path, int, int>> pictures;
+        if (d.imageList) {
+            for (const auto& [n, im] : d.imageList->images)
+                pictures.emplace_back(kRes / im.path, int(im.w), int(im.h));
+        } else {
+            std::string pic = dotted;
+            std::replace(pic.begin(), pic.end(), '.', '/');
+            const auto& s = d.sheet_info->getSheet();
+            pictures.emplace_back(kRes / (pic + ".png"), int(s.sheetContentWidth),
+                                  int(s.sheetContentHeight));
+        }
+        for (const auto& [file, w, h] : pictures) {
+            int pw = 0, ph = 0;
+            ASSERT_TRUE(eng::readImageSize(file.string(), pw, ph)) << file;
+            EXPECT_EQ(std::pair(pw, ph), std::pair(w, h)) << file;
+            ASSERT_TRUE(eng::readImageSize(at2x(file).string(), pw, ph)) << at2x(file);
+            EXPECT_EQ(std::pair(pw, ph), std::pair(2 * w, 2 * h)) << at2x(file);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 76 + 23 + 26 + 105 + 61 + 73 + 5);
+    // The two intro backgrounds are JPEG files.
+    std::ifstream jpg(kRes / "res/into/tex_ou_bg_1.jpg", std::ios::binary);
+    EXPECT_EQ(jpg.get(), 0xFF);
+    EXPECT_EQ(jpg.get(), 0xD8);
+}
+
+TEST(Generated, PillSheetsLoadingPictureAndFonts) {
+    const std::tuple<const char*, int, int> pills[] = {
+        {"white_180", 132, 90}, {"white_156", 120, 78},      {"white_132", 108, 66},
+        {"white_120", 90, 60},  {"white_104", 90, 52},       {"white_90", 18, 45},
+        {"white_76", 66, 38},   {"bubble_160_off", 195, 80}, {"bubble_160_on", 195, 80}};
+    for (const auto& [name, w, h] : pills) {
+        SCOPED_TRACE(name);
+        const fs::path file = kRes / "res/bg_button" / (std::string(name) + ".png");
+        int pw = 0, ph = 0;
+        ASSERT_TRUE(eng::readPngSize(file.string(), pw, ph));
+        EXPECT_EQ(std::pair(pw, ph), std::pair(w, h));
+        // The middle frame is white all the way down its centre line (the game tints it).
+        Pixels px(file);
+        ASSERT_TRUE(px.surf);
+        EXPECT_EQ(px.at(w / 2, h / 2), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    }
+    int pw = 0, ph = 0;
+    EXPECT_TRUE(eng::readPngSize((kRes / "Portrait.png").string(), pw, ph));
+    for (const char* weight : {"regular", "medium", "bold"}) {
+        const fs::path font = kRes / "fonts" / (std::string("Rubik-") + weight + ".ttf");
+        ASSERT_TRUE(fs::exists(font)) << font;
+        std::ifstream in(font, std::ios::binary);
+        char magic[4] = {};
+        in.read(magic, 4);
+        EXPECT_EQ(std::string(magic, 4), std::string("\0\1\0\0", 4)) << font;
+    }
+}
+
+TEST(Generated, EverySoundIsPcmWaveWithALength) {
+    std::vector<std::string> files = {"res/sounds/1.mp3", "res/main_theme.mp3",
+                                      "res/congrat/c1_en.mp3", "res/congrat/c4_en.mp3"};
+    for (const char* id :
+         {"open",         "close",      "takepok",      "flypok",     "putall",    "putDress",
+          "clickEgg_1",   "clickEgg_2", "clickEgg_3",   "clickEgg_4", "upTree",    "upPok",
+          "flybobs",      "clickPok",   "openWgtBonus", "showChest",  "openChest", "boxpolerwd",
+          "boxpolerwdin", "purchase",   "mblock_fin",   "mblock_hit"})
+        files.push_back(std::string("res/sounds/") + id + ".mp3");
+    for (const auto& f : files) {
+        SCOPED_TRACE(f);
+        std::ifstream in(kRes / f, std::ios::binary);
+        ASSERT_TRUE(in);
+        unsigned char h[44];
+        ASSERT_TRUE(in.read(reinterpret_cast<char*>(h), 44));
+        auto u32 = [&](int o) {
+            return uint32_t(h[o]) | uint32_t(h[o + 1]) << 8 | uint32_t(h[o + 2]) << 16 |
+                   uint32_t(h[o + 3]) << 24;
+        };
+        auto u16 = [&](int o) { return uint16_t(h[o] | h[o + 1] << 8); };
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(h), 4), "RIFF");
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(h + 8), 4), "WAVE");
+        EXPECT_EQ(u16(20), 1);  // PCM
+        const uint32_t rate = u32(24), bytes = u32(40);
+        EXPECT_EQ(u32(4), 36 + bytes);
+        EXPECT_EQ(fs::file_size(kRes / f), 44 + bytes);
+        const double seconds = double(bytes) / (rate * u16(32));
+        EXPECT_GT(seconds, 0.1);
+        EXPECT_LT(seconds, 10.0);
+    }
+}
+
+TEST(Generated, EveryEmitterFileReadsAndItsTextureExists) {
+    const std::vector<std::string> pexFiles = {"res/particle/cloth_vip/cloth_vip_1.pex",
+                                               "res/particle/cloth_vip/cloth_vip_2.pex",
+                                               "res/particle/cloth_vip/cloth_vip_3.pex",
+                                               "res/particle/tree_blocker/tree.pex",
+                                               "res/particle/tree_blocker/tree_5.pex",
+                                               "res/particle/tree_blocker/tree_off.pex",
+                                               "res/particle/rain/rain.pex",
+                                               "res/particle/firefly/firefly.pex",
+                                               "res/particle/box/boxpart.pex",
+                                               "res/particle/btn/sub.pex",
+                                               "res/blockers/particle/p2.pex"};
+    for (const auto& f : pexFiles) {
+        SCOPED_TRACE(f);
+        auto p = eng::loadPexFile((kRes / f).string());
+        ASSERT_TRUE(p);
+        EXPECT_GT(p->maxParticles, 0);
+        EXPECT_TRUE(fs::exists(kRes / fs::path(f).parent_path() / p->textureFileName));
+    }
+    for (const char* f : {"res/particle/smoke.json", "res/particle/drum.json",
+                          "res/blockers/particle/fog_blocker.json"}) {
+        SCOPED_TRACE(f);
+        std::ifstream in(kRes / f);
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(j.is_discarded());
+        auto p = eng::emitterParamsFromJson(j, f);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(fs::exists(kRes / p->textureFileName));
+    }
+    for (const char* t : {"res/particle/rain/snow.png", "res/blockers/particle/texture20.png"}) {
+        int w = 0, h = 0;
+        EXPECT_TRUE(eng::readPngSize((kRes / t).string(), w, h)) << t;
+    }
+}
