@@ -319,19 +319,37 @@ BlitPath Blitter::bestPath() {
     return best;
 }
 
+namespace {
+// Whether t[i] == t[0] + i for every i < n: a picture drawn at its own size reads its columns
+// (and rows) as they lie.
+bool runsOn(const int* t, int n) {
+    for (int i = 1; i < n; ++i)
+        if (t[i] != t[0] + i) return false;
+    return true;
+}
+}  // namespace
+
 void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
                    const int* cols, const int* rows, BlitColor color, BlitMode mode) {
-    // Drawn at its own size the picture's columns follow each other: read them as they lie.
-    bool contiguous = true;
-    for (int i = 1; i < w && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+    if (w <= 0 || h <= 0) return;
+    span(dst, x0, y0, w, h, src, runsOn(cols, w) ? nullptr : cols, cols[0], rows, 0, color, mode);
+}
+
+void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
+                   const int* cols, int col0, const int* rows, int row0, BlitColor color,
+                   BlitMode mode) {
     const RowFn blend =
-        contiguous ? rowKernel<true>(path_, mode, color) : rowKernel<false>(path_, mode, color);
+        cols ? rowKernel<false>(path_, mode, color) : rowKernel<true>(path_, mode, color);
+    const int first = cols ? cols[0] : col0;
+    auto source = [&](int j) {
+        return src.pixels + static_cast<ptrdiff_t>(rows ? rows[j] : row0 + j) * src.pitch;
+    };
     // A sprite's rows lie far apart in the target: asking for the rows ahead early keeps the
     // blending from waiting on memory.
     constexpr int kAhead = 2;
     auto prefetch = [&](int j) {
         const uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
-        const uint32_t* from = src.pixels + static_cast<ptrdiff_t>(rows[j]) * src.pitch + cols[0];
+        const uint32_t* from = source(j) + first;
         for (int i = 0; i < w; i += 16) {
             __builtin_prefetch(row + i, 1);
             __builtin_prefetch(from + i, 0);
@@ -342,8 +360,7 @@ void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
     for (int j = 0; j < h; ++j) {
         if (j + kAhead < h) prefetch(j + kAhead);
         uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
-        const uint32_t* from = src.pixels + static_cast<ptrdiff_t>(rows[j]) * src.pitch;
-        blend(row, contiguous ? from + cols[0] : from, cols, w, color);
+        blend(row, cols ? source(j) : source(j) + col0, cols, w, color);
     }
 }
 
@@ -559,9 +576,16 @@ void BlitQueue::add(const Job& job) {
 void BlitQueue::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
                      const int* cols, const int* rows, BlitColor color, BlitMode mode) {
     if (w <= 0 || h <= 0) return;
-    Job job{false, dst, src, color, mode, x0, y0, w, h, tables_.size(), {}, {}, {}};
-    tables_.insert(tables_.end(), cols, cols + w);
-    tables_.insert(tables_.end(), rows, rows + h);
+    Job job{dst, src, color, mode, false, x0, y0, w, h, cols[0], rows[0], -1, -1};
+    // Tables only for pictures drawn at another size or flipped: the rest need none.
+    if (!runsOn(cols, w)) {
+        job.cols = static_cast<int>(tables_.size());
+        tables_.insert(tables_.end(), cols, cols + w);
+    }
+    if (!runsOn(rows, h)) {
+        job.rows = static_cast<int>(tables_.size());
+        tables_.insert(tables_.end(), rows, rows + h);
+    }
     pixels_ += static_cast<long>(w) * h;
     add(job);
 }
@@ -578,7 +602,8 @@ void BlitQueue::parallelogram(const BlitTarget& dst, const BlitCorner& a, const 
     if (!(bottom > top) || !(right > left)) return;
     const int y0 = static_cast<int>(top), h = static_cast<int>(bottom) - y0;
     pixels_ += static_cast<long>(right - left) * h;
-    add(Job{true, dst, src, color, mode, 0, y0, 0, h, 0, a, b, d});
+    add(Job{dst, src, color, mode, true, 0, y0, 0, h, 0, 0, static_cast<int>(corners_.size()), -1});
+    corners_.push_back({a, b, d});
 }
 
 void BlitQueue::drawBand(int band, Blitter& blitter) {
@@ -589,14 +614,16 @@ void BlitQueue::drawBand(int band, Blitter& blitter) {
             BlitTarget t = j.dst;
             t.clipY0 = std::max(t.clipY0, b0);
             t.clipY1 = std::min(t.clipY1, b1);
-            blitter.parallelogram(t, j.a, j.b, j.d, j.src, j.color, j.mode);
-        } else {
-            const int r0 = std::max(j.y0, b0), r1 = std::min(j.y0 + j.h, b1);
-            if (r1 <= r0) continue;
-            const int* cols = tables_.data() + j.tables;
-            blitter.rect(j.dst, j.x0, r0, j.w, r1 - r0, j.src, cols, cols + j.w + (r0 - j.y0),
-                         j.color, j.mode);
+            const Corners& c = corners_[static_cast<size_t>(j.cols)];
+            blitter.parallelogram(t, c.a, c.b, c.d, j.src, j.color, j.mode);
+            continue;
         }
+        const int r0 = std::max(j.y0, b0), r1 = std::min(j.y0 + j.h, b1);
+        if (r1 <= r0) continue;
+        const int* cols = j.cols >= 0 ? tables_.data() + j.cols : nullptr;
+        const int* rows = j.rows >= 0 ? tables_.data() + j.rows + (r0 - j.y0) : nullptr;
+        blitter.span(j.dst, j.x0, r0, j.w, r1 - r0, j.src, cols, j.col0, rows, j.row0 + (r0 - j.y0),
+                     j.color, j.mode);
     }
 }
 
@@ -612,6 +639,7 @@ void BlitQueue::run() {
     }
     jobs_.clear();
     tables_.clear();
+    corners_.clear();
     for (auto& b : bands_) b.clear();
     pixels_ = 0;
 }

@@ -58,6 +58,12 @@ public:
                        const BlitCorner& d, const BlitSource& src, BlitColor color, BlitMode mode);
 
 private:
+    friend class BlitQueue;
+    // rect() with the source column of pixel i at cols[i], or col0 + i when cols is null, and the
+    // source row of row j at rows[j], or row0 + j when rows is null.
+    void span(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
+              const int* cols, int col0, const int* rows, int row0, BlitColor color, BlitMode mode);
+
     BlitPath path_;
     std::vector<int> offsets_;
 };
@@ -87,14 +93,19 @@ public:
     static int defaultThreads();
 
 private:
+    // Kept small: a band reads every job that touches it.
     struct Job {
-        bool turned;
         BlitTarget dst;
         BlitSource src;
         BlitColor color;
         BlitMode mode;
+        bool turned;
         int x0, y0, w, h;  // a rectangle; rows y0 .. y0 + h of a parallelogram's reach
-        size_t tables;     // where its columns, then its rows, start in tables_
+        // Source columns and rows of a rectangle: from col0 and row0 one by one, or (at 0 or
+        // more) where they start in tables_. A parallelogram's corners are corners_[cols].
+        int col0, row0, cols, rows;
+    };
+    struct Corners {
         BlitCorner a, b, d;
     };
     void add(const Job& job);
@@ -103,6 +114,7 @@ private:
     int threads_, bandRows_;
     std::vector<Job> jobs_;
     std::vector<int> tables_;
+    std::vector<Corners> corners_;
     std::vector<std::vector<uint32_t>> bands_;  // the jobs touching each band, in order
     std::vector<Blitter> blitters_;             // one per thread: each keeps its own scratch
     long pixels_ = 0;                           // roughly what the queue has to draw

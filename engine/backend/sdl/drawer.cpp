@@ -63,6 +63,18 @@ bool sameColor(const SDL_Color& a, const SDL_Color& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// std::round without a library call per corner (the drawer rounds four per picture).
+double roundHalfAway(double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return v;  // whole already, or NaN
+    double t = static_cast<double>(static_cast<int64_t>(v));
+    const double rest = v - t;  // exact
+    if (rest >= 0.5)
+        t += 1;
+    else if (rest <= -0.5)
+        t -= 1;
+    return t;
+}
+
 // Source column (or row) of each target pixel in [p0, p1) of an edge that runs from pixel e0 to
 // e1 while the picture coordinate runs from t0 to t1 (0..1 of `size`): nearest texel at the
 // pixel's centre, kept inside the region so that a sheet's neighbouring frames never bleed in.
@@ -431,10 +443,10 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
             std::swap(y0, y1);
             std::swap(v0, v1);
         }
-        int px0 = static_cast<int>(std::max<double>(clipX0_, std::round(x0)));
-        int px1 = static_cast<int>(std::min<double>(clipX1_, std::round(x1)));
-        int py0 = static_cast<int>(std::max<double>(clipY0_, std::round(y0)));
-        int py1 = static_cast<int>(std::min<double>(clipY1_, std::round(y1)));
+        int px0 = static_cast<int>(std::max<double>(clipX0_, roundHalfAway(x0)));
+        int px1 = static_cast<int>(std::min<double>(clipX1_, roundHalfAway(x1)));
+        int py0 = static_cast<int>(std::max<double>(clipY0_, roundHalfAway(y0)));
+        int py1 = static_cast<int>(std::min<double>(clipY1_, roundHalfAway(y1)));
         if (px1 <= px0 || py1 <= py0 || a.color.a == 0) return true;  // nothing shows
         texels(cols_, px0, px1, x0, x1, u0, u1, src->w);
         texels(rows_, py0, py1, y0, y1, v0, v1, src->h);

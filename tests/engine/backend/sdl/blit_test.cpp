@@ -213,7 +213,9 @@ TEST(BlitQueue, DrawingByBandsOnSeveralThreadsGivesThePictureOfOneBlitAfterAnoth
             const int x0 = std::max(sh.x, to.clipX0), y0 = std::max(sh.y, 0);
             const int x1 = std::min(sh.x + sh.w, to.clipX1), y1 = std::min(sh.y + sh.h, n);
             if (x1 <= x0 || y1 <= y0) continue;
-            for (int i = 0; i < x1 - x0; ++i) cols[static_cast<size_t>(i)] = (i * 3) % 64;
+            // Columns read as they lie (a picture at its own size) or sampled.
+            for (int i = 0; i < x1 - x0; ++i)
+                cols[static_cast<size_t>(i)] = sh.w % 2 ? i + 2 : (i * 3) % 64;
             for (int j = 0; j < y1 - y0; ++j) rows[static_cast<size_t>(j)] = (j + sh.w) % 64;
             rect(to, x0, y0, x1 - x0, y1 - y0, sh.color, sh.mode);
         }
