@@ -293,15 +293,16 @@ void solve(double f0, double k, double lo, double hi, double& from, double& to) 
 }  // namespace
 
 bool Blitter::available(BlitPath path) {
+#if defined(__SSE2__)
+    constexpr bool sse2 = true;
+#else
+    constexpr bool sse2 = false;
+#endif
     switch (path) {
         case BlitPath::Plain:
             return true;
         case BlitPath::Sse2:
-#if defined(__SSE2__)
-            return true;
-#else
-            return false;
-#endif
+            return sse2;
         case BlitPath::Avx2:
 #if defined(QL_BLIT_AVX2)
             return __builtin_cpu_supports("avx2");
