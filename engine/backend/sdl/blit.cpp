@@ -577,7 +577,7 @@ void BlitQueue::add(const Job& job) {
 void BlitQueue::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
                      const int* cols, const int* rows, BlitColor color, BlitMode mode) {
     if (w <= 0 || h <= 0) return;
-    Job job{dst, src, color, mode, false, x0, y0, w, h, cols[0], rows[0], -1, -1};
+    Job job{dst, src, color, mode, Job::Kind::Rect, x0, y0, w, h, 0, cols[0], rows[0], -1, -1};
     // Tables only for pictures drawn at another size or flipped: the rest need none.
     if (!runsOn(cols, w)) {
         job.cols = static_cast<int>(tables_.size());
@@ -603,15 +603,43 @@ void BlitQueue::parallelogram(const BlitTarget& dst, const BlitCorner& a, const 
     if (!(bottom > top) || !(right > left)) return;
     const int y0 = static_cast<int>(top), h = static_cast<int>(bottom) - y0;
     pixels_ += static_cast<long>(right - left) * h;
-    add(Job{dst, src, color, mode, true, 0, y0, 0, h, 0, 0, static_cast<int>(corners_.size()), -1});
+    add(Job{dst, src, color, mode, Job::Kind::Turned, 0, y0, 0, h, 0, 0, 0,
+            static_cast<int>(corners_.size()), -1});
     corners_.push_back({a, b, d});
+}
+
+void BlitQueue::fill(const BlitTarget& dst, uint32_t argb) {
+    const int w = dst.clipX1 - dst.clipX0, h = dst.clipY1 - dst.clipY0;
+    if (w <= 0 || h <= 0) return;
+    pixels_ += static_cast<long>(w) * h / 4;  // a store per pixel, no blend
+    add(Job{dst,
+            {},
+            {},
+            BlitMode::Over,
+            Job::Kind::Fill,
+            dst.clipX0,
+            dst.clipY0,
+            w,
+            h,
+            argb,
+            0,
+            0,
+            -1,
+            -1});
 }
 
 void BlitQueue::drawBand(int band, Blitter& blitter) {
     const int b0 = band * bandRows_, b1 = b0 + bandRows_;
     for (uint32_t i : bands_[static_cast<size_t>(band)]) {
         const Job& j = jobs_[i];
-        if (j.turned) {
+        if (j.kind == Job::Kind::Fill) {
+            const int r0 = std::max(j.y0, b0), r1 = std::min(j.y0 + j.h, b1);
+            for (int y = r0; y < r1; ++y)
+                std::fill_n(j.dst.pixels + static_cast<ptrdiff_t>(y) * j.dst.pitch + j.x0, j.w,
+                            j.argb);
+            continue;
+        }
+        if (j.kind == Job::Kind::Turned) {
             BlitTarget t = j.dst;
             t.clipY0 = std::max(t.clipY0, b0);
             t.clipY1 = std::min(t.clipY1, b1);

@@ -85,6 +85,9 @@ public:
               const int* cols, const int* rows, BlitColor color, BlitMode mode);
     void parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b,
                        const BlitCorner& d, const BlitSource& src, BlitColor color, BlitMode mode);
+    // Sets every pixel of the target's clip area to `argb`, as a clear does; drawn band by band
+    // like the rest, so each band is still in the cache when the pictures are blended onto it.
+    void fill(const BlitTarget& dst, uint32_t argb);
     bool empty() const { return jobs_.empty(); }
     // Draws everything queued, then empties the queue.
     void run();
@@ -99,8 +102,9 @@ private:
         BlitSource src;
         BlitColor color;
         BlitMode mode;
-        bool turned;
+        enum class Kind : uint8_t { Rect, Turned, Fill } kind;
         int x0, y0, w, h;  // a rectangle; rows y0 .. y0 + h of a parallelogram's reach
+        uint32_t argb;     // a fill's colour
         // Source columns and rows of a rectangle: from col0 and row0 one by one, or (at 0 or
         // more) where they start in tables_. A parallelogram's corners are corners_[cols].
         int col0, row0, cols, rows;

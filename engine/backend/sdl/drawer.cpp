@@ -319,8 +319,7 @@ void SdlDrawer::renderCanvas(const RenderTarget& t, double scale) {
         c.drawer = std::make_unique<SdlDrawer>(c.renderer, c.surface);
     }
     SDL_SetRenderDrawBlendMode(c.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 0);
-    SDL_RenderClear(c.renderer);
+    c.drawer->clear(0, 0, 0, 0);
     c.drawer->draw(t.content, View{scale, 0, 0});
     SDL_RenderFlush(c.renderer);
     c.version = t.version;
@@ -328,6 +327,20 @@ void SdlDrawer::renderCanvas(const RenderTarget& t, double scale) {
     c.src = Source{};
     c.src.pixels = c.surface;
     c.src.loaded = true;
+}
+
+void SdlDrawer::clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    SDL_SetRenderDrawColor(r_, r, g, b, a);
+    if (!target_) {
+        SDL_RenderClear(r_);
+        sdlPending_ = true;
+        return;
+    }
+    // Like SDL's clear: the whole surface, whatever the clip.
+    const BlitTarget all{
+        static_cast<uint32_t*>(target_->pixels), target_->pitch / 4, 0, 0, target_->w, target_->h};
+    blits_.fill(all, static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
+                         static_cast<uint32_t>(g) << 8 | b);
 }
 
 void SdlDrawer::draw(const DrawList& list, const View& view) {

@@ -235,7 +235,9 @@ TEST(BlitQueue, DrawingByBandsOnSeveralThreadsGivesThePictureOfOneBlitAfterAnoth
         std::vector<uint32_t> got = start;
         BlitQueue queue(Blitter::bestPath(), threads, 7);
         for (int frame = 0; frame < 2; ++frame) {  // a second frame reuses the emptied queue
-            got = start;
+            // The background comes from a queued clear, as a frame's does.
+            got.assign(got.size(), argb(0, 1, 2, 3));
+            queue.fill({got.data(), n, 0, 0, n, n}, start[0]);
             paint(
                 [&](BlitTarget to, int x, int y, int w, int h, BlitColor c, BlitMode m) {
                     to.pixels = got.data();
