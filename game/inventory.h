@@ -19,8 +19,6 @@ class inventory {
 public:
     static constexpr const char* filename = "dovevedid.json";
     static constexpr const char* legacyFilename = "data.json";
-    // Where a text that fails its check is kept before the store starts afresh.
-    static constexpr const char* damagedFilename = "dovevedid.bad.json";
 
     // Empty until `setup` reads the file.
     inventory(std::filesystem::path documents, std::string salt);
@@ -36,8 +34,17 @@ public:
     // be written; the store stays in memory either way.
     bool saveItems();
 
-    // Moves a legacy "data.json" over the file, then reads the store from it.
+    // Moves a legacy "data.json" over the file, then reads the store from it. A text that
+    // fails its check is kept aside (time-stamped) before the store starts afresh; a file that
+    // cannot be read, or whose text cannot be kept aside, blocks every later save.
     void setup();
+
+    // Nothing may be written this run: the file could not be read (or kept aside) and must stay
+    // as it is. `why` is logged once.
+    void block(const std::string& why);
+    bool blocked() const { return blocked_; }
+    // The last write attempt failed (or was blocked).
+    bool lastSaveFailed() const { return lastSaveFailed_; }
 
     bool empty() const { return store_.empty(); }
     // Every entry as saved: key -> {"value": v}.
@@ -51,12 +58,14 @@ public:
 
 private:
     void moveLegacyFile();
-    void keepDamaged(const std::string& text, const std::string& problem);
+    void keepDamaged(const std::string& problem);
 
     std::filesystem::path documents_;
     std::string salt_;
     eng::Json store_ = eng::Json::object();
     bool savingDisabled_ = false;
+    bool blocked_ = false;
+    bool lastSaveFailed_ = false;
 };
 
 // The first run's starting inventory: when the store has no "egg_1a", sets the

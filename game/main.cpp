@@ -2,16 +2,21 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
+#include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
+#include "game/effects.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -22,11 +27,14 @@
 #include "game/ql.h"
 #include "game/removal.h"
 #include "game/scrollmenu.h"
+#include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/skelview.h"
 #include "game/spawner.h"
 #include "game/spinner.h"
 #include "game/src/reload_texture.h"
+#include "game/stategrid.h"
+#include "game/statepanel.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
@@ -155,6 +163,28 @@ void saveInMemory() {
     if (R().GD) R().GD->save();
 }
 
+int saveStatus() {
+    if (!hasRegistry()) return 0;
+    const QL& r = R();
+    const std::string folder = "\"" + eng::printable(saveFolder().string()) + "\"";
+    if ((r.GD && r.GD->blocked()) || (r.inventory && r.inventory->blocked())) {
+        eng::log("ERROR: a save file in " + folder +
+                 " could not be read or kept aside; the game ran without saving and left it as "
+                 "it was");
+        return 1;
+    }
+    if ((r.GD && r.GD->lastSaveFailed()) || (r.inventory && r.inventory->lastSaveFailed())) {
+        std::error_code ec;
+        const bool notFolder = std::filesystem::exists(saveFolder(), ec) &&
+                               !std::filesystem::is_directory(saveFolder(), ec);
+        eng::log("ERROR: the game could not be saved in " + folder +
+                 (notFolder ? " (it is a file, not a folder)" : "") +
+                 "; the progress of this run is not on disk");
+        return 1;
+    }
+    return 0;
+}
+
 bool onKeyEvent(const eng::KeyEvent& k) {
     if (k.down || k.keyName != "back") return false;
     auto& e = eng::Engine::current();
@@ -253,6 +283,9 @@ void start(eng::Engine& e) {
         r.constdata->bind(std::move(links));
     }
     r.scrollmenu = std::make_shared<scrollmenu>();
+    r.stategrid = std::make_shared<stategrid>();  // the main scene sets its geometry
+    // The main scene builds the houses (init).
+    r.statepanel = std::make_shared<statepanel>();
     {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };
@@ -268,6 +301,7 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
@@ -276,9 +310,11 @@ void start(eng::Engine& e) {
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
+    r.controlshdrum = std::make_shared<controlshdrum>();  // the main scene builds its drum (init)
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
+    r.seedling = std::make_shared<seedling>();  // the main scene binds the stock (init)
     r.reload_texture = std::make_shared<reload_texture>();
     r.globalData = eng::Json::object();
 

@@ -1,10 +1,13 @@
 #include "engine/backend/headless/script.h"
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
 
 namespace eng {
@@ -22,7 +25,7 @@ Script Script::parse(const std::string& text) {
         ScriptEvent ev;
         std::string verb;
         if (!(ls >> ev.at >> verb) || ev.at < 0) {
-            log("WARNING: script line " + std::to_string(lineNo) + " ignored: " + line);
+            log("WARNING: script line " + std::to_string(lineNo) + " ignored: " + printable(line));
             continue;
         }
         bool ok = true;
@@ -70,7 +73,7 @@ Script Script::parse(const std::string& text) {
             ok = false;
         }
         if (!ok) {
-            log("WARNING: script line " + std::to_string(lineNo) + " ignored: " + line);
+            log("WARNING: script line " + std::to_string(lineNo) + " ignored: " + printable(line));
             continue;
         }
         s.events_.push_back(ev);
@@ -81,14 +84,22 @@ Script Script::parse(const std::string& text) {
 }
 
 std::optional<Script> Script::load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        log("ERROR: cannot read script \"" + path + "\"");
+    const std::string shown = "\"" + printable(path) + "\"";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        log("ERROR: the script " + shown + " is a folder, not a file");
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str());
+    FileRead r = readFile(path);
+    if (r.status == FileRead::Missing) {
+        log("ERROR: there is no script " + shown);
+        return std::nullopt;
+    }
+    if (!r.ok()) {
+        log("ERROR: cannot read the script " + shown + ": " + r.error);
+        return std::nullopt;
+    }
+    return parse(r.text);
 }
 
 void Script::feed(Engine& e) {
@@ -114,7 +125,11 @@ void Script::feed(Engine& e) {
                 e.requestExit();
                 break;
             case ScriptEvent::Clock:
-                e.clock().shiftDevice(ev.clockShift);
+                if (e.clock().shiftDevice(ev.clockShift)) {
+                    log("WARNING: script clock shift of " + std::to_string(ev.clockShift) +
+                        " s stops at the end of the clock's range (" +
+                        std::to_string(e.clock().now()) + ")");
+                }
                 break;
         }
     }

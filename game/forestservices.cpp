@@ -1,0 +1,110 @@
+#include "game/forestservices.h"
+
+#include "engine/core/log.h"
+#include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/globdata.h"
+#include "game/modules.h"
+#include "game/pushevent.h"
+#include "game/ql.h"
+#include "game/sfx.h"
+
+namespace ql {
+
+using nlohmann::json;
+
+namespace {
+
+constdata& fallbackCatalogue() {
+    static constdata cd;
+    return cd;
+}
+
+modules& fallbackEconomy() {
+    static modules md;
+    return md;
+}
+
+}  // namespace
+
+json& ForestContext::settings() const {
+    if (s_.settings) return s_.settings();
+    if (R().GD) return R().GD->settings;
+    return ownSettings_;
+}
+
+constdata& ForestContext::catalogue() const {
+    if (s_.catalogue) return s_.catalogue();
+    if (R().constdata) return *R().constdata;
+    return fallbackCatalogue();
+}
+
+modules& ForestContext::economy() const {
+    if (s_.economy) return s_.economy();
+    if (R().modules) return *R().modules;
+    return fallbackEconomy();
+}
+
+void ForestContext::appendTouch(const std::shared_ptr<eng::DisplayObject>& object,
+                                std::function<void()> onTap) const {
+    if (s_.appendTouch) {
+        s_.appendTouch(object, std::move(onTap));
+    } else {
+        eng::log("forest: no field tap helper; " + (object ? object->name : std::string()) +
+                 " takes no taps");
+    }
+}
+
+void ForestContext::pushBobsRewards(const BobsRewardParams& p) const {
+    if (s_.pushBobsRewards) {
+        s_.pushBobsRewards(p);
+    } else if (R().controlmoney) {
+        // Without the flights nothing would credit the amount: it is added at once.
+        R().controlmoney->add_bobs(p.value);
+    } else {
+        eng::log("forest: no candy flights and no balance; " + p.value + " candies not paid");
+    }
+}
+
+void ForestContext::rewardFromType(const RewardFromTypeParams& p) const {
+    if (s_.rewardFromType)
+        s_.rewardFromType(p);
+    else
+        eng::log("forest: no tree rewards; a reward \"" + p.type + "\" of " + p.pip_name +
+                 " is not paid");
+}
+
+void ForestContext::tutorialEvent(const json& event) const {
+    if (s_.tutorialEvent) s_.tutorialEvent(event);
+}
+
+void ForestContext::updateNewHome() const {
+    if (s_.updateNewHome) s_.updateNewHome();
+}
+
+void ForestContext::playSound(const std::string& id) const {
+    if (s_.playSound)
+        s_.playSound(id);
+    else if (R().sfx)
+        R().sfx->newQueue({{.snd = id}});
+}
+
+void ForestContext::pushEventPlayer(const std::string& name, const json& params) const {
+    if (s_.pushEventPlayer)
+        s_.pushEventPlayer(name, params);
+    else
+        ql::pushEventPlayer(name, params);
+}
+
+int ForestContext::candyCount(const std::string& amount) const {
+    std::size_t digits = 0;
+    for (char c : amount) {
+        if (c == '.') break;
+        if (c >= '0' && c <= '9') ++digits;
+    }
+    const auto& table = catalogue().listCandyCount;
+    if (digits == 0) digits = 1;
+    return digits <= table.size() ? table[digits - 1] : 14;
+}
+
+}  // namespace ql

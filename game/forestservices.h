@@ -1,0 +1,91 @@
+#pragma once
+// What the forest's trees and houses need of the modules around them: the settings, the
+// catalogue and the economy formulas; the field's tap-versus-drag helper; the candy flights and
+// the tree rewards that pay them out; the tutorial, the forest finds, sounds and the event hub.
+// The main scene sets each link from the module that provides it. An empty link is served by the
+// registry's module where that exists (GD, constdata, modules, controlmoney, sfx, the event hub);
+// otherwise the step is skipped.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+class DisplayObject;
+}
+
+namespace ql {
+
+class constdata;
+class modules;
+
+// The field's tap-versus-drag helper: a touch on `object` that moves more than 20 units in x or
+// y before it ends is handed to the field scroll; otherwise its end calls `onTap`, and the object
+// then ignores touches for 5000 ms (they reach the field).
+using AppendTouch = std::function<void(const std::shared_ptr<eng::DisplayObject>& object,
+                                       std::function<void()> onTap)>;
+
+// A candy payout flying to the candy counter: `count` candies start 50 ms apart from (x, y),
+// each crediting value × 1/count on arrival.
+struct BobsRewardParams {
+    std::string value;  // candyAmount
+    std::string type = "subscibe";
+    int count = 14;
+    double x = 0, y = 0;
+};
+
+// One reward of a kind ("boost_berry", "exp", "seed", "res", ...) flying from (x, y) to its
+// counter, granted on arrival; sizes from the buddy type `pip_name`.
+struct RewardFromTypeParams {
+    double x = 0, y = 0;
+    std::string type;
+    std::string pip_name;
+};
+
+struct ForestServices {
+    std::function<nlohmann::json&()> settings;
+    std::function<constdata&()> catalogue;
+    std::function<modules&()> economy;
+    AppendTouch appendTouch;
+    // Empty: the amount is credited to the candy balance at once.
+    std::function<void(const BobsRewardParams&)> pushBobsRewards;
+    std::function<void(const RewardFromTypeParams&)> rewardFromType;
+    std::function<void(const nlohmann::json&)> tutorialEvent;
+    std::function<void()> updateNewHome;  // the forest finds shift their icons one spot left
+    std::function<void(const std::string&)> playSound;
+    std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
+    // The top safe-area inset when the visible width is below 600, else 0.
+    double topInset = 0;
+};
+
+// The services with the registry's modules behind the empty links.
+class ForestContext {
+public:
+    explicit ForestContext(ForestServices services = {}) : s_(std::move(services)) {}
+    ForestServices& services() { return s_; }
+    const ForestServices& services() const { return s_; }
+
+    nlohmann::json& settings() const;
+    constdata& catalogue() const;
+    modules& economy() const;
+    void appendTouch(const std::shared_ptr<eng::DisplayObject>& object,
+                     std::function<void()> onTap) const;
+    void pushBobsRewards(const BobsRewardParams& p) const;
+    void rewardFromType(const RewardFromTypeParams& p) const;
+    void tutorialEvent(const nlohmann::json& event) const;
+    void updateNewHome() const;
+    void playSound(const std::string& id) const;
+    void pushEventPlayer(const std::string& name, const nlohmann::json& params = nullptr) const;
+
+    // The number of flying candies that carry an amount: by its number of digits, 14 beyond the
+    // table.
+    int candyCount(const std::string& amount) const;
+
+private:
+    ForestServices s_;
+    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
+};
+
+}  // namespace ql

@@ -1,0 +1,94 @@
+#pragma once
+// The seed stock: every new tree is planted from a seed. Planting takes one (while a big blocker
+// stands its sun tree needs none); taking the last one starts a one-hour countdown, at whose end
+// 5 seeds are added; an absence of more than an hour also brings a smaller stock up to 5; rewards
+// and the shop add seeds at any time, also beyond 5. The HUD's seed counter shows the stock, or
+// the countdown while the stock is empty.
+//
+// The record is `settings.seedlings` = {current ("s1"), count, seconds (only while the countdown
+// runs)}.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/timers.h"
+
+namespace ql {
+
+// A seed kind.
+struct SeedKind {
+    std::string id;
+    int max = 5;  // seeds a refill adds
+    std::string img;
+    struct {
+        int c_l = 4, mn_b = 1, c_b = 10;  // candy-drop parameters of the tree's payouts
+    } candys;
+    int reduction = 3600;  // the countdown, in seconds
+};
+
+// What the stock tells and asks. A link left empty is served by the registry's module where one
+// exists (GD for the settings, modules for the time away); the HUD and tree links stay silent
+// until their owners set them.
+struct SeedlingLinks {
+    std::function<nlohmann::json&()> settings;
+    // Seconds away of the current session start (the economy's `getSecond`).
+    std::function<std::int64_t()> secondsAway;
+    // The HUD's seed counter: a count or the countdown text; and its icon's bounce.
+    std::function<void(const std::string&)> setSeedling;
+    std::function<void()> bounce;
+    // Set by the tree module once it is set up in the main scene: plant when no tree grows.
+    std::function<void()> newGrowTree;
+};
+
+class seedling : public std::enable_shared_from_this<seedling> {
+public:
+    std::map<std::string, SeedKind> types;
+    // The pending countdown tick, or null.
+    eng::TimerPtr updateID;
+
+    explicit seedling(SeedlingLinks links = {});
+    void bind(SeedlingLinks links);
+    SeedlingLinks& links() { return links_; }
+
+    // Binds the record (an older form with a list of kinds becomes {"s1", 5}), applies the time
+    // away, arms the countdown's tick while it runs and shows the stock. The module must be owned
+    // by a shared_ptr for its timers to reach it.
+    void init();
+    // The time away of a resume: as at init, without a second tick chain.
+    void resume_game();
+    // "s0" while a big blocker stands (no seed taken), "s1" when a seed was taken, nothing when
+    // the stock is empty.
+    std::optional<std::string> use_seedlings();
+    // Adds seeds (the stock may pass 5), stops a running countdown, bounces the counter and asks
+    // the tree to plant.
+    void append_seedlings(int count);
+    // The countdown text: "59:59" below an hour, "   1h" from an hour on.
+    static std::string convert_time(std::int64_t sec);
+
+    // Steps: the time away (true while the countdown goes on), and one countdown tick.
+    bool timespike(std::int64_t away);
+    void update();
+
+    // The live record (made when missing or damaged).
+    nlohmann::json& seedlings();
+    int count();
+    std::optional<std::int64_t> seconds();
+
+private:
+    nlohmann::json& settings() const;
+    std::int64_t away() const;
+    void show(const std::string& value) const;
+    void armTick();
+    void normalise();
+
+    SeedlingLinks links_;
+    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
+};
+
+}  // namespace ql

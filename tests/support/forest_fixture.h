@@ -1,0 +1,141 @@
+#pragma once
+// A headless engine on the generated art, a fresh registry with its image helper and common sheet
+// list, and an in-memory settings record that the catalogue, the economy and the forest modules
+// all read.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/forestservices.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/imghelper.h"
+#include "game/inventory.h"
+#include "game/modules.h"
+#include "game/ql.h"
+#include "support/testdir.h"
+
+namespace foresttest {
+
+using nlohmann::json;
+
+inline eng::EngineConfig engineConfig() {
+    eng::EngineConfig c;
+    c.resourceDir = QL_RES_DIR;
+    c.unixStart = 1700000000;
+    c.documentsDir = testsupport::testDir("forest", ".documents").string();
+    return c;
+}
+
+class Forest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        e.addFrameListener(ql::enterframe_dispatch);
+        ih = std::make_shared<ql::ImgHelper>();
+        reg.registry().ih = ih;
+        std::vector<ql::SheetSource> s = {"common_other", "common_1", "common_2", "common_3",
+                                          "common_4",     "food",     "cloth",    "cloth_menu"};
+        for (const char* a : {"res.common.other.other", "res.bird.birds", "res.bird.bird_2",
+                              "res.bird.bird_common"})
+            s.push_back(ql::SheetSource::record(a));
+        sheets = std::make_shared<ql::sheetList>(ih->collectSheets("res.common", s));
+        reg.registry().loadsheets = sheets;
+        // The scene's list: the forest houses, the soils, then the common list.
+        auto scene = ih->collectSheets("res", {ql::SheetSource::record("res.fone_opt.forest_house"),
+                                               ql::SheetSource::record("res.tree.thesoil"),
+                                               ql::SheetSource::record("res.tree.face")});
+        scene.insert(scene.end(), sheets->begin(), sheets->end());
+        sceneSheets = std::make_shared<ql::sheetList>(std::move(scene));
+
+        ql::CatalogueLinks cl;
+        cl.settings = [this]() -> json& { return settings; };
+        cl.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
+        cd.bind(std::move(cl));
+        ql::ModulesLinks ml;
+        ml.settings = [this]() -> json& { return settings; };
+        ml.catalogue = [this]() -> ql::constdata& { return cd; };
+        ml.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
+        md.bind(std::move(ml));
+    }
+
+    // The forest services over this fixture, candy flights and rewards recorded.
+    ql::ForestServices services() {
+        ql::ForestServices f;
+        f.settings = [this]() -> json& { return settings; };
+        f.catalogue = [this]() -> ql::constdata& { return cd; };
+        f.economy = [this]() -> ql::modules& { return md; };
+        f.appendTouch = [this](const std::shared_ptr<eng::DisplayObject>& o,
+                               std::function<void()> onTap) {
+            taps.push_back({o, std::move(onTap)});
+        };
+        f.pushBobsRewards = [this](const ql::BobsRewardParams& p) { flights.push_back(p); };
+        f.rewardFromType = [this](const ql::RewardFromTypeParams& p) {
+            rewards.push_back({p, e.clock().millis()});
+        };
+        f.tutorialEvent = [this](const json& ev) { tutorial.push_back(ev); };
+        f.updateNewHome = [this] { ++newHomes; };
+        f.playSound = [this](const std::string& id) { sounds.push_back(id); };
+        f.pushEventPlayer = [this](const std::string& n, const json&) { events.push_back(n); };
+        return f;
+    }
+
+    // Whole seconds of game time, one frame each, so one-shot timer chains fire on time.
+    void secondsPass(int n) {
+        for (int i = 0; i < n; ++i) e.step(1000);
+    }
+
+    // The tap handler registered for an object.
+    std::function<void()> tapOf(const eng::DisplayObject* o) const {
+        for (const auto& [obj, fn] : taps)
+            if (obj.get() == o) return fn;
+        return {};
+    }
+
+    struct Reward {
+        ql::RewardFromTypeParams params;
+        double atMs = 0;
+    };
+
+    // The registry's settings module holds the record, so modules that read the registry (the
+    // background strips) see the same settings.
+    json& makeSettings() {
+        dir = testsupport::freshDir("forest");
+        inv = std::make_shared<ql::inventory>(dir, "salt");
+        reg.registry().GD = std::make_shared<ql::globdata>(dir, *inv);
+        json& s = reg.registry().GD->settings;
+        s = {{"lang", "en"},
+             {"levels_egg", {{"pok1", 1}}},
+             {"layer", {{"tree_count", 3}, {"lasttree", json::array()}}},
+             {"buddy_to_tree", json::object()},
+             {"buddy_house", json::array()},
+             {"candy_for_lack_of", "0"}};
+        return s;
+    }
+
+    eng::Engine e{engineConfig()};
+    ql::RegistryScope reg;
+    std::shared_ptr<ql::ImgHelper> ih;
+    std::shared_ptr<ql::sheetList> sheets, sceneSheets;
+    std::filesystem::path dir;
+    std::shared_ptr<ql::inventory> inv;
+    json& settings = makeSettings();
+    json inventory = json::object();
+    ql::constdata cd;
+    ql::modules md;
+
+    std::vector<std::pair<std::shared_ptr<eng::DisplayObject>, std::function<void()>>> taps;
+    std::vector<ql::BobsRewardParams> flights;
+    std::vector<Reward> rewards;
+    std::vector<json> tutorial;
+    std::vector<std::string> sounds, events;
+    int newHomes = 0;
+};
+
+}  // namespace foresttest
