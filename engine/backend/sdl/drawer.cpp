@@ -88,6 +88,20 @@ void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double 
     // Floor by truncation of a value first kept just around the region: the same texel as
     // std::floor, without a library call per pixel.
     const double lowest = first - 1.0, highest = last + 1.0;
+    // At its own size, on whole pixels, from a whole texel (a sheet frame or a text line drawn
+    // unscaled), every value below is a whole number plus 0.5 and exact in a double: the texel
+    // of pixel p is then t0 * size + p - e0, kept inside the region.
+    const double start = t0 * size;
+    auto whole = [](double v) {
+        return std::fabs(v) < 1e9 && static_cast<double>(static_cast<int64_t>(v)) == v;
+    };
+    if (step == 1.0 && whole(start) && whole(e0) && std::abs(p0) < 1e9 && std::abs(p1) < 1e9) {
+        const auto offset = static_cast<int64_t>(start) - static_cast<int64_t>(e0);
+        for (int p = p0; p < p1; ++p)
+            out[static_cast<size_t>(p - p0)] =
+                static_cast<int>(std::clamp<int64_t>(p + offset, first, last));
+        return;
+    }
     int p = p0;
 #if defined(__SSE2__)
     // Two at a time, with the same operations in the same order.
