@@ -32,7 +32,9 @@
 #include "game/statepanel.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
+#include "game/views/yasli.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 // Modules of other subsystems that the start-up calls, when they are part of the build.
 #include "game/controlfiles.h"
@@ -274,6 +276,7 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
@@ -348,6 +351,7 @@ void start(eng::Engine& e) {
     r.sceneManager = &e.scenes();
     r.sceneManager->recycleOnSceneChange = true;
     registerLoadingScenes(*r.sceneManager);
+    registerMainScene(*r.sceneManager);
     r.load_plugins = LoadPlugins{};
 
     step(13, "show the loading picture");
