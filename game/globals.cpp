@@ -12,6 +12,7 @@
 #include "game/effects.h"
 #define QL_HAVE_EFFECTS 1
 #endif
+#include "game/controlshdrum.h"
 #include "game/globdata.h"
 
 namespace ql {
@@ -122,6 +123,8 @@ void clean_scene() {
 #ifdef QL_HAVE_EFFECTS
     if (r.effects) r.effects->created = false;
 #endif
+    // The drum's quiet timer ends below with every tracked timer, so it cannot fade the loop.
+    if (r.controlshdrum) r.controlshdrum->clean();
     if (r.spawner) r.spawner->clean();
     cleartimers();
     r.enterframe_listeners.clear();

@@ -10,8 +10,10 @@
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
+#include "game/effects.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -277,6 +279,7 @@ void start(eng::Engine& e) {
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
+    r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
@@ -285,6 +288,7 @@ void start(eng::Engine& e) {
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
+    r.controlshdrum = std::make_shared<controlshdrum>();  // the main scene builds its drum (init)
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();

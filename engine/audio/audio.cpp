@@ -1,5 +1,6 @@
 #include "engine/audio/audio.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -102,11 +103,15 @@ void Audio::finish(int c, bool completed) {
 void Audio::stop(int channel) {
     calls_.push_back("stop " + std::to_string(channel));
     if (channel > 0 && channel <= kChannels) {
+        fades_[channel].active = false;
         finish(channel, false);
         return;
     }
     if (channel == 0)
-        for (int c = 1; c <= kChannels; ++c) finish(c, false);
+        for (int c = 1; c <= kChannels; ++c) {
+            fades_[c].active = false;
+            finish(c, false);
+        }
 }
 
 void Audio::pause(int channel) {
@@ -150,10 +155,55 @@ double Audio::getVolume(int channel) const {
     return 0;
 }
 
+void Audio::fade(int channel, FadeOptions opts) {
+    if (channel < 0 || channel > kChannels) return;
+    if (!(opts.step > 0) || !(opts.everyMs >= 0)) {
+        log("WARNING: audio fade of channel " + std::to_string(channel) + " without a usable step");
+        return;
+    }
+    opts.to = std::clamp(opts.to, 0.0, 1.0);
+    Fade& f = fades_[channel];
+    f = Fade{true, getVolume(channel), *now_, 0, std::move(opts)};
+    calls_.push_back("fade " + std::to_string(channel));
+    stepFade(channel);  // the first step at once
+}
+
+void Audio::cancelFade(int channel) {
+    if (channel >= 0 && channel <= kChannels) fades_[channel].active = false;
+}
+
+bool Audio::isFading(int channel) const {
+    return channel >= 0 && channel <= kChannels && fades_[channel].active;
+}
+
+// Volumes are counted from the start value in whole steps, so ten steps of 0.1 reach 0 exactly.
+void Audio::stepFade(int channel) {
+    Fade& f = fades_[channel];
+    while (f.active && *now_ >= f.nextAt) {
+        ++f.steps;
+        const double down = f.opts.to < f.from ? -1 : 1;
+        double v = f.from + down * f.opts.step * f.steps;
+        const bool reached =
+            f.opts.everyMs <= 0 || (down < 0 ? v <= f.opts.to + 1e-9 : v >= f.opts.to - 1e-9);
+        if (reached) v = f.opts.to;
+        setVolume(v, channel);
+        if (!reached) {
+            f.nextAt += f.opts.everyMs;  // after a stall the missed steps are caught up
+            continue;
+        }
+        f.active = false;
+        auto done = std::move(f.opts.onComplete);
+        if (channel > 0 && f.opts.stopAtEnd && v <= 0) stop(channel);
+        if (done) done();
+    }
+}
+
 bool Audio::isChannelPlaying(int c) const { return c > 0 && c <= kChannels && ch_[c].playing; }
 bool Audio::isChannelPaused(int c) const { return c > 0 && c <= kChannels && ch_[c].paused; }
 
 void Audio::update() {
+    for (int c = 0; c <= kChannels; ++c)
+        if (fades_[c].active) stepFade(c);
     for (int c = 1; c <= kChannels; ++c) {
         auto& ch = ch_[c];
         if (ch.playing && ch.endsAt >= 0 && *now_ >= ch.endsAt) finish(c, true);

@@ -35,6 +35,15 @@ struct PlayOptions {
     std::function<void(bool completed)> onComplete;  // false when stopped
 };
 
+// A stepped volume change: `step` at once, then again every `everyMs`, until `to` is reached.
+struct FadeOptions {
+    double to = 0;
+    double step = 0.1;
+    double everyMs = 50;
+    bool stopAtEnd = true;  // a fade down to 0 stops the channel (never the master)
+    std::function<void()> onComplete;
+};
+
 // Channels 1..32, volume per channel and master, completion callbacks at the sound's length.
 class Audio {
 public:
@@ -53,6 +62,11 @@ public:
     void resume(int channel = 0);
     void setVolume(double v, int channel = 0);
     double getVolume(int channel = 0) const;
+    // Moves a channel's volume (0: the master) towards `to` in steps on the frame clock; a new
+    // fade or a stop of the channel ends the one before, without its onComplete.
+    void fade(int channel, FadeOptions opts);
+    void cancelFade(int channel);
+    bool isFading(int channel) const;
     bool isChannelPlaying(int channel) const;
     bool isChannelPaused(int channel) const;
     bool isChannelActive(int channel) const {
@@ -75,10 +89,18 @@ private:
         double volume = 1;
         std::function<void(bool)> onComplete;
     };
+    struct Fade {
+        bool active = false;
+        double from = 0, nextAt = 0;
+        int steps = 0;
+        FadeOptions opts;
+    };
     void finish(int ch, bool completed);
+    void stepFade(int ch);
     const double* now_;
     AudioOutput* out_ = nullptr;
     Channel ch_[kChannels + 1];
+    Fade fades_[kChannels + 1];  // index 0: the master
     double master_ = 1;
     int reserved_ = 0;
     int nextId_ = 1;

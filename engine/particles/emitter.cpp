@@ -126,4 +126,11 @@ std::shared_ptr<ParticleEmitter> newEmitterFromPex(Group* parent, const std::str
     return emitter;
 }
 
+std::shared_ptr<ParticleEmitter> newEmitterFromJson(Group* parent, const std::string& jsonPath,
+                                                    const std::string& texturePath) {
+    auto params = loadEmitterJsonFile(Textures::instance().resolve(jsonPath));
+    if (!params) return nullptr;
+    return newEmitter(parent, *params, texturePath);
+}
+
 }  // namespace eng

@@ -62,4 +62,10 @@ std::shared_ptr<ParticleEmitter> newEmitter(Group* parent, const EmitterParams& 
 std::shared_ptr<ParticleEmitter> newEmitterFromPex(Group* parent, const std::string& pexPath,
                                                    const std::string& texturePath = {});
 
+// An emitter from a file of the JSON form (relative to the resource folder). Its texture name,
+// like that of a description given as a record, is relative to the resource folder; a
+// `texturePath` replaces it. Null (logged) when the file cannot be read.
+std::shared_ptr<ParticleEmitter> newEmitterFromJson(Group* parent, const std::string& jsonPath,
+                                                    const std::string& texturePath = {});
+
 }  // namespace eng

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "engine/core/log.h"
+#include "engine/io/json.h"
 
 namespace eng {
 
@@ -237,6 +238,19 @@ std::optional<EmitterParams> loadPexFile(const std::string& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return parsePex(content.str(), path);
+}
+
+std::optional<EmitterParams> loadEmitterJsonFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        eng::log("emitter " + path + ": cannot read: cannot open the file");
+        return std::nullopt;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    auto record = parseJson(content.str(), path);
+    if (!record) return std::nullopt;
+    return emitterParamsFromJson(*record, path);
 }
 
 std::optional<EmitterParams> emitterParamsFromJson(const nlohmann::json& record,

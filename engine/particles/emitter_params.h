@@ -65,5 +65,7 @@ std::optional<EmitterParams> loadPexFile(const std::string& path);
 // The JSON form: keys such as "maxParticles", "gravityx", "startColorRed", "textureFileName".
 std::optional<EmitterParams> emitterParamsFromJson(const nlohmann::json& record,
                                                    std::string_view name = "emitter");
+// A file of the JSON form. Null (and a log line) when it cannot be read or decoded.
+std::optional<EmitterParams> loadEmitterJsonFile(const std::string& path);
 
 }  // namespace eng

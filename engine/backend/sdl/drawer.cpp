@@ -417,6 +417,25 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
     return true;
 }
 
+// A multiply that is partly transparent must darken by only its part: d x (1 - a + a x s). SDL's
+// multiply takes d x s + d x (1 - a), so the colour goes in weighted by its alpha; where the
+// renderer can only modulate (d x s), the colour goes in as 1 - a + a x s, fully opaque.
+void SdlDrawer::premultiplyForMultiply(int lo, int hi, int mode) {
+    const bool modulate = mode == SDL_BLENDMODE_MOD;
+    for (int k = lo; k <= hi; ++k) {
+        SDL_Color& c = verts_[static_cast<size_t>(k)].color;
+        const uint32_t a = c.a;
+        auto weigh = [&](uint8_t v) {
+            const uint32_t w = (v * a + 127) / 255;
+            return static_cast<uint8_t>(modulate ? 255 - a + w : w);
+        };
+        c.r = weigh(c.r);
+        c.g = weigh(c.g);
+        c.b = weigh(c.b);
+        if (modulate) c.a = 255;
+    }
+}
+
 void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     if (cmd.indexCount < 3) return;
     size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
@@ -438,6 +457,7 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     const SDL_Vertex* v = verts_.data() + lo;
     const int nv = hi - lo + 1;
     auto mode = static_cast<SDL_BlendMode>(sdlBlend(cmd.blend));
+    if (cmd.blend == BlendMode::Multiply) premultiplyForMultiply(lo, hi, mode);
     if (!src) {
         if (cmd.blend == BlendMode::Erase && eraseAsNone_)
             for (int k = lo; k <= hi; ++k) verts_[static_cast<size_t>(k)].color = {0, 0, 0, 0};

@@ -90,6 +90,7 @@ private:
     TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
     void* font(const std::string& path, int pixelSize);
     int sdlBlend(BlendMode m);
+    void premultiplyForMultiply(int lo, int hi, int mode);
     void evictTexts();
     void setClip();
     // SDL's software renderer truncates the position and the size of a rectangle separately, which

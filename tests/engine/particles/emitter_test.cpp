@@ -92,5 +92,30 @@ TEST(ParticleEmitter, TextureNamedInAFileStaysBesideIt) {
     EXPECT_GT(trianglesOf(engine.render(), -1), 0);
 }
 
+TEST(ParticleEmitter, FromAJsonFileWithItsTextureInTheResourceFolder) {
+    Engine engine(testConfig());
+    const std::filesystem::path dir = std::filesystem::path(QL_TEST_TMP) / "particles";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "burst.json").string();
+    std::ofstream(file) << R"({"textureFileName": "data/fire.png", "maxParticles": 30,
+                             "duration": 0.3, "particleLifespan": 0.5, "blendFuncSource": 770,
+                             "blendFuncDestination": 1})";
+    auto emitter = newEmitterFromJson(&engine.stage(), file);
+    ASSERT_TRUE(emitter);
+    EXPECT_GE(emitter->texture(), 0);
+    EXPECT_EQ(emitter->blendMode, BlendMode::Add);
+    EXPECT_EQ(emitter->system().params().maxParticles, 30);
+    engine.runFor(200);
+    EXPECT_GT(emitter->system().liveCount(), 0u);
+    engine.runFor(1000);  // the burst is over and its particles have lived out
+    EXPECT_EQ(emitter->system().liveCount(), 0u);
+
+    ScopedLogCapture log;
+    std::ofstream(dir / "broken.json") << "{\"maxParticles\": ";
+    EXPECT_EQ(newEmitterFromJson(&engine.stage(), (dir / "broken.json").string()), nullptr);
+    EXPECT_EQ(newEmitterFromJson(&engine.stage(), "data/none.json"), nullptr);
+    EXPECT_TRUE(log.contains("data/none.json: cannot read"));
+}
+
 }  // namespace
 }  // namespace eng
