@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "engine/runtime/engine.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -280,6 +281,7 @@ void start(eng::Engine& e) {
     r.watchdog = watchdog::load();
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
+    r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     {
         MoneyLinks links;
         links.getItemValue = itemValue;

@@ -80,6 +80,7 @@ void controlbuddy::loadBuddy() {
         s["buddys"] = eng::Json::array();
     }
     const eng::Json records = s["buddys"];
+    loaded_ = true;
     for (size_t i = 0; i < records.size(); ++i) {
         const eng::Json& record = records[i];
         std::string problem;
@@ -88,13 +89,17 @@ void controlbuddy::loadBuddy() {
             problem = "colour \"" + eng::printable(data->color) + "\" of no buddy type";
             data.reset();
         }
-        if (!data) {
-            eng::log("buddies: saved buddy " + std::to_string(i + 1) + " cannot be used (" +
-                     problem + "); it is kept as it is");
-            unusedRecords.push_back(record);
-            continue;
+        if (data) {
+            try {
+                checkwork(append(std::move(*data)));
+                continue;
+            } catch (const std::exception& e) {
+                problem = e.what();
+            }
         }
-        checkwork(append(std::move(*data)));
+        eng::log("buddies: saved buddy " + std::to_string(i + 1) + " cannot be used (" + problem +
+                 "); it is kept as it is");
+        unusedRecords.push_back(record);
     }
     if (walker_) enterframe_remove(walker_);
     std::weak_ptr<bool> alive = alive_;
@@ -172,6 +177,11 @@ buddyPtr controlbuddy::appendType(const std::string& pipType, std::optional<eng:
 }
 
 eng::Json controlbuddy::getSaveListBuddy() const {
+    if (!loaded_) {
+        const eng::Json& s = ctx_.settings();
+        auto it = s.find("buddys");
+        return it != s.end() && it->is_array() ? *it : eng::Json::array();
+    }
     eng::Json list = eng::Json::array();
     for (const auto& b : listbuddys)
         if (b && !b->death) list.push_back(b->params.toRecord());
@@ -247,6 +257,8 @@ void controlbuddy::clearMemory() {
     buddy_animations.clear();
     listbuddys.clear();
     listOtherbuddys.clear();
+    unusedRecords.clear();
+    loaded_ = false;
     if (walker_) enterframe_remove(walker_);
     walker_.reset();
     if (speedTimer_) timer_remove(speedTimer_);

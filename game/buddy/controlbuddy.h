@@ -96,6 +96,7 @@ public:
     buddyPtr append(BuddyParams data, std::optional<eng::Point> pos = std::nullopt);
     // A hatchling of a buddy type; null for a type the catalogue does not have.
     buddyPtr appendType(const std::string& pipType, std::optional<eng::Point> pos = std::nullopt);
+    // Before `loadBuddy` the stored list is handed back as it is.
     eng::Json getSaveListBuddy() const;
     void destroy(const buddyPtr& b);
     void destroyFromControl(const buddyPtr& b);
@@ -165,6 +166,7 @@ private:
 
     BuddyContext ctx_;
     spawnbuddy spawnbuddy_{*this};
+    bool loaded_ = false;
     EnterFramePtr walker_;
     eng::TimerPtr speedTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
