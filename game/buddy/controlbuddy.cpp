@@ -528,9 +528,8 @@ void controlbuddy::generatePath(buddy& b, int target, const std::string& state) 
         walks->generatePath(b, target, state);
         return;
     }
-    static bool said = false;
-    if (!said) {
-        said = true;
+    if (!saidNoWalks_) {
+        saidNoWalks_ = true;
         eng::log("buddies: no path finder in this build; buddies stand where they are");
     }
 }

@@ -167,6 +167,7 @@ private:
     BuddyContext ctx_;
     spawnbuddy spawnbuddy_{*this};
     bool loaded_ = false;
+    bool saidNoWalks_ = false;
     EnterFramePtr walker_;
     eng::TimerPtr speedTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
