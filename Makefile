@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := $(shell grep -v '^\#' deps/debian-packages.txt)
 
-.PHONY: deps configure build run test asan bench clean
+.PHONY: deps configure build run test asan bench format format-check lint lint-changed clean
 
 # Installs only what is missing, so a ready machine pays nothing.
 deps:
@@ -34,6 +34,22 @@ asan:
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# One style for the tracked C++ sources (.clang-format at the root).
+format: deps
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
+
+# What CI checks: fails, naming the lines, when a tracked source is not formatted.
+format-check: deps
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
+# The engine's layers and clang-tidy (.clang-tidy at the root) over the whole tree; lint-changed
+# only over the sources changed since the merge base with main.
+lint: configure
+	tools/lint.sh $(BUILD) $(JOBS)
+
+lint-changed: configure
+	tools/lint.sh $(BUILD) $(JOBS) --changed
 
 clean:
 	rm -rf build build-asan

@@ -40,7 +40,9 @@ std::string defaultResources() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that reaches here escaped the engine's dispatcher: a fault, and std::terminate
+// names it.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     CLI::App cli{"Quellorn"};
     Options o;
     cli.add_flag("--headless", o.headless, "Run without a window");

@@ -51,7 +51,8 @@ void BM_Buddies40OneFrame(benchmark::State& bench) {
         p.skin = "default";
         p.offscreen = true;
         p.x = 60 + (i % 8) * 90;
-        p.y = 300 + (i / 8) * 150;
+        const int row = i / 8;
+        p.y = 300 + row * 150;
         p.create_image_callback = [](const eng::skel::RegionAttachment&,
                                      const eng::skel::Slot& slot) -> eng::ObjectPtr {
             const std::string& s = slot.data().name;

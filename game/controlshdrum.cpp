@@ -1,7 +1,7 @@
 #include "game/controlshdrum.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"

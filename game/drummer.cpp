@@ -1,7 +1,7 @@
 #include "game/drummer.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/controlshdrum.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -284,11 +284,12 @@ void drummer::fadeSound() {
 }
 
 void drummer::stopSound() {
-    drm_audio = DrumAudio{};
     if (eng::Audio* a = audio()) {
+        // Only the drum's own loop, playing or fading.
+        if (drm_audio.curAudio || a->isFading(kDrumChannel)) a->stop(kDrumChannel);
         a->cancelFade(kDrumChannel);
-        if (a->isChannelActive(kDrumChannel)) a->stop(kDrumChannel);
     }
+    drm_audio = DrumAudio{};
     for (auto& weak : objects) {
         if (auto d = weak.lock()) {
             d->timer_click_out.reset();

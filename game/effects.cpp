@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
@@ -29,12 +29,12 @@ eng::Point contentCentre() {
     return {s.contentWidth / 2, s.contentHeight / 2};
 }
 
-eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, eng::TweenProps props,
+eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, const eng::TweenProps& props,
                          std::function<void()> done = {}) {
     if (!obj || !eng::Engine::exists()) return nullptr;
     eng::TransitionParams p;
     p.time = ms;
-    p.props = std::move(props);
+    p.props = props;
     if (done) p.onComplete = [done = std::move(done)](eng::DisplayObject*) { done(); };
     return eng::Engine::current().transitions().to(obj, std::move(p));
 }
@@ -374,7 +374,7 @@ void effects::flashPair() {
     flashTimer_.reset();
     if (!lightning || lightning->removed()) return;
     std::weak_ptr<bool> alive = alive_;
-    auto flash = [this](std::function<void()> then) {
+    auto flash = [this](const std::function<void()>& then) {
         tween(lightning, 40, {.alpha = 0.9}, [this, then] {
             if (lightning) tween(lightning, 20, {.alpha = 0.0}, then);
         });
@@ -403,7 +403,8 @@ void effects::makeLights(int effect) {
         light->img = img;
         img->x = light->offset + slotX;
         img->y = -60;
-        const float a = static_cast<float>((night ? kNightAlpha : kDayAlpha)[i % 5]);
+        const double* alphas = night ? kNightAlpha : kDayAlpha;
+        const float a = static_cast<float>(alphas[i % 5]);
         if (night)
             img->setFillColor(45 / 255.f, 178 / 255.f, 1, a);
         else

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/globdata.h"

@@ -140,7 +140,7 @@ void clean_scene() {
 namespace {
 std::weak_ptr<eng::Rect> gCover;
 
-void fadeTo(double alpha, const std::function<void()>& onComplete) {
+void fadeTo(double alpha, std::function<void()> onComplete) {
     auto cover = gCover.lock();
     if (!cover || !eng::Engine::exists()) {
         if (onComplete) onComplete();
@@ -151,7 +151,8 @@ void fadeTo(double alpha, const std::function<void()>& onComplete) {
     p.time = 800;
     p.easing = eng::easing::linear;
     p.props.alpha = alpha;
-    if (onComplete) p.onComplete = [onComplete](eng::DisplayObject*) { onComplete(); };
+    if (onComplete)
+        p.onComplete = [onComplete = std::move(onComplete)](eng::DisplayObject*) { onComplete(); };
     tr.to(cover, std::move(p));
 }
 }  // namespace
@@ -173,7 +174,7 @@ void screenFadeOut(std::function<void()> onComplete) {
     pr("fade_rect to transparent");
     if (auto c = gCover.lock(); c && eng::Engine::exists())
         eng::Engine::current().transitions().cancel(c.get());
-    fadeTo(0, onComplete);
+    fadeTo(0, std::move(onComplete));
 }
 
 void screenFadeIn(std::function<void()> onComplete) {
@@ -182,7 +183,7 @@ void screenFadeIn(std::function<void()> onComplete) {
         eng::Engine::current().transitions().cancel(c.get());
         c->toFront();
     }
-    fadeTo(1, onComplete);
+    fadeTo(1, std::move(onComplete));
 }
 
 void screenFadeInTime(std::function<void()> onComplete) {
@@ -193,7 +194,7 @@ void screenFadeInTime(std::function<void()> onComplete) {
         c->toFront();
     }
     // Past 1 on purpose: the cover is fully black after about two thirds of the time.
-    fadeTo(1.2, onComplete);
+    fadeTo(1.2, std::move(onComplete));
 }
 
 double getXOffset() {

@@ -181,7 +181,8 @@ std::shared_ptr<stripItem> scrollStrip::addNewOpen(const std::string& name, Item
 
 void scrollStrip::remove(const std::shared_ptr<stripItem>& ref) {
     if (!ref) return;
-    auto item = ref;  // `ref` may be an element of `items` itself
+    // `ref` may be an element of `items` itself, which the erase below releases.
+    auto item = ref;  // NOLINT(performance-unnecessary-copy-initialization)
     std::erase(items, item);
     if (lastItem == item) lastItem.reset();
     item->removeSelf();
@@ -196,7 +197,7 @@ void scrollStrip::remove_last() {
 }
 
 void scrollStrip::removeItem(const std::string& pok_type) {
-    for (auto i : items)
+    for (const auto& i : items)
         if (i->params.pok_type && *i->params.pok_type == pok_type) {
             remove(i);
             return;

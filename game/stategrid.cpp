@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/json.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/ql.h"
@@ -48,7 +47,9 @@ int stategrid::tree_count() {
     if (!layer) return 0;
     const double n = eng::getNumber(*layer, "tree_count").value_or(0);
     if (!(n >= 0)) return 0;
-    return static_cast<int>(std::min<double>(n, std::numeric_limits<int>::max() / 512));
+    // Far beyond any field; keeps slot arithmetic inside an int.
+    constexpr double kMost = 4'000'000;
+    return static_cast<int>(std::min(n, kMost));
 }
 
 void stategrid::init_size_grid() {

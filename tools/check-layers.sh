@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # The engine's folders form layers: an include may only point to a folder that does not, directly
 # or through others, include the folder it comes from. Prints the folders from the ground up and
-# fails (naming the includes of the loop) when two folders reach each other.
+# fails (naming the includes of the loop) when two folders reach each other. The engine never
+# includes the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if grep -rn --include='*.h' --include='*.cpp' '^#include "game/' engine >&2; then
+    echo "check-layers: the engine includes the game (above)" >&2
+    exit 1
+fi
 
 edges=$(grep -rHo --include='*.h' --include='*.cpp' '^#include "engine/[^"]*"' engine |
     sed -E 's|^(.*)/[^/]*:#include "(.*)/[^/]*"$|\1 \2|' | awk '$1 != $2' | sort -u)

@@ -94,6 +94,8 @@ inline void DrawList::clear() {
 }
 
 inline uint8_t toByte(float v) {
+    // Clamped first, so adding a half and truncating rounds, and stays cheap in the draw loop.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 

@@ -289,7 +289,8 @@ void Group::insert(int index, const ObjectPtr& child) {
             log("ERROR: cannot insert a group into itself or its own children");
             return;
         }
-    ObjectPtr keep = child;
+    // `child` may be the old parent's own element, which the detach below releases.
+    ObjectPtr keep = child;  // NOLINT(performance-unnecessary-copy-initialization)
     if (child->parent_) child->parent_->detach(child.get());
     child->removed_ = false;  // a pooled object may come back
     index = std::clamp(index, 0, numChildren());

@@ -54,8 +54,8 @@ TransitionPtr Transitions::value(double from, double to, TransitionParams params
     t->setter_ = std::move(setter);
     t->from_ = from;
     t->to_ = to;
-    t->owner_ = owner;
     t->hasOwner_ = !owner.expired();
+    t->owner_ = std::move(owner);
     t->p_ = std::move(params);
     return add(t);
 }

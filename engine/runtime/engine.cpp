@@ -8,7 +8,7 @@ namespace eng {
 
 Engine* Engine::current_ = nullptr;
 
-Engine::Engine(EngineConfig cfg)
+Engine::Engine(const EngineConfig& cfg)
     : cfg_(cfg),
       clock_(cfg.unixStart),
       fps_(cfg.fps > 0 ? cfg.fps : 60),

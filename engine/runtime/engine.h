@@ -37,7 +37,7 @@ struct EngineConfig {
 // through Engine::current()); tests make their own.
 class Engine {
 public:
-    explicit Engine(EngineConfig cfg = {});
+    explicit Engine(const EngineConfig& cfg = {});
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

@@ -36,7 +36,8 @@ private:
 
 enum class SceneEffect { None, Fade, CrossFade, SlideLeft, SlideRight, SlideUp, SlideDown };
 
-struct GotoOptions {
+// The moves of nlohmann::json only assert their invariant; they throw nothing.
+struct GotoOptions {  // NOLINT(bugprone-exception-escape)
     SceneEffect effect = SceneEffect::None;
     double time = 500;  // ms
     nlohmann::json params;

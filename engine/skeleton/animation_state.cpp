@@ -127,6 +127,8 @@ std::shared_ptr<TrackEntry> AnimationState::addAnimation(int track, const Animat
     return entry;
 }
 
+// By value: the entry may be one that the old entry's queue holds, which this releases.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void AnimationState::setCurrent(int track, std::shared_ptr<TrackEntry> entry) {
     auto& slot = tracks_[static_cast<std::size_t>(track)];
     std::shared_ptr<TrackEntry> old = std::move(slot);

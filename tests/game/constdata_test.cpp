@@ -331,7 +331,7 @@ TEST_F(Catalogue, EveryTextIdTheGameReadsExists) {
         {"properties", "cloth_free_2"},
     };
     std::vector<std::vector<std::string>> all = ids;
-    auto members = [&](std::string group, std::vector<std::string> keys) {
+    auto members = [&](const std::string& group, const std::vector<std::string>& keys) {
         for (auto& k : keys) all.push_back({group, k});
     };
     members("FB",

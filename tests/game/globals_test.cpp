@@ -100,7 +100,7 @@ TEST_F(Globals, TimerBoundToAnOwnerIsANoOpOnceTheOwnerIsGone) {
 class Dispatch : public Core {
 protected:
     std::vector<std::string> calls;
-    ql::EnterFramePtr add(const std::string& name, std::function<void()> extra = {}) {
+    ql::EnterFramePtr add(const std::string& name, const std::function<void()>& extra = {}) {
         return ql::enterframe_add([this, name, extra](const eng::FrameEvent&) {
             calls.push_back(name);
             if (extra) extra();

@@ -82,7 +82,7 @@ TEST(Layout, PlacementAgainstTheVisibleScreen) {
 
     IhLayout::moveToCenter(r, nullptr, "vertical");
     EXPECT_DOUBLE_EQ(r->x, 768 - 64 - 120);
-    EXPECT_DOUBLE_EQ(r->y, 1136 / 2 - 25);
+    EXPECT_DOUBLE_EQ(r->y, 1136 / 2.0 - 25);
 }
 
 TEST(Layout, PositionByAnchorsKeepsTheObjectWhereItWas) {

@@ -349,7 +349,7 @@ TEST_F(Economy, BoosterOfferPacing) {
     rebind([&](ql::ModulesLinks& l) {
         l.runningBoosters = [&] { return running; };
         l.appendEnd = [&](const std::string& id, std::function<void()> open) {
-            queued.emplace_back(id, open);
+            queued.emplace_back(id, std::move(open));
         };
         l.showBoosterAds = [&](const std::string& name) { shown.push_back(name); };
     });

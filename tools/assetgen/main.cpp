@@ -203,9 +203,10 @@ int build(const Options& o) {
         }
     }
     // The game asks for its text face under one family name; Roboto stands in.
-    for (const auto& [from, to] : {std::pair{"Roboto-Regular.ttf", "Rubik-regular.ttf"},
-                                   std::pair{"Roboto-Medium.ttf", "Rubik-medium.ttf"},
-                                   std::pair{"Roboto-Bold.ttf", "Rubik-bold.ttf"}}) {
+    for (const auto& font : {std::pair{"Roboto-Regular.ttf", "Rubik-regular.ttf"},
+                             std::pair{"Roboto-Medium.ttf", "Rubik-medium.ttf"},
+                             std::pair{"Roboto-Bold.ttf", "Rubik-bold.ttf"}}) {
+        const char *from = font.first, *to = font.second;
         jobs.push_back([&, from, to] { copyFile(o.fontDir / from, o.out / "fonts" / to); });
     }
     particleJobs(o.out, jobs);

@@ -60,6 +60,8 @@ inline Rgb panelTint(std::string_view name) {
             b = q;
             break;
     }
+    // v lies in [0, 1], so adding a half and truncating rounds it.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     auto c = [](double v) { return uint8_t(v * 255.0 + 0.5); };
     return {c(r), c(g), c(b)};
 }

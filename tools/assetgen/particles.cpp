@@ -408,7 +408,7 @@ void writeDot(const fs::path& file, int size) {
                 const double a = d >= 1 ? 0 : std::pow(1 - d, 1.5);
                 uint8_t* p = &img.px[(size_t(y) * size_t(n) + size_t(x)) * 4];
                 p[0] = p[1] = p[2] = 255;
-                p[3] = uint8_t(a * 255 + 0.5);
+                p[3] = uint8_t(a * 255 + 0.5);  // NOLINT(bugprone-incorrect-roundings): a >= 0
             }
         }
         fs::path f = file;

@@ -88,20 +88,22 @@ const J kEase = J::array({0.33, 0, 0.67, 1});
 class Anim {
 public:
     Anim(J& animations, std::string name) : animations_(animations), name_(std::move(name)) {}
-    Anim& rotate(const std::string& bone, std::vector<std::pair<double, double>> keys) {
+    Anim& rotate(const std::string& bone, const std::vector<std::pair<double, double>>& keys) {
         J list = J::array();
         for (auto [t, a] : keys) list.push_back({{"time", t}, {"angle", a}, {"curve", kEase}});
         j()["bones"][bone]["rotate"] = list;
         return *this;
     }
-    Anim& move(const std::string& bone, std::vector<std::tuple<double, double, double>> keys) {
+    Anim& move(const std::string& bone,
+               const std::vector<std::tuple<double, double, double>>& keys) {
         return pair("translate", bone, keys);
     }
-    Anim& scale(const std::string& bone, std::vector<std::tuple<double, double, double>> keys) {
+    Anim& scale(const std::string& bone,
+                const std::vector<std::tuple<double, double, double>>& keys) {
         return pair("scale", bone, keys);
     }
     // An empty name clears the slot.
-    Anim& attach(const std::string& slot, std::vector<std::pair<double, std::string>> keys) {
+    Anim& attach(const std::string& slot, const std::vector<std::pair<double, std::string>>& keys) {
         J list = J::array();
         for (auto& [t, n] : keys) {
             J k = {{"time", t}};
@@ -112,7 +114,7 @@ public:
         return *this;
     }
     // Colours as "RRGGBBAA".
-    Anim& color(const std::string& slot, std::vector<std::pair<double, std::string>> keys) {
+    Anim& color(const std::string& slot, const std::vector<std::pair<double, std::string>>& keys) {
         J list = J::array();
         for (auto& [t, c] : keys) list.push_back({{"time", t}, {"color", c}, {"curve", kEase}});
         j()["slots"][slot]["color"] = list;
@@ -370,7 +372,7 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
             .event(dur::eatBite, "eat");
     }
     auto dance = [&](const std::string& name, double side,
-                     std::vector<std::pair<double, std::string>> voices) {
+                     const std::vector<std::pair<double, std::string>>& voices) {
         const double d = dur::dance;
         Anim a = r.anim(name);
         a.rotate("body",

@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A reply that is no text: starts with a NUL and a 0xff byte, and keeps the literal's final NUL.
+constexpr char kGarbage[] = "\x00\xff{not json";
+
 eng::Http::Request get(std::string url, long timeoutMs = 30000) {
     eng::Http::Request r;
     r.url = std::move(url);
@@ -94,7 +97,7 @@ protected:
             res.set_content("boom", "text/plain");
         });
         server_.Get("/garbage", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string("\x00\xff{not json", 12), "application/json");
+            res.set_content(std::string(kGarbage, sizeof kGarbage), "application/json");
         });
         server_.Get("/to-hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/hello");
@@ -198,7 +201,7 @@ TEST_F(HttpTest, GarbageBodyIsDeliveredAsIs) {
     auto r = fetch(get(url("/garbage")));
     EXPECT_FALSE(r.isError);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, std::string("\x00\xff{not json", 12));
+    EXPECT_EQ(r.body, std::string(kGarbage, sizeof kGarbage));
 }
 
 TEST_F(HttpTest, RefusedConnectionIsANetworkError) {

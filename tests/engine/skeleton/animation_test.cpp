@@ -1,5 +1,6 @@
 // Timelines, curves, the animation state: tracks, queues, mixes and listeners.
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ protected:
         skeleton->updateWorldTransform();
     }
     void play(float seconds, float frame = 1.f / 60) {
-        const int frames = static_cast<int>(seconds / frame + 0.5f);
+        const int frames = static_cast<int>(std::lround(seconds / frame));
         for (int i = 0; i < frames; ++i) step(frame);
     }
     std::string eye() {

@@ -24,7 +24,9 @@ struct FakeCatalogue {
         ql::update_game::Catalogue c;
         c.fonesAfter = links;
         c.getRandomOpenBuddy = [] { return std::optional<std::string>("pok2"); };
-        c.setDataMap = [this](int n, std::optional<std::string> b) { maps.emplace_back(n, b); };
+        c.setDataMap = [this](int n, std::optional<std::string> b) {
+            maps.emplace_back(n, std::move(b));
+        };
         c.colorOf = [](const std::string& t) -> std::optional<std::string> {
             if (t.rfind("pok", 0) != 0) return std::nullopt;
             return "colour" + t.substr(3);

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "fixture.h"
+#include "support/field_fixture.h"
 
 using ql::GridCell;
 using ql::stategrid;

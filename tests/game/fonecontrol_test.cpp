@@ -5,11 +5,11 @@
 #include <set>
 
 #include "engine/display/assets.h"
-#include "fixture.h"
 #include "game/constdata.h"
 #include "game/modules.h"
 #include "game/stategrid.h"
 #include "support/field_fakes.h"
+#include "support/field_fixture.h"
 
 using ql::fonecontrol;
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/assets.h"
-#include "fixture.h"
 #include "game/stategrid.h"
+#include "support/field_fixture.h"
 
 using ql::effects;
 

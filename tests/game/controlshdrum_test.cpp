@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fixture.h"
 #include "game/controlshdrum.h"
 #include "game/sfx.h"
 #include "support/field_fakes.h"
+#include "support/field_fixture.h"
 
 using ql::controlshdrum;
 

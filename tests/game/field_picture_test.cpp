@@ -9,12 +9,12 @@
 #include <cmath>
 
 #include "engine/backend/sdl/offscreen.h"
-#include "fixture.h"
 #include "game/constdata.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
 #include "game/fonecontrol.h"
 #include "game/modules.h"
+#include "support/field_fixture.h"
 #include "tools/assetgen/panel.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // and tinted pictures, as the weather's night and evening draw them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/runtime/engine.h"
 #include "support/picture_fixture.h"
@@ -54,7 +56,7 @@ TEST(OffscreenMultiply, ATranslucentMultiplyDarkensByItsAlpha) {
         Rgba want;
         int* channel[3] = {&want.r, &want.g, &want.b};
         for (int i = 0; i < 3; ++i)
-            *channel[i] = static_cast<int>(255 * under[i] * (1 - a + a * tint[i]) + 0.5);
+            *channel[i] = static_cast<int>(std::lround(255 * under[i] * (1 - a + a * tint[i])));
         const Rgba got = pic.at(static_cast<int>(c.x) + 10, 50);
         EXPECT_TRUE(sdltest::near(got, want, 3))
             << "at " << c.x << ": " << sdltest::str(got) << " wanted " << sdltest::str(want);
