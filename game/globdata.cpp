@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/io/async_write.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
@@ -225,6 +226,8 @@ std::string globdata::encode() const { return eng::dumpJson(settings, 2); }
 
 bool globdata::save() {
     if (savingDisabled_) return false;
+    // A save of the running game may still be on its way to disk; it must not land after this one.
+    eng::AsyncWriter::shared().waitIdle();
     if (!eng::writeFileAtomic(documents_ / filename, encode())) {
         eng::log("globdata: could not save " + filename + "; the record stays in memory");
         return false;

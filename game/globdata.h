@@ -61,6 +61,9 @@ public:
 
     // The text `save` writes.
     std::string encode() const;
+    // Where `save` writes, and whether it still may (the data-removal path stops it).
+    std::filesystem::path file() const { return documents_ / filename; }
+    bool savingDisabled() const { return savingDisabled_; }
 
 private:
     std::filesystem::path documents_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/io/async_write.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
@@ -45,6 +46,8 @@ std::string inventory::encode() const {
 
 bool inventory::saveItems() {
     if (savingDisabled_) return false;
+    // A save of the running game may still be on its way to disk; it must not land after this one.
+    eng::AsyncWriter::shared().waitIdle();
     if (!eng::writeFileAtomic(documents_ / filename, encode())) {
         eng::log(std::string("inventory: could not save ") + filename +
                  "; the store stays in memory");

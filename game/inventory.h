@@ -48,6 +48,9 @@ public:
 
     // After this `saveItems` writes nothing (the data-removal path).
     void disableSaving() { savingDisabled_ = true; }
+    bool savingDisabled() const { return savingDisabled_; }
+    // Where `saveItems` writes.
+    std::filesystem::path file() const { return documents_ / filename; }
 
 private:
     void moveLegacyFile();

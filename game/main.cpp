@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "engine/runtime/engine.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -34,7 +35,9 @@
 #include "game/statepanel.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
+#include "game/views/yasli.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 // Modules of other subsystems that the start-up calls, when they are part of the build.
 #include "game/controlfiles.h"
@@ -276,7 +279,9 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
+    r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
@@ -352,6 +357,7 @@ void start(eng::Engine& e) {
     r.sceneManager = &e.scenes();
     r.sceneManager->recycleOnSceneChange = true;
     registerLoadingScenes(*r.sceneManager);
+    registerMainScene(*r.sceneManager);
     r.load_plugins = LoadPlugins{};
 
     step(13, "show the loading picture");
