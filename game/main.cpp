@@ -8,6 +8,7 @@
 #include "engine/display/assets.h"
 #include "engine/runtime/engine.h"
 #include "game/buddy/controlbuddy.h"
+#include "game/buddy/walkbuddy.h"
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -282,6 +283,7 @@ void start(eng::Engine& e) {
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
+    r.controlbuddy->walks = std::make_shared<walkbuddy>();
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
