@@ -1,5 +1,6 @@
 // Path search across the meadow's 30 x 32 walkable grid with 30 % of its cells blocked (a fixed
-// random layout): one search from corner to corner, and 100 searches between random free cells.
+// random layout): one search from corner to corner, 100 searches between random free cells, and
+// one frame of 100 buddies walking such paths (the walker's step and run choice).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "game/a_star.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/walkbuddy.h"
 #include "game/stategrid.h"
 
 namespace {
@@ -49,5 +52,47 @@ void BM_AStar_100RandomWalks(benchmark::State& state) {
         for (const auto& [a, b] : pairs) benchmark::DoNotOptimize(ql::path(a, b, paths));
 }
 BENCHMARK(BM_AStar_100RandomWalks);
+
+void BM_Walk_100BuddiesOneFrame(benchmark::State& state) {
+    ql::RegistryScope reg;
+    auto g = blockedGrid();
+    const ql::StateGridPaths paths(g);
+    ql::BuddyServices s;
+    s.grid = [&g] { return &g; };
+    s.random = [](int lo, int) { return lo; };
+    ql::controlbuddy manager(std::move(s));
+    ql::walkbuddy walker;
+    std::vector<int> free;
+    for (int id = 1; id <= paths.size(); ++id)
+        if (paths.passable(id)) free.push_back(id);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<size_t> pick(0, free.size() - 1);
+    std::vector<std::vector<ql::MoveTarget>> walks;
+    const ql::PixParams pix{.left_margin = 100, .top_margin = 280};
+    while (walks.size() < 100) {
+        const int from = free[pick(rng)], to = free[pick(rng)];
+        auto cells = ql::path(from, to, paths);
+        if (cells.size() < 3) continue;
+        cells.insert(cells.begin(), from);
+        walks.push_back(ql::xyArr_to_pix(cells, paths, pix, [](int lo, int) { return lo; }));
+    }
+    const auto restart = [&](ql::buddy& b, size_t i) {
+        b.setPosition(walks[i].front().x, walks[i].front().y);
+        b.move_to = std::vector<ql::MoveTarget>(walks[i].begin() + 1, walks[i].end());
+        b.cur_p = 1;
+        b._normalMove.reset();
+    };
+    for (size_t i = 0; i < walks.size(); ++i) {
+        auto b = std::make_shared<ql::buddy>();
+        restart(*b, i);
+        manager.listbuddys.push_back(b);
+    }
+    for (auto _ : state) {
+        walker.walk(manager);
+        for (size_t i = 0; i < manager.listbuddys.size(); ++i)
+            if (!manager.listbuddys[i]->move_to) restart(*manager.listbuddys[i], i);
+    }
+}
+BENCHMARK(BM_Walk_100BuddiesOneFrame);
 
 }  // namespace
