@@ -9,6 +9,7 @@
 #include "engine/runtime/engine.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/walkbuddy.h"
+#include "game/buddy/wishbuddy.h"
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -284,6 +285,7 @@ void start(eng::Engine& e) {
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
+    r.controlbuddy->wishes = std::make_shared<wishbuddy>(*r.controlbuddy);
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
