@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 #include "engine/runtime/engine.h"
+#include "game/buddy/bubblebuddy.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/walkbuddy.h"
 #include "game/buddy/wishbuddy.h"
@@ -286,6 +287,7 @@ void start(eng::Engine& e) {
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
     r.controlbuddy->wishes = std::make_shared<wishbuddy>(*r.controlbuddy);
+    r.controlbuddy->bubblebuddy = std::make_shared<bubblebuddy>();
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
