@@ -9,6 +9,7 @@
 #include "engine/runtime/engine.h"
 #include "game/buddy/bubblebuddy.h"
 #include "game/buddy/controlbuddy.h"
+#include "game/buddy/touchbuddy.h"
 #include "game/buddy/walkbuddy.h"
 #include "game/buddy/wishbuddy.h"
 #include "game/config.h"
@@ -288,6 +289,8 @@ void start(eng::Engine& e) {
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
     r.controlbuddy->wishes = std::make_shared<wishbuddy>(*r.controlbuddy);
     r.controlbuddy->bubblebuddy = std::make_shared<bubblebuddy>();
+    r.controlbuddy->touchbuddy = std::make_shared<touchbuddy>(
+        TouchLinks{.dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
