@@ -279,9 +279,9 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
-    r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
+    r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     {
         MoneyLinks links;
         links.getItemValue = itemValue;

@@ -4,8 +4,8 @@
 #include <ctime>
 #include <utility>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlfiles.h"
 #include "game/controlmoney.h"
