@@ -18,7 +18,6 @@
 #include "game/imghelper.h"
 #include "game/stategrid.h"
 #include "game/timercontrol.h"
-#include "game/views/yasli.h"
 
 namespace {
 
