@@ -6,11 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
@@ -110,20 +112,38 @@ void BM_MainSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond);
 
+// The same frame with its draw list, as a window draws it.
+void BM_MainSceneFrameWithDrawList(benchmark::State& state) {
+    const auto docs = benchDir();
+    auto game = std::make_unique<LateGame>(docs);
+    for (auto _ : state) {
+        game->e->step(game->e->frameMs());
+        benchmark::DoNotOptimize(game->e->render().vertices.data());
+    }
+    state.counters["draw_commands"] = double(game->e->lastDrawList().cmds.size());
+    game.reset();
+    fs::remove_all(docs);
+}
+BENCHMARK(BM_MainSceneFrameWithDrawList)->Unit(benchmark::kMicrosecond);
+
 // Each iteration plays the 30 s up to and past the next autosave and reports its longest frame.
 void BM_LongestFrameAcrossAnAutosave(benchmark::State& state) {
     const auto docs = benchDir();
     auto game = std::make_unique<LateGame>(docs);
     LateGame& g = *game;
     int saves = 0;
+    std::vector<double> saveFrames;
     for (auto _ : state) {
         const int before = g.scene->saveState().backupsRefreshed;
         double longest = 0;
         for (int f = 0; f < 1810; ++f) {
+            const bool idle = eng::AsyncWriter::shared().pending() == 0;
             const auto t0 = Clock::now();
             g.e->step(g.e->frameMs());
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             longest = std::max(longest, ms);
+            // The frame that handed the autosave to the writer.
+            if (idle && eng::AsyncWriter::shared().pending() > 0) saveFrames.push_back(ms);
         }
         state.SetIterationTime(longest / 1000);
         state.PauseTiming();
@@ -132,6 +152,11 @@ void BM_LongestFrameAcrossAnAutosave(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["autosaves"] = saves;
+    if (!saveFrames.empty()) {
+        std::sort(saveFrames.begin(), saveFrames.end());
+        state.counters["autosave_frame_ms_median"] = saveFrames[saveFrames.size() / 2];
+        state.counters["autosave_frame_ms_max"] = saveFrames.back();
+    }
     game.reset();
     fs::remove_all(docs);
 }

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
+#include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/config.h"
@@ -163,6 +166,28 @@ void saveInMemory() {
     if (R().GD) R().GD->save();
 }
 
+int saveStatus() {
+    if (!hasRegistry()) return 0;
+    const QL& r = R();
+    const std::string folder = "\"" + eng::printable(saveFolder().string()) + "\"";
+    if ((r.GD && r.GD->blocked()) || (r.inventory && r.inventory->blocked())) {
+        eng::log("ERROR: a save file in " + folder +
+                 " could not be read or kept aside; the game ran without saving and left it as "
+                 "it was");
+        return 1;
+    }
+    if ((r.GD && r.GD->lastSaveFailed()) || (r.inventory && r.inventory->lastSaveFailed())) {
+        std::error_code ec;
+        const bool notFolder = std::filesystem::exists(saveFolder(), ec) &&
+                               !std::filesystem::is_directory(saveFolder(), ec);
+        eng::log("ERROR: the game could not be saved in " + folder +
+                 (notFolder ? " (it is a file, not a folder)" : "") +
+                 "; the progress of this run is not on disk");
+        return 1;
+    }
+    return 0;
+}
+
 bool onKeyEvent(const eng::KeyEvent& k) {
     if (k.down || k.keyName != "back") return false;
     auto& e = eng::Engine::current();
@@ -211,6 +236,7 @@ void start(eng::Engine& e) {
     R() = QL{};
     QL& r = R();
     r.audio = &e.audio();
+    r.device = &e.device();
 
     step(3, "per-platform settings");
     const Config& cfg = config();

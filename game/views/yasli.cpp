@@ -223,6 +223,10 @@ void yasli::attachLayers() {
     for (const auto& g : {glade_group, forest_group, blocker_group, pok_group, ukaz_gp})
         scrollGroup->insert(g);
     glade_group->y = getYOffset();
+    // The first plan hangs from the bottom edge of the visible area and moves at twice the
+    // field's speed.
+    bg_1_plan->y = getYOffset() + s.visibleHeight + 4;
+    bg_1_plan->x = 2 * scrollGroup->x;
 }
 
 void yasli::startVolumeRamp() {
@@ -417,6 +421,7 @@ void yasli::clearMemory() {
     if (links_.buddyClearMemory) links_.buddyClearMemory();
     if (R().timercontrol) R().timercontrol->clearMemory();
     if (links_.foneClearMemory) links_.foneClearMemory();
+    if (links_.drumClean) links_.drumClean();
     if (sortListener_) enterframe_remove(sortListener_);
     if (data_to_sort) data_to_sort->clear();
     data_to_sort.reset();

@@ -24,6 +24,7 @@
 #include "engine/io/async_write.h"
 #include "engine/io/json.h"
 #include "engine/runtime/scene.h"
+#include "game/forestservices.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -66,10 +67,6 @@ struct MainData {
     std::optional<eng::Json> executeFunctionToID(std::string_view id, std::string_view method,
                                                  const eng::Json& args = nullptr) const;
 };
-
-// The field's tap-versus-drag helper for a field object: a tap on it runs the callback.
-using AppendTouch = std::function<void(const std::shared_ptr<eng::DisplayObject>& object,
-                                       std::function<void()> onTap)>;
 
 class yasli;
 
@@ -120,6 +117,7 @@ struct yasliLinks {
     // The clean-up.
     std::function<void()> buddyClearMemory;
     std::function<void()> foneClearMemory;
+    std::function<void()> drumClean;  // the drum's loop stops with the scene
 };
 
 // The links of every module this build has, from the registry (yasli_wiring.cpp).
@@ -157,6 +155,7 @@ public:
     std::shared_ptr<sortList> data_to_sort;
     MainData main_data;
     std::shared_ptr<const sheetList> sheets;
+    // The field's tap-versus-drag helper for field objects (forest trees, houses).
     AppendTouch appendTouch;
     yasliLinks& links() { return links_; }
 

@@ -153,11 +153,14 @@ TEST_F(Scene, AFailedSettingsSaveIsReportedAndTriedAgainAtTheNextAutosave) {
     EXPECT_FALSE(scene->saveState().lastOk);
     EXPECT_EQ(scene->saveState().backupsRefreshed, 0);
     EXPECT_EQ(file("settingscopy.json"), oldCopy);
+    EXPECT_TRUE(ql::R().GD->lastSaveFailed()) << "the end of the run will say so";
+    EXPECT_FALSE(ql::R().inventory->lastSaveFailed());
 
     settings()["score"] = 4242;
     engine->runFor(30000);
     settle();
     EXPECT_FALSE(scene->saveState().settingsPending);
+    EXPECT_FALSE(ql::R().GD->lastSaveFailed());
     EXPECT_EQ(scene->saveState().backupsRefreshed, 1);
     EXPECT_NE(file("settings.json").find("4242"), std::string::npos);
     EXPECT_EQ(file("settingscopy.json"), file("settings.json"));
