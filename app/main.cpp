@@ -2,12 +2,16 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "engine/backend/headless/headless.h"
@@ -16,6 +20,8 @@
 #include "engine/backend/sdl/window.h"
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
+#include "engine/io/lock.h"
+#include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
 #include "game/main.h"
 
@@ -27,9 +33,33 @@ void onSignal(int) { gStop = true; }
 struct Options {
     bool headless = false;
     std::string documents, resources, screenshot, script;
+    std::string clockText, secondsText;  // as typed; checked below
     int64_t clock = 0;
     double seconds = -1;
 };
+
+// Exit statuses besides 0: 1 the run's saves did not reach the disk (or the screenshot failed),
+// 2 a bad command line, 3 another game is running on the same documents folder.
+constexpr int kBadOption = 2;
+constexpr int kAlreadyRunning = 3;
+
+int refuse(const std::string& message) {
+    eng::log("ERROR: " + message);
+    return kBadOption;
+}
+
+std::string shown(const std::string& s) { return "\"" + eng::printable(s) + "\""; }
+
+// The number that the whole of `text` spells; nothing for anything else (trailing letters, a
+// value beyond the type).
+template <class T>
+std::optional<T> wholeNumber(const std::string& text) {
+    T v{};
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
 
 std::string defaultResources() {
     namespace fs = std::filesystem;
@@ -48,17 +78,64 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     cli.add_flag("--headless", o.headless, "Run without a window");
     cli.add_option("--documents", o.documents, "Folder for the save files");
     cli.add_option("--resources", o.resources, "Folder of the game's resources");
-    cli.add_option("--clock", o.clock, "Start the device clock at these Unix seconds");
-    cli.add_option("--seconds", o.seconds, "Run this many seconds of game time, then exit");
+    cli.add_option("--clock", o.clockText, "Start the device clock at these Unix seconds");
+    cli.add_option("--seconds", o.secondsText, "Run this many seconds of game time, then exit");
     cli.add_option("--script", o.script, "Timed input for headless play");
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame at the end");
     CLI11_PARSE(cli, argc, argv);
     if (o.resources.empty()) o.resources = defaultResources();
 
+    // Each bad option gets one clear line and a non-zero exit, before anything starts.
+    if (!o.secondsText.empty()) {
+        auto s = wholeNumber<double>(o.secondsText);
+        if (!s || !std::isfinite(*s) || *s < 0) {
+            return refuse("--seconds " + shown(o.secondsText) +
+                          " is not a number of seconds (0 or more); leave it out to run until "
+                          "interrupted");
+        }
+        o.seconds = *s;
+    }
+    if (!o.clockText.empty()) {
+        auto c = wholeNumber<int64_t>(o.clockText);
+        if (!c || !eng::Clock::inRange(*c)) {
+            return refuse("--clock " + shown(o.clockText) +
+                          " is not a time the clock can show: Unix seconds from " +
+                          std::to_string(eng::Clock::kMinUnix) + " to " +
+                          std::to_string(eng::Clock::kMaxUnix) + " (the years 1970 to 9999)");
+        }
+        o.clock = *c;
+    }
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(o.resources, ec)) {
+            return refuse("the resource folder " + shown(o.resources) +
+                          " does not exist or is not a folder");
+        }
+    }
+
     std::optional<eng::Script> script;
     if (!o.script.empty()) {
-        script = eng::Script::load(o.script);
-        if (!script) return 2;
+        script = eng::Script::load(o.script);  // logs why it cannot
+        if (!script) return kBadOption;
+    }
+
+    // One game at a time on a documents folder: a second one would delete the first one's
+    // unfinished writes and lose its saves. A folder that cannot be made cannot be saved to
+    // either; the end of the run says so.
+    eng::FileLock lock;
+    eng::Paths paths;
+    paths.setDocumentsDir(o.documents);
+    if (auto docs = paths.folder(eng::Folder::Documents)) {
+        const auto got = lock.acquire(*docs / "quellorn.lock");
+        if (got == eng::FileLock::Result::HeldByAnother) {
+            eng::log("ERROR: Quellorn is already running with the documents folder " +
+                     shown(docs->string()) + "; this one exits");
+            return kAlreadyRunning;
+        }
+        if (got == eng::FileLock::Result::Unavailable) {
+            eng::log("WARNING: cannot lock the documents folder " + shown(docs->string()) + ": " +
+                     lock.error());
+        }
     }
 
     // A window when asked for and possible; its size decides the content height at launch.
@@ -77,11 +154,17 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         cfg.pixelHeight = window->pixelHeight();
     }
     eng::Engine engine(cfg);
+
     eng::HeadlessBackend headless;
     eng::Backend* backend = &headless;
     if (window) {
+        // The desktop's own stand-ins for the phone's services; the window brings the alerts.
+        engine.device().installDesktop();
         window->attach(engine);
         backend = window.get();
+    } else {
+        // Headless: outcomes come from the script; the facts are this machine's.
+        engine.device().installDesktopFacts();
     }
     engine.setBackend(backend);
 
@@ -111,11 +194,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     engine.injectSystem(eng::SystemEventType::ApplicationExit);
     eng::AsyncWriter::shared().waitIdle();
 
-    int rc = 0;
+    int rc = ql::saveStatus();
     if (!o.screenshot.empty()) {
         const auto& list = engine.render();
-        // Off screen in both cases, so a headless run shows what the window would.
-        if (!eng::saveScreenshotPng(list, engine.screen(), o.screenshot)) {
+        // A window's own pixels; headless, the picture the window would show, drawn off screen.
+        bool saved = window ? window->saveScreenshot(list, o.screenshot)
+                            : eng::saveScreenshotPng(list, engine.screen(), o.screenshot);
+        if (!saved) {
             eng::log("ERROR: cannot write the screenshot \"" + o.screenshot + "\"");
             rc = 1;
         }

@@ -18,7 +18,6 @@
 #include "game/imghelper.h"
 #include "game/stategrid.h"
 #include "game/timercontrol.h"
-#include "game/views/yasli.h"
 
 namespace {
 
@@ -140,9 +139,10 @@ void BM_Buddies100TickAndAnimate(benchmark::State& bench) {
         // The timed ticks are the benchmark's to run.
         b->timercontrol->stop(b->timerAction);
     }
-    // Every picture is made in the first frames; the measured frames only move them.
+    // Every picture is made in the first minute (a long idle comes after nine short ones at the
+    // earliest); the measured frames only move them.
     eng::FrameEvent frame{0, 1000.0 / 60};
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 3600; ++i) {
         frame.time += frame.frameMs;
         for (auto& b : buddies) b->anim->update(frame);
     }

@@ -1,9 +1,11 @@
 #include "game/globdata.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -33,6 +35,18 @@ const char* kindName(const eng::Json& v) {
 void mergeInto(eng::Json& stored, const eng::Json& defaults, const std::string& path,
                std::string_view file);
 
+// The number a text spells in JSON's own form ("12", "-0.5", "1e3"); nothing for anything else,
+// for numbers beyond a double and for texts longer than any number a player would type.
+std::optional<eng::Json> numberFromText(const eng::Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    const auto& s = v.get_ref<const std::string&>();
+    if (s.empty() || s.size() > 64) return std::nullopt;
+    eng::Json n = eng::Json::parse(s, nullptr, false);
+    if (n.is_discarded() || !n.is_number()) return std::nullopt;
+    if (n.is_number_float() && !std::isfinite(n.get<double>())) return std::nullopt;
+    return n;
+}
+
 // Merges one default into one stored slot (null meaning absent).
 void mergeSlot(eng::Json& slot, const eng::Json& def, const std::string& path,
                std::string_view file) {
@@ -41,7 +55,20 @@ void mergeSlot(eng::Json& slot, const eng::Json& def, const std::string& path,
         return;
     }
     const bool defContainer = isContainer(def);
-    if (!defContainer && !isContainer(slot)) return;  // a stored plain value stays
+    if (!defContainer && !isContainer(slot)) {
+        if (!def.is_number() || slot.is_number()) return;  // a stored plain value stays
+        if (auto number = numberFromText(slot)) {
+            eng::log("globdata: " + std::string(file) + ": " + path + " holds the text \"" +
+                     eng::printable(slot.get<std::string>()) +
+                     "\" where a number belongs; read as " + number->dump());
+            slot = std::move(*number);
+            return;
+        }
+        eng::log("globdata: " + std::string(file) + ": " + path + " holds " + kindName(slot) +
+                 " where a number belongs; the default is used");
+        slot = def;
+        return;
+    }
     if (defContainer && slot.type() == def.type()) {
         mergeInto(slot, def, path, file);
         return;
@@ -187,20 +214,34 @@ eng::Json globdata::defaultLayer() {
 void globdata::load() {
     settings = eng::Json::object();
     const fs::path file = documents_ / filename;
-    if (auto text = eng::readText(file)) {
-        auto value = eng::parseJson(*text, filename);
-        if (value && value->is_object()) {
-            settings = std::move(*value);
+    eng::FileRead text = eng::readFile(file, kMostSaveBytes);
+    auto keepBad = [&](const std::string& problem) {
+        eng::log("globdata: " + filename + " " + problem + "; the defaults are used");
+        if (auto aside = keepAside(file, "bad")) {
+            eng::log("globdata: the bad text was kept as " + aside->filename().string());
         } else {
-            eng::log("globdata: " + filename + " is not a JSON object; the defaults are used");
-            if (!text->empty()) {
-                if (eng::writeFileAtomic(documents_ / damagedFilename, *text)) {
-                    eng::log(std::string("globdata: the bad text was kept as ") + damagedFilename);
-                } else {
-                    eng::log(std::string("globdata: cannot keep the bad text as ") +
-                             damagedFilename);
-                }
+            block("the bad " + filename + " could not be kept aside");
+        }
+    };
+    switch (text.status) {
+        case eng::FileRead::Missing:
+            break;
+        case eng::FileRead::Unreadable:
+            block(filename + " cannot be read (" + text.error + "); it is left as it is");
+            break;
+        case eng::FileRead::TooLarge:
+            keepBad("is too large (" + text.error + ")");
+            break;
+        case eng::FileRead::Ok: {
+            auto value = eng::parseJson(text.text, filename);
+            if (value && value->is_object()) {
+                settings = std::move(*value);
+            } else if (!text.text.empty()) {
+                keepBad("is not a JSON object");
+            } else {
+                eng::log("globdata: " + filename + " is not a JSON object; the defaults are used");
             }
+            break;
         }
     }
     setDefault();
@@ -211,6 +252,8 @@ void globdata::setDefault() {
     if (!check_lang()) settings["lang"] = "en";
     countStart(settings);
     inventory_.setup();
+    // The two files go together: when one must stay as it is, neither is written.
+    if (inventory_.blocked()) block("the inventory file must stay as it is");
     save();
     auto layer = settings.find("layer");
     if (layer == settings.end() || !layer->is_object()) {
@@ -222,17 +265,38 @@ void globdata::setDefault() {
     }
 }
 
+void globdata::block(const std::string& why) {
+    if (blocked_) return;
+    blocked_ = true;
+    eng::log("globdata: " + why + "; nothing is saved this run");
+    inventory_.block("the settings are not saved this run");
+}
+
 std::string globdata::encode() const { return eng::dumpJson(settings, 2); }
 
 bool globdata::save() {
     if (savingDisabled_) return false;
+    if (blocked_) {
+        lastSaveFailed_ = true;
+        return false;
+    }
     // A save of the running game may still be on its way to disk; it must not land after this one.
     eng::AsyncWriter::shared().waitIdle();
-    if (!eng::writeFileAtomic(documents_ / filename, encode())) {
+    lastSaveFailed_ = !eng::writeFileAtomic(documents_ / filename, encode());
+    if (lastSaveFailed_) {
         eng::log("globdata: could not save " + filename + "; the record stays in memory");
         return false;
     }
     return true;
+}
+
+std::optional<eng::AsyncWriter::File> globdata::saveJob() {
+    if (savingDisabled_) return std::nullopt;
+    if (blocked_) {
+        lastSaveFailed_ = true;
+        return std::nullopt;
+    }
+    return eng::AsyncWriter::File{documents_ / filename, encode()};
 }
 
 bool globdata::check_lang() const {

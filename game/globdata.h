@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/io/async_write.h"
 #include "engine/io/json.h"
 
 namespace ql {
@@ -20,16 +22,17 @@ class inventory;
 // takes its default, stored values stay, lists merge position by position,
 // fields the defaults do not name stay. A stored value whose type cannot hold
 // the default (a text where a record belongs, a record where a number belongs)
-// counts as missing: it takes the default and is logged. `stored` must be of
-// the same kind as `defaults` (object or array). `where` prefixes log lines.
+// counts as missing: it takes the default and is logged. Where a number belongs,
+// a number written as text ("12") is taken as that number and any other value
+// counts as missing, so one edited value cannot keep the file check failing;
+// texts and flags keep any plain value (older saves store days and amounts
+// there). `stored` must be of the same kind as `defaults` (object or array).
+// `where` prefixes log lines.
 void mergeDefaults(eng::Json& stored, const eng::Json& defaults, std::string_view where);
 
 class globdata {
 public:
     std::string filename = "settings.json";
-    // Where a settings text that is not a JSON object is kept before the
-    // defaults replace it.
-    static constexpr const char* damagedFilename = "settings.bad.json";
 
     eng::Json settings = eng::Json::object();
     std::vector<std::string> list_lang{"en"};
@@ -41,7 +44,9 @@ public:
     // Made in the current engine's documents folder and loaded.
     static std::shared_ptr<globdata> open(inventory& inv);
 
-    // Reads the file and runs `setDefault`; once, at start-up.
+    // Reads the file and runs `setDefault`; once, at start-up. A text that is not a JSON
+    // object (or is too large) is kept aside, time-stamped, before the defaults replace it; a
+    // file that cannot be read blocks every later save of both stores.
     void load();
     // Merge, language, start count, inventory set-up, save, field layout.
     void setDefault();
@@ -50,6 +55,13 @@ public:
     bool save();
     // `lang` is one of `list_lang`.
     bool check_lang() const;
+    // Nothing may be written this run (a save file could not be read and must stay as it
+    // is); blocks the inventory too. `why` is logged once.
+    void block(const std::string& why);
+    bool blocked() const { return blocked_; }
+    // The last write attempt failed (or was blocked).
+    bool lastSaveFailed() const { return lastSaveFailed_; }
+
     // Stops every later save, deletes both save files and their backups and
     // asks the engine to end the app.
     void remove_files();
@@ -61,14 +73,18 @@ public:
 
     // The text `save` writes.
     std::string encode() const;
-    // Where `save` writes, and whether it still may (the data-removal path stops it).
-    std::filesystem::path file() const { return documents_ / filename; }
-    bool savingDisabled() const { return savingDisabled_; }
+    // A save written behind the frame (the main scene's): the file and its text now, or nothing
+    // when the record may not be written (then the save counts as failed, as `save` would).
+    std::optional<eng::AsyncWriter::File> saveJob();
+    // What became of such a save.
+    void saveWritten(bool ok) { lastSaveFailed_ = !ok; }
 
 private:
     std::filesystem::path documents_;
     inventory& inventory_;
     bool savingDisabled_ = false;
+    bool blocked_ = false;
+    bool lastSaveFailed_ = false;
 };
 
 }  // namespace ql

@@ -46,9 +46,14 @@ std::string inventory::encode() const {
 
 bool inventory::saveItems() {
     if (savingDisabled_) return false;
+    if (blocked_) {
+        lastSaveFailed_ = true;
+        return false;
+    }
     // A save of the running game may still be on its way to disk; it must not land after this one.
     eng::AsyncWriter::shared().waitIdle();
-    if (!eng::writeFileAtomic(documents_ / filename, encode())) {
+    lastSaveFailed_ = !eng::writeFileAtomic(documents_ / filename, encode());
+    if (lastSaveFailed_) {
         eng::log(std::string("inventory: could not save ") + filename +
                  "; the store stays in memory");
         return false;
@@ -56,16 +61,43 @@ bool inventory::saveItems() {
     return true;
 }
 
+void inventory::block(const std::string& why) {
+    if (blocked_) return;
+    blocked_ = true;
+    eng::log(std::string("inventory: ") + why + "; nothing is saved this run");
+}
+
+std::optional<eng::AsyncWriter::File> inventory::saveJob() {
+    if (savingDisabled_) return std::nullopt;
+    if (blocked_) {
+        lastSaveFailed_ = true;
+        return std::nullopt;
+    }
+    return eng::AsyncWriter::File{documents_ / filename, encode()};
+}
+
 void inventory::moveLegacyFile() {
     const fs::path legacy = documents_ / legacyFilename;
-    if (!eng::exists(legacy)) return;
+    if (blocked_ || !eng::exists(legacy)) return;
     auto text = eng::readText(legacy);
     if (!text) {
         eng::log(std::string("inventory: cannot read ") + legacyFilename + "; left in place");
         return;
     }
-    // The old file goes only once its text is safely in the new one.
-    if (!eng::writeFileAtomic(documents_ / filename, *text)) {
+    // The file it replaces is kept aside first, and the old file goes only once its text is
+    // safely in the new one.
+    const fs::path target = documents_ / filename;
+    if (eng::exists(target)) {
+        auto aside = keepAside(target, "replaced");
+        if (!aside) {
+            eng::log(std::string("inventory: ") + legacyFilename + " left in place, since " +
+                     filename + " could not be kept aside");
+            return;
+        }
+        eng::log(std::string("inventory: ") + filename + " is replaced by " + legacyFilename +
+                 "; its text was kept as " + aside->filename().string());
+    }
+    if (!eng::writeFileAtomic(target, *text)) {
         eng::log(std::string("inventory: cannot move ") + legacyFilename + " to " + filename +
                  "; left in place");
         return;
@@ -73,24 +105,36 @@ void inventory::moveLegacyFile() {
     eng::remove(legacy);
 }
 
-void inventory::keepDamaged(const std::string& text, const std::string& problem) {
+void inventory::keepDamaged(const std::string& problem) {
     eng::log(std::string("inventory: ") + filename + " is bad (" + problem + "); starting afresh");
-    if (text.empty()) return;
-    if (eng::writeFileAtomic(documents_ / damagedFilename, text)) {
-        eng::log(std::string("inventory: the bad text was kept as ") + damagedFilename);
+    if (blocked_) return;  // nothing is written this run, so the file can stay where it is
+    if (auto aside = keepAside(documents_ / filename, "bad")) {
+        eng::log("inventory: the bad text was kept as " + aside->filename().string());
     } else {
-        eng::log(std::string("inventory: cannot keep the bad text as ") + damagedFilename);
+        block(std::string("the bad ") + filename + " could not be kept aside");
     }
 }
 
 void inventory::setup() {
     moveLegacyFile();
     store_ = eng::Json::object();
-    auto text = eng::readText(documents_ / filename);
-    if (!text) return;
-    auto read = readDigestedJson(*text, salt_, filename);
+    eng::FileRead file = eng::readFile(documents_ / filename, kMostSaveBytes);
+    switch (file.status) {
+        case eng::FileRead::Missing:
+            return;
+        case eng::FileRead::Unreadable:
+            block(std::string(filename) + " cannot be read (" + file.error +
+                  "); it is left as it is");
+            return;
+        case eng::FileRead::TooLarge:
+            keepDamaged("too large: " + file.error);
+            return;
+        case eng::FileRead::Ok:
+            break;
+    }
+    auto read = readDigestedJson(file.text, salt_, filename);
     if (!read.value) {
-        keepDamaged(*text, read.problem);
+        if (!file.text.empty()) keepDamaged(read.problem);
         if (read.digestMismatch && eng::Engine::exists()) {
             // Nothing waits for the answer.
             eng::Engine::current().device().showAlert("Error", "File error.", {"Ok"}, nullptr);

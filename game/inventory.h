@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/io/async_write.h"
 #include "engine/io/json.h"
 
 namespace ql {
@@ -19,8 +21,6 @@ class inventory {
 public:
     static constexpr const char* filename = "dovevedid.json";
     static constexpr const char* legacyFilename = "data.json";
-    // Where a text that fails its check is kept before the store starts afresh.
-    static constexpr const char* damagedFilename = "dovevedid.bad.json";
 
     // Empty until `setup` reads the file.
     inventory(std::filesystem::path documents, std::string salt);
@@ -36,8 +36,17 @@ public:
     // be written; the store stays in memory either way.
     bool saveItems();
 
-    // Moves a legacy "data.json" over the file, then reads the store from it.
+    // Moves a legacy "data.json" over the file, then reads the store from it. A text that
+    // fails its check is kept aside (time-stamped) before the store starts afresh; a file that
+    // cannot be read, or whose text cannot be kept aside, blocks every later save.
     void setup();
+
+    // Nothing may be written this run: the file could not be read (or kept aside) and must stay
+    // as it is. `why` is logged once.
+    void block(const std::string& why);
+    bool blocked() const { return blocked_; }
+    // The last write attempt failed (or was blocked).
+    bool lastSaveFailed() const { return lastSaveFailed_; }
 
     bool empty() const { return store_.empty(); }
     // Every entry as saved: key -> {"value": v}.
@@ -48,18 +57,22 @@ public:
 
     // After this `saveItems` writes nothing (the data-removal path).
     void disableSaving() { savingDisabled_ = true; }
-    bool savingDisabled() const { return savingDisabled_; }
-    // Where `saveItems` writes.
-    std::filesystem::path file() const { return documents_ / filename; }
+    // A save written behind the frame (the main scene's): the file and its text now, or nothing
+    // when the store may not be written (then the save counts as failed, as `saveItems` would).
+    std::optional<eng::AsyncWriter::File> saveJob();
+    // What became of such a save.
+    void saveWritten(bool ok) { lastSaveFailed_ = !ok; }
 
 private:
     void moveLegacyFile();
-    void keepDamaged(const std::string& text, const std::string& problem);
+    void keepDamaged(const std::string& problem);
 
     std::filesystem::path documents_;
     std::string salt_;
     eng::Json store_ = eng::Json::object();
     bool savingDisabled_ = false;
+    bool blocked_ = false;
+    bool lastSaveFailed_ = false;
 };
 
 // The first run's starting inventory: when the store has no "egg_1a", sets the

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
+#include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
 #include "game/buddy/bubblebuddy.h"
 #include "game/buddy/controlbuddy.h"
@@ -167,6 +170,28 @@ void saveInMemory() {
     if (R().GD) R().GD->save();
 }
 
+int saveStatus() {
+    if (!hasRegistry()) return 0;
+    const QL& r = R();
+    const std::string folder = "\"" + eng::printable(saveFolder().string()) + "\"";
+    if ((r.GD && r.GD->blocked()) || (r.inventory && r.inventory->blocked())) {
+        eng::log("ERROR: a save file in " + folder +
+                 " could not be read or kept aside; the game ran without saving and left it as "
+                 "it was");
+        return 1;
+    }
+    if ((r.GD && r.GD->lastSaveFailed()) || (r.inventory && r.inventory->lastSaveFailed())) {
+        std::error_code ec;
+        const bool notFolder = std::filesystem::exists(saveFolder(), ec) &&
+                               !std::filesystem::is_directory(saveFolder(), ec);
+        eng::log("ERROR: the game could not be saved in " + folder +
+                 (notFolder ? " (it is a file, not a folder)" : "") +
+                 "; the progress of this run is not on disk");
+        return 1;
+    }
+    return 0;
+}
+
 bool onKeyEvent(const eng::KeyEvent& k) {
     if (k.down || k.keyName != "back") return false;
     auto& e = eng::Engine::current();
@@ -215,6 +240,7 @@ void start(eng::Engine& e) {
     R() = QL{};
     QL& r = R();
     r.audio = &e.audio();
+    r.device = &e.device();
 
     step(3, "per-platform settings");
     const Config& cfg = config();
@@ -283,7 +309,6 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
-    r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
@@ -291,6 +316,7 @@ void start(eng::Engine& e) {
     r.controlbuddy->bubblebuddy = std::make_shared<bubblebuddy>();
     r.controlbuddy->touchbuddy = std::make_shared<touchbuddy>(
         TouchLinks{.dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
+    r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     {
         MoneyLinks links;
         links.getItemValue = itemValue;

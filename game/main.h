@@ -30,6 +30,10 @@ bool onKeyEvent(const eng::KeyEvent& e);
 // Writes the settings and the inventory held in memory (the main scene does its own on exit).
 void saveInMemory();
 
+// At the end of a run: 0 when the save files reached the disk, else 1 after one log line that
+// says why (a save file could not be read, so nothing was saved; or the last save failed).
+int saveStatus();
+
 // The native bridge's unpacking result, handled 100 ms later: {status} or {progress}.
 void winphone_unzip(const eng::Json& event);
 

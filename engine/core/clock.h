@@ -10,6 +10,13 @@ namespace eng {
 // hand (a player changing the phone's clock, a test skipping 8 hours).
 class Clock {
 public:
+    // The device clock stays within the years 1970 to 9999: a start outside it is refused by
+    // the command line, and a shift stops at its ends instead of overflowing.
+    static constexpr int64_t kMinUnix = 0;
+    static constexpr int64_t kMaxUnix = 253402300799;  // 9999-12-31 23:59:59 UTC
+    static constexpr bool inRange(int64_t unix) { return unix >= kMinUnix && unix <= kMaxUnix; }
+
+    // 0: the real time now; other values are held to the range.
     explicit Clock(int64_t unixStart = 0);
     double millis() const { return ms_; }
     void advance(double ms) {
@@ -17,9 +24,10 @@ public:
     }
     // Whole seconds since the epoch on the device clock.
     int64_t now() const;
-    void setUnixStart(int64_t s) { unixStart_ = s; }
-    // Moves the device clock only (game time is untouched).
-    void shiftDevice(int64_t seconds) { deviceOffset_ += seconds; }
+    void setUnixStart(int64_t s);
+    // Moves the device clock only (game time is untouched). The result is held to the range;
+    // true when it had to be.
+    bool shiftDevice(int64_t seconds);
     // Calendar fields of the device clock in local time.
     std::tm localTime() const;
     // Day of the year as "%j" gives it ("001" to "366").

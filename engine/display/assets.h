@@ -31,7 +31,11 @@ public:
         suffix_ = std::move(suffix);
         suffixScale_ = fromScale;
     }
-    void setContentScale(double s) { contentScale_ = s; }
+    // A change of scale across the "@2x" threshold chooses the files of every known picture
+    // again (a window resized onto another screen); their content sizes stay.
+    void setContentScale(double s);
+    // Bumped whenever pictures were given other files: a backend reloads what it holds.
+    uint64_t choiceGeneration() const { return choiceGeneration_; }
 
     // Id of the picture at `path` (relative to the resource folder unless absolute); -1 when the
     // file is missing or neither PNG nor JPEG (logged once).
@@ -43,12 +47,16 @@ public:
     std::string resolve(const std::string& path) const;
 
 private:
+    bool highResolution() const { return contentScale_ >= suffixScale_ && !suffix_.empty(); }
+    // The file to use for `full` at the current scale, with its sizes.
+    TextureInfo choose(const std::string& full) const;
     std::string resourceDir_ = ".";
     std::string suffix_ = "@2x";
     double suffixScale_ = 1.1;
     double contentScale_ = 1.0;
     std::unordered_map<std::string, int> byPath_;
     std::vector<TextureInfo> infos_;
+    uint64_t choiceGeneration_ = 0;
 };
 
 // Reads the pixel size of a PNG file from its header; false when it is not a PNG.

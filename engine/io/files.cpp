@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -65,29 +66,76 @@ int syncFolder(const fs::path& dir) {
 
 void setAtomicWriteHookForTesting(AtomicWriteHook hook) { gWriteHook.store(hook); }
 
-std::optional<std::string> readText(const fs::path& path) {
+FileRead readFile(const fs::path& path, std::size_t maxBytes) {
+    FileRead out;
     Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (f.fd < 0) {
-        if (errno != ENOENT) log("files: cannot open " + quoted(path) + ": " + errnoText(errno));
-        return std::nullopt;
+        // No such name, also when a folder on the way is a file: nothing is there to lose.
+        if (errno == ENOENT || errno == ENOTDIR) return out;
+        out.status = FileRead::Unreadable;
+        out.error = "cannot open: " + errnoText(errno);
+        return out;
     }
-    std::string text;
     struct stat st {};
     if (::fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        text.reserve(static_cast<std::size_t>(st.st_size));
+        const auto size = static_cast<std::uintmax_t>(st.st_size);
+        if (size > maxBytes) {
+            out.status = FileRead::TooLarge;
+            out.error = std::to_string(size) + " bytes, more than " + std::to_string(maxBytes);
+            return out;
+        }
+        out.text.reserve(static_cast<std::size_t>(size));
     }
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(f.fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            log("files: cannot read " + quoted(path) + ": " + errnoText(errno));
-            return std::nullopt;
+            out.status = FileRead::Unreadable;
+            out.error = "cannot read: " + errnoText(errno);
+            out.text.clear();
+            return out;
         }
         if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
+        // A file that grows while it is read, or a device, is held to the same limit.
+        if (static_cast<std::size_t>(n) > maxBytes - out.text.size()) {
+            out.status = FileRead::TooLarge;
+            out.error = "more than " + std::to_string(maxBytes) + " bytes";
+            out.text.clear();
+            return out;
+        }
+        out.text.append(buf, static_cast<std::size_t>(n));
     }
-    return text;
+    out.status = FileRead::Ok;
+    return out;
+}
+
+std::optional<std::string> readText(const fs::path& path) {
+    FileRead r = readFile(path);
+    if (r.ok()) return std::move(r.text);
+    if (r.status != FileRead::Missing) log("files: " + quoted(path) + ": " + r.error);
+    return std::nullopt;
+}
+
+bool moveFile(const fs::path& from, const fs::path& to) {
+    fs::path dir = to.parent_path();
+    if (dir.empty()) dir = ".";
+    // A rename replaces an existing name without a word, so look first (one game at a time
+    // writes its folder).
+    if (eng::exists(to)) {
+        log("files: cannot move " + quoted(from) + " to " + quoted(to) + ": the target exists");
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        log("files: cannot move " + quoted(from) + " to " + quoted(to) + ": " + errnoText(errno));
+        return false;
+    }
+    if (int err = syncFolder(dir); err != 0) {
+        // Both names lead to the same bytes either way; only which one survives a power cut is
+        // open.
+        log("files: moved " + quoted(from) + " but cannot sync its folder: " + errnoText(err));
+    }
+    return true;
 }
 
 bool exists(const fs::path& path) {

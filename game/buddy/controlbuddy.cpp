@@ -11,7 +11,6 @@
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/stategrid.h"
-#include "game/views/yasli.h"
 
 namespace ql {
 
@@ -358,7 +357,7 @@ decorBuddyPtr controlbuddy::createBlockerBuddy() {
     d->destroy = [this, weak, alive] {
         auto look = weak.lock();
         if (!look || alive.expired()) return;
-        if (sortTable && look->sortItem) std::erase(*sortTable, look->sortItem);
+        if (sortTable) std::erase(*sortTable, look->group);
         eraseOne(listOtherbuddys, look.get());
         look->removeAnimation();
         if (look->bubble) {

@@ -23,8 +23,8 @@
 
 namespace ql {
 
-struct sortEntry;
-using sortList = std::vector<std::shared_ptr<sortEntry>>;
+// The main scene's depth-sort list: the field objects, each with its "sortY" in its fields.
+using sortList = std::vector<eng::ObjectPtr>;
 class adsBuddy;
 
 struct BuddyInitParams {

@@ -11,7 +11,6 @@
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
-#include "game/views/yasli.h"
 
 namespace ql {
 
@@ -83,11 +82,6 @@ void BuddyLook::removeAnimation() {
     anim.reset();
 }
 
-void decorBuddy::setPosition(double x, double y) {
-    BuddyLook::setPosition(x, y);
-    if (sortItem) sortItem->sortY = y;
-}
-
 // ---------------------------------------------------------------- the live buddy
 
 void buddy::setPosition(double x, double y) {
@@ -100,7 +94,6 @@ void buddy::setPosition(double x, double y) {
     oldX = x;
     oldY = y;
     group->fields["sortY"] = y;
-    if (sortItem) sortItem->sortY = y;
     if (bubble && bubble->group)
         bubble->group->setPosition(x, y - 0.9 * (buddy_gp ? buddy_gp->height() : 0));
 }
@@ -287,21 +280,16 @@ void buddy::create() {
 
 void buddy::appendPokgroup() {
     if (!p) return;
-    if (!sortItem) {
-        sortItem = std::make_shared<sortEntry>();
-        sortItem->object = group;
-        if (oldY) sortItem->sortY = *oldY;
-    }
     if (p->sortTable &&
-        std::find(p->sortTable->begin(), p->sortTable->end(), sortItem) == p->sortTable->end())
-        p->sortTable->push_back(sortItem);
+        std::find(p->sortTable->begin(), p->sortTable->end(), group) == p->sortTable->end())
+        p->sortTable->push_back(group);
     if (p->buddys_gp) p->buddys_gp->insert(group);
     if (bubble && bubble->group && p->int8group) p->int8group->insert(bubble->group);
 }
 
 void buddy::appendFrontgroup() {
     if (!p) return;
-    if (p->sortTable && sortItem) std::erase(*p->sortTable, sortItem);
+    if (p->sortTable) std::erase(*p->sortTable, group);
     if (p->front_gp) {
         p->front_gp->insert(group);
         if (bubble && bubble->group) p->front_gp->insert(bubble->group);
@@ -310,7 +298,7 @@ void buddy::appendFrontgroup() {
 
 void buddy::removeGroup() {
     if (!p) return;
-    if (p->sortTable && sortItem) std::erase(*p->sortTable, sortItem);
+    if (p->sortTable) std::erase(*p->sortTable, group);
     auto& list = p->listbuddys;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [this](const buddyPtr& b) { return b.get() == this; }),

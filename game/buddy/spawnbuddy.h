@@ -27,7 +27,6 @@ namespace ql {
 
 class buddy;
 class controlbuddy;
-struct sortEntry;
 
 // The parameter record of an action; every handler reads `buddy`, some the other fields.
 struct ActionParams {
@@ -79,11 +78,9 @@ using BuddyLookPtr = std::shared_ptr<BuddyLook>;
 // A decorative buddy: it idles (or does what its owner plays) and is never saved.
 class decorBuddy : public BuddyLook {
 public:
-    void setPosition(double x, double y) override;
     // The big blocker's runner: its own removal, set by the manager.
     std::function<void()> destroy;
-    std::shared_ptr<sortEntry> sortItem;  // while the runner logic sorts it
-    BubbleRecordPtr bubble;               // a runner's bubble, when its logic gives it one
+    BubbleRecordPtr bubble;  // a runner's bubble, when its logic gives it one
 };
 using decorBuddyPtr = std::shared_ptr<decorBuddy>;
 
@@ -113,7 +110,6 @@ public:
     std::shared_ptr<miniBlockerObject> m_blocker;
     bool death = false;
     std::function<void()> removeTouch;
-    std::shared_ptr<sortEntry> sortItem;
 
     // The walk: waypoints in field units and the one walked to (from 1).
     std::optional<std::vector<MoveTarget>> move_to;

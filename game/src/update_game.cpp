@@ -14,9 +14,9 @@
 namespace ql {
 namespace {
 
-// A record that no file can make the steps blow up on: at most this many
-// trees are taken from `tree_count` (a hundred thousand zones).
-constexpr double kMostTrees = 900000;
+// More trees than any game grows (each takes hours): an edited or damaged count above it is held
+// here, so the zone lists and the map entries the steps make keep the file small.
+constexpr double kMostTrees = 9000;
 
 // A whole-valued result stays a whole number in the file.
 eng::Json numberValue(double v) {
@@ -82,9 +82,10 @@ void update_game::update_3_1() {
         eng::log("update_game: layer has no tree_count; 3 trees are assumed");
     }
     if (trees > kMostTrees) {
-        eng::log("update_game: tree_count is out of range; " + std::to_string(kMostTrees) +
-                 " is used");
+        eng::log("update_game: tree_count " + eng::Json(trees).dump() + " is out of range; " +
+                 std::to_string(static_cast<int>(kMostTrees)) + " is used and kept");
         trees = kMostTrees;
+        settings_["layer"]["tree_count"] = static_cast<int>(kMostTrees);
     }
     const double zones = std::max(0.0, std::ceil((trees + 4) / 9));
 

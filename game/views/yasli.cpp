@@ -1,10 +1,11 @@
 #include "game/views/yasli.h"
 
 #include <algorithm>
+#include <any>
 #include <utility>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/drag_control.h"
@@ -43,43 +44,69 @@ bool present(const eng::Json& record, const char* key) {
 
 // ---------------------------------------------------------------- depth sort
 
+std::optional<double> sortYOf(const eng::DisplayObject& object) {
+    auto it = object.fields.find("sortY");
+    if (it == object.fields.end()) return std::nullopt;
+    const std::any& v = it->second;
+    if (const auto* d = std::any_cast<double>(&v)) return *d;
+    if (const auto* f = std::any_cast<float>(&v)) return *f;
+    if (const auto* i = std::any_cast<int>(&v)) return *i;
+    return std::nullopt;
+}
+
+std::optional<std::string> sortIdOf(const eng::DisplayObject& object) {
+    auto it = object.fields.find("id");
+    if (it == object.fields.end()) return std::nullopt;
+    if (const auto* s = std::any_cast<std::string>(&it->second)) return *s;
+    return std::nullopt;
+}
+
 void sortPoks(sortList& list) {
+    // The keys of this frame beside the list; the buffer is kept, so a frame allocates nothing.
+    static thread_local std::vector<double> keys;
     const size_t n = list.size();
+    keys.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        sortEntry* e = list[i].get();
-        if (!e || e->sortY) continue;
-        e->sortY = 1;
-        if (auto o = e->object.lock()) o->alpha = i == 0 ? 0 : 0.1;
-        if (!e->noSortYLogged) {
-            e->noSortYLogged = true;
-            eng::log("yasli: a field object" +
-                     (e->id ? " \"" + eng::printable(*e->id) + "\"" : "") +
-                     " has no sortY; it is sorted as 1 and drawn transparent");
+        eng::DisplayObject* o = list[i].get();
+        if (!o) {
+            keys[i] = 1;
+            continue;
         }
+        if (auto y = sortYOf(*o)) {
+            keys[i] = *y;
+            continue;
+        }
+        keys[i] = 1;
+        o->fields["sortY"] = 1.0;
+        o->alpha = i == 0 ? 0 : 0.1;
+        // It has a key from now on, so this is said once.
+        const auto id = sortIdOf(*o);
+        eng::log("yasli: a field object" + (id ? " \"" + eng::printable(*id) + "\"" : "") +
+                 (o->name.empty() ? "" : " (" + eng::printable(o->name) + ")") +
+                 " has no sortY; it is sorted as 1 and drawn transparent");
     }
-    auto key = [](const sortEntryPtr& e) { return e ? e->sortY.value_or(1) : 1.0; };
     // Insertion sort: stable, and one pass over a list that is nearly sorted from frame to frame.
     for (size_t i = 1; i < n; ++i) {
-        const double k = key(list[i]);
-        if (!(key(list[i - 1]) > k)) continue;
-        sortEntryPtr moving = std::move(list[i]);
+        const double k = keys[i];
+        if (!(keys[i - 1] > k)) continue;
+        eng::ObjectPtr moving = std::move(list[i]);
         size_t j = i;
-        while (j > 0 && key(list[j - 1]) > k) {
+        while (j > 0 && keys[j - 1] > k) {
             list[j] = std::move(list[j - 1]);
+            keys[j] = keys[j - 1];
             --j;
         }
         list[j] = std::move(moving);
+        keys[j] = k;
     }
-    for (const auto& e : list) {
-        if (!e) continue;
-        if (auto o = e->object.lock(); o && !o->removed()) o->toFront();
-    }
+    for (const auto& o : list)
+        if (o && !o->removed()) o->toFront();
 }
 
-sortEntryPtr MainData::getObjectToID(std::string_view id) const {
+eng::ObjectPtr MainData::getObjectToID(std::string_view id) const {
     if (!sortarray) return nullptr;
-    for (const auto& e : *sortarray)
-        if (e && e->id && *e->id == id) return e;
+    for (const auto& o : *sortarray)
+        if (o && sortIdOf(*o) == id) return o;
     return nullptr;
 }
 
@@ -88,11 +115,13 @@ std::optional<eng::Json> MainData::executeFunctionToID(std::string_view id, std:
     if (!sortarray) return std::nullopt;
     // A copy: the operation may change the list.
     const sortList list = *sortarray;
-    for (const auto& e : list) {
-        if (!e || !e->id || *e->id != id) continue;
-        auto op = e->operations.find(method);
-        if (op == e->operations.end() || !op->second) continue;
-        return op->second(*e, args);
+    for (const auto& o : list) {
+        if (!o || sortIdOf(*o) != id) continue;
+        auto it = o->fields.find(std::string(method));
+        if (it == o->fields.end()) continue;
+        const auto* op = std::any_cast<sortOperation>(&it->second);
+        if (!op || !*op) continue;
+        return (*op)(*o, args);
     }
     return std::nullopt;
 }
@@ -170,7 +199,8 @@ void yasli::makeLayers() {
                             : std::make_shared<const sheetList>();
     // A tap on a field object runs its callback. Telling a tap from a drag of the field belongs
     // to the field scrolling, which replaces this when it is part of the build.
-    appendTouch = [](const std::shared_ptr<eng::DisplayObject>& object, std::function<void()> cb) {
+    appendTouch = [](const std::shared_ptr<eng::DisplayObject>& object,
+                     const std::function<void()>& cb) {
         if (!object || !cb) return;
         object->addTapListener([cb](eng::TapEvent&) {
             cb();
@@ -193,6 +223,10 @@ void yasli::attachLayers() {
     for (const auto& g : {glade_group, forest_group, blocker_group, pok_group, ukaz_gp})
         scrollGroup->insert(g);
     glade_group->y = getYOffset();
+    // The first plan hangs from the bottom edge of the visible area and moves at twice the
+    // field's speed.
+    bg_1_plan->y = getYOffset() + s.visibleHeight + 4;
+    bg_1_plan->x = 2 * scrollGroup->x;
 }
 
 void yasli::startVolumeRamp() {
@@ -387,6 +421,7 @@ void yasli::clearMemory() {
     if (links_.buddyClearMemory) links_.buddyClearMemory();
     if (R().timercontrol) R().timercontrol->clearMemory();
     if (links_.foneClearMemory) links_.foneClearMemory();
+    if (links_.drumClean) links_.drumClean();
     if (sortListener_) enterframe_remove(sortListener_);
     if (data_to_sort) data_to_sort->clear();
     data_to_sort.reset();

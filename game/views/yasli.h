@@ -19,11 +19,12 @@
 #include <vector>
 
 #include "engine/core/events.h"
-#include "engine/runtime/scene.h"
 #include "engine/core/timers.h"
 #include "engine/display/object.h"
 #include "engine/io/async_write.h"
 #include "engine/io/json.h"
+#include "engine/runtime/scene.h"
+#include "game/forestservices.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -33,23 +34,22 @@ using sheetList = std::vector<SheetEntry>;
 
 // ---- The depth-sort list
 
-// One field object in the depth-sort list. Its owner appends it when the object is made, keeps
-// `sortY` (the y of its foot in field units) up to date and removes it when the object goes.
-struct sortEntry {
-    std::weak_ptr<eng::DisplayObject> object;  // what `toFront` acts on
-    std::optional<double> sortY;
-    std::optional<std::string> id;
-    // Named operations, reached through `executeFunctionToID` (the gift box's "redraw").
-    using Operation = std::function<eng::Json(sortEntry&, const eng::Json& args)>;
-    std::map<std::string, Operation, std::less<>> operations;
-    bool noSortYLogged = false;  // the scene says once that the entry has no sortY
-};
-using sortEntryPtr = std::shared_ptr<sortEntry>;
-using sortList = std::vector<sortEntryPtr>;
+// The field objects themselves. Each owner appends its object when it makes it and removes it
+// when the object goes, and keeps in the object's `fields` the y of its foot in field units under
+// "sortY" (a double). An object may carry an "id" (a std::string) and named operations (a
+// `sortOperation` under the operation's name) that `executeFunctionToID` reaches.
+using sortList = std::vector<eng::ObjectPtr>;
+using sortOperation = std::function<eng::Json(eng::DisplayObject& self, const eng::Json& args)>;
 
-// The per-frame depth sort over the shared list, in place: entries without `sortY` are sorted
-// with key 1 and made transparent (alpha 0 when first, else 0.1), equal keys keep their order,
-// and every live object is then brought to the front in list order.
+// The object's "sortY", or nothing.
+std::optional<double> sortYOf(const eng::DisplayObject& object);
+// Its "id", or nothing.
+std::optional<std::string> sortIdOf(const eng::DisplayObject& object);
+
+// The per-frame depth sort over the shared list, in place: an object without "sortY" gets 1 and
+// is made transparent (alpha 0 when first, else 0.1), equal keys keep their order, and every
+// object is then brought to the front in list order, so one lower on the screen is drawn over
+// one higher up.
 void sortPoks(sortList& list);
 
 // The scene's shared record, handed to the tree, the big blocker, the candy flights, the gift box
@@ -60,17 +60,13 @@ struct MainData {
     std::shared_ptr<eng::Group> int8group;  // scrollInterface
     std::shared_ptr<const sheetList> sheets;
 
-    // The first entry with that id, or null.
-    sortEntryPtr getObjectToID(std::string_view id) const;
-    // The result of the operation `method` of the first entry with that id that has it; nothing
-    // when no entry qualifies.
+    // The first object with that id, or null.
+    eng::ObjectPtr getObjectToID(std::string_view id) const;
+    // The result of the operation `method` of the first object with that id that has it;
+    // nothing when no object qualifies.
     std::optional<eng::Json> executeFunctionToID(std::string_view id, std::string_view method,
                                                  const eng::Json& args = nullptr) const;
 };
-
-// The field's tap-versus-drag helper for a field object: a tap on it runs the callback.
-using AppendTouch = std::function<void(const std::shared_ptr<eng::DisplayObject>& object,
-                                       std::function<void()> onTap)>;
 
 class yasli;
 
@@ -121,6 +117,7 @@ struct yasliLinks {
     // The clean-up.
     std::function<void()> buddyClearMemory;
     std::function<void()> foneClearMemory;
+    std::function<void()> drumClean;  // the drum's loop stops with the scene
 };
 
 // The links of every module this build has, from the registry (yasli_wiring.cpp).
@@ -158,6 +155,7 @@ public:
     std::shared_ptr<sortList> data_to_sort;
     MainData main_data;
     std::shared_ptr<const sheetList> sheets;
+    // The field's tap-versus-drag helper for field objects (forest trees, houses).
     AppendTouch appendTouch;
     yasliLinks& links() { return links_; }
 

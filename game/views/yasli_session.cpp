@@ -4,8 +4,8 @@
 #include <ctime>
 #include <utility>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlfiles.h"
 #include "game/controlmoney.h"
@@ -135,8 +135,8 @@ eng::AsyncWriter::Ticket yasli::savePoks(bool reSave) {
         // While a session start waits, the time away is not paid yet: the record keeps the moment
         // it began, so that a kill meanwhile loses nothing.
         if (!sessionDeferred_) inv.setItemValue("day", dayRecord());
-        if (!inv.savingDisabled()) {
-            files.push_back({inv.file(), inv.encode()});
+        if (auto job = inv.saveJob()) {
+            files.push_back(std::move(*job));
             withInventory = true;
         }
     }
@@ -159,8 +159,8 @@ eng::AsyncWriter::Ticket yasli::savePoks(bool reSave) {
             else
                 s.erase("neweggs");
         }
-        if (!r.GD->savingDisabled()) {
-            files.push_back({r.GD->file(), r.GD->encode()});
+        if (auto job = r.GD->saveJob()) {
+            files.push_back(std::move(*job));
             withSettings = true;
         }
     }
@@ -179,9 +179,19 @@ eng::AsyncWriter::Ticket yasli::savePoks(bool reSave) {
         };
     }
     std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<inventory> invRef = r.inventory;
+    std::weak_ptr<globdata> gdRef = r.GD;
     auto ticket = eng::AsyncWriter::shared().submit(
         std::move(files), std::move(after),
-        [this, alive, reSave, withInventory, withSettings](const eng::AsyncWriter::Result& res) {
+        [this, alive, invRef, gdRef, reSave, withInventory,
+         withSettings](const eng::AsyncWriter::Result& res) {
+            // The stores learn what became of their files, so the end of the run can say it.
+            size_t n = 0;
+            if (withInventory)
+                if (auto inv = invRef.lock()) inv->saveWritten(res.written[n]);
+            n += withInventory ? 1 : 0;
+            if (withSettings)
+                if (auto gd = gdRef.lock()) gd->saveWritten(res.written[n]);
             if (!ownerAlive(alive)) return;
             saveState_.made += res.allWritten() ? 1 : 0;
             saveState_.failed += res.allWritten() ? 0 : 1;

@@ -1,7 +1,8 @@
 // Reading a save text as a start does: the digestedJson check, then the merge
 // of the settings defaults and the migrations over whatever decoded. Nothing
 // in the text may crash, and after the merge every default field must be
-// there with a type that can hold it.
+// there with a type that can hold it (a number where a number belongs, so the
+// file check passes after the next save).
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,7 @@ void checkMerged(const eng::Json& merged, const eng::Json& defaults) {
             if (!d.empty()) checkMerged(m, d);
         } else {
             check(!m.is_object() && !m.is_array());
+            if (d.is_number()) check(m.is_number());
         }
     };
     if (defaults.is_object()) {

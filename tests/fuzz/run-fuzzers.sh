@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang (libFuzzer, ASan, UBSan) and runs each
-# for FUZZ_SECONDS (60 by default). Exits non-zero when a target finds a crash.
+# for FUZZ_SECONDS (20 by default: the six targets take about two minutes
+# in CI). Exits non-zero when a target finds a crash.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${FUZZ_BUILD:-$root/build-fuzz}"
-seconds="${FUZZ_SECONDS:-60}"
+seconds="${FUZZ_SECONDS:-20}"
 jobs="${FUZZ_JOBS:-8}"
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,7 +1,9 @@
 // A child process saves the settings and the inventory in a loop, as the
 // autosave does, and is killed with SIGKILL at random moments. After every
 // kill the next start must find both files good (or restore them from good
-// backups), never older than the last save the child finished.
+// backups), never older than the last save the child finished. A kill during a
+// refresh of the backups can leave them of two generations: the generation mark
+// must say so, and a restore must then never put the two together.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -73,6 +75,78 @@ bool readReport(int in, std::int64_t& value) {
     return ::read(in, &value, sizeof value) == static_cast<ssize_t>(sizeof value);
 }
 
+// The round a save text was written in: `score` of the settings, "rubies" of the inventory.
+std::int64_t roundOf(const std::string& text, bool inventory) {
+    const Json j = savestest::decode(text);
+    const Json* v = nullptr;
+    if (inventory) {
+        const Json* entry = eng::getObject(j, "rubies");
+        v = entry && entry->contains("value") ? &(*entry)["value"] : nullptr;
+    } else if (j.is_object() && j.contains("score")) {
+        v = &j["score"];
+    }
+    return v && v->is_number_integer() ? v->get<std::int64_t>() : -1;
+}
+
+// What became of the backups after one kill.
+struct BackupCheck {
+    bool mixed = false;   // the two backups are of different rounds
+    std::string failure;  // empty when all is as it must be
+};
+
+// Checks the backups' generation mark against the rounds they hold, then damages the inventory
+// in a copy of the folder and starts there: a restore takes both backups only when they are of
+// one round, and otherwise restores the inventory alone and says so.
+BackupCheck checkBackups(const std::filesystem::path& docs, const std::filesystem::path& scratch) {
+    BackupCheck out;
+    const std::string invBackup = savestest::read(docs / "dovevedidcopy.json");
+    const std::string setBackup = savestest::read(docs / "settingscopy.json");
+    if (invBackup.empty() || setBackup.empty()) return out;  // no refresh yet
+    const auto invRound = roundOf(invBackup, true);
+    const auto setRound = roundOf(setBackup, false);
+    out.mixed = invRound != setRound;
+    using Pair = ql::controlfiles::Pair;
+    Pair pair;
+    {
+        eng::ScopedLogCapture quiet;
+        pair = ql::controlfiles(docs, kSalt).backupPair();
+    }
+    if (pair == Pair::Unmarked) return {out.mixed, "the backups carry no generation mark"};
+    if (out.mixed && pair == Pair::Matching)
+        return {true, "backups of rounds " + std::to_string(invRound) + " and " +
+                          std::to_string(setRound) + " are marked as one generation"};
+    if (!out.mixed && pair == Pair::Mismatched)
+        return {false, "backups of one round are marked as two generations"};
+
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    for (const char* f : {"settings.json", "dovevedid.json", "settingscopy.json",
+                          "dovevedidcopy.json", ql::controlfiles::generationFilename}) {
+        if (std::filesystem::exists(docs / f)) std::filesystem::copy_file(docs / f, scratch / f);
+    }
+    const auto settingsRound = roundOf(savestest::read(scratch / "settings.json"), false);
+    savestest::write(scratch / "dovevedid.json", "damaged");
+    eng::ScopedLogCapture log;
+    savestest::Launch restored(scratch);
+    const auto* rubies = restored.inv->getItemValue("rubies");
+    const std::int64_t owned =
+        rubies && rubies->is_number_integer() ? rubies->get<std::int64_t>() : -1;
+    if (owned != invRound) return {out.mixed, "the inventory did not come back from its backup"};
+    if (!out.mixed) {
+        if (!log.contains("restoring both from the backups (one generation)"))
+            return {false, "a pair of one generation was not restored together"};
+        if (eng::getInteger(restored.gd->settings, "score") != setRound)
+            return {false, "the settings did not come back with the inventory"};
+    } else {
+        if (!log.contains("mixed restore") || !log.contains("different generations"))
+            return {true, "backups of two generations were restored without saying so"};
+        if (eng::getInteger(restored.gd->settings, "score") != settingsRound ||
+            !savestest::keptAside(scratch, "settings", "replaced").empty())
+            return {true, "the settings were replaced by a backup of another generation"};
+    }
+    return out;
+}
+
 // Kills and reaps the child when a failed assertion leaves the test early.
 struct Child {
     pid_t pid = -1;
@@ -89,6 +163,7 @@ TEST(SaveCrash, KilledWhileSavingLosesNothing) {
     std::mt19937 rng(20240613);
     const int kills = 200;
     int lost = 0;
+    int mixedPairs = 0;          // kills that left the backups of two generations
     std::int64_t committed = 0;  // the newest round known to be wholly on disk
     double roundMs = 20;         // how long a round takes here, learnt as it goes
     const auto started = Clock::now();
@@ -130,6 +205,11 @@ TEST(SaveCrash, KilledWhileSavingLosesNothing) {
             committed = std::max(committed, r);
         ::close(fds[0]);
 
+        // Before the next start changes anything: the backups and their mark.
+        const BackupCheck backups = checkBackups(docs, testsupport::testDir("saves", ".scratch"));
+        if (backups.mixed) ++mixedPairs;
+        if (!backups.failure.empty()) ADD_FAILURE() << "kill " << k << ": " << backups.failure;
+
         // The next start.
         eng::ScopedLogCapture log;
         savestest::Launch next(docs);
@@ -150,8 +230,9 @@ TEST(SaveCrash, KilledWhileSavingLosesNothing) {
         if (good) committed = std::max(committed, std::min(score, owned));
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    std::cout << kills << " kills, " << lost << " lost (" << committed << " rounds saved, a round "
-              << roundMs << " ms, " << seconds << " s)" << std::endl;
+    std::cout << kills << " kills, " << lost << " lost, " << mixedPairs
+              << " left backups of two generations, each told apart (" << committed
+              << " rounds saved, a round " << roundMs << " ms, " << seconds << " s)" << std::endl;
     EXPECT_EQ(lost, 0);
     EXPECT_GE(committed, kills / 4);  // the loop did get on between the kills
 }

@@ -67,9 +67,10 @@ TEST(Globdata, TextThatIsNotAnObjectGivesTheDefaultsAndIsKeptAside) {
         EXPECT_EQ(s["versus_game"], "3.4");
         EXPECT_TRUE(log.contains("not a JSON object"));
         if (*text) {
-            EXPECT_EQ(read(docs / "settings.bad.json"), text);
+            EXPECT_EQ(savestest::keptText(docs, "settings", "bad"), text);
+            EXPECT_TRUE(log.contains("the bad text was kept as settings.bad."));
         } else {
-            EXPECT_FALSE(std::filesystem::exists(docs / "settings.bad.json"));
+            EXPECT_TRUE(savestest::keptAside(docs, "settings", "bad").empty());
         }
     }
 }
@@ -96,9 +97,18 @@ TEST(Globdata, MergeFillsMissingFieldsAndKeepsStoredOnes) {
          R"({"current_phase":3,"hp":[1,2]})"},
         {R"({"gdpr":"true"})", "/gdpr", R"("true")"},
         {R"({"start_count":41})", "/start_count", "42"},
-        // A plain stored value stays whatever its type: the day of a claim replaces false.
+        // Texts and flags keep any plain value: the day of a claim replaces false.
         {R"({"dailyreward":{"lastday":"123"}})", "/dailyreward", R"({"day":0,"lastday":"123"})"},
-        {R"({"score":"12"})", "/score", R"("12")"},
+        {R"({"candy_for_lack_of":250})", "/candy_for_lack_of", "250"},
+        // Where a number belongs, a number written as text is that number; anything else is
+        // the default.
+        {R"({"score":"12"})", "/score", "12"},
+        {R"({"score":"-1.5e2"})", "/score", "-150"},
+        {R"({"maxEggs":"twelve"})", "/maxEggs", "10"},
+        {R"({"score":true})", "/score", "0"},
+        {R"({"score":"1e999"})", "/score", "0"},
+        {R"({"score":" 12"})", "/score", "12"},
+        {R"({"start_count":"41"})", "/start_count", "42"},
         // Empty records and empty lists stand for each other.
         {R"({"buddy_to_tree":[],"buddys":{}})", "/buddy_to_tree", "{}"},
         {R"({"buddy_to_tree":[],"buddys":{}})", "/buddys", "[]"},
@@ -168,6 +178,27 @@ TEST(Globdata, WrongTypesAtAnyDepthTakeTheDefaultWithALogLine) {
     log.clear();
     loadFrom(docs, nullptr);
     EXPECT_FALSE(log.contains("belongs")) << log.lines().front();
+}
+
+// The file check wants a number under "score"; an edited "12" used to fail it at every refresh,
+// so the backups were never made again.
+TEST(Globdata, OneEditedNumberNoLongerStopsTheBackups) {
+    auto docs = savestest::freshDir();
+    write(docs / "settings.json", R"({"score":"12","start_count":3})");
+    write(docs / "dovevedid.json",
+          ql::withDigest(R"({"candys":{"value":"5"},"egg_1a":{"value":true}})", kSalt));
+    eng::ScopedLogCapture log;
+    EXPECT_FALSE(ql::controlfiles(docs, kSalt).checkValid());
+    savestest::Launch launch(docs);
+    EXPECT_FALSE(launch.restored);
+    EXPECT_EQ(launch.gd->settings["score"], 12);
+    EXPECT_TRUE(log.contains("score holds the text \"12\" where a number belongs; read as 12"));
+    ASSERT_TRUE(launch.control->refresh());
+    EXPECT_EQ(savestest::decode(read(docs / "settingscopy.json"))["score"], 12);
+
+    log.clear();
+    savestest::Launch next(docs);
+    EXPECT_FALSE(log.contains("belongs"));
 }
 
 TEST(Globdata, LayerIsAddedOnlyWhenMissingOrNotARecord) {

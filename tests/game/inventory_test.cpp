@@ -88,8 +88,8 @@ TEST(Inventory, BadTextIsKeptAsideBeforeStartingAfresh) {
         eng::ScopedLogCapture log;
         savestest::Launch launch(docs);
 
-        EXPECT_EQ(read(docs / "dovevedid.bad.json"), c.text);
-        EXPECT_TRUE(log.contains("dovevedid.bad.json"));
+        EXPECT_EQ(savestest::keptText(docs, "dovevedid", "bad"), c.text);
+        EXPECT_TRUE(log.contains("the bad text was kept as dovevedid.bad."));
         ASSERT_EQ(e.device().alerts().size(), c.alert ? 1u : 0u);
         if (c.alert) {
             const auto& a = e.device().alerts().front();
@@ -112,10 +112,15 @@ TEST(Inventory, LegacyFileReplacesTheStoreFile) {
     write(docs / "data.json", legacy);
     write(docs / "dovevedid.json", ql::withDigest(R"({"candys":{"value":"1"}})", kSalt));
     ql::inventory inv(docs, kSalt);
+    eng::ScopedLogCapture log;
     inv.setup();
     EXPECT_FALSE(std::filesystem::exists(docs / "data.json"));
     EXPECT_EQ(read(docs / "dovevedid.json"), legacy);
     EXPECT_EQ(*inv.getItemValue("candys"), "42");
+    // The file it replaced is kept aside.
+    EXPECT_EQ(savestest::keptText(docs, "dovevedid", "replaced"),
+              ql::withDigest(R"({"candys":{"value":"1"}})", kSalt));
+    EXPECT_TRUE(log.contains("replaced by data.json"));
 }
 
 TEST(Inventory, LegacyFileStaysWhenItCannotBeMoved) {

@@ -62,11 +62,51 @@ TEST(SavesAtStartup, DamagedInventoryIsRestoredFromGoodBackups) {
     savestest::write(s.docs / "dovevedid.json", "0000" + read(s.docs / "dovevedid.json").substr(4));
     Started again(s.docs);
     again.start();
-    EXPECT_TRUE(again.log.contains("restoring both from the backups"));
+    EXPECT_TRUE(again.log.contains("restoring both from the backups (one generation)"));
     EXPECT_EQ(*ql::R().inventory->getItemValue("candys"), "5000");
     EXPECT_EQ(ql::R().GD->settings["score"], 40);
     EXPECT_TRUE(again.e->device().alerts().empty());
-    EXPECT_FALSE(std::filesystem::exists(s.docs / "dovevedid.bad.json"));
+    EXPECT_EQ(savestest::keptAside(s.docs, "dovevedid", "bad").size(), 1u);
+    EXPECT_EQ(ql::saveStatus(), 0);
+}
+
+TEST(SavesAtStartup, AnUnreadableSaveFileRunsWithoutSavingAndEndsNonZero) {
+    Started s(savestest::freshDir());
+    std::filesystem::create_directories(s.docs / "settings.json" / "inside");
+    s.start();
+    EXPECT_TRUE(ql::R().GD->blocked());
+    ASSERT_EQ(s.e->device().alerts().size(), 1u);
+    EXPECT_EQ(ql::R().GD->settings["start_count"], 1);  // plays on from the defaults
+    s.e->runFor(4000);  // through the loading scene, which would refresh the backups
+    ql::saveInMemory();
+    s.log.clear();
+    EXPECT_EQ(ql::saveStatus(), 1);
+    EXPECT_TRUE(s.log.contains("ERROR: a save file in"));
+    EXPECT_TRUE(s.log.contains("ran without saving"));
+    EXPECT_TRUE(std::filesystem::is_directory(s.docs / "settings.json" / "inside"));
+    EXPECT_FALSE(std::filesystem::exists(s.docs / "dovevedid.json"));
+    EXPECT_FALSE(std::filesystem::exists(s.docs / "settingscopy.json"));
+}
+
+TEST(SavesAtStartup, SavesThatCannotBeWrittenEndNonZero) {
+    Started s(savestest::freshDir() / "documents");
+    savestest::write(s.docs, "a file where the documents folder belongs");
+    s.start();
+    ql::saveInMemory();
+    s.log.clear();
+    EXPECT_EQ(ql::saveStatus(), 1);
+    EXPECT_TRUE(s.log.contains("ERROR: the game could not be saved in"));
+    EXPECT_TRUE(s.log.contains("(it is a file, not a folder)"));
+}
+
+TEST(SavesAtStartup, AnAbsurdTreeCountInAnOldLayoutKeepsTheFileSmall) {
+    Started s(savestest::freshDir());
+    savestest::write(s.docs / "settings.json",
+                     R"({"score":1,"versus_game":"3.0","layer":{"tree_count":1e300}})");
+    s.start();
+    ql::saveInMemory();
+    EXPECT_EQ(ql::R().GD->settings["layer"]["tree_count"], 9000);
+    EXPECT_LT(std::filesystem::file_size(s.docs / "settings.json"), 400000u);
 }
 
 TEST(SavesAtStartup, OldLayoutIsMigratedWithTheLiveCatalogue) {

@@ -6,9 +6,11 @@
 
 #include "support/testdir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/io/files.h"
 #include "engine/io/json.h"
@@ -32,6 +34,30 @@ inline void write(const std::filesystem::path& p, const std::string& text) {
 inline eng::Json decode(const std::string& text) {
     auto r = ql::readDigestedJson(text, kSalt);
     return r.value ? *r.value : eng::Json();
+}
+
+// The texts of `stem` kept aside for `reason` ("settings" and "bad": "settings.bad.<stamp>.json"),
+// by file name.
+inline std::vector<std::filesystem::path> keptAside(const std::filesystem::path& docs,
+                                                    const std::string& stem,
+                                                    const std::string& reason) {
+    std::vector<std::filesystem::path> out;
+    const std::string prefix = stem + "." + reason + ".";
+    for (const auto& e : std::filesystem::directory_iterator(docs)) {
+        const std::string n = e.path().filename().string();
+        if (n.size() > prefix.size() + 5 && n.compare(0, prefix.size(), prefix) == 0 &&
+            n.ends_with(".json"))
+            out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The one text kept aside for `reason`; "" when there is none or more than one.
+inline std::string keptText(const std::filesystem::path& docs, const std::string& stem,
+                            const std::string& reason) {
+    auto kept = keptAside(docs, stem, reason);
+    return kept.size() == 1 ? read(kept.front()) : std::string();
 }
 
 // What one launch does with the save files, in the start-up's order.

@@ -1,10 +1,13 @@
 #include "engine/backend/headless/script.h"
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
 
 namespace eng {
@@ -22,7 +25,7 @@ Script Script::parse(const std::string& text) {
         ScriptEvent ev;
         std::string verb;
         if (!(ls >> ev.at >> verb) || ev.at < 0) {
-            log("WARNING: script line " + std::to_string(lineNo) + " ignored: " + line);
+            log("WARNING: script line " + std::to_string(lineNo) + " ignored: " + printable(line));
             continue;
         }
         bool ok = true;
@@ -66,11 +69,47 @@ Script Script::parse(const std::string& text) {
                     ok = false;
                 }
             }
+        } else if (verb == "alert") {
+            ev.kind = ScriptEvent::Alert;
+            ok = static_cast<bool>(ls >> ev.button) && ev.button >= 0;
+        } else if (verb == "advert") {
+            ev.kind = ScriptEvent::Advert;
+            std::string a, b;
+            ls >> a;
+            if (a == "fail") {
+                ev.outcome = "fail";
+            } else if (ls >> b) {
+                ev.outcome = a + " " + b;
+                ok = ev.outcome == "load late" || ev.outcome == "load fail" ||
+                     ev.outcome == "play late" || ev.outcome == "close early";
+                if (ok && (ev.outcome == "load late" || ev.outcome == "play late"))
+                    ok = static_cast<bool>(ls >> ev.ms) && ev.ms >= 0;
+            } else {
+                ok = false;
+            }
+        } else if (verb == "login") {
+            ev.kind = ScriptEvent::Login;
+            ok = static_cast<bool>(ls >> ev.outcome) &&
+                 (ev.outcome == "succeed" || ev.outcome == "fail" || ev.outcome == "cancel");
+        } else if (verb == "games") {
+            ev.kind = ScriptEvent::GamesSignIn;
+            std::string what;
+            ok = static_cast<bool>(ls >> what >> ev.outcome) && what == "signin" &&
+                 (ev.outcome == "succeed" || ev.outcome == "fail");
+        } else if (verb == "push") {
+            ev.kind = ScriptEvent::PushToken;
+            std::string what;
+            ok = static_cast<bool>(ls >> what >> ev.key) && what == "token";
         } else {
             ok = false;
         }
+        if (ok) {
+            std::string extra;
+            // Nothing but a comment may follow an event.
+            if (ls >> extra && extra[0] != '#') ok = false;
+        }
         if (!ok) {
-            log("WARNING: script line " + std::to_string(lineNo) + " ignored: " + line);
+            log("WARNING: script line " + std::to_string(lineNo) + " ignored: " + printable(line));
             continue;
         }
         s.events_.push_back(ev);
@@ -81,14 +120,22 @@ Script Script::parse(const std::string& text) {
 }
 
 std::optional<Script> Script::load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        log("ERROR: cannot read script \"" + path + "\"");
+    const std::string shown = "\"" + printable(path) + "\"";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        log("ERROR: the script " + shown + " is a folder, not a file");
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str());
+    FileRead r = readFile(path);
+    if (r.status == FileRead::Missing) {
+        log("ERROR: there is no script " + shown);
+        return std::nullopt;
+    }
+    if (!r.ok()) {
+        log("ERROR: cannot read the script " + shown + ": " + r.error);
+        return std::nullopt;
+    }
+    return parse(r.text);
 }
 
 void Script::feed(Engine& e) {
@@ -114,9 +161,70 @@ void Script::feed(Engine& e) {
                 e.requestExit();
                 break;
             case ScriptEvent::Clock:
-                e.clock().shiftDevice(ev.clockShift);
+                if (e.clock().shiftDevice(ev.clockShift)) {
+                    log("WARNING: script clock shift of " + std::to_string(ev.clockShift) +
+                        " s stops at the end of the clock's range (" +
+                        std::to_string(e.clock().now()) + ")");
+                }
+                break;
+            default:
+                answer(e, ev);
                 break;
         }
+    }
+}
+
+void Script::answer(Engine& e, const ScriptEvent& ev) {
+    Device& d = e.device();
+    auto missing = [](const char* what) {
+        log(std::string("WARNING: script: the ") + what + " cannot be scripted here; line ignored");
+    };
+    switch (ev.kind) {
+        case ScriptEvent::Alert:
+            if (auto* a = d.scriptedAlerts())
+                a->answerNext(ev.button);
+            else
+                missing("alerts");
+            break;
+        case ScriptEvent::Advert: {
+            auto* a = d.scriptedAdverts();
+            if (!a) {
+                missing("adverts");
+                break;
+            }
+            using P = ScriptedAdverts::Plan;
+            P plan = ev.outcome == "load late"     ? P::LoadLate
+                     : ev.outcome == "load fail"   ? P::LoadFail
+                     : ev.outcome == "play late"   ? P::PlayLate
+                     : ev.outcome == "close early" ? P::CloseEarly
+                                                   : P::Fail;
+            a->plan(plan, ev.ms);
+            break;
+        }
+        case ScriptEvent::Login:
+            if (auto* s = d.scriptedSocial()) {
+                using O = ScriptedSocial::Outcome;
+                s->answerLogin(ev.outcome == "succeed" ? O::Succeed
+                               : ev.outcome == "fail"  ? O::Fail
+                                                       : O::Cancel);
+            } else {
+                missing("social network");
+            }
+            break;
+        case ScriptEvent::GamesSignIn:
+            if (auto* g = d.scriptedGames())
+                g->answerSignIn(ev.outcome == "succeed");
+            else
+                missing("games service");
+            break;
+        case ScriptEvent::PushToken:
+            if (auto* n = d.scriptedNotifications())
+                n->pushToken(ev.key);
+            else
+                missing("notifications");
+            break;
+        default:
+            break;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/io/files.h"
+#include "engine/io/lock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -148,3 +149,64 @@ TEST(AtomicWrite, StaleTemporariesOfOneFileAreRemovedAndNothingElse) {
                                         "settings.json", "settings.json.1.tmp"}));
     EXPECT_EQ(eng::removeStaleTemporaries(dir / "missing-folder" / "x.json"), 0);
 }
+
+namespace {
+
+TEST(ReadFile, TellsAMissingFileFromOneThatCannotBeRead) {
+    const auto dir = iotest::freshDir();
+    ASSERT_TRUE(eng::writeFileAtomic(dir / "small", "12345"));
+    std::filesystem::create_directories(dir / "folder");
+    ASSERT_TRUE(eng::writeFileAtomic(dir / "plain", "x"));
+    struct Case {
+        fs::path path;
+        std::size_t limit;
+        eng::FileRead::Status status;
+    } cases[] = {
+        {dir / "small", 5, eng::FileRead::Ok},
+        {dir / "small", 4, eng::FileRead::TooLarge},
+        {dir / "none", 100, eng::FileRead::Missing},
+        {dir / "plain" / "below", 100, eng::FileRead::Missing},  // a file on the way
+        {dir / "folder", 100, eng::FileRead::Unreadable},        // exists, reads fail
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        eng::ScopedLogCapture quiet;
+        const auto r = eng::readFile(c.path, c.limit);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.text, c.status == eng::FileRead::Ok ? "12345" : "");
+        EXPECT_EQ(r.error.empty(),
+                  c.status == eng::FileRead::Ok || c.status == eng::FileRead::Missing);
+        EXPECT_TRUE(quiet.lines().empty()) << "the caller says what a failure means";
+    }
+    // A device reads past any size it reports: the limit holds there too.
+    EXPECT_EQ(eng::readFile("/dev/zero", 100000).status, eng::FileRead::TooLarge);
+}
+
+TEST(MoveFile, MovesWithoutEverReplacingATarget) {
+    const auto dir = iotest::freshDir();
+    ASSERT_TRUE(eng::writeFileAtomic(dir / "a", "A"));
+    ASSERT_TRUE(eng::writeFileAtomic(dir / "b", "B"));
+    eng::ScopedLogCapture log;
+    EXPECT_FALSE(eng::moveFile(dir / "a", dir / "b"));
+    EXPECT_EQ(eng::readText(dir / "b"), "B");
+    EXPECT_TRUE(log.contains("the target exists"));
+    EXPECT_TRUE(eng::moveFile(dir / "a", dir / "c"));
+    EXPECT_THAT(iotest::listDir(dir), ElementsAre("b", "c"));
+    EXPECT_EQ(eng::readText(dir / "c"), "A");
+    EXPECT_FALSE(eng::moveFile(dir / "a", dir / "d"));  // gone already
+}
+
+TEST(FileLock, OneHolderAtATime) {
+    const auto dir = iotest::freshDir();
+    eng::FileLock first, second;
+    EXPECT_EQ(first.acquire(dir / "game.lock"), eng::FileLock::Result::Locked);
+    EXPECT_EQ(second.acquire(dir / "game.lock"), eng::FileLock::Result::HeldByAnother);
+    EXPECT_FALSE(second.held());
+    first.release();
+    EXPECT_EQ(second.acquire(dir / "game.lock"), eng::FileLock::Result::Locked);
+    EXPECT_EQ(first.acquire(dir / "no-such-folder" / "game.lock"),
+              eng::FileLock::Result::Unavailable);
+    EXPECT_FALSE(first.error().empty());
+}
+
+}  // namespace

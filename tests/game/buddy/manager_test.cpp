@@ -145,7 +145,7 @@ TEST_F(Manager, AGrowerGoesWithItsTreeAndARemovedBuddyLeavesNothingBehind) {
     ASSERT_EQ(manager->listOtherbuddys.size(), 1u);
     EXPECT_EQ(manager->listOtherbuddys[0], grower);
     EXPECT_EQ(grower->group->parent(), pok_group.get());
-    EXPECT_EQ(std::count(data_to_sort->begin(), data_to_sort->end(), grower->sortItem), 1);
+    EXPECT_EQ(std::count(data_to_sort->begin(), data_to_sort->end(), grower->group), 1);
     EXPECT_DOUBLE_EQ(grower->anim->params.speed, 1);
     EXPECT_TRUE(grower->timercontrol->timers.empty());
     EXPECT_EQ(tutorial.back(), json({{"type", "destroyBuddy"}}));
@@ -154,7 +154,7 @@ TEST_F(Manager, AGrowerGoesWithItsTreeAndARemovedBuddyLeavesNothingBehind) {
     auto skeleton = other->anim->skeleton;
     manager->destroy(other);
     EXPECT_TRUE(manager->listbuddys.empty());
-    EXPECT_EQ(std::count(data_to_sort->begin(), data_to_sort->end(), other->sortItem), 0);
+    EXPECT_EQ(std::count(data_to_sort->begin(), data_to_sort->end(), other->group), 0);
     EXPECT_TRUE(other->group->removed());
     EXPECT_TRUE(skeleton->group->removed());
     EXPECT_FALSE(other->anim);

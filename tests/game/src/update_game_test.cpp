@@ -156,13 +156,21 @@ TEST(UpdateGame, Step31SurvivesOddTreeCounts) {
         m.settings["layer"] = {{"tree_count", count}};
         eng::ScopedLogCapture log;
         m.update.update_3_1();
-        EXPECT_LE(m.settings["list_tpfones"].size(), 100001u);
+        EXPECT_LE(m.settings["list_tpfones"].size(), 1001u);
         EXPECT_EQ(m.settings["next_fones"].size(), 4u);
     }
-    Migration m;  // no layer at all
+    // An absurd count is held to the most trees a game can grow, in the record too.
+    Migration m;
+    m.settings["layer"] = {{"tree_count", 1e300}};
     eng::ScopedLogCapture log;
     m.update.update_3_1();
-    EXPECT_EQ(m.settings["list_tpfones"], Json::parse("[1]"));
+    EXPECT_EQ(m.settings["layer"]["tree_count"], 9000);
+    EXPECT_EQ(m.settings["list_tpfones"].size(), 1001u);
+    EXPECT_TRUE(log.contains("tree_count 1e+300 is out of range"));
+    Migration bare;  // no layer at all
+    log.clear();
+    bare.update.update_3_1();
+    EXPECT_EQ(bare.settings["list_tpfones"], Json::parse("[1]"));
     EXPECT_TRUE(log.contains("3 trees are assumed"));
 }
 

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include "engine/backend/sdl/input.h"
 #include "fixture.h"
 #include "game/controlfiles.h"
 #include "game/controlmoney.h"
@@ -25,7 +28,7 @@ int64_t storedSecond(const eng::Json* day) {
 
 // The write of one file fails while `failing` says so.
 struct FailingWrites {
-    explicit FailingWrites(std::function<bool(const std::filesystem::path&)> failing) {
+    explicit FailingWrites(const std::function<bool(const std::filesystem::path&)>& failing) {
         eng::AsyncWriter::shared().setWriteFunctionForTesting(
             [failing](const std::filesystem::path& p, std::string_view bytes) {
                 if (failing(p)) return false;
@@ -150,11 +153,14 @@ TEST_F(Scene, AFailedSettingsSaveIsReportedAndTriedAgainAtTheNextAutosave) {
     EXPECT_FALSE(scene->saveState().lastOk);
     EXPECT_EQ(scene->saveState().backupsRefreshed, 0);
     EXPECT_EQ(file("settingscopy.json"), oldCopy);
+    EXPECT_TRUE(ql::R().GD->lastSaveFailed()) << "the end of the run will say so";
+    EXPECT_FALSE(ql::R().inventory->lastSaveFailed());
 
     settings()["score"] = 4242;
     engine->runFor(30000);
     settle();
     EXPECT_FALSE(scene->saveState().settingsPending);
+    EXPECT_FALSE(ql::R().GD->lastSaveFailed());
     EXPECT_EQ(scene->saveState().backupsRefreshed, 1);
     EXPECT_NE(file("settings.json").find("4242"), std::string::npos);
     EXPECT_EQ(file("settingscopy.json"), file("settings.json"));
@@ -245,4 +251,33 @@ TEST_F(Scene, TheCleanUpSavesAndEmptiesTheWindowQueue) {
     EXPECT_NE(file("dovevedid.json").find(ql::R().controlmoney->candybobs.full), std::string::npos);
     engine->injectSystem(eng::SystemEventType::ApplicationSuspend);
     EXPECT_THAT(events.names(), Not(Contains("game: suspend")));
+}
+
+// In the SDL window, minimising suspends the game (it saves), restoring resumes it, and closing
+// the window ends the loop, after which the exit saves.
+TEST_F(Scene, TheWindowsMinimiseRestoreAndCloseReachTheScene) {
+    ql::ScopedPlayerEventRecorder events;
+    launch();
+    settle();
+    engine->runFor(3000);
+    eng::SdlInput input;
+    auto window = [&](Uint8 what) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = what;
+        return input.handle(ev, *engine);
+    };
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    engine->step(16);
+    EXPECT_THAT(events.names(), Contains("game: suspend"));
+    EXPECT_NE(file("dovevedid.json").find("\"sec\":" + std::to_string(12 * 3600 + 3)),
+              std::string::npos);
+    window(SDL_WINDOWEVENT_RESTORED);
+    engine->step(16);
+    EXPECT_THAT(events.names(), Contains("game: resume"));
+    EXPECT_EQ(window(SDL_WINDOWEVENT_CLOSE), eng::SdlInput::Action::Quit);
+    // What the backend and the app do with it: the loop ends, then the exit event.
+    engine->requestExit();
+    engine->injectSystem(eng::SystemEventType::ApplicationExit);
+    EXPECT_THAT(events.names(), Contains("game: exit"));
 }

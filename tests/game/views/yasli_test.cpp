@@ -31,26 +31,24 @@ int countLines(const eng::ScopedLogCapture& log, const std::string& fragment) {
 TEST_F(Scene, StepsRunInOrderAndAModuleNotBuiltIsSkippedWithOneLine) {
     eng::ScopedLogCapture log;
     ql::ScopedPlayerEventRecorder events;
-    auto entry = std::make_shared<ql::sortEntry>();
-    auto moved = std::make_shared<ql::sortEntry>();
+    eng::ObjectPtr entry, moved;
     launch(kNoon, [&](ql::yasliLinks& l) {
         l.timespec = nullptr;
         l.steps[2] = [this](ql::yasli&) { calls("forest accrual"); };
-        l.steps[21] = [this, entry, moved](ql::yasli& s) {
+        l.steps[21] = [this, &entry, &moved](ql::yasli& s) {
             calls("background strips");
             EXPECT_EQ(s.glade_group->parent(), s.scrollGroup.get()) << "layers attached first";
             EXPECT_EQ(s.scrollGroup->parent(), &s.view());
-            for (auto e : {entry, moved}) {
-                auto obj = eng::newRect(s.pok_group.get(), 0, 0, 10, 10);
-                e->object = obj;
-                s.data_to_sort->push_back(e);
-            }
-            entry->sortY = 50;
-            moved->sortY = 100;
+            entry = eng::newRect(s.pok_group.get(), 0, 0, 10, 10);
+            moved = eng::newRect(s.pok_group.get(), 0, 0, 10, 10);
+            entry->fields["sortY"] = 50.0;
+            moved->fields["sortY"] = 100.0;
+            s.data_to_sort->push_back(entry);
+            s.data_to_sort->push_back(moved);
         };
-        l.steps[28] = [moved](ql::yasli&) {
+        l.steps[28] = [&moved](ql::yasli&) {
             // A walk step: it moves its object every frame, before the sort.
-            ql::enterframe_add([moved](const eng::FrameEvent&) { moved->sortY = 10; });
+            ql::enterframe_add([&moved](const eng::FrameEvent&) { moved->fields["sortY"] = 10.0; });
         };
     });
     const auto& run = scene->stepsRun();
@@ -66,7 +64,7 @@ TEST_F(Scene, StepsRunInOrderAndAModuleNotBuiltIsSkippedWithOneLine) {
 
     engine->step(16);
     EXPECT_EQ((*scene->data_to_sort)[0], moved) << "moved this frame, sorted this frame";
-    EXPECT_EQ(scene->pok_group->children().back(), entry->object.lock())
+    EXPECT_EQ(scene->pok_group->children().back(), entry)
         << "the lower object is drawn over the higher one";
 }
 
@@ -173,5 +171,24 @@ TEST_F(Scene, TheMissionsStartOnlyPastTutorialStep8) {
             [this](ql::yasliLinks& l) { l.steps[43] = [this](ql::yasli&) { calls("missions"); }; },
             [&] { settings()["training"]["numberTrain"] = step; });
         EXPECT_EQ(calls.count("missions"), step > 8 ? 1 : 0) << step;
+    }
+}
+
+// The windows left pending: the pick-a-chest window about 400 ms after the creation when it was
+// open and unclaimed, and the daily VIP bonus 5000 ms after it, both through the queue.
+TEST_F(Scene, ThePendingWindowsAreQueuedAfterTheCreation) {
+    for (bool pending : {true, false}) {
+        SCOPED_TRACE(pending);
+        ql::ScopedPlayerEventRecorder events;
+        launch(kNoon, {}, [&] { settings()["showboxreward"] = pending; });
+        engine->runFor(450);
+        const auto names = events.names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "window: open rewardquest"),
+                  pending ? 1 : 0);
+        engine->runFor(5000);
+        const auto later = events.names();
+        EXPECT_EQ(std::count(later.begin(), later.end(), "window: open subscribe_reward"), 1)
+            << "neither window is built: each entry goes at once and blocks nothing";
+        EXPECT_TRUE(ql::R().watchdog->data.empty());
     }
 }

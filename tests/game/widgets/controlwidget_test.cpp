@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/main.h"
@@ -28,8 +28,8 @@ long countOf(const std::vector<std::string>& v, const std::string& x) {
 }
 
 // A window with a caption and nothing else; it can find nothing to show, or hand over to the
-// shop.
-class FakeWindow : public ql::widgetModule {
+// shop. (The moves of nlohmann::json only assert their invariant; they throw nothing.)
+class FakeWindow : public ql::widgetModule {  // NOLINT(bugprone-exception-escape)
 public:
     void open(const std::string& id, const eng::Json& args) override {
         opened.push_back(id);
