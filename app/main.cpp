@@ -19,6 +19,7 @@
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/backend/sdl/window.h"
 #include "engine/core/log.h"
+#include "engine/io/async_write.h"
 #include "engine/io/lock.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
@@ -180,6 +181,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         if (o.seconds >= 0 && engine.millis() + 1e-9 >= o.seconds * 1000) break;
         if (script) script->feed(engine);
         engine.step(frame);
+        // A run that is not paced by the wall clock must not outrun the disk: each save lands
+        // at the game time it was made, as it would in a paced run.
+        if (!paced) eng::AsyncWriter::shared().waitIdle();
         if (backend->realTime()) backend->present(engine.render());
         if (paced) {
             auto due =
@@ -188,6 +192,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         }
     }
     engine.injectSystem(eng::SystemEventType::ApplicationExit);
+    eng::AsyncWriter::shared().waitIdle();
 
     int rc = ql::saveStatus();
     if (!o.screenshot.empty()) {

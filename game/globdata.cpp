@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/io/async_write.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
@@ -279,12 +280,23 @@ bool globdata::save() {
         lastSaveFailed_ = true;
         return false;
     }
+    // A save of the running game may still be on its way to disk; it must not land after this one.
+    eng::AsyncWriter::shared().waitIdle();
     lastSaveFailed_ = !eng::writeFileAtomic(documents_ / filename, encode());
     if (lastSaveFailed_) {
         eng::log("globdata: could not save " + filename + "; the record stays in memory");
         return false;
     }
     return true;
+}
+
+std::optional<eng::AsyncWriter::File> globdata::saveJob() {
+    if (savingDisabled_) return std::nullopt;
+    if (blocked_) {
+        lastSaveFailed_ = true;
+        return std::nullopt;
+    }
+    return eng::AsyncWriter::File{documents_ / filename, encode()};
 }
 
 bool globdata::check_lang() const {

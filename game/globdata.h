@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/io/async_write.h"
 #include "engine/io/json.h"
 
 namespace ql {
@@ -71,6 +73,11 @@ public:
 
     // The text `save` writes.
     std::string encode() const;
+    // A save written behind the frame (the main scene's): the file and its text now, or nothing
+    // when the record may not be written (then the save counts as failed, as `save` would).
+    std::optional<eng::AsyncWriter::File> saveJob();
+    // What became of such a save.
+    void saveWritten(bool ok) { lastSaveFailed_ = !ok; }
 
 private:
     std::filesystem::path documents_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/io/async_write.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
@@ -49,6 +50,8 @@ bool inventory::saveItems() {
         lastSaveFailed_ = true;
         return false;
     }
+    // A save of the running game may still be on its way to disk; it must not land after this one.
+    eng::AsyncWriter::shared().waitIdle();
     lastSaveFailed_ = !eng::writeFileAtomic(documents_ / filename, encode());
     if (lastSaveFailed_) {
         eng::log(std::string("inventory: could not save ") + filename +
@@ -62,6 +65,15 @@ void inventory::block(const std::string& why) {
     if (blocked_) return;
     blocked_ = true;
     eng::log(std::string("inventory: ") + why + "; nothing is saved this run");
+}
+
+std::optional<eng::AsyncWriter::File> inventory::saveJob() {
+    if (savingDisabled_) return std::nullopt;
+    if (blocked_) {
+        lastSaveFailed_ = true;
+        return std::nullopt;
+    }
+    return eng::AsyncWriter::File{documents_ / filename, encode()};
 }
 
 void inventory::moveLegacyFile() {

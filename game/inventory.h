@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/io/async_write.h"
 #include "engine/io/json.h"
 
 namespace ql {
@@ -55,6 +57,11 @@ public:
 
     // After this `saveItems` writes nothing (the data-removal path).
     void disableSaving() { savingDisabled_ = true; }
+    // A save written behind the frame (the main scene's): the file and its text now, or nothing
+    // when the store may not be written (then the save counts as failed, as `saveItems` would).
+    std::optional<eng::AsyncWriter::File> saveJob();
+    // What became of such a save.
+    void saveWritten(bool ok) { lastSaveFailed_ = !ok; }
 
 private:
     void moveLegacyFile();

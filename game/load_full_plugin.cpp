@@ -111,7 +111,14 @@ void load_full_plugin::proceed() {
         return;
     }
     // Nothing of this scene may be touched after the change: leaving it destroys it.
-    go(eng::getNumber(settings(), "start_count") == 1.0 ? kIntro : kMain);
+    const bool first = eng::getNumber(settings(), "start_count") == 1.0;
+    if (first && !eng::Engine::current().scenes().has(kIntro)) {
+        eng::log(std::string("load_full_plugin: no scene \"") + kIntro +
+                 "\" (the first-start intro) in this build yet, going to the main scene");
+        go(kMain);
+        return;
+    }
+    go(first ? kIntro : kMain);
 }
 
 void registerLoadingScenes(eng::SceneManager& scenes) {

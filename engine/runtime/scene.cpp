@@ -28,6 +28,14 @@ bool SceneManager::gotoScene(const std::string& name, GotoOptions opts) {
     if (name == current_) {
         // Going to the scene on screen shows it again.
     }
+    // The scene on screen is told it is about to go before the next one is made, so that its
+    // clean-up (which may end every tracked timer and frame listener) cannot undo what the next
+    // scene's creation sets up.
+    Scene* out = name == current_ ? nullptr : current();
+    if (out) {
+        SceneEvent ev{ScenePhase::Will, opts.params};
+        engine_.guard("scene hide", [&] { out->hide(ev); });
+    }
     Scene* in = find(name);
     if (!in) {
         auto s = f->second();
@@ -43,13 +51,8 @@ bool SceneManager::gotoScene(const std::string& name, GotoOptions opts) {
     }
     in->view_->isVisible = true;
     in->view_->toFront();
-    Scene* out = name == current_ ? nullptr : current();
     incoming_ = name;
     opts_ = std::move(opts);
-    if (out) {
-        SceneEvent ev{ScenePhase::Will, opts_.params};
-        engine_.guard("scene hide", [&] { out->hide(ev); });
-    }
     {
         SceneEvent ev{ScenePhase::Will, opts_.params};
         engine_.guard("scene show", [&] { in->show(ev); });

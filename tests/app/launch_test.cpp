@@ -36,10 +36,10 @@ bool near(const Rgb& a, const Rgb& b) {
 
 }  // namespace
 
-// The game as a player starts it, headless: five seconds on a fresh documents folder end on the
-// loading scene, with the loading picture on screen and both save files (and their backups)
-// written.
-TEST(Launch, FiveSecondsHeadlessEndOnTheLoadingPictureWithTheSaveFilesWritten) {
+// The game as a player starts it, headless: five seconds on a fresh documents folder pass the
+// loading picture and the loading scene and end on the main scene, with both save files (and
+// their backups) written.
+TEST(Launch, FiveSecondsHeadlessPassTheLoadingPictureAndEndOnTheMainScene) {
     const auto dir = preludetest::freshDir();
     const auto docs = dir / "documents";
     const auto shot = dir / "shot.png";
@@ -50,15 +50,14 @@ TEST(Launch, FiveSecondsHeadlessEndOnTheLoadingPictureWithTheSaveFilesWritten) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << eng::readText(dir / "log.txt").value_or("");
     const auto log = eng::readText(dir / "log.txt").value_or("");
     EXPECT_NE(log.find("start-up: 16"), std::string::npos);
-    EXPECT_NE(log.find("staying on the loading scene"), std::string::npos)
-        << "no intro in this build yet";
+    EXPECT_NE(log.find("going to the main scene"), std::string::npos) << "no intro in this build";
+    EXPECT_NE(log.find("yasli: session start"), std::string::npos);
 
     const Rgb purple{83, 0, 92};
-    EXPECT_TRUE(near(pixelAt(shot.string(), 10, 10), purple)) << "the loading picture's backdrop";
-    EXPECT_TRUE(near(pixelAt(shot.string(), 757, 1125), purple));
     const Rgb centre = pixelAt(shot.string(), 384, 450);
     EXPECT_GE(centre.r, 0) << "the screenshot reads back";
-    EXPECT_FALSE(near(centre, purple)) << "the picture itself stands in the middle";
+    EXPECT_FALSE(near(pixelAt(shot.string(), 10, 10), purple)) << "the loading picture is gone";
+    EXPECT_FALSE(near(centre, purple));
 
     for (const char* f :
          {"settings.json", "dovevedid.json", "settingscopy.json", "dovevedidcopy.json"})

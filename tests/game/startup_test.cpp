@@ -77,9 +77,11 @@ TEST_F(Startup, HandsOverToTheLoadingSceneAfter3000ms) {
 TEST_F(Startup, WithoutAConsentCheckTheLoadingSceneOpensAfter3000Ms) {
     ql::start(e);
     e.runFor(2900);
-    EXPECT_NE(e.scenes().currentName(), "load_full_plugin");
+    EXPECT_EQ(e.scenes().currentName(), "");
     e.runFor(200);
-    EXPECT_EQ(e.scenes().currentName(), "load_full_plugin");
+    // The loading scene opened and went on to the main scene at once (no adverts to wait for).
+    EXPECT_EQ(e.scenes().previousName(), "load_full_plugin");
+    EXPECT_EQ(e.scenes().currentName(), "views.yasli");
 }
 
 TEST_F(Startup, UnhandledErrorsAreLoggedAndTheGameGoesOn) {

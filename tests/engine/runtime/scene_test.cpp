@@ -38,16 +38,44 @@ TEST(Scenes, PhaseOrderWithAnEffectAndRecycling) {
     gLog.clear();
     auto aView = e.scenes().current()->viewPtr();
     e.scenes().gotoScene("b", {.effect = SceneEffect::Fade, .time = 400});
-    EXPECT_EQ(gLog, (std::vector<std::string>{"b:create", "a:hide:will", "b:show:will"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"a:hide:will", "b:create", "b:show:will"}));
     e.transitions()
         .cancelAll();  // a leaving scene that cancels every transition cannot stall the change
     e.runFor(200);
     EXPECT_EQ(e.scenes().currentName(), "a");
     e.runFor(250);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"b:create", "a:hide:will", "b:show:will",
+    EXPECT_EQ(gLog, (std::vector<std::string>{"a:hide:will", "b:create", "b:show:will",
                                               "a:hide:did", "b:show:did", "a:destroy"}));
     EXPECT_EQ(e.scenes().currentName(), "b");
     EXPECT_EQ(e.scenes().previousName(), "a");
     EXPECT_TRUE(aView->removed());
     EXPECT_FALSE(e.scenes().gotoScene("nowhere"));
+}
+
+// A leaving scene that ends every timer as it goes cannot end the timers the next scene's
+// creation starts.
+TEST(Scenes, TheLeavingScenesCleanUpRunsBeforeTheNextSceneIsCreated) {
+    struct Leaving : Scene {
+        Engine* e;
+        explicit Leaving(Engine* en) : e(en) {}
+        void hide(SceneEvent& ev) override {
+            if (ev.phase == ScenePhase::Will) e->timers().cancelAll();
+        }
+    };
+    struct Arriving : Scene {
+        Engine* e;
+        bool* fired;
+        Arriving(Engine* en, bool* f) : e(en), fired(f) {}
+        void create(SceneEvent&) override {
+            e->timers().performWithDelay(100, [this](TimerEvent&) { *fired = true; });
+        }
+    };
+    Engine e;
+    bool fired = false;
+    e.scenes().registerScene("a", [&] { return std::make_unique<Leaving>(&e); });
+    e.scenes().registerScene("b", [&] { return std::make_unique<Arriving>(&e, &fired); });
+    e.scenes().gotoScene("a");
+    e.scenes().gotoScene("b");
+    e.runFor(200);
+    EXPECT_TRUE(fired);
 }

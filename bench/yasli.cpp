@@ -1,0 +1,198 @@
+// The main scene of a late-game player (9 forest trees, 40 forest houses, 30 buddies, a grown
+// tree count of 60), headless: one frame of the scene, and the longest frame across an
+// autosave, whose disk work (both files with their fsyncs, the file check, both backups) runs
+// behind the frame. The synchronous save of today's path is measured beside it for comparison.
+// The saves touch the disk: set QL_BENCH_DIR to pick the folder.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/io/async_write.h"
+#include "engine/runtime/engine.h"
+#include "game/controlfiles.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/inventory.h"
+#include "game/main.h"
+#include "game/modules.h"
+#include "game/ql.h"
+#include "game/views/yasli.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Json;
+using Clock = std::chrono::steady_clock;
+
+fs::path benchDir() {
+    const char* env = std::getenv("QL_BENCH_DIR");
+    fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
+    fs::path dir = base / ("quellorn-bench-yasli-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+Json dress(int i) {
+    return {{"glasses", i % 5 == 0}, {"hat_1", i % 3 == 0}, {"hat_2", i % 7 == 0}};
+}
+
+// What a player holds after some weeks: a forest of 9 trees and 40 houses, 30 buddies on the
+// meadow, the tutorial long done.
+void lateGame(Json& s) {
+    s["training"] = {{"numberTrain", 16}, {"trainComplete", true}};
+    Json lasttree = Json::array();
+    for (int i = 0; i < 9; ++i)
+        lasttree.push_back(
+            {{"tree", {{"xp", 3}, {"type", "s" + std::to_string(i + 2)}}},
+             {"buddy",
+              {{"type", "pok" + std::to_string(i + 1)}, {"level", 10}, {"dress", dress(i)}}},
+             {"second", 60 + i}});
+    s["layer"] = {{"tree_count", 60}, {"lasttree", lasttree}};
+    Json buddys = Json::array();
+    for (int i = 0; i < 30; ++i)
+        buddys.push_back({{"id", "b" + std::to_string(i)},
+                          {"type", "pok" + std::to_string(i % 15 + 1)},
+                          {"level", i % 10 + 1},
+                          {"xp", (i * 37) % 400},
+                          {"dress", dress(i)}});
+    s["buddys"] = std::move(buddys);
+    Json houses = Json::array();
+    for (int i = 0; i < 40; ++i)
+        houses.push_back({{"color", "colour" + std::to_string(i % 15 + 1)},
+                          {"type", "pok" + std::to_string(i % 15 + 1)}});
+    s["buddy_house"] = std::move(houses);
+    for (int i = 1; i <= 15; ++i)
+        s["buddy_to_tree"]["colour" + std::to_string(i)] = {
+            {"used", 20 + i}, {"noused", i % 4}, {"second", i * 11}};
+}
+
+// The game started on a late-game save and the main scene entered.
+struct LateGame {
+    eng::ScopedLogCapture quiet;
+    ql::RegistryScope reg;
+    std::unique_ptr<eng::Engine> e;
+    ql::yasli* scene = nullptr;
+
+    explicit LateGame(const fs::path& docs) {
+        e = std::make_unique<eng::Engine>(
+            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
+        ql::start(*e);
+        lateGame(ql::R().GD->settings);
+        ql::clean_scene();
+        ql::R().modules->time_off_game();
+        e->scenes().gotoScene(ql::yasli::kName);
+        scene = dynamic_cast<ql::yasli*>(e->scenes().current());
+        eng::AsyncWriter::shared().waitIdle();
+    }
+    ~LateGame() { eng::AsyncWriter::shared().waitIdle(); }
+};
+
+void BM_MainSceneFrame(benchmark::State& state) {
+    const auto docs = benchDir();
+    auto game = std::make_unique<LateGame>(docs);
+    LateGame& g = *game;
+    if (!g.scene) state.SkipWithError("no main scene");
+    for (auto _ : state) {
+        g.e->step(g.e->frameMs());
+        benchmark::DoNotOptimize(g.e->lastDrawList());
+    }
+    state.counters["sorted_objects"] =
+        g.scene && g.scene->data_to_sort ? double(g.scene->data_to_sort->size()) : 0;
+    game.reset();
+    fs::remove_all(docs);
+}
+BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with its draw list, as a window draws it.
+void BM_MainSceneFrameWithDrawList(benchmark::State& state) {
+    const auto docs = benchDir();
+    auto game = std::make_unique<LateGame>(docs);
+    for (auto _ : state) {
+        game->e->step(game->e->frameMs());
+        benchmark::DoNotOptimize(game->e->render().vertices.data());
+    }
+    state.counters["draw_commands"] = double(game->e->lastDrawList().cmds.size());
+    game.reset();
+    fs::remove_all(docs);
+}
+BENCHMARK(BM_MainSceneFrameWithDrawList)->Unit(benchmark::kMicrosecond);
+
+// Each iteration plays the 30 s up to and past the next autosave and reports its longest frame.
+void BM_LongestFrameAcrossAnAutosave(benchmark::State& state) {
+    const auto docs = benchDir();
+    auto game = std::make_unique<LateGame>(docs);
+    LateGame& g = *game;
+    int saves = 0;
+    std::vector<double> saveFrames;
+    for (auto _ : state) {
+        const int before = g.scene->saveState().backupsRefreshed;
+        double longest = 0;
+        for (int f = 0; f < 1810; ++f) {
+            const bool idle = eng::AsyncWriter::shared().pending() == 0;
+            const auto t0 = Clock::now();
+            g.e->step(g.e->frameMs());
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            longest = std::max(longest, ms);
+            // The frame that handed the autosave to the writer.
+            if (idle && eng::AsyncWriter::shared().pending() > 0) saveFrames.push_back(ms);
+        }
+        state.SetIterationTime(longest / 1000);
+        state.PauseTiming();
+        eng::AsyncWriter::shared().waitIdle();
+        saves += g.scene->saveState().backupsRefreshed - before;
+        state.ResumeTiming();
+    }
+    state.counters["autosaves"] = saves;
+    if (!saveFrames.empty()) {
+        std::sort(saveFrames.begin(), saveFrames.end());
+        state.counters["autosave_frame_ms_median"] = saveFrames[saveFrames.size() / 2];
+        state.counters["autosave_frame_ms_max"] = saveFrames.back();
+    }
+    game.reset();
+    fs::remove_all(docs);
+}
+BENCHMARK(BM_LongestFrameAcrossAnAutosave)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// What the autosave's frame does itself: the records collected and encoded, handed to the writer.
+void BM_AutosaveWorkOnTheFrame(benchmark::State& state) {
+    const auto docs = benchDir();
+    auto game = std::make_unique<LateGame>(docs);
+    for (auto _ : state) {
+        game->scene->savePoks(false);
+        state.PauseTiming();
+        eng::AsyncWriter::shared().waitIdle();
+        state.ResumeTiming();
+    }
+    game.reset();
+    fs::remove_all(docs);
+}
+BENCHMARK(BM_AutosaveWorkOnTheFrame)->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+// The same save on the frame thread: both files, the check and both backups.
+void BM_AutosaveOnTheFrameThread(benchmark::State& state) {
+    const auto docs = benchDir();
+    auto game = std::make_unique<LateGame>(docs);
+    auto& r = ql::R();
+    for (auto _ : state) {
+        r.inventory->saveItems();
+        r.GD->save();
+        if (r.control) r.control->refresh();
+    }
+    game.reset();
+    fs::remove_all(docs);
+}
+BENCHMARK(BM_AutosaveOnTheFrameThread)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

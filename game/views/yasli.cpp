@@ -1,0 +1,435 @@
+#include "game/views/yasli.h"
+
+#include <algorithm>
+#include <any>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/drag_control.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/helper/helphand.h"
+#include "game/imghelper.h"
+#include "game/loaderscreen.h"
+#include "game/pushevent.h"
+#include "game/sfx.h"
+#include "game/spinner.h"
+#include "game/timercontrol.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
+
+namespace ql {
+
+namespace {
+
+eng::Json& settings() {
+    static eng::Json none = eng::Json::object();
+    return R().GD ? R().GD->settings : none;
+}
+
+double tutorialStep() {
+    const eng::Json* training = eng::getObject(settings(), "training");
+    return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
+}
+
+bool present(const eng::Json& record, const char* key) {
+    auto it = record.find(key);
+    return it != record.end() && !it->is_null();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- depth sort
+
+std::optional<double> sortYOf(const eng::DisplayObject& object) {
+    auto it = object.fields.find("sortY");
+    if (it == object.fields.end()) return std::nullopt;
+    const std::any& v = it->second;
+    if (const auto* d = std::any_cast<double>(&v)) return *d;
+    if (const auto* f = std::any_cast<float>(&v)) return *f;
+    if (const auto* i = std::any_cast<int>(&v)) return *i;
+    return std::nullopt;
+}
+
+std::optional<std::string> sortIdOf(const eng::DisplayObject& object) {
+    auto it = object.fields.find("id");
+    if (it == object.fields.end()) return std::nullopt;
+    if (const auto* s = std::any_cast<std::string>(&it->second)) return *s;
+    return std::nullopt;
+}
+
+void sortPoks(sortList& list) {
+    // The keys of this frame beside the list; the buffer is kept, so a frame allocates nothing.
+    static thread_local std::vector<double> keys;
+    const size_t n = list.size();
+    keys.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        eng::DisplayObject* o = list[i].get();
+        if (!o) {
+            keys[i] = 1;
+            continue;
+        }
+        if (auto y = sortYOf(*o)) {
+            keys[i] = *y;
+            continue;
+        }
+        keys[i] = 1;
+        o->fields["sortY"] = 1.0;
+        o->alpha = i == 0 ? 0 : 0.1;
+        // It has a key from now on, so this is said once.
+        const auto id = sortIdOf(*o);
+        eng::log("yasli: a field object" + (id ? " \"" + eng::printable(*id) + "\"" : "") +
+                 (o->name.empty() ? "" : " (" + eng::printable(o->name) + ")") +
+                 " has no sortY; it is sorted as 1 and drawn transparent");
+    }
+    // Insertion sort: stable, and one pass over a list that is nearly sorted from frame to frame.
+    for (size_t i = 1; i < n; ++i) {
+        const double k = keys[i];
+        if (!(keys[i - 1] > k)) continue;
+        eng::ObjectPtr moving = std::move(list[i]);
+        size_t j = i;
+        while (j > 0 && keys[j - 1] > k) {
+            list[j] = std::move(list[j - 1]);
+            keys[j] = keys[j - 1];
+            --j;
+        }
+        list[j] = std::move(moving);
+        keys[j] = k;
+    }
+    for (const auto& o : list)
+        if (o && !o->removed()) o->toFront();
+}
+
+eng::ObjectPtr MainData::getObjectToID(std::string_view id) const {
+    if (!sortarray) return nullptr;
+    for (const auto& o : *sortarray)
+        if (o && sortIdOf(*o) == id) return o;
+    return nullptr;
+}
+
+std::optional<eng::Json> MainData::executeFunctionToID(std::string_view id, std::string_view method,
+                                                       const eng::Json& args) const {
+    if (!sortarray) return std::nullopt;
+    // A copy: the operation may change the list.
+    const sortList list = *sortarray;
+    for (const auto& o : list) {
+        if (!o || sortIdOf(*o) != id) continue;
+        auto it = o->fields.find(std::string(method));
+        if (it == o->fields.end()) continue;
+        const auto* op = std::any_cast<sortOperation>(&it->second);
+        if (!op || !*op) continue;
+        return (*op)(*o, args);
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- the scene
+
+yasli::yasli(yasliLinks links) : links_(std::move(links)) {}
+
+yasli::~yasli() {
+    *alive_ = false;
+    if (eng::Engine::exists()) {
+        auto& e = eng::Engine::current();
+        if (systemListener_) e.removeListener(systemListener_);
+        if (writerPoller_) e.removeListener(writerPoller_);
+    }
+}
+
+void yasli::create(eng::SceneEvent&) { build(); }
+
+void yasli::show(eng::SceneEvent& e) {
+    if (e.phase != eng::ScenePhase::Did) return;
+    if (R().loaderscreen) R().loaderscreen->hide();
+    screenFadeOut();
+}
+
+void yasli::hide(eng::SceneEvent& e) {
+    if (e.phase != eng::ScenePhase::Will) return;
+    clearMemory();
+    eng::Engine::current().transitions().cancelAll();
+    clean_scene();
+}
+
+void yasli::step(int n, const char* what, const char* module, const std::function<void()>& run) {
+    if (!run) {
+        stepsSkipped_.push_back(n);
+        eng::log("yasli: step " + std::to_string(n) + " (" + what + "): " + module +
+                 " is not in this build yet, skipped");
+        return;
+    }
+    stepsRun_.push_back(n);
+    // One failing module must not keep the others from their steps.
+    eng::Engine::current().guard(what, run);
+}
+
+void yasli::moduleStep(int n, const char* what, const char* module) {
+    auto it = links_.steps.find(n);
+    if (it == links_.steps.end() || !it->second) {
+        step(n, what, module, {});
+        return;
+    }
+    auto fn = it->second;
+    step(n, what, module, [this, fn] { fn(*this); });
+}
+
+void yasli::makeLayers() {
+    for (auto* g :
+         {&scrollGroup, &bg_1_plan, &effect_group, &scrollInterface, &blockwindow, &drummer_group,
+          &front_group, &glade_group, &forest_group, &blocker_group, &pok_group, &ukaz_gp})
+        *g = eng::newGroup();
+    scrollGroup->name = "scrollGroup";
+    bg_1_plan->name = "bg_1_plan";
+    effect_group->name = "effect_group";
+    scrollInterface->name = "scrollInterface";
+    blockwindow->name = "blockwindow";
+    drummer_group->name = "drummer_group";
+    front_group->name = "front_group";
+    glade_group->name = "glade_group";
+    forest_group->name = "forest_group";
+    blocker_group->name = "blocker_group";
+    pok_group->name = "pok_group";
+    ukaz_gp->name = "ukaz_gp";
+
+    data_to_sort = std::make_shared<sortList>();
+    sheets = R().loadsheets ? std::shared_ptr<const sheetList>(R().loadsheets)
+                            : std::make_shared<const sheetList>();
+    // A tap on a field object runs its callback. Telling a tap from a drag of the field belongs
+    // to the field scrolling, which replaces this when it is part of the build.
+    appendTouch = [](const std::shared_ptr<eng::DisplayObject>& object,
+                     const std::function<void()>& cb) {
+        if (!object || !cb) return;
+        object->addTapListener([cb](eng::TapEvent&) {
+            cb();
+            return true;
+        });
+    };
+    main_data.group = pok_group;
+    main_data.sortarray = data_to_sort;
+    main_data.int8group = scrollInterface;
+    main_data.sheets = sheets;
+}
+
+void yasli::attachLayers() {
+    auto& v = view();
+    for (const auto& g : {scrollGroup, bg_1_plan, effect_group, scrollInterface, blockwindow,
+                          drummer_group, front_group})
+        v.insert(g);
+    const auto& s = eng::Engine::current().screen();
+    window = s.contentWidth + 4;
+    for (const auto& g : {glade_group, forest_group, blocker_group, pok_group, ukaz_gp})
+        scrollGroup->insert(g);
+    glade_group->y = getYOffset();
+    // The first plan hangs from the bottom edge of the visible area and moves at twice the
+    // field's speed.
+    bg_1_plan->y = getYOffset() + s.visibleHeight + 4;
+    bg_1_plan->x = 2 * scrollGroup->x;
+}
+
+void yasli::startVolumeRamp() {
+    if (eng::getNumber(settings(), "start_count") == 1.0) return;
+    auto& audio = eng::Engine::current().audio();
+    volume_ = 0;
+    audio.setVolume(0, 0);
+    std::weak_ptr<bool> alive = alive_;
+    auto raise = [this] {
+        // Ten steps of 0.1 drift below 1; the volume never goes above it.
+        volume_ = std::min(1.0, volume_ + 0.1);
+        eng::Engine::current().audio().setVolume(volume_, 0);
+    };
+    rampTimer_ = timer_add(alive, 500, [this, alive, raise] {
+        raise();
+        rampTimer_ = timer_add(
+            alive, 150,
+            [this, raise] {
+                if (volume_ < 1) raise();
+                if (volume_ >= 1) {
+                    timer_remove(rampTimer_);
+                    rampTimer_.reset();
+                }
+            },
+            0);
+    });
+}
+
+void yasli::restoreTree() {
+    eng::Json& s = settings();
+    eng::Json* layer = eng::getObject(s, "layer");
+    if (!layer) return;
+    auto& t = links_.tree;
+    auto it = layer->find("tree_cur");
+    const bool saved = it != layer->end() && !it->is_null();
+    if (saved && it->is_object() && present(*it, "type") && present(*it, "xp") &&
+        present(*it, "mainers")) {
+        const eng::Json record = *it;
+        if (t.loadGrowTree) t.loadGrowTree(record);
+        if (present(record, "growtree")) {
+            if (t.startGrow) t.startGrow(record);
+        } else if (const eng::Json* blocker = eng::getObject(s, "blocker");
+                   blocker && eng::getNumber(*blocker, "current_phase") == 1.0) {
+            if (t.drawPayBubble) t.drawPayBubble();
+        }
+        return;
+    }
+    if (saved) {
+        // A record without its type, experience or growers cannot be drawn; a new tree starts.
+        layer->erase("tree_cur");
+        if (t.newGrowTree) t.newGrowTree();
+        return;
+    }
+    // Before tutorial step 4 the tutorial plants the first tree itself.
+    if (tutorialStep() > 3 && t.newGrowTree) t.newGrowTree();
+}
+
+void yasli::queueWindows() {
+    std::weak_ptr<bool> alive = alive_;
+    auto queue = [](const std::string& id, eng::Json args) {
+        if (R().watchdog) R().watchdog->appendEnd(controlwidget::entry(id, std::move(args)));
+    };
+    if (eng::getBool(settings(), "showboxreward").value_or(false))
+        timer_add(alive, 400, [queue] { queue("rewardquest", {{"id", "rewardquest"}}); });
+    timer_add(alive, 5000, [queue] { queue("subscribe_reward", eng::Json::object()); });
+}
+
+void yasli::build() {
+    auto& e = eng::Engine::current();
+    auto& r = R();
+    const char* reg = "the module";
+
+    moduleStep(1, "hint controller in the registry", "smart_finger");
+    moduleStep(2, "forest accrual", "src/fruits_trees");
+    step(3, "balances", "controlmoney",
+         r.controlmoney ? std::function<void()>([] { R().controlmoney->init(); }) : nullptr);
+    moduleStep(4, "egg-unlock progress", "controlquest");
+    step(5, "music", "sfx",
+         r.sfx ? std::function<void()>([] {
+             auto& sfx = *R().sfx;
+             if (!eng::getBool(settings(), "musicOn").value_or(true) || sfx.state(sfx.main_theme))
+                 return;
+             sfx.play(sfx.main_theme, {.channel = 20, .loops = -1});
+             eng::Engine::current().audio().setVolume(0.5, 20);
+         })
+               : nullptr);
+    step(6, "sound effects", "sfx",
+         r.sfx ? std::function<void()>([] { R().sfx->loadSounds(sfx::catalogue()); }) : nullptr);
+    step(7, "catalogue", "constdata",
+         r.constdata ? std::function<void()>([] {
+             CatalogueInit init;
+             if (R().ih)
+                 init.getAnimationData = [](const std::string& path) {
+                     return R().ih->getAnimationData(path);
+                 };
+             R().constdata->init(init);
+         })
+                     : nullptr);
+    step(8, "layers and main_data", reg, [this] { makeLayers(); });
+    moduleStep(9, "HUD", "interface");
+    moduleStep(10, "seed stock", "seedling");
+    step(11, "window registry", "controlwidget",
+         r.controlwidget ? std::function<void()>([this] {
+             R().controlwidget->init({sheets, viewPtr()});
+         })
+                         : nullptr);
+    step(12, "busy spinner", "spinner",
+         r.spinner ? std::function<void()>([this] { R().spinner->init(&view(), *sheets); })
+                   : nullptr);
+    step(13, "volume ramp", reg, [this] { startVolumeRamp(); });
+    moduleStep(14, "grid geometry", "stategrid");
+    step(15, "pointing hand", "helphand",
+         r.helphand ? std::function<void()>([this] {
+             R().helphand->init({viewPtr(), scrollInterface, sheets});
+         })
+                    : nullptr);
+    step(16, "drag controller", "drag_control",
+         r.dc ? std::function<void()>([this] {
+             R().dc->init({sheets.get(), scrollInterface.get()});
+         })
+              : nullptr);
+    step(17, "game audio channels", "adsapi", links_.adsResumeAudio);
+    step(18, "attach the layers", reg, [this] { attachLayers(); });
+    moduleStep(19, "buddy manager", "controlbuddy");
+    moduleStep(20, "tree", "treebeets");
+    moduleStep(21, "background strips", "fonecontrol");
+    moduleStep(22, "field scrolling", "the field scroll");
+    moduleStep(23, "mini blockers", "controlminiblocker");
+    moduleStep(24, "big blocker", "controlblocker");
+    step(25, "tree restore", "treebeets",
+         links_.tree.loadGrowTree || links_.tree.newGrowTree
+             ? std::function<void()>([this] { restoreTree(); })
+             : nullptr);
+    moduleStep(26, "walkable grid", "stategrid");
+    moduleStep(27, "drum", "controlshdrum");
+    moduleStep(28, "buddies restored", "controlbuddy");
+    moduleStep(29, "eggs", "controlegg");
+    moduleStep(30, "food piles", "controlfood");
+    moduleStep(31, "boosters", "controlbooster");
+    moduleStep(32, "ruby, seed and ether flights", "object_reward");
+    moduleStep(33, "candy flights", "bobsreward");
+    moduleStep(34, "weather", "effects");
+    moduleStep(35, "tutorial", "controltutorial");
+    moduleStep(36, "forest houses", "statepanel");
+    moduleStep(37, "forest finds", "forest_mining");
+    moduleStep(38, "gift box", "box");
+    moduleStep(39, "artifacts", "artifacts");
+    step(40, "pending windows", reg, [this] { queueWindows(); });
+    step(41, "session start", reg, [this] { method_to_session_start(); });
+    moduleStep(42, "drum shown", "controlshdrum");
+    if (tutorialStep() > 8) {
+        moduleStep(43, "missions", "src/missions");
+    } else {
+        stepsSkipped_.push_back(43);  // the missions wait for the end of tutorial step 8
+    }
+    step(44, "depth sort", reg, [this] {
+        std::weak_ptr<bool> alive = alive_;
+        sortListener_ = enterframe_add(alive, [this](const eng::FrameEvent&) {
+            if (data_to_sort) sortPoks(*data_to_sort);
+        });
+    });
+    step(45, "autosave", reg, [this, &e] {
+        writerPoller_ = e.addPoller([] { eng::AsyncWriter::shared().poll(); });
+        armAutosave();
+        // The time away was just paid out: the "day" record on disk must say so at once, or a
+        // kill before the first autosave would pay it a second time.
+        savePoks(false);
+    });
+    step(46, "system events", reg, [this, &e] {
+        std::weak_ptr<bool> alive = alive_;
+        systemListener_ = e.addSystemListener([this, alive](const eng::SystemEvent& s) {
+            if (ownerAlive(alive)) onSystemEvent(s);
+        });
+    });
+    step(47, "clean-up", reg, [] {});
+    moduleStep(48, "tutorial start", "controltutorial");
+    moduleStep(49, "hint controller", "smart_finger");
+    step(50, "game: start", reg, [] { pushEventPlayer("game: start"); });
+}
+
+void yasli::clearMemory() {
+    if (cleared_) return;
+    cleared_ = true;
+    savePoks(false);
+    if (systemListener_ && eng::Engine::exists())
+        eng::Engine::current().removeListener(systemListener_);
+    systemListener_ = 0;
+    if (auto& w = R().watchdog) {
+        w->data.clear();
+        w->flag = true;
+    }
+    if (links_.buddyClearMemory) links_.buddyClearMemory();
+    if (R().timercontrol) R().timercontrol->clearMemory();
+    if (links_.foneClearMemory) links_.foneClearMemory();
+    if (links_.drumClean) links_.drumClean();
+    if (sortListener_) enterframe_remove(sortListener_);
+    if (data_to_sort) data_to_sort->clear();
+    data_to_sort.reset();
+    main_data.sortarray.reset();
+}
+
+void registerMainScene(eng::SceneManager& scenes) {
+    scenes.registerScene(yasli::kName, [] { return std::make_unique<yasli>(); });
+}
+
+}  // namespace ql

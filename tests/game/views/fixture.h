@@ -1,0 +1,113 @@
+#pragma once
+// The main scene as the game builds it: the real start-up on a headless engine over a documents
+// folder of the test's own, then the scene entered as the loading scene enters it, with links to
+// recording stand-ins for the modules around it. A later launch keeps the folder.
+
+#include <gtest/gtest.h>
+
+#include "support/testdir.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/engine.h"
+#include "engine/core/log.h"
+#include "engine/io/async_write.h"
+#include "engine/io/files.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/inventory.h"
+#include "game/main.h"
+#include "game/modules.h"
+#include "game/pushevent.h"
+#include "game/ql.h"
+#include "game/views/yasli.h"
+
+namespace viewstest {
+
+// 2024-03-10 12:00:00 UTC, far from any year end.
+constexpr int64_t kNoon = 1710072000;
+
+// What the stand-ins were asked, in order.
+struct Calls {
+    std::vector<std::string> seen;
+    void operator()(std::string what) { seen.push_back(std::move(what)); }
+    int count(const std::string& what) const {
+        int n = 0;
+        for (const auto& s : seen) n += s == what;
+        return n;
+    }
+};
+
+class Scene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        docs = testsupport::freshDir("views", ".documents");
+    }
+    void TearDown() override { quit(); }
+
+    // Starts the game at `clock` and enters the main scene with the links `adjust` leaves.
+    void launch(int64_t clock = kNoon, const std::function<void(ql::yasliLinks&)>& adjust = {},
+                const std::function<void()>& beforeScene = {}) {
+        quit();
+        engine = std::make_unique<eng::Engine>(eng::EngineConfig{
+            .resourceDir = QL_RES_DIR, .documentsDir = docs.string(), .unixStart = clock});
+        reg = std::make_unique<ql::RegistryScope>();
+        ql::start(*engine);
+        links = recordingLinks();
+        if (adjust) adjust(links);
+        engine->scenes().registerScene(ql::yasli::kName,
+                                       [this] { return std::make_unique<ql::yasli>(links); });
+        // What the loading scene does before it opens the main scene.
+        ql::clean_scene();
+        ql::R().modules->time_off_game();
+        if (beforeScene) beforeScene();
+        engine->scenes().gotoScene(ql::yasli::kName);
+        scene = dynamic_cast<ql::yasli*>(engine->scenes().current());
+        ASSERT_TRUE(scene);
+    }
+    void quit() {
+        if (!engine) return;
+        eng::AsyncWriter::shared().waitIdle();
+        scene = nullptr;
+        engine.reset();
+        reg.reset();
+    }
+    // Lets every save handed over reach the disk and report back.
+    void settle() { eng::AsyncWriter::shared().waitIdle(); }
+
+    ql::yasliLinks recordingLinks() {
+        ql::yasliLinks l;
+        l.showDailyButton = [this] { calls("daily button"); };
+        l.inst_show = [this] { calls("promotion check"); };
+        l.timespec = [this](int64_t away) { calls("timespec " + std::to_string(away)); };
+        l.checkADS = [this] { calls("checkADS"); };
+        l.seedlingResume = [this] { calls("seeds catch up"); };
+        l.forestMiningCreate = [this] { calls("finds catch up"); };
+        l.advertOnScreen = [this] { return advert; };
+        return l;
+    }
+
+    eng::Json& settings() { return ql::R().GD->settings; }
+    const eng::Json* item(const std::string& key) { return ql::R().inventory->getItemValue(key); }
+    std::string file(const char* name) { return eng::readText(docs / name).value_or(""); }
+
+    eng::ScopedLogCapture quiet;  // the start-up's lines
+    std::filesystem::path docs;
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<ql::RegistryScope> reg;
+    ql::yasliLinks links;
+    ql::yasli* scene = nullptr;
+    Calls calls;
+    bool advert = false;
+};
+
+}  // namespace viewstest

@@ -1,0 +1,122 @@
+#pragma once
+// The real game as a child process: started headless over a documents folder, watched through
+// its log, stopped or killed, and its save files read back.
+
+#include <gtest/gtest.h>
+
+#include "support/testdir.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/io/files.h"
+#include "engine/io/json.h"
+#include "game/config.h"
+#include "game/controlfiles.h"
+
+extern char** environ;
+
+namespace playtest {
+
+inline std::filesystem::path freshDir() { return testsupport::freshDir("play"); }
+
+// One run of `quellorn --headless`, its output in `log`.
+class Game {
+public:
+    Game(const std::filesystem::path& docs, const std::filesystem::path& log,
+         std::vector<std::string> args)
+        : log_(log) {
+        // Every run sees one calendar.
+        setenv("TZ", "UTC", 1);
+        std::vector<std::string> argv = {QL_QUELLORN_BIN, "--headless", "--documents",
+                                         docs.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (auto& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        if (posix_spawn(&pid_, raw[0], &fa, nullptr, raw.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    ~Game() {
+        if (pid_ > 0) kill();
+    }
+    bool started() const { return pid_ > 0; }
+    void stop() { ::kill(pid_, SIGSTOP); }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+    // The exit status once it ended by itself.
+    int wait() {
+        int status = 0;
+        if (pid_ > 0) waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+    std::string log() const { return eng::readText(log_).value_or(""); }
+
+private:
+    std::filesystem::path log_;
+    pid_t pid_ = -1;
+};
+
+// A save file's record, its digest checked as the game checks it; nothing when it is missing
+// or bad.
+inline std::optional<eng::Json> readSave(const std::filesystem::path& file) {
+    auto text = eng::readText(file);
+    if (!text) return std::nullopt;
+    return ql::readDigestedJson(*text, ql::config().digestSalt, file.filename().string()).value;
+}
+
+// The "day" record of the inventory as epoch seconds (the calendar is UTC); nothing without one.
+inline std::optional<int64_t> dayRecordSeconds(const std::filesystem::path& docs) {
+    auto inv = readSave(docs / "dovevedid.json");
+    if (!inv) return std::nullopt;
+    const eng::Json* day = eng::getObject(*inv, "day");
+    const eng::Json* value = day ? eng::getObject(*day, "value") : nullptr;
+    if (!value) return std::nullopt;
+    const auto d = eng::getNumber(*value, "day"), s = eng::getNumber(*value, "sec");
+    if (!d || !s) return std::nullopt;
+    // day = year x 365 + day of the year; the tests stay clear of year ends.
+    const int64_t n = static_cast<int64_t>(*d);
+    const int64_t year = (n - 1) / 365, yday = n - year * 365;
+    std::tm jan1{};
+    jan1.tm_year = static_cast<int>(year - 1900);
+    jan1.tm_mday = 1;
+    return static_cast<int64_t>(timegm(&jan1)) + (yday - 1) * 86400 + static_cast<int64_t>(*s);
+}
+
+// The game clock's whole seconds since its start: the window queue's log line every 2000 ms.
+inline int heartbeats(const std::string& log) {
+    int n = 0;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) break;  // a line still being written
+        std::string line = log.substr(at, end - at);
+        bool digits = !line.empty();
+        for (size_t i = 0; i < line.size(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(line[i])) &&
+                !(i + 1 == line.size() && line[i] == ':' && i > 0))
+                digits = false;
+        if (digits && (line == "0" || line.back() == ':')) ++n;
+        at = end + 1;
+    }
+    return n;
+}
+
+}  // namespace playtest
