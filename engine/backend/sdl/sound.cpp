@@ -26,6 +26,7 @@ struct Mixer {
     decltype(&::Mix_Pause) Pause = nullptr;
     decltype(&::Mix_Resume) Resume = nullptr;
     decltype(&::Mix_Volume) Volume = nullptr;
+    decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
     bool ok = false;
 };
 
@@ -40,7 +41,8 @@ const Mixer* mixer() {
                lib.get("Mix_LoadWAV", m.LoadWAV) && lib.get("Mix_FreeChunk", m.FreeChunk) &&
                lib.get("Mix_PlayChannel", m.PlayChannel) &&
                lib.get("Mix_HaltChannel", m.HaltChannel) && lib.get("Mix_Pause", m.Pause) &&
-               lib.get("Mix_Resume", m.Resume) && lib.get("Mix_Volume", m.Volume);
+               lib.get("Mix_Resume", m.Resume) && lib.get("Mix_Volume", m.Volume) &&
+               lib.get("Mix_QuerySpec", m.QuerySpec);
         return m;
     }();
     return api.ok ? &api : nullptr;
@@ -96,7 +98,7 @@ void SdlAudioOutput::load(Sound& s) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     auto* c = static_cast<Mix_Chunk*>(s.native);
-    if (c && Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+    if (c && mix().QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
         const double frameBytes = double(SDL_AUDIO_BITSIZE(format) / 8 * channels);
         if (frameBytes > 0 && c->alen > 0) s.lengthMs = 1000.0 * c->alen / frameBytes / freq;
     }
