@@ -3,6 +3,7 @@
 // its name, so the checks know what colour each place must show.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "game/scrollmenu.h"
 #include "support/picture_fixture.h"
 #include "tools/assetgen/panel.h"
+#include "tools/assetgen/shapes.h"
 
 using namespace viewstest;
 using sdltest::Picture;
@@ -47,7 +49,7 @@ protected:
                                        const std::string& frame, eng::Color tint = {1, 1, 1, 1},
                                        double alpha = 1, std::optional<eng::Point> at = {}) {
         const auto b = o.contentBounds();
-        const auto p = assetgen::panelTint(frame);
+        const auto p = picture(frame);
         auto mix = [&](double c, float t) {
             return static_cast<int>(std::lround(c * t * alpha + 255 * (1 - alpha)));  // over white
         };
@@ -61,6 +63,17 @@ protected:
                << frame << ": " << sdltest::str(got) << " wanted " << sdltest::str(want);
     }
     static bool white(const Rgba& c) { return sdltest::near(c, {255, 255, 255}, 2); }
+    // A frame's placeholder colour: its named panel's, or white for the shapes the game tints.
+    static assetgen::Rgb picture(const std::string& frame) {
+        if (assetgen::whiteShape(frame)) return {255, 255, 255};
+        return assetgen::panelTint(frame);
+    }
+    // That colour under a 0..255 tint.
+    static Rgba base(const std::string& frame, const std::array<int, 3>& tint) {
+        const auto p = picture(frame);
+        auto c = [](int v, int t) { return static_cast<int>(std::lround(v * t / 255.0)); };
+        return {c(p.r, tint[0]), c(p.g, tint[1]), c(p.b, tint[2])};
+    }
 
     ql::interface* hud = nullptr;
 };
@@ -117,20 +130,12 @@ TEST_F(HudPicture, EachStripOpenOverTheMainScene) {
         }
         // The experience bar: the green fill over its left half, the blue track beyond it.
         const auto bar = hud->progress->bottom->contentBounds();
-        const auto fill = assetgen::panelTint("pb_main_center");
-        const Rgba green = pic.at(int(bar.xMin + 100), int(bar.yMin + 4));
-        const Rgba blue = pic.at(int(bar.xMin + 200), int(bar.yMin + 4));
-        EXPECT_TRUE(sdltest::near(
-            green,
-            {int(std::lround(fill.r * 132 / 255.0)), int(std::lround(fill.g * 206 / 255.0)),
-             int(std::lround(fill.b * 38 / 255.0))},
-            4))
+        const int mid = static_cast<int>((bar.yMin + bar.yMax) / 2);
+        const Rgba green = pic.at(static_cast<int>(bar.xMin + 100), mid);
+        const Rgba blue = pic.at(static_cast<int>(bar.xMin + 200), mid);
+        EXPECT_TRUE(sdltest::near(green, base("pb_main_center", {132, 206, 38}), 4))
             << sdltest::str(green);
-        EXPECT_TRUE(sdltest::near(
-            blue,
-            {int(std::lround(fill.r * 28 / 255.0)), int(std::lround(fill.g * 52 / 255.0)),
-             int(std::lround(fill.b * 120 / 255.0))},
-            4))
+        EXPECT_TRUE(sdltest::near(blue, base("pb_main_center", {28, 52, 120}), 4))
             << sdltest::str(blue);
         // The bottom bar's five buttons, and the badge on the cloth button.
         for (const char* name : {"btn_store", "btn_food", "btn_cloth", "btn_eggs", "btn_boostmenu"})
