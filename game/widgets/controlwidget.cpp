@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/easing.h"
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"
 #include "game/imghelper_panels.h"

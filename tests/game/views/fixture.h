@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
 #include "engine/io/files.h"
+#include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
