@@ -146,6 +146,11 @@ int Textures::acquireVirtual(const std::string& key, int width, int height) {
     return id;
 }
 
+void Textures::setSmooth(int id, bool smooth) {
+    if (id >= 0 && id < static_cast<int>(infos_.size()))
+        infos_[static_cast<size_t>(id)].smooth = smooth;
+}
+
 const TextureInfo& Textures::info(int id) const {
     static const TextureInfo none;
     if (id < 0 || id >= static_cast<int>(infos_.size())) return none;

@@ -18,6 +18,7 @@ struct TextureInfo {
     int pixelWidth = 0;  // size of the file actually used
     int pixelHeight = 0;
     bool ok = false;
+    bool smooth = true;  // false: scaled with the nearest pixel (an atlas page's "Nearest" filter)
 };
 
 // Canvas textures are drawn by the backend from a display object; see CanvasTexture.
@@ -43,6 +44,8 @@ public:
     // A texture whose pixels a backend produces itself (canvas textures); always succeeds.
     int acquireVirtual(const std::string& key, int width, int height);
     const TextureInfo& info(int id) const;
+    // How the picture is filtered when scaled; read by backends that make its texture later.
+    void setSmooth(int id, bool smooth);
     size_t count() const { return infos_.size(); }
     std::string resolve(const std::string& path) const;
 

@@ -181,6 +181,8 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
     if (!target_) {
         // A window draws only through textures: make it now and keep no second copy.
         texture(s, "\"" + info.path + "\"");
+        if (s.texture && !software_ && !info.smooth)
+            SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeNearest);
         SDL_FreeSurface(s.pixels);
         s.pixels = nullptr;
         if (!s.texture) return nullptr;
