@@ -142,7 +142,9 @@ TEST_F(OnlineHooks, LeftEmptyTheyAreSkippedWithALogLine) {
     EXPECT_TRUE(log.contains("start-up: no social client in this build"));
     EXPECT_TRUE(log.contains("start-up: no player data sent"));
     e.runFor(3100);
-    EXPECT_EQ(e.scenes().currentName(), "load_full_plugin");
+    // Without a consent check: the loading scene, which goes on to the main scene at once.
+    EXPECT_EQ(e.scenes().previousName(), "load_full_plugin");
+    EXPECT_EQ(e.scenes().currentName(), "views.yasli");
 }
 
 TEST_F(Startup, BackKey) {
