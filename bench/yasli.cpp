@@ -4,6 +4,7 @@
 // behind the frame. The synchronous save of today's path is measured beside it for comparison.
 // The saves touch the disk: set QL_BENCH_DIR to pick the folder.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using eng::Json;
 using Clock = std::chrono::steady_clock;
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 
 fs::path benchDir() {
     const char* env = std::getenv("QL_BENCH_DIR");
@@ -133,15 +140,18 @@ void BM_LongestFrameAcrossAnAutosave(benchmark::State& state) {
     LateGame& g = *game;
     int saves = 0;
     std::vector<double> saveFrames;
+    double longestCpu = 0;
     for (auto _ : state) {
         const int before = g.scene->saveState().backupsRefreshed;
         double longest = 0;
         for (int f = 0; f < 1810; ++f) {
             const bool idle = eng::AsyncWriter::shared().pending() == 0;
+            const double cpu0 = threadCpuMs();
             const auto t0 = Clock::now();
             g.e->step(g.e->frameMs());
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             longest = std::max(longest, ms);
+            longestCpu = std::max(longestCpu, threadCpuMs() - cpu0);
             // The frame that handed the autosave to the writer.
             if (idle && eng::AsyncWriter::shared().pending() > 0) saveFrames.push_back(ms);
         }
@@ -152,6 +162,9 @@ void BM_LongestFrameAcrossAnAutosave(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["autosaves"] = saves;
+    // The frame thread's own time: a frame that waited for the disk would be long here too only
+    // if it spun; a wait shows in the wall time alone, preemption by other processes as well.
+    state.counters["longest_frame_cpu_ms"] = longestCpu;
     if (!saveFrames.empty()) {
         std::sort(saveFrames.begin(), saveFrames.end());
         state.counters["autosave_frame_ms_median"] = saveFrames[saveFrames.size() / 2];
