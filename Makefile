@@ -32,8 +32,10 @@ test: build
 asan:
 	$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug WERROR=$(WERROR) EXTRA_CMAKE=-DQL_SANITIZE=ON
 
+# Each figure as the median of ten repetitions, with their spread (stddev, cv).
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; \
+	  $$b --benchmark_min_time=0.2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true; done
 
 # One style for the tracked C++ sources (.clang-format at the root).
 format: deps

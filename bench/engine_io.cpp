@@ -38,6 +38,7 @@ void BM_WriteFileAtomic(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(eng::writeFileAtomic(dir / "settings.json", text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_WriteFileAtomic)->Unit(benchmark::kMicrosecond);
@@ -46,6 +47,7 @@ void BM_Md5OfSaveText(benchmark::State& state) {
     const std::string text = eng::dumpJson(sampleRecord());
     for (auto _ : state) benchmark::DoNotOptimize(eng::md5Hex(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_Md5OfSaveText)->Unit(benchmark::kMicrosecond);
 
@@ -56,6 +58,7 @@ void BM_JsonParseAndDump(benchmark::State& state) {
         benchmark::DoNotOptimize(eng::dumpJson(*v));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_JsonParseAndDump)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,11 @@
 #include "engine/display/assets.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
+#include "game/buddy/bubblebuddy.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/touchbuddy.h"
+#include "game/buddy/walkbuddy.h"
+#include "game/buddy/wishbuddy.h"
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -298,6 +303,12 @@ void start(eng::Engine& e) {
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
+    r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
+    r.controlbuddy->walks = std::make_shared<walkbuddy>();
+    r.controlbuddy->wishes = std::make_shared<wishbuddy>(*r.controlbuddy);
+    r.controlbuddy->bubblebuddy = std::make_shared<bubblebuddy>();
+    r.controlbuddy->touchbuddy = std::make_shared<touchbuddy>(
+        TouchLinks{.dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     {
         MoneyLinks links;

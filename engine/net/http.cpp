@@ -7,18 +7,59 @@
 #include <cctype>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <string_view>
 
+#include "engine/core/dynlib.h"
 #include "engine/core/log.h"
 #include "engine/io/paths.h"
 
 namespace eng {
 namespace {
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the many libraries it brings are opened at the first request: most runs send none.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_strerror) multi_strerror = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    bool ok = false;
+};
+
+// Null when libcurl cannot be had (logged once).
+const Curl* curl() {
+    static const Curl api = [] {
+        Curl c;
+        DynLibrary lib("libcurl.so.4");
+        c.ok = lib.ok() && lib.get("curl_global_init", c.global_init) &&
+               lib.get("curl_multi_init", c.multi_init) &&
+               lib.get("curl_multi_cleanup", c.multi_cleanup) &&
+               lib.get("curl_multi_add_handle", c.multi_add_handle) &&
+               lib.get("curl_multi_remove_handle", c.multi_remove_handle) &&
+               lib.get("curl_multi_perform", c.multi_perform) &&
+               lib.get("curl_multi_info_read", c.multi_info_read) &&
+               lib.get("curl_multi_strerror", c.multi_strerror) &&
+               lib.get("curl_easy_init", c.easy_init) &&
+               lib.get("curl_easy_cleanup", c.easy_cleanup) &&
+               lib.get("curl_easy_setopt", c.easy_setopt) &&
+               lib.get("curl_easy_getinfo", c.easy_getinfo) &&
+               lib.get("curl_easy_strerror", c.easy_strerror) &&
+               lib.get("curl_slist_append", c.slist_append) &&
+               lib.get("curl_slist_free_all", c.slist_free_all);
+        if (c.ok) c.global_init(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    return api.ok ? &api : nullptr;
 }
 
 bool isTokenChar(unsigned char c) {
@@ -95,12 +136,12 @@ struct Http::Transfer {
 
     ~Transfer() {
         detach();
-        if (easy) curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
+        if (easy) curl()->easy_cleanup(easy);
+        if (headerList) curl()->slist_free_all(headerList);
     }
 
     void detach() {
-        if (multi && easy) curl_multi_remove_handle(multi, easy);
+        if (multi && easy) curl()->multi_remove_handle(multi, easy);
         multi = nullptr;
     }
 
@@ -137,16 +178,13 @@ struct Http::Transfer {
     }
 };
 
-Http::Http() : alive_(std::make_shared<bool>(true)) {
-    globalInit();
-    multi_ = curl_multi_init();
-    if (!multi_) log("http: cannot start the transfer engine; every request will fail");
-}
+// The transfer engine is started by the first request.
+Http::Http() : alive_(std::make_shared<bool>(true)) {}
 
 Http::~Http() {
     *alive_ = false;
     transfers_.clear();  // detaches each handle before cleaning it up
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) curl()->multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 void Http::setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
@@ -169,46 +207,52 @@ Http::Id Http::request(Request req, Callback onDone) {
     };
 
     if (const char* why = refusal(req)) return refuse(why);
+    const Curl* api = curl();
+    if (api && !multi_ && !triedStart_) {
+        triedStart_ = true;
+        multi_ = api->multi_init();
+        if (!multi_) log("http: cannot start the transfer engine; every request will fail");
+    }
     if (!multi_) return refuse("the transfer engine is not available");
-    t->easy = curl_easy_init();
+    t->easy = api->easy_init();
     if (!t->easy) return refuse("cannot create a transfer");
 
     CURL* e = t->easy;
     const long timeout = req.timeoutMs > 0 ? req.timeoutMs : 30000;
-    curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    api->easy_setopt(e, CURLOPT_URL, req.url.c_str());
+    api->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    api->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout);
+    api->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeout);
     // Certificates are always checked (curl's defaults, stated so nobody turns
     // them off by accident).
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    api->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+    api->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    api->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    api->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    api->easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    api->easy_setopt(e, CURLOPT_PRIVATE, t.get());
 
     t->requestBody = std::move(req.body);
     const bool hasBody = !t->requestBody.empty();
     auto sendBody = [&] {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+        api->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(t->requestBody.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->requestBody.data());
+        api->easy_setopt(e, CURLOPT_POSTFIELDS, t->requestBody.data());
     };
     if (req.method == "GET" && !hasBody) {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        api->easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (req.method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        api->easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (req.method == "POST") {
         sendBody();
     } else {
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+        api->easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
         if (hasBody) sendBody();
     }
 
@@ -217,13 +261,13 @@ Http::Id Http::request(Request req, Callback onDone) {
         if (strcasecmp(name.c_str(), "Expect") == 0) hasExpect = true;
         // "Name;" is curl's way to send a header with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        t->headerList = curl_slist_append(t->headerList, line.c_str());
+        t->headerList = api->slist_append(t->headerList, line.c_str());
     }
     // Without this curl may wait for "100 Continue" before sending a large body.
-    if (!hasExpect) t->headerList = curl_slist_append(t->headerList, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+    if (!hasExpect) t->headerList = api->slist_append(t->headerList, "Expect:");
+    api->easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
 
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+    if (api->multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
         return refuse("cannot start the transfer");
     }
     t->multi = static_cast<CURLM*>(multi_);
@@ -238,26 +282,27 @@ void Http::poll() {
     auto* multi = static_cast<CURLM*>(multi_);
 
     if (multi) {
+        const Curl* api = curl();
         int running = 0;
-        if (CURLMcode rc = curl_multi_perform(multi, &running); rc != CURLM_OK) {
-            log(std::string("http: transfer engine error: ") + curl_multi_strerror(rc));
+        if (CURLMcode rc = api->multi_perform(multi, &running); rc != CURLM_OK) {
+            log(std::string("http: transfer engine error: ") + api->multi_strerror(rc));
         }
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = api->multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             Transfer* t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            api->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
             const CURLcode result = msg->data.result;  // msg is invalid after the removal
             if (!t) continue;
             t->detach();
             if (result == CURLE_OK) {
                 long status = 0;
-                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+                api->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
                 t->response.status = static_cast<int>(status);
             } else if (t->tooLarge) {
                 t->fail("the reply is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
             } else {
-                std::string text = curl_easy_strerror(result);
+                std::string text = api->easy_strerror(result);
                 if (t->errbuf[0]) text += std::string(": ") + t->errbuf;
                 t->fail(std::move(text));
             }

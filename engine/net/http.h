@@ -73,7 +73,8 @@ public:
 private:
     struct Transfer;
 
-    void* multi_ = nullptr;  // CURLM*
+    void* multi_ = nullptr;  // CURLM*, made by the first request
+    bool triedStart_ = false;
     Id nextId_ = 1;
     std::map<Id, std::unique_ptr<Transfer>> transfers_;
     std::vector<Id> ready_;  // finished, waiting for their callback

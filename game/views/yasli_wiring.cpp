@@ -2,6 +2,8 @@
 // its links here; until then its steps are skipped with one log line.
 #include <memory>
 
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/controlbuddy_forest.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
 #include "game/fonecontrol.h"
@@ -47,7 +49,9 @@ yasliLinks wiredLinks() {
         links.steps[21] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
-            fonecontrol_forest::attach(*fone, services);
+            ForestBuddies buddies;
+            if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
+            fonecontrol_forest::attach(*fone, services, {}, std::move(buddies));
             fone->init({.group = s.glade_group,
                         .ukaz_gp = s.ukaz_gp,
                         .pok_group = s.pok_group,
@@ -56,6 +60,22 @@ yasliLinks wiredLinks() {
                         .data_to_sort = s.data_to_sort.get()});
         };
         links.foneClearMemory = [fone] { fone->clearMemory(); };
+    }
+
+    if (r.controlbuddy) {
+        links.steps[19] = [](yasli& s) {
+            if (auto& m = R().controlbuddy)
+                m->init({s.sheets, s.pok_group, s.data_to_sort, s.scrollInterface, s.front_group});
+        };
+        links.steps[28] = [](yasli&) {
+            if (auto& m = R().controlbuddy) m->loadBuddy();
+        };
+        links.getSaveListBuddy = [] {
+            return R().controlbuddy ? R().controlbuddy->getSaveListBuddy() : eng::Json::array();
+        };
+        links.buddyClearMemory = [] {
+            if (auto& m = R().controlbuddy) m->clearMemory();
+        };
     }
 
     if (r.controlshdrum) {

@@ -63,3 +63,19 @@ TEST(Launch, FiveSecondsHeadlessPassTheLoadingPictureAndEndOnTheMainScene) {
          {"settings.json", "dovevedid.json", "settingscopy.json", "dovevedidcopy.json"})
         EXPECT_TRUE(eng::exists(docs / f)) << f;
 }
+
+// What a launch loads is what every launch pays for: a headless run that takes no screenshot
+// sends no request, plays no sound and decodes no picture, so it must not load the libraries for
+// them (the dynamic loader names every file it maps when LD_DEBUG=files).
+TEST(Launch, AHeadlessRunLoadsNoHttpSoundOrPictureLibrary) {
+    const auto dir = preludetest::freshDir();
+    const std::string cmd = std::string("LD_DEBUG=files '") + QL_QUELLORN_BIN +
+                            "' --headless --seconds 0 --documents '" +
+                            (dir / "documents").string() + "' > '" + (dir / "log.txt").string() +
+                            "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << eng::readText(dir / "log.txt").value_or("");
+    const auto log = eng::readText(dir / "log.txt").value_or("");
+    ASSERT_NE(log.find("file=libSDL2-2.0.so.0"), std::string::npos) << "the loader's report";
+    for (const char* lib : {"file=libcurl", "file=libSDL2_mixer", "file=libSDL2_image"})
+        EXPECT_EQ(log.find(lib), std::string::npos) << lib;
+}

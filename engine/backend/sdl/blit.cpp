@@ -1,11 +1,23 @@
 #include "engine/backend/sdl/blit.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 code is compiled for its own functions only and used where the CPU has it.
+#define QL_BLIT_AVX2 1
+#include <immintrin.h>
 #endif
 
 namespace eng {
@@ -37,71 +49,226 @@ inline uint32_t blendPixel(uint32_t s, uint32_t d, BlitColor c, BlitMode mode) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// The blend kernels, one per instruction set, give the same bytes: every step is the scalar
+// formula above in 16-bit lanes (a * b + 128 < 65536, and (v + (v >> 8)) >> 8 == (v * 257) >> 16
+// for every such v). Each is instantiated per mode, per "white colour" (nothing to multiply) and
+// per source layout (a contiguous row, or an offset per pixel).
+using RowFn = void (*)(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c);
+
+template <BlitMode M, bool White, bool Contiguous>
+inline void rowTail(uint32_t* d, const uint32_t* s, const int* offs, int x, int w, BlitColor c) {
+    constexpr bool plain = White && M == BlitMode::Over;
+    for (; x < w; ++x) {
+        uint32_t p = Contiguous ? s[x] : s[offs[x]];
+        if (plain && p >> 24 == 255)
+            d[x] = p;
+        else
+            d[x] = blendPixel(p, d[x], c, M);
+    }
+}
+
+struct PlainKernel {
+    template <BlitMode M, bool White, bool Contiguous>
+    static void row(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c) {
+        rowTail<M, White, Contiguous>(d, s, offs, 0, w, c);
+    }
+};
+
 #if defined(__SSE2__)
 // a * b / 255 rounded, in 16-bit lanes.
 inline __m128i mul255x(__m128i a, __m128i b) {
-    __m128i v = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128)),
+                           _mm_set1_epi16(257));
 }
-#endif
 
-#if defined(__SSE2__)
 // Two pixels in 16-bit lanes: the source (already times the colour) onto the destination.
-inline __m128i blend2(__m128i sp, __m128i dp, BlitMode mode) {
+template <BlitMode M>
+inline __m128i blend2(__m128i sp, __m128i dp) {
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sp, 0xff), 0xff);  // alpha in every lane
-    if (mode == BlitMode::Erase)
+    if constexpr (M == BlitMode::Erase)
         return _mm_or_si128(
             _mm_andnot_si128(alphaLanes, dp),
             _mm_and_si128(alphaLanes, mul255x(dp, _mm_sub_epi16(_mm_set1_epi16(255), a))));
     __m128i sa = mul255x(sp, a);
-    if (mode == BlitMode::Add)
+    if constexpr (M == BlitMode::Add)
         return _mm_adds_epu16(dp,
                               _mm_andnot_si128(alphaLanes, sa));  // the destination's alpha stays
     sa = _mm_or_si128(_mm_andnot_si128(alphaLanes, sa), _mm_and_si128(alphaLanes, a));
     return _mm_add_epi16(sa, mul255x(dp, _mm_sub_epi16(_mm_set1_epi16(255), a)));
 }
+
+// Four pixels at d from the four source pixels in sp.
+template <BlitMode M, bool White>
+inline void blend4(uint32_t* d, __m128i sp, __m128i mod) {
+    constexpr bool plain = White && M == BlitMode::Over;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i alpha = _mm_srli_epi32(sp, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) return;  // all clear
+    if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xffff) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), sp);
+        return;
+    }
+    __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    __m128i lo = _mm_unpacklo_epi8(sp, zero), hi = _mm_unpackhi_epi8(sp, zero);
+    if constexpr (!White) {
+        lo = mul255x(lo, mod);
+        hi = mul255x(hi, mod);
+    }
+    lo = blend2<M>(lo, _mm_unpacklo_epi8(dp, zero));
+    hi = blend2<M>(hi, _mm_unpackhi_epi8(dp, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+}
+
+template <bool Contiguous>
+inline __m128i load4(const uint32_t* s, const int* offs, int x) {
+    if constexpr (Contiguous) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    return _mm_set_epi32(static_cast<int>(s[offs[x + 3]]), static_cast<int>(s[offs[x + 2]]),
+                         static_cast<int>(s[offs[x + 1]]), static_cast<int>(s[offs[x]]));
+}
+
+inline __m128i colorLanes(BlitColor c) {
+    return _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
+}
+
+struct Sse2Kernel {
+    template <BlitMode M, bool White, bool Contiguous>
+    static void row(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c) {
+        const __m128i mod = colorLanes(c);
+        int x = 0;
+        for (; x + 4 <= w; x += 4) blend4<M, White>(d + x, load4<Contiguous>(s, offs, x), mod);
+        rowTail<M, White, Contiguous>(d, s, offs, x, w, c);
+    }
+};
 #endif
 
-// d[i] blended with s[offs[i]] (or s[i] when the source row is contiguous) times the colour.
-template <bool Contiguous>
-void blendRow(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c, BlitMode mode) {
-    const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-    const bool plain = white && mode == BlitMode::Over;
-    auto at = [&](int i) { return Contiguous ? s[i] : s[offs[i]]; };
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i mod = _mm_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b);
-    const __m128i opaque = _mm_set1_epi32(255);
-    for (; x + 4 <= w; x += 4) {
-        __m128i sp = Contiguous
-                         ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x))
-                         : _mm_set_epi32(static_cast<int>(at(x + 3)), static_cast<int>(at(x + 2)),
-                                         static_cast<int>(at(x + 1)), static_cast<int>(at(x)));
-        __m128i alpha = _mm_srli_epi32(sp, 24);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) continue;  // all clear
-        if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xffff) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sp);
-            continue;
+#if defined(QL_BLIT_AVX2)
+#define QL_AVX2 __attribute__((target("avx2")))
+
+QL_AVX2 inline __m256i mul255y(__m256i a, __m256i b) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128)),
+                              _mm256_set1_epi16(257));
+}
+
+// Four pixels in 16-bit lanes, as blend2.
+template <BlitMode M>
+QL_AVX2 inline __m256i blend4y(__m256i sp, __m256i dp) {
+    const __m256i alphaLanes = _mm256_set1_epi64x(static_cast<int64_t>(0xffff000000000000ull));
+    const __m256i c255 = _mm256_set1_epi16(255);
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sp, 0xff), 0xff);
+    if constexpr (M == BlitMode::Erase)
+        return _mm256_blendv_epi8(dp, mul255y(dp, _mm256_sub_epi16(c255, a)), alphaLanes);
+    __m256i sa = mul255y(sp, a);
+    if constexpr (M == BlitMode::Add)
+        return _mm256_adds_epu16(dp, _mm256_andnot_si256(alphaLanes, sa));
+    sa = _mm256_blendv_epi8(sa, a, alphaLanes);
+    return _mm256_add_epi16(sa, mul255y(dp, _mm256_sub_epi16(c255, a)));
+}
+
+struct Avx2Kernel {
+    template <BlitMode M, bool White, bool Contiguous>
+    QL_AVX2 static void row(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c) {
+        constexpr bool plain = White && M == BlitMode::Over;
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i opaque = _mm256_set1_epi32(255);
+        const __m256i mod = _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g,
+                                             c.b, c.a, c.r, c.g, c.b);
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            __m256i sp;
+            if constexpr (Contiguous)
+                sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+            else
+                sp = _mm256_i32gather_epi32(
+                    reinterpret_cast<const int*>(s),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offs + x)), 4);
+            __m256i alpha = _mm256_srli_epi32(sp, 24);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
+            if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), sp);
+                continue;
+            }
+            // Unpacking and packing both stay within 128-bit halves, so the order comes back.
+            __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+            __m256i lo = _mm256_unpacklo_epi8(sp, zero), hi = _mm256_unpackhi_epi8(sp, zero);
+            if constexpr (!White) {
+                lo = mul255y(lo, mod);
+                hi = mul255y(hi, mod);
+            }
+            lo = blend4y<M>(lo, _mm256_unpacklo_epi8(dp, zero));
+            hi = blend4y<M>(hi, _mm256_unpackhi_epi8(dp, zero));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
         }
-        __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        __m128i lo = _mm_unpacklo_epi8(sp, zero), hi = _mm_unpackhi_epi8(sp, zero);
-        if (!white) {
-            lo = mul255x(lo, mod);
-            hi = mul255x(hi, mod);
+        if (x + 4 <= w) {
+            blend4<M, White>(d + x, load4<Contiguous>(s, offs, x), colorLanes(c));
+            x += 4;
         }
-        lo = blend2(lo, _mm_unpacklo_epi8(dp, zero), mode);
-        hi = blend2(hi, _mm_unpackhi_epi8(dp, zero), mode);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+        rowTail<M, White, Contiguous>(d, s, offs, x, w, c);
     }
+};
+// The texel offsets of a turned row, as the scalar loop in Blitter::parallelogram finds them,
+// eight at a time while every fixed-point coordinate of the row fits in 32 bits (as it does for
+// any picture of a sane size). Returns how many it wrote.
+QL_AVX2 int turnedOffsetsAvx2(int* out, int n, int64_t fu, int64_t fv, int64_t stepU, int64_t stepV,
+                              int colFirst, int colLast, int rowFirst, int rowLast, int pitch) {
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    auto small = [&](int64_t v, int64_t step) {
+        return v > -kLimit && v < kLimit && step > -kLimit / (n + 8) && step < kLimit / (n + 8);
+    };
+    if (n < 8 || !small(fu, stepU) || !small(fv, stepV)) return 0;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fu)),
+                         _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(stepU))));
+    __m256i v =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fv)),
+                         _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(stepV))));
+    const __m256i u8 = _mm256_set1_epi32(static_cast<int>(stepU * 8)),
+                  v8 = _mm256_set1_epi32(static_cast<int>(stepV * 8));
+    const __m256i c0 = _mm256_set1_epi32(colFirst), c1 = _mm256_set1_epi32(colLast),
+                  r0 = _mm256_set1_epi32(rowFirst), r1 = _mm256_set1_epi32(rowLast),
+                  p = _mm256_set1_epi32(pitch);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, u = _mm256_add_epi32(u, u8), v = _mm256_add_epi32(v, v8)) {
+        __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), c0), c1);
+        __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), r0), r1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_add_epi32(_mm256_mullo_epi32(row, p), col));
+    }
+    return i;
+}
 #endif
-    for (; x < w; ++x) {
-        uint32_t p = at(x);
-        if (plain && p >> 24 == 255)
-            d[x] = p;
-        else
-            d[x] = blendPixel(p, d[x], c, mode);
+
+template <class K, bool Contiguous>
+RowFn kernelFor(BlitMode mode, bool white) {
+    switch (mode) {
+        case BlitMode::Add:
+            return white ? &K::template row<BlitMode::Add, true, Contiguous>
+                         : &K::template row<BlitMode::Add, false, Contiguous>;
+        case BlitMode::Erase:
+            return white ? &K::template row<BlitMode::Erase, true, Contiguous>
+                         : &K::template row<BlitMode::Erase, false, Contiguous>;
+        case BlitMode::Over:
+            break;
+    }
+    return white ? &K::template row<BlitMode::Over, true, Contiguous>
+                 : &K::template row<BlitMode::Over, false, Contiguous>;
+}
+
+template <bool Contiguous>
+RowFn rowKernel(BlitPath path, BlitMode mode, BlitColor c) {
+    const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    switch (path) {
+#if defined(QL_BLIT_AVX2)
+        case BlitPath::Avx2:
+            return kernelFor<Avx2Kernel, Contiguous>(mode, white);
+#endif
+#if defined(__SSE2__)
+        case BlitPath::Sse2:
+            return kernelFor<Sse2Kernel, Contiguous>(mode, white);
+#endif
+        default:
+            return kernelFor<PlainKernel, Contiguous>(mode, white);
     }
 }
 
@@ -125,18 +292,76 @@ void solve(double f0, double k, double lo, double hi, double& from, double& to) 
 
 }  // namespace
 
+bool Blitter::available(BlitPath path) {
+#if defined(__SSE2__)
+    constexpr bool sse2 = true;
+#else
+    constexpr bool sse2 = false;
+#endif
+    switch (path) {
+        case BlitPath::Plain:
+            return true;
+        case BlitPath::Sse2:
+            return sse2;
+        case BlitPath::Avx2:
+#if defined(QL_BLIT_AVX2)
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+BlitPath Blitter::bestPath() {
+    static const BlitPath best = available(BlitPath::Avx2)   ? BlitPath::Avx2
+                                 : available(BlitPath::Sse2) ? BlitPath::Sse2
+                                                             : BlitPath::Plain;
+    return best;
+}
+
+namespace {
+// Whether t[i] == t[0] + i for every i < n: a picture drawn at its own size reads its columns
+// (and rows) as they lie.
+bool runsOn(const int* t, int n) {
+    for (int i = 1; i < n; ++i)
+        if (t[i] != t[0] + i) return false;
+    return true;
+}
+}  // namespace
+
 void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
                    const int* cols, const int* rows, BlitColor color, BlitMode mode) {
-    // Drawn at its own size the picture's columns follow each other: read them as they lie.
-    bool contiguous = true;
-    for (int i = 1; i < w && contiguous; ++i) contiguous = cols[i] == cols[0] + i;
+    if (w <= 0 || h <= 0) return;
+    span(dst, x0, y0, w, h, src, runsOn(cols, w) ? nullptr : cols, cols[0], rows, 0, color, mode);
+}
+
+void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
+                   const int* cols, int col0, const int* rows, int row0, BlitColor color,
+                   BlitMode mode) {
+    const RowFn blend =
+        cols ? rowKernel<false>(path_, mode, color) : rowKernel<true>(path_, mode, color);
+    const int first = cols ? cols[0] : col0;
+    auto source = [&](int j) {
+        return src.pixels + static_cast<ptrdiff_t>(rows ? rows[j] : row0 + j) * src.pitch;
+    };
+    // A sprite's rows lie far apart in the target: asking for the rows ahead early keeps the
+    // blending from waiting on memory.
+    constexpr int kAhead = 2;
+    auto prefetch = [&](int j) {
+        const uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
+        const uint32_t* from = source(j) + first;
+        for (int i = 0; i < w; i += 16) {
+            __builtin_prefetch(row + i, 1);
+            __builtin_prefetch(from + i, 0);
+        }
+        __builtin_prefetch(row + w - 1, 1);
+    };
+    for (int j = 0; j < std::min(h, kAhead); ++j) prefetch(j);
     for (int j = 0; j < h; ++j) {
+        if (j + kAhead < h) prefetch(j + kAhead);
         uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
-        const uint32_t* from = src.pixels + static_cast<ptrdiff_t>(rows[j]) * src.pitch;
-        if (contiguous)
-            blendRow<true>(row, from + cols[0], nullptr, w, color, mode);
-        else
-            blendRow<false>(row, from, cols, w, color, mode);
+        blend(row, cols ? source(j) : source(j) + col0, cols, w, color);
     }
 }
 
@@ -171,6 +396,7 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
     const double dsx = e2y / det, dtx = -e1y / det;
     const double du_s = b.u - a.u, du_t = d.u - a.u, dv_s = b.v - a.v, dv_t = d.v - a.v;
     offsets_.resize(static_cast<size_t>(x1 - x0));
+    const RowFn blend = rowKernel<false>(path_, mode, color);
     for (int py = y0; py < y1; ++py) {
         const double ry = py + 0.5 - a.y, rx = x0 + 0.5 - a.x;
         const double s0 = (rx * e2y - ry * e2x) / det, t0 = (e1x * ry - e1y * rx) / det;
@@ -192,14 +418,259 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
         const int64_t stepV =
             static_cast<int64_t>((dsx * dv_s + dtx * dv_t) * src.height * 65536.0);
         int* out = offsets_.data();
-        for (int i = 0, n = to - from; i < n; ++i, fu += stepU, fv += stepV) {
+        int i = 0;
+        const int n = to - from;
+#if defined(QL_BLIT_AVX2)
+        if (path_ == BlitPath::Avx2) {
+            i = turnedOffsetsAvx2(out, n, fu, fv, stepU, stepV, colFirst, colLast, rowFirst,
+                                  rowLast, src.pitch);
+            fu += stepU * i;
+            fv += stepV * i;
+        }
+#endif
+        for (; i < n; ++i, fu += stepU, fv += stepV) {
             int col = std::clamp(static_cast<int>(fu >> 16), colFirst, colLast);
             int row = std::clamp(static_cast<int>(fv >> 16), rowFirst, rowLast);
             out[i] = row * src.pitch + col;
         }
-        blendRow<false>(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels,
-                        offsets_.data(), to - from, color, mode);
+        blend(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels,
+              offsets_.data(), to - from, color);
     }
+}
+
+}  // namespace eng
+
+namespace eng {
+
+namespace {
+
+inline void pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+// Worker threads shared by every queue of the process, started when first needed. A run hands
+// its bands out through one atomic counter and the calling thread draws bands as well, so a
+// worker that is slow to wake on a busy machine costs its share of the work, never a wait.
+class BandPool {
+public:
+    using Task = std::function<void(int band, int slot)>;
+
+    static BandPool& instance() {
+        static BandPool pool;
+        return pool;
+    }
+
+    ~BandPool() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+
+    // task(band, slot) for every band in [0, bands), each once; slot 0 is the caller's, the
+    // others below `threads`.
+    void run(int bands, int threads, const Task& task) {
+        std::lock_guard<std::mutex> one(runMutex_);  // one run at a time
+        uint32_t gen;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            while (static_cast<int>(workers_.size()) < threads - 1) {
+                const int slot = static_cast<int>(workers_.size()) + 1;
+                workers_.emplace_back([this, slot] { work(slot); });
+            }
+            gen = ++gen_;
+            task_ = &task;
+            bands_ = bands;
+            invited_ = threads;
+            done_.store(0);
+            claim_.store(static_cast<uint64_t>(gen) << 32);
+        }
+        wake_.notify_all();
+        drain(gen, bands, task, 0);
+        // Whatever is left is being drawn right now: waiting for it awake is shorter than being
+        // woken again on a busy machine.
+        for (int spins = 0; done_.load() < bands; ++spins) {
+            if (spins < 2000)
+                pause();
+            else
+                std::this_thread::yield();
+        }
+    }
+
+private:
+    void work(int slot) {
+        uint32_t seen = 0;
+        for (;;) {
+            uint32_t gen;
+            const Task* task;
+            int bands;
+            {
+                std::unique_lock<std::mutex> l(m_);
+                wake_.wait(l, [&] { return stop_ || (gen_ != seen && slot < invited_); });
+                if (stop_) return;
+                gen = seen = gen_;
+                task = task_;
+                bands = bands_;
+            }
+            drain(gen, bands, *task, slot);
+        }
+    }
+
+    // Claims and draws bands of run `gen` until none is left. A band is claimed only while its
+    // run is still waiting for it, so `task` is alive whenever it is called.
+    void drain(uint32_t gen, int bands, const Task& task, int slot) {
+        for (;;) {
+            uint64_t c = claim_.load();
+            if (static_cast<uint32_t>(c >> 32) != gen || static_cast<int>(c & 0xffffffffu) >= bands)
+                return;
+            if (!claim_.compare_exchange_weak(c, c + 1)) continue;
+            task(static_cast<int>(c & 0xffffffffu), slot);
+            done_.fetch_add(1);
+        }
+    }
+
+    std::mutex runMutex_, m_;
+    std::condition_variable wake_;
+    std::vector<std::thread> workers_;
+    bool stop_ = false;
+    uint32_t gen_ = 0;
+    const Task* task_ = nullptr;
+    int bands_ = 0, invited_ = 0;
+    std::atomic<uint64_t> claim_{0};  // the run's generation above, its next band below
+    std::atomic<int> done_{0};
+};
+
+// Below this many pixels a frame is drawn on the calling thread alone: waking threads costs more.
+constexpr long kPixelsForThreads = 150000;
+
+}  // namespace
+
+int BlitQueue::defaultThreads() {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+    return std::clamp(cores, 1, 4);
+}
+
+BlitQueue::BlitQueue(BlitPath path, int threads, int bandRows)
+    : threads_(threads > 0 ? threads : defaultThreads()),
+      bandRows_(std::max(1, bandRows)),
+      blitters_(static_cast<size_t>(threads_), Blitter(path)) {}
+
+BlitQueue::~BlitQueue() = default;
+
+void BlitQueue::add(const Job& job) {
+    const int first = std::max(0, job.y0) / bandRows_;
+    const int last = std::max(0, job.y0 + job.h - 1) / bandRows_;
+    if (static_cast<int>(bands_.size()) <= last) bands_.resize(static_cast<size_t>(last) + 1);
+    const auto index = static_cast<uint32_t>(jobs_.size());
+    for (int b = first; b <= last; ++b) bands_[static_cast<size_t>(b)].push_back(index);
+    jobs_.push_back(job);
+}
+
+void BlitQueue::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
+                     const int* cols, const int* rows, BlitColor color, BlitMode mode) {
+    if (w <= 0 || h <= 0) return;
+    Job job{dst, src, color, mode, Job::Kind::Rect, x0, y0, w, h, 0, cols[0], rows[0], -1, -1};
+    // Tables only for pictures drawn at another size or flipped: the rest need none.
+    if (!runsOn(cols, w)) {
+        job.cols = static_cast<int>(tables_.size());
+        tables_.insert(tables_.end(), cols, cols + w);
+    }
+    if (!runsOn(rows, h)) {
+        job.rows = static_cast<int>(tables_.size());
+        tables_.insert(tables_.end(), rows, rows + h);
+    }
+    pixels_ += static_cast<long>(w) * h;
+    add(job);
+}
+
+void BlitQueue::parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b,
+                              const BlitCorner& d, const BlitSource& src, BlitColor color,
+                              BlitMode mode) {
+    // The rows it can reach, found as the blitter finds them.
+    const double cx = b.x + d.x - a.x, cy = b.y + d.y - a.y;
+    const double top = std::max<double>(std::floor(std::min({a.y, b.y, cy, d.y})), dst.clipY0);
+    const double bottom = std::min<double>(std::ceil(std::max({a.y, b.y, cy, d.y})), dst.clipY1);
+    const double left = std::max<double>(std::floor(std::min({a.x, b.x, cx, d.x})), dst.clipX0);
+    const double right = std::min<double>(std::ceil(std::max({a.x, b.x, cx, d.x})), dst.clipX1);
+    if (!(bottom > top) || !(right > left)) return;
+    const int y0 = static_cast<int>(top), h = static_cast<int>(bottom) - y0;
+    pixels_ += static_cast<long>(right - left) * h;
+    add(Job{dst, src, color, mode, Job::Kind::Turned, 0, y0, 0, h, 0, 0, 0,
+            static_cast<int>(corners_.size()), -1});
+    corners_.push_back({a, b, d});
+}
+
+void BlitQueue::fill(const BlitTarget& dst, uint32_t argb) {
+    const int w = dst.clipX1 - dst.clipX0, h = dst.clipY1 - dst.clipY0;
+    if (w <= 0 || h <= 0) return;
+    pixels_ += static_cast<long>(w) * h / 4;  // a store per pixel, no blend
+    add(Job{dst,
+            {},
+            {},
+            BlitMode::Over,
+            Job::Kind::Fill,
+            dst.clipX0,
+            dst.clipY0,
+            w,
+            h,
+            argb,
+            0,
+            0,
+            -1,
+            -1});
+}
+
+void BlitQueue::drawBand(int band, Blitter& blitter) {
+    const int b0 = band * bandRows_, b1 = b0 + bandRows_;
+    for (uint32_t i : bands_[static_cast<size_t>(band)]) {
+        const Job& j = jobs_[i];
+        if (j.kind == Job::Kind::Fill) {
+            const int r0 = std::max(j.y0, b0), r1 = std::min(j.y0 + j.h, b1);
+            for (int y = r0; y < r1; ++y)
+                std::fill_n(j.dst.pixels + static_cast<ptrdiff_t>(y) * j.dst.pitch + j.x0, j.w,
+                            j.argb);
+            continue;
+        }
+        if (j.kind == Job::Kind::Turned) {
+            BlitTarget t = j.dst;
+            t.clipY0 = std::max(t.clipY0, b0);
+            t.clipY1 = std::min(t.clipY1, b1);
+            const Corners& c = corners_[static_cast<size_t>(j.cols)];
+            blitter.parallelogram(t, c.a, c.b, c.d, j.src, j.color, j.mode);
+            continue;
+        }
+        const int r0 = std::max(j.y0, b0), r1 = std::min(j.y0 + j.h, b1);
+        if (r1 <= r0) continue;
+        const int* cols = j.cols >= 0 ? tables_.data() + j.cols : nullptr;
+        const int* rows = j.rows >= 0 ? tables_.data() + j.rows + (r0 - j.y0) : nullptr;
+        blitter.span(j.dst, j.x0, r0, j.w, r1 - r0, j.src, cols, j.col0, rows, j.row0 + (r0 - j.y0),
+                     j.color, j.mode);
+    }
+}
+
+void BlitQueue::run() {
+    if (jobs_.empty()) return;
+    const int bands = static_cast<int>(bands_.size());
+    if (threads_ <= 1 || bands <= 1 || pixels_ < kPixelsForThreads) {
+        for (int b = 0; b < bands; ++b) drawBand(b, blitters_[0]);
+    } else {
+        BandPool::instance().run(bands, threads_, [this](int band, int slot) {
+            drawBand(band, blitters_[static_cast<size_t>(slot)]);
+        });
+    }
+    jobs_.clear();
+    tables_.clear();
+    corners_.clear();
+    for (auto& b : bands_) b.clear();
+    pixels_ = 0;
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -35,8 +36,19 @@ struct BlitCorner {
     double x, y, u, v;
 };
 
+// The instruction sets the compositing can use; each gives the same pixels.
+enum class BlitPath : uint8_t { Plain, Sse2, Avx2 };
+
 class Blitter {
 public:
+    // The fastest path this CPU runs.
+    Blitter() : Blitter(bestPath()) {}
+    explicit Blitter(BlitPath path) : path_(path) {}
+    static BlitPath bestPath();
+    // Whether this build and this CPU can run `path`.
+    static bool available(BlitPath path);
+    BlitPath path() const { return path_; }
+
     // dst(x0 + i, y0 + j) for i < w, j < h is blended with src(cols[i], rows[j]) times the colour.
     void rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
               const int* cols, const int* rows, BlitColor color, BlitMode mode);
@@ -46,7 +58,70 @@ public:
                        const BlitCorner& d, const BlitSource& src, BlitColor color, BlitMode mode);
 
 private:
+    friend class BlitQueue;
+    // rect() with the source column of pixel i at cols[i], or col0 + i when cols is null, and the
+    // source row of row j at rows[j], or row0 + j when rows is null.
+    void span(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
+              const int* cols, int col0, const int* rows, int row0, BlitColor color, BlitMode mode);
+
+    BlitPath path_;
     std::vector<int> offsets_;
+};
+
+// Blits gathered over a frame and drawn band by band: the rows are cut into bands, each band is
+// drawn by one thread at a time with every blit that touches it, in the order queued, so the
+// picture is exactly the one the blits drawn one after another give. A band stays in the cache
+// while it is drawn, and a few threads draw different bands at once. The queue copies the column
+// and row tables; targets and sources must stay as they are until run() returns.
+class BlitQueue {
+public:
+    // `threads` counts the calling one; 0 takes defaultThreads().
+    explicit BlitQueue(BlitPath path = Blitter::bestPath(), int threads = 0, int bandRows = 64);
+    ~BlitQueue();
+    BlitQueue(const BlitQueue&) = delete;
+    BlitQueue& operator=(const BlitQueue&) = delete;
+
+    void rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
+              const int* cols, const int* rows, BlitColor color, BlitMode mode);
+    void parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b,
+                       const BlitCorner& d, const BlitSource& src, BlitColor color, BlitMode mode);
+    // Sets every pixel of the target's clip area to `argb`, as a clear does; drawn band by band
+    // like the rest, so each band is still in the cache when the pictures are blended onto it.
+    void fill(const BlitTarget& dst, uint32_t argb);
+    bool empty() const { return jobs_.empty(); }
+    // Draws everything queued, then empties the queue.
+    void run();
+
+    // A few threads, fewer where the process may use fewer cores.
+    static int defaultThreads();
+
+private:
+    // Kept small: a band reads every job that touches it.
+    struct Job {
+        BlitTarget dst;
+        BlitSource src;
+        BlitColor color;
+        BlitMode mode;
+        enum class Kind : uint8_t { Rect, Turned, Fill } kind;
+        int x0, y0, w, h;  // a rectangle; rows y0 .. y0 + h of a parallelogram's reach
+        uint32_t argb;     // a fill's colour
+        // Source columns and rows of a rectangle: from col0 and row0 one by one, or (at 0 or
+        // more) where they start in tables_. A parallelogram's corners are corners_[cols].
+        int col0, row0, cols, rows;
+    };
+    struct Corners {
+        BlitCorner a, b, d;
+    };
+    void add(const Job& job);
+    void drawBand(int band, Blitter& blitter);
+
+    int threads_, bandRows_;
+    std::vector<Job> jobs_;
+    std::vector<int> tables_;
+    std::vector<Corners> corners_;
+    std::vector<std::vector<uint32_t>> bands_;  // the jobs touching each band, in order
+    std::vector<Blitter> blitters_;             // one per thread: each keeps its own scratch
+    long pixels_ = 0;                           // roughly what the queue has to draw
 };
 
 }  // namespace eng

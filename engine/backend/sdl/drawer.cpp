@@ -9,8 +9,12 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/backend/sdl/blit.h"
+#include "engine/core/dynlib.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 
@@ -24,6 +28,17 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 namespace {
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+// SDL_image and its decoders are opened with the first picture drawn: a headless run that takes
+// no screenshot never decodes one.
+decltype(&::IMG_Load) imageLoader() {
+    static const decltype(&::IMG_Load) load = [] {
+        decltype(&::IMG_Load) fn = nullptr;
+        DynLibrary lib("libSDL2_image-2.0.so.0");
+        return lib.ok() && lib.get("IMG_Load", fn) ? fn : nullptr;
+    }();
+    return load;
+}
 
 // Said once per run, not once per frame or per screenshot.
 std::atomic<bool> gSaidScreen{false}, gSaidMultiply{false};
@@ -48,6 +63,18 @@ bool sameColor(const SDL_Color& a, const SDL_Color& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// std::round without a library call per corner (the drawer rounds four per picture).
+double roundHalfAway(double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return v;  // whole already, or NaN
+    double t = static_cast<double>(static_cast<int64_t>(v));
+    const double rest = v - t;  // exact
+    if (rest >= 0.5)
+        t += 1;
+    else if (rest <= -0.5)
+        t -= 1;
+    return t;
+}
+
 // Source column (or row) of each target pixel in [p0, p1) of an edge that runs from pixel e0 to
 // e1 while the picture coordinate runs from t0 to t1 (0..1 of `size`): nearest texel at the
 // pixel's centre, kept inside the region so that a sheet's neighbouring frames never bleed in.
@@ -58,9 +85,45 @@ void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double 
     int first = std::clamp(static_cast<int>(std::floor(lo + 1e-6)), 0, size - 1);
     int last = std::clamp(static_cast<int>(std::ceil(hi - 1e-6)) - 1, first, size - 1);
     double step = (t1 - t0) * size / (e1 - e0);
-    for (int p = p0; p < p1; ++p) {
-        double t = std::floor(t0 * size + (p + 0.5 - e0) * step);
-        out[static_cast<size_t>(p - p0)] = static_cast<int>(std::clamp<double>(t, first, last));
+    // Floor by truncation of a value first kept just around the region: the same texel as
+    // std::floor, without a library call per pixel.
+    const double lowest = first - 1.0, highest = last + 1.0;
+    // At its own size, on whole pixels, from a whole texel (a sheet frame or a text line drawn
+    // unscaled), every value below is a whole number plus 0.5 and exact in a double: the texel
+    // of pixel p is then t0 * size + p - e0, kept inside the region.
+    const double start = t0 * size;
+    auto whole = [](double v) {
+        return std::fabs(v) < 1e9 && static_cast<double>(static_cast<int64_t>(v)) == v;
+    };
+    if (step == 1.0 && whole(start) && whole(e0) && std::abs(p0) < 1e9 && std::abs(p1) < 1e9) {
+        const auto offset = static_cast<int64_t>(start) - static_cast<int64_t>(e0);
+        for (int p = p0; p < p1; ++p)
+            out[static_cast<size_t>(p - p0)] =
+                static_cast<int>(std::clamp<int64_t>(p + offset, first, last));
+        return;
+    }
+    int p = p0;
+#if defined(__SSE2__)
+    // Two at a time, with the same operations in the same order.
+    const __m128d base = _mm_set1_pd(t0 * size), half = _mm_set1_pd(0.5), edge = _mm_set1_pd(e0),
+                  by = _mm_set1_pd(step), low = _mm_set1_pd(lowest), high = _mm_set1_pd(highest),
+                  firstv = _mm_set1_pd(first), lastv = _mm_set1_pd(last), one = _mm_set1_pd(1);
+    __m128d at = _mm_set_pd(p0 + 1.0, p0);
+    for (; p + 2 <= p1; p += 2, at = _mm_add_pd(at, _mm_set1_pd(2))) {
+        __m128d t = _mm_add_pd(base, _mm_mul_pd(_mm_sub_pd(_mm_add_pd(at, half), edge), by));
+        t = _mm_min_pd(_mm_max_pd(t, low), high);
+        __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(t));
+        whole = _mm_sub_pd(whole, _mm_and_pd(_mm_cmpgt_pd(whole, t), one));
+        whole = _mm_min_pd(_mm_max_pd(whole, firstv), lastv);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out.data() + (p - p0)),
+                         _mm_cvttpd_epi32(whole));
+    }
+#endif
+    for (; p < p1; ++p) {
+        double t = std::clamp(t0 * size + (p + 0.5 - e0) * step, lowest, highest);
+        int i = static_cast<int>(t);
+        i -= i > t;
+        out[static_cast<size_t>(p - p0)] = std::clamp(i, first, last);
     }
 }
 
@@ -158,9 +221,11 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
         if (!silhouette) log("WARNING: " + info.path + " has no pixels this backend can draw");
         return nullptr;
     }
-    SDL_Surface* file = IMG_Load(info.path.c_str());
+    auto* load = imageLoader();
+    SDL_Surface* file = load ? load(info.path.c_str()) : nullptr;
     if (!file) {
-        log("ERROR: cannot load picture \"" + info.path + "\": " + IMG_GetError());
+        log("ERROR: cannot load picture \"" + info.path +
+            "\": " + (load ? IMG_GetError() : "no picture library"));
         return nullptr;
     }
     s.pixels = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -270,8 +335,7 @@ void SdlDrawer::renderCanvas(const RenderTarget& t, double scale) {
         c.drawer = std::make_unique<SdlDrawer>(c.renderer, c.surface);
     }
     SDL_SetRenderDrawBlendMode(c.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(c.renderer, 0, 0, 0, 0);
-    SDL_RenderClear(c.renderer);
+    c.drawer->clear(0, 0, 0, 0);
     c.drawer->draw(t.content, View{scale, 0, 0});
     SDL_RenderFlush(c.renderer);
     c.version = t.version;
@@ -279,6 +343,20 @@ void SdlDrawer::renderCanvas(const RenderTarget& t, double scale) {
     c.src = Source{};
     c.src.pixels = c.surface;
     c.src.loaded = true;
+}
+
+void SdlDrawer::clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    SDL_SetRenderDrawColor(r_, r, g, b, a);
+    if (!target_) {
+        SDL_RenderClear(r_);
+        sdlPending_ = true;
+        return;
+    }
+    // Like SDL's clear: the whole surface, whatever the clip.
+    const BlitTarget all{
+        static_cast<uint32_t*>(target_->pixels), target_->pitch / 4, 0, 0, target_->w, target_->h};
+    blits_.fill(all, static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
+                         static_cast<uint32_t>(g) << 8 | b);
 }
 
 void SdlDrawer::draw(const DrawList& list, const View& view) {
@@ -332,6 +410,7 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
                 break;
         }
     }
+    blits_.run();
     clips_.clear();
     setClip();
     if (frame_ % 60 == 0) {
@@ -349,6 +428,7 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
 
 void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
     if (ni <= 0) return;
+    blits_.run();  // what was composited lies beneath
     SDL_RenderGeometry(r_, tex, v, nv, idx, ni);
     sdlPending_ = true;
 }
@@ -400,16 +480,16 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
             std::swap(y0, y1);
             std::swap(v0, v1);
         }
-        int px0 = static_cast<int>(std::max<double>(clipX0_, std::round(x0)));
-        int px1 = static_cast<int>(std::min<double>(clipX1_, std::round(x1)));
-        int py0 = static_cast<int>(std::max<double>(clipY0_, std::round(y0)));
-        int py1 = static_cast<int>(std::min<double>(clipY1_, std::round(y1)));
+        int px0 = static_cast<int>(std::max<double>(clipX0_, roundHalfAway(x0)));
+        int px1 = static_cast<int>(std::min<double>(clipX1_, roundHalfAway(x1)));
+        int py0 = static_cast<int>(std::max<double>(clipY0_, roundHalfAway(y0)));
+        int py1 = static_cast<int>(std::min<double>(clipY1_, roundHalfAway(y1)));
         if (px1 <= px0 || py1 <= py0 || a.color.a == 0) return true;  // nothing shows
         texels(cols_, px0, px1, x0, x1, u0, u1, src->w);
         texels(rows_, py0, py1, y0, y1, v0, v1, src->h);
         flushSdl();
-        blitter_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color,
-                      mode);
+        blits_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color,
+                    mode);
         return true;
     }
     // A parallelogram (a turned or skewed picture): c = b + d - a, in place and in the picture.
@@ -421,9 +501,9 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
         return false;
     if (a.color.a == 0) return true;
     flushSdl();
-    blitter_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y},
-                           {rb.x, rb.y, b.tex_coord.x, b.tex_coord.y},
-                           {rd.x, rd.y, d.tex_coord.x, d.tex_coord.y}, from, color, mode);
+    blits_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y},
+                         {rb.x, rb.y, b.tex_coord.x, b.tex_coord.y},
+                         {rd.x, rd.y, d.tex_coord.x, d.tex_coord.y}, from, color, mode);
     return true;
 }
 

@@ -37,6 +37,9 @@ public:
 
     // Draws the list over what the target holds (the caller clears it).
     void draw(const DrawList& list, const View& view);
+    // Sets the whole target to one colour, as SDL_RenderClear does; on a surface the drawer
+    // composites onto, band by band with the pictures of the next draw(), which it precedes.
+    void clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
     // A text line not drawn for this many frames loses its picture.
     int textKeepFrames = 300;
@@ -104,7 +107,7 @@ private:
     std::unordered_map<std::string, void*> fonts_;
     std::vector<SDL_Vertex> verts_;
     std::vector<Point> raw_;
-    Blitter blitter_;
+    BlitQueue blits_;  // drawn before SDL draws anything over them, and at the end
     std::vector<int> idx_;
     std::vector<int> cols_, rows_;
     std::vector<Bounds> clips_;

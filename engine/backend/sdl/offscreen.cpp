@@ -38,8 +38,7 @@ void OffscreenRenderer::render(const DrawList& list, const View& view) {
     if (!drawer_) return;
     auto* r = static_cast<SDL_Renderer*>(renderer_);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+    drawer_->clear(0, 0, 0, 255);
     drawer_->draw(list, view);
     SDL_RenderFlush(r);
 }

@@ -6,36 +6,78 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/dynlib.h"
 #include "engine/core/log.h"
 
 namespace eng {
 
 namespace {
 bool validChannel(int c) { return c >= 1 && c <= Audio::kChannels; }
+
+// SDL_mixer and its decoders are opened with the first audio output: headless runs never play.
+struct Mixer {
+    decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&::Mix_LoadWAV) LoadWAV = nullptr;
+    decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+    decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&::Mix_Pause) Pause = nullptr;
+    decltype(&::Mix_Resume) Resume = nullptr;
+    decltype(&::Mix_Volume) Volume = nullptr;
+    decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
+    bool ok = false;
+};
+
+// Null when SDL_mixer cannot be had (logged once).
+const Mixer* mixer() {
+    static const Mixer api = [] {
+        Mixer m;
+        DynLibrary lib("libSDL2_mixer-2.0.so.0");
+        m.ok = lib.ok() && lib.get("Mix_OpenAudio", m.OpenAudio) &&
+               lib.get("Mix_CloseAudio", m.CloseAudio) &&
+               lib.get("Mix_AllocateChannels", m.AllocateChannels) &&
+               lib.get("Mix_LoadWAV", m.LoadWAV) && lib.get("Mix_FreeChunk", m.FreeChunk) &&
+               lib.get("Mix_PlayChannel", m.PlayChannel) &&
+               lib.get("Mix_HaltChannel", m.HaltChannel) && lib.get("Mix_Pause", m.Pause) &&
+               lib.get("Mix_Resume", m.Resume) && lib.get("Mix_Volume", m.Volume) &&
+               lib.get("Mix_QuerySpec", m.QuerySpec);
+        return m;
+    }();
+    return api.ok ? &api : nullptr;
+}
+
+// Only called while the output is open, so the mixer is there.
+const Mixer& mix() { return *mixer(); }
 }  // namespace
 
 SdlAudioOutput::SdlAudioOutput() {
     std::fill(std::begin(volume_), std::end(volume_), 1.0);
+    if (!mixer()) {
+        log("no sound library: running silent");
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log(std::string("no audio device (") + SDL_GetError() + "): running silent");
         return;
     }
     subsystem_ = true;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (mix().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log(std::string("no audio device (") + Mix_GetError() + "): running silent");
         return;
     }
-    Mix_AllocateChannels(Audio::kChannels);
+    mix().AllocateChannels(Audio::kChannels);
     open_ = true;
     for (int c = 1; c <= Audio::kChannels; ++c) apply(c);
 }
 
 SdlAudioOutput::~SdlAudioOutput() {
     if (open_) {
-        Mix_HaltChannel(-1);
+        mix().HaltChannel(-1);
         for (auto& [path, c] : chunks_)
-            if (c) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
-        Mix_CloseAudio();
+            if (c) mix().FreeChunk(static_cast<Mix_Chunk*>(c));
+        mix().CloseAudio();
     }
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -43,7 +85,7 @@ SdlAudioOutput::~SdlAudioOutput() {
 void* SdlAudioOutput::chunk(const std::string& path) {
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* c = mix().LoadWAV(path.c_str());
     if (!c) log("WARNING: cannot decode the sound \"" + path + "\": " + Mix_GetError());
     chunks_[path] = c;
     return c;
@@ -56,7 +98,7 @@ void SdlAudioOutput::load(Sound& s) {
     int freq = 0, channels = 0;
     Uint16 format = 0;
     auto* c = static_cast<Mix_Chunk*>(s.native);
-    if (c && Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+    if (c && mix().QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
         const double frameBytes = double(SDL_AUDIO_BITSIZE(format) / 8 * channels);
         if (frameBytes > 0 && c->alen > 0) s.lengthMs = 1000.0 * c->alen / frameBytes / freq;
     }
@@ -70,20 +112,20 @@ void SdlAudioOutput::play(int channel, const Sound& s, int loops) {
     auto* c = static_cast<Mix_Chunk*>(s.native ? s.native : chunk(s.path));
     if (!c) return;
     apply(channel);
-    if (Mix_PlayChannel(channel - 1, c, loops < 0 ? -1 : loops) < 0)
+    if (mix().PlayChannel(channel - 1, c, loops < 0 ? -1 : loops) < 0)
         log("WARNING: cannot play \"" + s.path + "\": " + Mix_GetError());
 }
 
 void SdlAudioOutput::stop(int channel) {
-    if (open_ && validChannel(channel)) Mix_HaltChannel(channel - 1);
+    if (open_ && validChannel(channel)) mix().HaltChannel(channel - 1);
 }
 
 void SdlAudioOutput::pause(int channel) {
-    if (open_ && validChannel(channel)) Mix_Pause(channel - 1);
+    if (open_ && validChannel(channel)) mix().Pause(channel - 1);
 }
 
 void SdlAudioOutput::resume(int channel) {
-    if (open_ && validChannel(channel)) Mix_Resume(channel - 1);
+    if (open_ && validChannel(channel)) mix().Resume(channel - 1);
 }
 
 void SdlAudioOutput::setVolume(int channel, double v) {
@@ -103,7 +145,7 @@ int SdlAudioOutput::mixerVolume(int channel) const {
 }
 
 void SdlAudioOutput::apply(int channel) {
-    if (open_) Mix_Volume(channel - 1, mixerVolume(channel));
+    if (open_) mix().Volume(channel - 1, mixerVolume(channel));
 }
 
 }  // namespace eng

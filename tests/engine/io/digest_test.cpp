@@ -25,6 +25,15 @@ TEST(Md5, KnownVectors) {
         {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
     };
     for (const auto& c : cases) EXPECT_EQ(eng::md5Hex(c.text), c.hex) << c.text;
+    // Lengths either side of where the padding needs a second block, and many blocks.
+    const std::pair<size_t, const char*> runs[] = {
+        {55, "ef1772b6dff9a122358552954ad0df65"},      {56, "3b0c8ac703f828b04c6c197006d17218"},
+        {57, "652b906d60af96844ebd21b674f35e93"},      {63, "b06521f39153d618550606be297466d5"},
+        {64, "014842d480b571495a4a0363793f7367"},      {65, "c743a45e0d2e6a95cb859adae0248435"},
+        {127, "020406e1d05cdc2aa287641f7ae2cc39"},     {128, "e510683b3f5ffe4093d021808bc6ff70"},
+        {1000000, "7707d6ae4e027c70eea2a935c2296f21"},
+    };
+    for (const auto& [n, hex] : runs) EXPECT_EQ(eng::md5Hex(std::string(n, 'a')), hex) << n;
     // Bytes after a NUL count.
     EXPECT_NE(eng::md5Hex(std::string("a\0b", 3)), eng::md5Hex("a"));
 }

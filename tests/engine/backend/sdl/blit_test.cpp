@@ -131,4 +131,129 @@ TEST(Blitter, AParallelogramTurnedAQuarterIsThePictureTransposed) {
     EXPECT_EQ(got, (std::vector<int>{4, 1, 5, 2, 6, 3}));
 }
 
+TEST(Blitter, EveryInstructionSetGivesThePlainPathsBytes) {
+    // Rows of every width from 1 to 40 (whole vectors and tails), read in place, sampled through
+    // columns, and turned, in each mode and colour: the vector paths must match byte for byte.
+    std::mt19937 rng(11);
+    auto byte = [&] { return static_cast<int>(rng() % 256); };
+    auto alpha = [&] {
+        int k = static_cast<int>(rng() % 3);
+        return k == 0 ? 0 : k == 1 ? 255 : byte();
+    };
+    const BlitColor colors[] = {{255, 255, 255, 255}, {255, 204, 153, 255}, {255, 255, 255, 153}};
+    const int n = 48;
+    std::vector<uint32_t> src(static_cast<size_t>(n * n)), start(src.size());
+    for (auto& p : src) p = argb(alpha(), byte(), byte(), byte());
+    for (auto& p : start) p = argb(alpha(), byte(), byte(), byte());
+    auto paint = [&](BlitPath path) {
+        std::vector<uint32_t> dst = start;
+        Blitter b(path);
+        const BlitTarget to{dst.data(), n, 0, 0, n, n};
+        const BlitSource from{src.data(), n, n, n};
+        std::vector<int> cols(n), rows(n);
+        for (int i = 0; i < n; ++i) rows[static_cast<size_t>(i)] = (i * 7) % n;
+        for (const BlitColor& c : colors)
+            for (BlitMode mode : {BlitMode::Over, BlitMode::Add, BlitMode::Erase})
+                for (int w = 1; w <= 40; ++w) {
+                    const int x = w % 8, y = w % 5;
+                    for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = i + 3;
+                    b.rect(to, x, y, w, 4, from, cols.data(), rows.data(), c, mode);
+                    for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = (i * 5) % n;
+                    b.rect(to, x, y + 6, w, 4, from, cols.data(), rows.data(), c, mode);
+                    const double t = w * 0.37, cs = std::cos(t), sn = std::sin(t);
+                    b.parallelogram(to, {20, 20, 0, 0}, {20 + w * cs, 20 + w * sn, 1, 0},
+                                    {20 - 12 * sn, 20 + 12 * cs, 0, 1}, from, c, mode);
+                }
+        return dst;
+    };
+    const std::vector<uint32_t> plain = paint(BlitPath::Plain);
+    for (BlitPath path : {BlitPath::Sse2, BlitPath::Avx2}) {
+        if (!Blitter::available(path)) continue;
+        EXPECT_EQ(paint(path), plain) << "path " << static_cast<int>(path);
+    }
+    EXPECT_TRUE(Blitter::available(Blitter::bestPath()));
+}
+
+TEST(BlitQueue, DrawingByBandsOnSeveralThreadsGivesThePictureOfOneBlitAfterAnother) {
+    // Overlapping pictures, upright and turned, in every mode: drawn at once one after another,
+    // then through queues that cut the rows into bands of 7 (so most blits are split) on one and
+    // on three threads. Enough pixels that the queue does use its threads.
+    const int n = 300;
+    std::mt19937 rng(5);
+    auto uni = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+    std::vector<uint32_t> src(64 * 64), start(static_cast<size_t>(n * n), argb(255, 9, 9, 9));
+    for (auto& p : src) p = argb(uni(0, 255), uni(0, 255), uni(0, 255), uni(0, 255));
+    const BlitSource from{src.data(), 64, 64, 64};
+    struct Shape {
+        bool turned;
+        int x, y, w, h;
+        double angle;
+        BlitColor color;
+        BlitMode mode;
+    };
+    std::vector<Shape> shapes;
+    const BlitMode modes[] = {BlitMode::Over, BlitMode::Over, BlitMode::Add, BlitMode::Erase};
+    for (int i = 0; i < 400; ++i)
+        shapes.push_back({i % 3 == 0, uni(-20, n - 20), uni(-20, n - 20), uni(1, 60), uni(1, 60),
+                          uni(0, 359) * 0.01745,
+                          BlitColor{static_cast<uint8_t>(uni(0, 255)), 255, 200,
+                                    static_cast<uint8_t>(i % 2 ? 255 : 140)},
+                          modes[i % 4]});
+    std::vector<int> cols(64), rows(64);
+    auto paint = [&](auto&& rect, auto&& turned) {
+        for (const Shape& sh : shapes) {
+            const BlitTarget to{nullptr, n, 10, 0, n - 10, n};
+            if (sh.turned) {
+                const double c = std::cos(sh.angle), s = std::sin(sh.angle);
+                turned(to, BlitCorner{double(sh.x), double(sh.y), 0, 0},
+                       BlitCorner{sh.x + sh.w * c, sh.y + sh.w * s, 1, 0},
+                       BlitCorner{sh.x - sh.h * s, sh.y + sh.h * c, 0, 1}, sh.color, sh.mode);
+                continue;
+            }
+            const int x0 = std::max(sh.x, to.clipX0), y0 = std::max(sh.y, 0);
+            const int x1 = std::min(sh.x + sh.w, to.clipX1), y1 = std::min(sh.y + sh.h, n);
+            if (x1 <= x0 || y1 <= y0) continue;
+            // Columns read as they lie (a picture at its own size) or sampled.
+            for (int i = 0; i < x1 - x0; ++i)
+                cols[static_cast<size_t>(i)] = sh.w % 2 ? i + 2 : (i * 3) % 64;
+            for (int j = 0; j < y1 - y0; ++j) rows[static_cast<size_t>(j)] = (j + sh.w) % 64;
+            rect(to, x0, y0, x1 - x0, y1 - y0, sh.color, sh.mode);
+        }
+    };
+    std::vector<uint32_t> want = start;
+    Blitter one;
+    paint(
+        [&](BlitTarget to, int x, int y, int w, int h, BlitColor c, BlitMode m) {
+            to.pixels = want.data();
+            one.rect(to, x, y, w, h, from, cols.data(), rows.data(), c, m);
+        },
+        [&](BlitTarget to, BlitCorner a, BlitCorner b, BlitCorner d, BlitColor c, BlitMode m) {
+            to.pixels = want.data();
+            one.parallelogram(to, a, b, d, from, c, m);
+        });
+    for (int threads : {1, 3}) {
+        std::vector<uint32_t> got = start;
+        BlitQueue queue(Blitter::bestPath(), threads, 7);
+        for (int frame = 0; frame < 2; ++frame) {  // a second frame reuses the emptied queue
+            // The background comes from a queued clear, as a frame's does.
+            got.assign(got.size(), argb(0, 1, 2, 3));
+            queue.fill({got.data(), n, 0, 0, n, n}, start[0]);
+            paint(
+                [&](BlitTarget to, int x, int y, int w, int h, BlitColor c, BlitMode m) {
+                    to.pixels = got.data();
+                    queue.rect(to, x, y, w, h, from, cols.data(), rows.data(), c, m);
+                },
+                [&](BlitTarget to, BlitCorner a, BlitCorner b, BlitCorner d, BlitColor c,
+                    BlitMode m) {
+                    to.pixels = got.data();
+                    queue.parallelogram(to, a, b, d, from, c, m);
+                });
+            EXPECT_FALSE(queue.empty());
+            queue.run();
+            EXPECT_TRUE(queue.empty());
+            EXPECT_TRUE(got == want) << threads << " threads, frame " << frame;
+        }
+    }
+}
+
 }  // namespace

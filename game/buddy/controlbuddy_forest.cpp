@@ -1,0 +1,51 @@
+#include "game/buddy/controlbuddy_forest.h"
+
+#include "engine/io/json.h"
+
+namespace ql {
+
+namespace {
+
+std::optional<std::string> clothOf(const eng::Json& dress, const char* slot) {
+    auto v = eng::getString(dress, slot);
+    return v && !v->empty() ? v : std::nullopt;
+}
+
+}  // namespace
+
+ForestBuddies forestBuddies(const std::shared_ptr<controlbuddy>& manager) {
+    std::weak_ptr<controlbuddy> weak = manager;
+    ForestBuddies b;
+    b.createTreeBuddy = [weak](const nlohmann::json& record) -> TreeBuddyPtr {
+        auto m = weak.lock();
+        if (!m || !record.is_object()) return nullptr;
+        TreeBuddyParams p;
+        p.type = eng::getString(record, "type").value_or("");
+        p.level = clampLevel(eng::getNumber(record, "level").value_or(10));
+        if (const eng::Json* dress = eng::getObject(record, "dress")) {
+            p.dress.glasses = clothOf(*dress, "glasses");
+            p.dress.hat_1 = clothOf(*dress, "hat_1");
+        }
+        auto look = m->createTreeBuddy(p);
+        return look ? std::make_shared<LookTreeBuddy>(look) : nullptr;
+    };
+    b.removeTreeBuddy = [weak](const TreeBuddyPtr& buddy) {
+        if (!buddy) return;
+        auto m = weak.lock();
+        auto drawn = std::dynamic_pointer_cast<LookTreeBuddy>(buddy);
+        if (m && drawn) {
+            m->removeOtherBuddy(drawn->look());
+            return;
+        }
+        if (auto g = buddy->group()) g->removeSelf();
+    };
+    b.runToForest = [weak](const std::string& color) {
+        if (auto m = weak.lock()) m->runToForest(color);
+    };
+    b.treeBuddyOf = [](const std::shared_ptr<buddy>& grower) -> TreeBuddyPtr {
+        return grower ? std::make_shared<LookTreeBuddy>(grower) : nullptr;
+    };
+    return b;
+}
+
+}  // namespace ql

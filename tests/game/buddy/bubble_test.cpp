@@ -1,0 +1,116 @@
+// Wish bubbles: the icon built from the wish, the show requests by state, the pooled bubbles.
+#include <gtest/gtest.h>
+
+#include "game/buddy/bubblebuddy.h"
+#include "game/buddy/wishbuddy.h"
+#include "game/constdata.h"
+#include "support/buddy_fixture.h"
+
+using namespace ql;
+using buddytest::json;
+
+namespace {
+
+class Bubble : public buddytest::Buddies {
+protected:
+    buddyPtr one(json record) {
+        settings["buddys"] = json::array({record});
+        manager->walks = walks;
+        manager->wishes = std::make_shared<wishbuddy>(*manager);
+        manager->bubblebuddy = real;
+        manager->touchbuddy = touch;
+        initManager();
+        manager->loadBuddy();
+        return manager->listbuddys.front();
+    }
+    // The wish bubble shown over the buddy, or null.
+    std::shared_ptr<eng::Group> shown(const buddy& b) {
+        for (const auto& c : b.bubble->group->children())
+            if (auto g = std::dynamic_pointer_cast<eng::Group>(c); g && g->isVisible) return g;
+        return nullptr;
+    }
+    std::shared_ptr<bubblebuddy> real = std::make_shared<bubblebuddy>();
+};
+
+TEST_F(Bubble, TheIconFollowsTheWish) {
+    settings["layer"]["tree_count"] = 7;
+    auto b = one(
+        {{"color", "orange"}, {"level", 10}, {"quest", {{"glasses", false}, {"hat", "cloth_30"}}}});
+    b->awish = "dress";
+    real->generate(*b);
+    ASSERT_TRUE(b->bubble->feature);
+    EXPECT_EQ(b->bubble->feature->view, "hat_1");
+    EXPECT_EQ(b->bubble->feature->img, "cloth_30");
+    EXPECT_DOUBLE_EQ(b->bubble->feature->scale, 0.4);
+    b->awish = "blocker";
+    real->generate(*b);
+    EXPECT_EQ(b->bubble->feature->img, "dance_ico");
+    EXPECT_DOUBLE_EQ(b->bubble->feature->scale, 0.8);
+    b->awish = "eat";
+    EXPECT_TRUE(real->generate(*b));
+    EXPECT_FALSE(real->generate(*b));  // the same food again keeps the icon
+    b->awish.reset();
+    EXPECT_TRUE(real->generate(*b));
+    EXPECT_FALSE(b->bubble->feature);
+}
+
+TEST_F(Bubble, ATypeWithoutAFoodRowWishesAnOwnedFoodOrFoodOne) {
+    auto b = one({{"color", "orange"}, {"level", 3}});
+    cd.foodAddictionToPok.erase(b->params.name);
+    inventory.erase("food_1");
+    EXPECT_EQ(real->getrandomeat(b->params.name, 3), 1);
+}
+
+TEST_F(Bubble, AWishForAFoodNotOwnedShowsItsBubble) {
+    auto b = one({{"color", "orange"}, {"level", 3}});
+    b->bubble->state = "canshow";
+    b->bubble->feature = WishFeature{"eat", std::nullopt, "food_5", 0.58};
+    ASSERT_FALSE(inventory.contains("food_5"));
+    real->show(*b);
+    EXPECT_EQ(b->bubble->state, "show");
+    auto g = shown(*b);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->children().size(), 2U);  // border and icon
+    frames(30);
+    EXPECT_DOUBLE_EQ(g->alpha, 1);
+    EXPECT_DOUBLE_EQ(g->xScale, 1);
+    // A second request hides it and hands it back to the pool.
+    real->show(*b);
+    frames(10);
+    EXPECT_EQ(b->bubble->state, "canshow");
+    EXPECT_FALSE(shown(*b));
+    EXPECT_EQ(real->list_wishlist.size(), 1U);
+    // The next show reuses it.
+    real->show(*b);
+    EXPECT_EQ(shown(*b), g);
+    EXPECT_TRUE(real->list_wishlist.empty());
+    // Five seconds after the pop-in it hides on its own.
+    waitMs(5300);
+    EXPECT_EQ(b->bubble->state, "canshow");
+    EXPECT_FALSE(shown(*b));
+}
+
+TEST_F(Bubble, HeldBackRequestsAreCountedAndTheSixthAllowsTheBubbleAgain) {
+    auto b = one({{"color", "orange"}, {"level", 3}});
+    b->bubble->feature = WishFeature{"eat", std::nullopt, "food_1", 0.58};
+    real->hide(*b, "notshow");
+    for (int i = 1; i <= 5; ++i) {
+        real->show(*b);
+        EXPECT_EQ(b->bubble->state, "notshow") << i;
+    }
+    real->show(*b);
+    EXPECT_EQ(b->bubble->state, "canshow");
+    EXPECT_FALSE(shown(*b));
+    real->show(*b);
+    EXPECT_EQ(b->bubble->state, "show");
+    EXPECT_TRUE(shown(*b));
+    // Without an icon a request only sets the state.
+    auto c = manager->appendType("pok1");
+    c->bubble->feature.reset();
+    c->bubble->state = "canshow";
+    real->show(*c);
+    EXPECT_EQ(c->bubble->state, "show");
+    EXPECT_FALSE(shown(*c));
+}
+
+}  // namespace
