@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
 #include "engine/runtime/engine.h"
+#include "game/constdata.h"
 #include "game/controlfiles.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -49,7 +50,9 @@ fs::path benchDir() {
 }
 
 Json dress(int i) {
-    return {{"glasses", i % 5 == 0}, {"hat_1", i % 3 == 0}, {"hat_2", i % 7 == 0}};
+    return {{"glasses", i % 5 == 0 ? Json("cloth_1") : Json(false)},
+            {"hat_1", false},
+            {"hat_2", false}};
 }
 
 // What a player holds after some weeks: a forest of 9 trees and 40 houses, 30 buddies on the
@@ -65,12 +68,15 @@ void lateGame(Json& s) {
              {"second", 60 + i}});
     s["layer"] = {{"tree_count", 60}, {"lasttree", lasttree}};
     Json buddys = Json::array();
-    for (int i = 0; i < 30; ++i)
-        buddys.push_back({{"id", "b" + std::to_string(i)},
-                          {"type", "pok" + std::to_string(i % 15 + 1)},
+    const auto& types = ql::R().constdata->pok_types;
+    for (int i = 0; i < 30; ++i) {
+        const auto t = types.find("pok" + std::to_string(i % 15 + 1));
+        buddys.push_back({{"color", t != types.end() ? t->second.color : "orange"},
                           {"level", i % 10 + 1},
-                          {"xp", (i * 37) % 400},
-                          {"dress", dress(i)}});
+                          {"current_exp", (i * 7) % 20},
+                          {"dress", dress(i)},
+                          {"quest", {{"glasses", false}, {"hat", false}}}});
+    }
     s["buddys"] = std::move(buddys);
     Json houses = Json::array();
     for (int i = 0; i < 40; ++i)
