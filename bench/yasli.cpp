@@ -4,6 +4,7 @@
 // behind the frame. The synchronous save of today's path is measured beside it for comparison.
 // The saves touch the disk: set QL_BENCH_DIR to pick the folder.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
 #include "engine/runtime/engine.h"
+#include "game/constdata.h"
 #include "game/controlfiles.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -32,6 +34,12 @@ namespace fs = std::filesystem;
 using eng::Json;
 using Clock = std::chrono::steady_clock;
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 fs::path benchDir() {
     const char* env = std::getenv("QL_BENCH_DIR");
     fs::path base = env && *env ? fs::path(env) : fs::temp_directory_path();
@@ -42,7 +50,9 @@ fs::path benchDir() {
 }
 
 Json dress(int i) {
-    return {{"glasses", i % 5 == 0}, {"hat_1", i % 3 == 0}, {"hat_2", i % 7 == 0}};
+    return {{"glasses", i % 5 == 0 ? Json("cloth_1") : Json(false)},
+            {"hat_1", false},
+            {"hat_2", false}};
 }
 
 // What a player holds after some weeks: a forest of 9 trees and 40 houses, 30 buddies on the
@@ -58,12 +68,15 @@ void lateGame(Json& s) {
              {"second", 60 + i}});
     s["layer"] = {{"tree_count", 60}, {"lasttree", lasttree}};
     Json buddys = Json::array();
-    for (int i = 0; i < 30; ++i)
-        buddys.push_back({{"id", "b" + std::to_string(i)},
-                          {"type", "pok" + std::to_string(i % 15 + 1)},
+    const auto& types = ql::R().constdata->pok_types;
+    for (int i = 0; i < 30; ++i) {
+        const auto t = types.find("pok" + std::to_string(i % 15 + 1));
+        buddys.push_back({{"color", t != types.end() ? t->second.color : "orange"},
                           {"level", i % 10 + 1},
-                          {"xp", (i * 37) % 400},
-                          {"dress", dress(i)}});
+                          {"current_exp", (i * 7) % 20},
+                          {"dress", dress(i)},
+                          {"quest", {{"glasses", false}, {"hat", false}}}});
+    }
     s["buddys"] = std::move(buddys);
     Json houses = Json::array();
     for (int i = 0; i < 40; ++i)
@@ -133,15 +146,18 @@ void BM_LongestFrameAcrossAnAutosave(benchmark::State& state) {
     LateGame& g = *game;
     int saves = 0;
     std::vector<double> saveFrames;
+    double longestCpu = 0;
     for (auto _ : state) {
         const int before = g.scene->saveState().backupsRefreshed;
         double longest = 0;
         for (int f = 0; f < 1810; ++f) {
             const bool idle = eng::AsyncWriter::shared().pending() == 0;
+            const double cpu0 = threadCpuMs();
             const auto t0 = Clock::now();
             g.e->step(g.e->frameMs());
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             longest = std::max(longest, ms);
+            longestCpu = std::max(longestCpu, threadCpuMs() - cpu0);
             // The frame that handed the autosave to the writer.
             if (idle && eng::AsyncWriter::shared().pending() > 0) saveFrames.push_back(ms);
         }
@@ -152,6 +168,9 @@ void BM_LongestFrameAcrossAnAutosave(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["autosaves"] = saves;
+    // The frame thread's own time: a frame that waited for the disk would be long here too only
+    // if it spun; a wait shows in the wall time alone, preemption by other processes as well.
+    state.counters["longest_frame_cpu_ms"] = longestCpu;
     if (!saveFrames.empty()) {
         std::sort(saveFrames.begin(), saveFrames.end());
         state.counters["autosave_frame_ms_median"] = saveFrames[saveFrames.size() / 2];

@@ -47,7 +47,7 @@ void danceOn(buddy& b, const char* first) {
 std::string actionsbuddy::nextIdle(BuddyLook& b, const std::function<int(int, int)>& random) {
     static const char* shortIdles[] = {"idle_1", "idle_3"};
     static const char* allIdles[] = {"idle_1", "idle_3", "idle_4", "idle_5"};
-    const std::string next =
+    std::string next =
         b.idleCounter < 0 ? allIdles[random(1, 4) - 1] : shortIdles[random(1, 2) - 1];
     if (next == "idle_4" || next == "idle_5")
         b.idleCounter = random(8, 16);

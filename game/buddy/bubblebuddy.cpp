@@ -148,7 +148,11 @@ void bubblebuddy::showWishlistBubble(BubbleRecord& r) {
         if (sheets_ && R().ih) R().ih->findInSheets("buble_pok", *sheets_, 0, 0, bubble.get());
     }
     r.group->insert(bubble);
-    while (bubble->children().size() > 1) bubble->children().back()->removeSelf();
+    // Hold the child while it removes itself: its place in the list is what keeps it alive.
+    while (bubble->children().size() > 1) {
+        auto last = bubble->children().back();
+        last->removeSelf();
+    }
     const eng::Bounds border =
         bubble->children().empty() ? eng::Bounds{} : bubble->children().front()->contentBounds();
     if (sheets_ && r.feature && R().ih) {

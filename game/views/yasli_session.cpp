@@ -37,23 +37,12 @@ bool tutorialComplete() {
     return training && eng::getBool(*training, "trainComplete").value_or(false);
 }
 
-// The record as the economy writes it where it knows how; else the stored form older saves hold.
-template <class M>
-eng::Json dayRecordOf(std::int64_t epoch, const std::tm& local) {
-    if constexpr (requires { M::dayRecord(epoch, local); }) {
-        return M::dayRecord(epoch, local);
-    } else {
-        (void)epoch;
-        return {{"day", std::int64_t(local.tm_year + 1900) * 365 + local.tm_yday + 1},
-                {"sec", local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec}};
-    }
-}
-
 }  // namespace
 
 eng::Json yasli::dayRecord() {
+    // The economy's own form, which counts the time away from it.
     auto& clock = eng::Engine::current().clock();
-    return dayRecordOf<modules>(clock.now(), clock.localTime());
+    return modules::dayRecord(clock.now(), clock.localTime());
 }
 
 // ---------------------------------------------------------------- session start

@@ -82,13 +82,15 @@ inline std::optional<eng::Json> readSave(const std::filesystem::path& file) {
     return ql::readDigestedJson(*text, ql::config().digestSalt, file.filename().string()).value;
 }
 
-// The "day" record of the inventory as epoch seconds (the calendar is UTC); nothing without one.
+// The "day" record of the inventory as epoch seconds (its own, or from the day form on the UTC
+// calendar); nothing without one.
 inline std::optional<int64_t> dayRecordSeconds(const std::filesystem::path& docs) {
     auto inv = readSave(docs / "dovevedid.json");
     if (!inv) return std::nullopt;
     const eng::Json* day = eng::getObject(*inv, "day");
     const eng::Json* value = day ? eng::getObject(*day, "value") : nullptr;
     if (!value) return std::nullopt;
+    if (const auto epoch = eng::getNumber(*value, "epoch")) return static_cast<int64_t>(*epoch);
     const auto d = eng::getNumber(*value, "day"), s = eng::getNumber(*value, "sec");
     if (!d || !s) return std::nullopt;
     // day = year x 365 + day of the year; the tests stay clear of year ends.

@@ -13,7 +13,7 @@ namespace {
 
 class Bubble : public buddytest::Buddies {
 protected:
-    buddyPtr one(json record) {
+    buddyPtr one(const json& record) {
         settings["buddys"] = json::array({record});
         manager->walks = walks;
         manager->wishes = std::make_shared<wishbuddy>(*manager);

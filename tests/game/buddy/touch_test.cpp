@@ -66,6 +66,7 @@ TEST_F(TouchBuddy, AMoveBeyond36UnitsLiftsAtTheNextMove) {
     EXPECT_EQ(b->state, "fly");
     frames(1);
     EXPECT_DOUBLE_EQ(b->group->x, 240);  // it follows the finger
+    touch(*b, eng::TouchPhase::Ended, 240, 300);
 }
 
 TEST_F(TouchBuddy, ADropOnATargetThatWentLandsOnTheGrid) {

@@ -20,7 +20,7 @@ public:
 
 class Wish : public buddytest::Buddies {
 protected:
-    buddyPtr one(int level, json extra = json::object()) {
+    buddyPtr one(int level, const json& extra = json::object()) {
         json rec = {{"color", "orange"}, {"level", level}};
         rec.update(extra);
         load(json::array({rec}));

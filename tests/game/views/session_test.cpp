@@ -68,6 +68,17 @@ TEST_F(Scene, ASuspensionOverMidnightCounts7200SecondsOnce) {
     EXPECT_EQ(storedSecond(item("day")), 3600 + now.tm_min * 60 + now.tm_sec);
 }
 
+// From noon on 31 December of a leap year to noon on 1 January: one day, though the stored day
+// numbers of the two dates are equal.
+TEST_F(Scene, ASuspensionOverTheEndOfALeapYearCountsOneDay) {
+    launch(1735646400);  // 2024-12-31 12:00 UTC
+    engine->injectSystem(eng::SystemEventType::ApplicationSuspend);
+    engine->clock().shiftDevice(86400);
+    calls.seen.clear();
+    engine->injectSystem(eng::SystemEventType::ApplicationResume);
+    EXPECT_THAT(calls.seen, Contains("timespec 86400"));
+}
+
 TEST_F(Scene, TwoResumesWithin50SecondsMakeOnePromotionCheck) {
     launch();
     engine->runFor(10000);

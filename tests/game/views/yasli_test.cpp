@@ -192,3 +192,20 @@ TEST_F(Scene, ThePendingWindowsAreQueuedAfterTheCreation) {
         EXPECT_TRUE(ql::R().watchdog->data.empty());
     }
 }
+
+// The modules of this build take their steps through the scene's own wiring.
+TEST_F(Scene, TheFieldAndForestModulesOfThisBuildTakeTheirSteps) {
+    launch(kNoon, [](ql::yasliLinks& l) { l = ql::wiredLinks(); });
+    for (int n : {2, 10, 14, 21, 26, 27, 34, 36, 42})
+        EXPECT_THAT(scene->stepsRun(), Contains(n)) << "step " << n;
+    EXPECT_EQ(scene->glade_group->numChildren(), 6) << "tree_count 3 + 3 strips";
+    const auto trees =
+        std::count_if(scene->data_to_sort->begin(), scene->data_to_sort->end(),
+                      [](const eng::ObjectPtr& o) { return o->name.rfind("forest tree", 0) == 0; });
+    EXPECT_EQ(trees, 9) << "the nine pooled forest trees are sorted with the rest";
+    EXPECT_GT(scene->bg_1_plan->numChildren(), 0);
+    const double before = settings()["layer"]["lasttree"][0]["second"].get<double>();
+    engine->runFor(1050);
+    EXPECT_EQ(settings()["layer"]["lasttree"][0]["second"].get<double>(), before + 1)
+        << "the forest accrual ticks";
+}
