@@ -374,7 +374,7 @@ std::string fonecontrol_forest::collect(ForestTree& tree) {
     const std::int64_t second = std::clamp<std::int64_t>(secondOf(*rec).value_or(0), 0, cycle);
     const std::string rate =
         ctx_.economy().getRewardToSec(t->candy_to_min, ctx_.catalogue().getLevelEgg(type));
-    const std::string amount = cc::mult_str_to_num(rate, double(second) / 60.0);
+    std::string amount = cc::mult_str_to_num(rate, double(second) / 60.0);
     (*rec)["second"] = 0;
     const eng::Point from = tree.localToContent(0, -160);
     ctx_.pushBobsRewards({.value = amount,
