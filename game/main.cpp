@@ -10,6 +10,7 @@
 #include "engine/display/assets.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
+#include "game/bobsreward.h"
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -23,6 +24,7 @@
 #include "game/load_full_plugin.h"
 #include "game/loaderscreen.h"
 #include "game/modules.h"
+#include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/removal.h"
@@ -302,6 +304,9 @@ void start(eng::Engine& e) {
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
+    // The flights: the main scene links them to the HUD's counters and its layers.
+    r.bobsreward = std::make_shared<bobsreward>();
+    r.object_reward = std::make_shared<object_reward>();
     {
         MoneyLinks links;
         links.getItemValue = itemValue;
