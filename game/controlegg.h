@@ -18,7 +18,7 @@ namespace ql {
 
 struct EggObject {
     eng::GroupPtr group;
-    nlohmann::json params;  // the record {x, y, egg}
+    nlohmann::json params = nlohmann::json::object();  // the record {x, y, egg}
     int crack = 1;
     double sortY = 0;
 };
