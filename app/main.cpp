@@ -157,8 +157,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     eng::HeadlessBackend headless;
     eng::Backend* backend = &headless;
     if (window) {
+        // The desktop's own stand-ins for the phone's services; the window brings the alerts.
+        engine.device().installDesktop();
         window->attach(engine);
         backend = window.get();
+    } else {
+        // Headless: outcomes come from the script; the facts are this machine's.
+        engine.device().installDesktopFacts();
     }
     engine.setBackend(backend);
 
@@ -187,8 +192,10 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     int rc = ql::saveStatus();
     if (!o.screenshot.empty()) {
         const auto& list = engine.render();
-        // Off screen in both cases, so a headless run shows what the window would.
-        if (!eng::saveScreenshotPng(list, engine.screen(), o.screenshot)) {
+        // A window's own pixels; headless, the picture the window would show, drawn off screen.
+        bool saved = window ? window->saveScreenshot(list, o.screenshot)
+                            : eng::saveScreenshotPng(list, engine.screen(), o.screenshot);
+        if (!saved) {
             eng::log("ERROR: cannot write the screenshot \"" + o.screenshot + "\"");
             rc = 1;
         }

@@ -317,10 +317,26 @@ void constdata::bind(CatalogueLinks links) {
 }
 
 void constdata::init(const CatalogueInit& args) {
-    if (args.getAnimationData) {
-        animation["pokupmenu"] = args.getAnimationData("res/animations/fx/pok_up_menu.json");
-        animation["pok_up"] = args.getAnimationData("res/animations/fx/pok_up_fx.json");
-        animation["mb_fx"] = args.getAnimationData("res/animations/fx/mb_fx.json");
+    // Without a loader of its own the catalogue asks the image helper of the registry.
+    auto load = args.getAnimationData;
+    if (!load && hasRegistry() && R().ih) {
+        load = [ih = R().ih](const std::string& path) { return ih->getAnimationData(path); };
+    }
+    const std::pair<const char*, const char*> effects[] = {
+        {"pokupmenu", "res/animations/fx/pok_up_menu.json"},
+        {"pok_up", "res/animations/fx/pok_up_fx.json"},
+        {"mb_fx", "res/animations/fx/mb_fx.json"}};
+    std::string missing;
+    for (const auto& [name, path] : effects) {
+        auto data = load ? load(path) : nullptr;
+        if (data)
+            animation[name] = std::move(data);
+        else
+            missing += std::string(missing.empty() ? "" : ", ") + name;
+    }
+    if (!missing.empty()) {
+        eng::log(std::string("constdata: ") + (load ? "" : "no image helper; ") +
+                 "effect animations not loaded: " + missing);
     }
     particls.smoke.reset();
     const std::string smokeFile = "res/particle/smoke.json";

@@ -62,13 +62,24 @@ std::shared_ptr<pressButton> newButtonFromElement(const ButtonParams& params) {
 bool pressButton::touch(eng::TouchEvent& e) {
     auto obj = object_.lock();
     if (!obj) return false;
-    if (disableClick) return true;
-    if (!allowed_) return !noCancelEvent;
     auto& engine = eng::Engine::current();
     auto restore = [&] {
         obj->xScale = prevXScale;
         obj->yScale = prevYScale;
+        shrunk_ = false;
     };
+    const bool ends = e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled;
+    if (disableClick) {
+        // Disabled between a press and its release: the release still gives back the scale and
+        // the touch, or the button would stay small for good.
+        if (ends && shrunk_) {
+            restore();
+            engine.setFocus(nullptr, e.id);
+            if (pressedButton().lock() == getPressButton(*obj)) pressedButton().reset();
+        }
+        return true;
+    }
+    if (!allowed_) return !noCancelEvent;
     switch (e.phase) {
         case eng::TouchPhase::Began:
             engine.setFocus(obj.get(), e.id);
@@ -77,10 +88,12 @@ bool pressButton::touch(eng::TouchEvent& e) {
             prevYScale = obj->yScale;
             obj->xScale *= clickScale;
             obj->yScale *= clickScale;
+            shrunk_ = true;
             break;
         case eng::TouchPhase::Ended:
         case eng::TouchPhase::Cancelled: {
             if (clickScale != 1) restore();
+            shrunk_ = false;
             engine.setFocus(nullptr, e.id);
             if (e.phase == eng::TouchPhase::Cancelled) break;
             auto self = getPressButton(*obj);

@@ -56,6 +56,7 @@ private:
     bool touch(eng::TouchEvent& e);
     std::weak_ptr<eng::DisplayObject> object_;
     bool allowed_ = true;
+    bool shrunk_ = false;  // between a press and its release (or its hand-over to a scroll view)
 };
 
 struct ButtonParams {

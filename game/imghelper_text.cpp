@@ -60,6 +60,7 @@ std::shared_ptr<FontText> IhText::getFontText(const FontTextParams& p) {
 std::shared_ptr<eng::Text> IhText::getFontTextRect(const FontTextRectParams& p) {
     const FontFace& f = fontOf(p.font);
     auto t = eng::make<eng::Text>(p.group, p.txt, f.file, f.size, p.width, p.align);
+    t->setBoxHeight(p.height);
     t->x = p.x;
     t->fill = toColor(p.color);
     return t;

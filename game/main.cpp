@@ -46,10 +46,7 @@
 #include "game/globdata.h"
 #include "game/inventory.h"
 #include "game/src/update_game.h"
-#if __has_include("game/gdpr/network_check.h")
-#include "game/gdpr/network_check.h"
-#define QL_HAVE_NETWORK_CHECK 1
-#endif
+#include "game/startup_online.h"
 
 namespace ql {
 
@@ -75,9 +72,7 @@ bool hasBackKey(const std::string& platform) {
 
 void onUnhandledError(const std::string& message, const std::string& where) {
     eng::log("ERROR: unhandled error in " + where + ": " + message);
-#ifdef QL_HAVE_NETWORK_CHECK
-    if (hasRegistry() && R().nw) R().nw->errorMessage(message, where);
-#endif
+    if (auto report = onlineStartup().errorMessage) report(message, where);
 }
 
 bool settingsFlag(const char* key) {
@@ -123,12 +118,10 @@ void startMemoryLog(eng::Engine& e) {
 }
 
 void toConsentOrLoading() {
-#ifdef QL_HAVE_NETWORK_CHECK
-    if (R().nw) {
-        R().nw->check_show_gdpr();
+    if (auto check = onlineStartup().check_show_gdpr) {
+        check();
         return;
     }
-#endif
     // Without the consent check the player has no consent question: straight to the loading scene.
     auto* scenes = R().sceneManager;
     if (scenes && scenes->has("load_full_plugin")) {
@@ -235,6 +228,7 @@ void start(eng::Engine& e) {
     R() = QL{};
     QL& r = R();
     r.audio = &e.audio();
+    r.device = &e.device();
 
     step(3, "per-platform settings");
     const Config& cfg = config();
@@ -320,6 +314,10 @@ void start(eng::Engine& e) {
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
     r.seedling = std::make_shared<seedling>();  // the main scene binds the stock (init)
+    if (auto loadNw = onlineStartup().loadNetworkCheck)
+        loadNw(e);
+    else
+        eng::log("start-up: no game-server client in this build");
     r.reload_texture = std::make_shared<reload_texture>();
     r.globalData = eng::Json::object();
 
@@ -328,8 +326,14 @@ void start(eng::Engine& e) {
 
     step(7, "analytics sinks, social client, player data");
     r.analyticsLog = AnalyticsLog{};
-    // facebookapi: timertime.init = 360000, permission = {"user_friends"}, then init().
-    // nw: player_date_to_bd().
+    if (auto social = onlineStartup().startSocialClient)
+        social({"user_friends"}, 360000);
+    else
+        eng::log("start-up: no social client in this build");
+    if (auto playerData = onlineStartup().player_date_to_bd)
+        playerData();
+    else
+        eng::log("start-up: no player data sent (no game-server client)");
     r.designAnalytics = DesignAnalytics{};
 
     step(8, "first-run inventory");

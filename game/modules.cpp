@@ -203,14 +203,42 @@ std::int64_t modules::secondsSince(std::int64_t storedDay, std::int64_t storedSe
     return away;
 }
 
+json modules::dayRecord(std::int64_t epoch, const std::tm& local) {
+    return {{"day", std::int64_t(local.tm_year + 1900) * 365 + local.tm_yday + 1},
+            {"sec", local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec},
+            {"epoch", epoch}};
+}
+
+json modules::dayRecord() const { return dayRecord(nowSeconds(), localNow()); }
+
 void modules::time_off_game() {
     std::int64_t day = 0, sec = 0;
     if (!hasDayRecord(&day, &sec)) {
         sec_off = 0;
         return;
     }
+    // The epoch seconds are exact; the day form alone cannot tell the 31st of December of a leap
+    // year from the next 1st of January, so it serves only records written without them.
+    std::int64_t away = 0;
+    if (const auto epoch = storedEpoch())
+        away = nowSeconds() - *epoch;
+    else
+        away = secondsSince(day, sec, localNow());
     // A clock set back before the stored moment gives no time away.
-    sec_off = std::max<std::int64_t>(0, secondsSince(day, sec, localNow()));
+    sec_off = std::max<std::int64_t>(0, away);
+}
+
+std::optional<std::int64_t> modules::storedEpoch() const {
+    const json record = itemValue("day");
+    const json* e = tolerant::member(&record, "epoch");
+    if (!e) return std::nullopt;
+    const auto v = tolerant::number(e);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > 1e15) {
+        eng::log("modules: the \"day\" record's epoch seconds are damaged (" + e->dump() +
+                 "); counting from its day and second");
+        return std::nullopt;
+    }
+    return std::int64_t(std::floor(*v));
 }
 
 void modules::getSunGenerate() {

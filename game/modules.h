@@ -155,6 +155,13 @@ public:
     std::vector<int> creativearray{2, 3, 1};
     std::int64_t sec_off = 0;
 
+    // The inventory's "day" record of a moment: {day = year x 365 + day of the year, sec = the
+    // second of the local day} as older saves hold it, and beside it `epoch`, the seconds since
+    // the epoch, from which the time away is counted exactly.
+    static nlohmann::json dayRecord(std::int64_t epoch, const std::tm& local);
+    // The record of now, as the main scene stores it on suspend and on exit.
+    nlohmann::json dayRecord() const;
+
     // The seconds between a stored suspension record {day, sec} and now, on the
     // real calendar; negative when the stored moment lies ahead of now.
     static std::int64_t secondsSince(std::int64_t storedDay, std::int64_t storedSec,
@@ -162,6 +169,7 @@ public:
 
 private:
     bool hasDayRecord(std::int64_t* day = nullptr, std::int64_t* sec = nullptr) const;
+    std::optional<std::int64_t> storedEpoch() const;
     nlohmann::json& settings() const;
     constdata& catalogue() const;
     nlohmann::json itemValue(const std::string& key) const;

@@ -16,6 +16,7 @@
 
 namespace eng {
 class Audio;
+class Device;
 class SceneManager;
 }  // namespace eng
 
@@ -120,6 +121,9 @@ struct QL {
     unsigned long enterframe_generation = 0;
 
     eng::Audio* audio = nullptr;
+    // The device services (alerts, browser, notifications, adverts, social network, games
+    // service, rate pop-up, identifiers), engine/services/device.h.
+    eng::Device* device = nullptr;
 
     // Per-platform settings.
     std::string appID;

@@ -1,6 +1,8 @@
 #include "game/sfx.h"
 
 #include "engine/core/log.h"
+#include "game/globdata.h"
+#include "game/ql.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -94,6 +96,35 @@ sfx::sfx(eng::Audio& audio, const std::string& platform)
     : audio_(audio), suffix_(platform == "WinPhone" ? ".ogg" : ".mp3") {
     main_theme = audio_.loadSound("res/main_theme" + suffix_);
     drummer = audio_.loadSound("res/sounds/1.mp3");
+    const std::vector<std::string> languages =
+        hasRegistry() && R().GD ? R().GD->list_lang : std::vector<std::string>{"en"};
+    for (const auto& lang : languages) {
+        auto& voices = congrat[lang];
+        for (int k = 1; k <= 4; ++k) {
+            if (auto v =
+                    audio_.loadSound("res/congrat/c" + std::to_string(k) + "_" + lang + suffix_))
+                voices.push_back(std::move(v));
+        }
+    }
+}
+
+eng::SoundPtr sfx::getCongrat(const std::string& lang) const {
+    auto it = congrat.find(lang);
+    if (it == congrat.end() || it->second.empty()) return nullptr;
+    return it->second[static_cast<size_t>(tk::random(1, int(it->second.size())) - 1)];
+}
+
+void sfx::disposeSounds() {
+    for (auto& [id, s] : snd) {
+        eng::log("SFX: disposed " + id);
+        audio_.disposeSound(s);
+    }
+    snd.clear();
+}
+
+void sfx::stopAllBut(int channel) {
+    for (int ch = 1; ch <= eng::Audio::kChannels; ++ch)
+        if (ch != channel && audio_.isChannelActive(ch)) audio_.stop(ch);
 }
 
 bool sfx::play(const eng::SoundPtr& handle, const PlayOptions& o) {
@@ -139,11 +170,10 @@ soundQueuePtr sfx::newQueue(std::vector<soundQueue::Entry> list, bool not_play) 
 
 void sfx::destroy() {
     audio_.stop(0);
-    for (auto& [id, s] : snd) {
-        eng::log("SFX: disposed " + id);
-        audio_.disposeSound(s);
-    }
-    snd.clear();
+    disposeSounds();
+    for (auto& [lang, voices] : congrat)
+        for (auto& v : voices) audio_.disposeSound(v);
+    congrat.clear();
     audio_.disposeSound(main_theme);
     audio_.disposeSound(drummer);
     main_theme.reset();

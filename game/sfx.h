@@ -81,6 +81,12 @@ public:
     soundQueuePtr newQueue(std::vector<soundQueue::Entry> list, bool not_play = false);
     // Stops every channel and releases every sound. Called at exit.
     void destroy();
+    // Releases every sound of the catalogue and empties it; the theme and the drum stay.
+    void disposeSounds();
+    // Stops every channel but `channel`.
+    void stopAllBut(int channel);
+    // One of a language's congratulation voices, drawn at random; null when it has none.
+    eng::SoundPtr getCongrat(const std::string& lang) const;
 
     // The 22 effects the main scene loads, id to path without suffix.
     static std::map<std::string, std::string> catalogue();
@@ -91,6 +97,8 @@ public:
     eng::SoundPtr main_theme;
     eng::SoundPtr drummer;
     std::map<std::string, eng::SoundPtr> snd;
+    // Four congratulation voices per language of the settings, "res/congrat/c1_en" ... "c4_en".
+    std::map<std::string, std::vector<eng::SoundPtr>> congrat;
 
 private:
     friend class soundQueue;

@@ -170,9 +170,13 @@ void BoundSkeleton::updateDisplay() {
         if (a->type() == skel::AttachmentType::Region) {
             if (rec.mesh) rec.mesh->isVisible = false;
             showRegion(*slot, rec, static_cast<const skel::RegionAttachment&>(*a));
-        } else {
+        } else if (a->type() == skel::AttachmentType::Mesh) {
             hideRegion(rec);
             showMesh(*slot, rec, static_cast<const skel::MeshAttachment&>(*a));
+        } else {
+            // A bounding box is a hit area, never drawn.
+            hideRegion(rec);
+            if (rec.mesh) rec.mesh->isVisible = false;
         }
     }
     // Visible pictures go on top of the group in this frame's draw order. When the group already
@@ -286,6 +290,135 @@ void BoundSkeleton::showMesh(skel::Slot& slot, SlotImages& rec, const skel::Mesh
     const float a = color.a * slot.color.a;
     applyColour(m, rec.meshColour, r, g, b, a, /*whiteKeepsColour=*/false);
     stack_.push_back(&m);
+}
+
+// ---------------------------------------------------------------- texture atlases
+
+std::shared_ptr<SkelAtlas> SkelAtlas::read(const std::string& path,
+                                           std::optional<std::filesystem::path> base) {
+    const std::filesystem::path dir =
+        base ? *base : std::filesystem::path(eng::Textures::instance().resourceDir());
+    auto file = eng::joinPath(dir, path);
+    auto text = file ? eng::readText(*file) : std::nullopt;
+    if (!text) {
+        eng::log("atlas " + path + ": cannot read the file");
+        return nullptr;
+    }
+    return fromText(*text, file->parent_path(), path);
+}
+
+std::shared_ptr<SkelAtlas> SkelAtlas::fromText(const std::string& text,
+                                               const std::filesystem::path& folder,
+                                               const std::string& name) {
+    std::string error;
+    auto parsed = skel::Atlas::parse(text, &error);
+    if (!parsed) {
+        eng::log("atlas " + name + ": cannot read: " + error);
+        return nullptr;
+    }
+    auto out = std::make_shared<SkelAtlas>();
+    out->atlas = std::move(*parsed);
+    std::vector<std::vector<eng::SheetFrame>> perPage(out->atlas.pages.size());
+    for (const auto& r : out->atlas.regions) {
+        eng::SheetFrame f{double(r.x), double(r.y), double(r.packedWidth()),
+                          double(r.packedHeight())};
+        // A picture packed without its empty border keeps its place in the original (the
+        // atlas counts the offset from the bottom-left).
+        if (r.degrees == 0 && (r.width != r.originalWidth || r.height != r.originalHeight)) {
+            f.sourceX = double(r.offsetX);
+            f.sourceY = double(r.originalHeight - r.height - r.offsetY);
+            f.sourceWidth = double(r.originalWidth);
+            f.sourceHeight = double(r.originalHeight);
+        }
+        auto& frames = perPage[static_cast<size_t>(r.page)];
+        frames.push_back(f);
+        out->frames.push_back(static_cast<int>(frames.size()));
+    }
+    for (size_t i = 0; i < out->atlas.pages.size(); ++i) {
+        const auto& page = out->atlas.pages[i];
+        auto picture = eng::joinPath(folder, page.name);
+        auto sheet = picture ? eng::ImageSheet::create(picture->string(), perPage[i], page.width,
+                                                       page.height)
+                             : nullptr;
+        if (!sheet) {
+            eng::log("atlas " + name + ": the page picture \"" + page.name + "\" is missing");
+            return nullptr;
+        }
+        eng::Textures::instance().setSmooth(sheet->texture(),
+                                            page.minFilter != skel::TextureFilter::Nearest ||
+                                                page.magFilter != skel::TextureFilter::Nearest);
+        out->sheets.push_back(std::move(sheet));
+    }
+    return out;
+}
+
+const skel::AtlasRegion* SkelAtlas::region(const std::string& name) const {
+    return atlas.findRegion(name);
+}
+
+eng::Point SkelAtlas::pageUV(const skel::AtlasRegion& r, double u, double v) const {
+    // The packed rectangle's corners, top-left round to bottom-left; a region packed turned by
+    // 90 degrees has its picture's top-left corner at the rectangle's bottom-left, and so on.
+    const double x0 = r.x, y0 = r.y, x1 = r.x + r.packedWidth(), y1 = r.y + r.packedHeight();
+    const eng::Point corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const int turn = r.degrees / 90;
+    auto corner = [&](int k) { return corners[((k - turn) % 4 + 4) % 4]; };
+    const eng::Point ul = corner(0), ur = corner(1), br = corner(2), bl = corner(3);
+    const double px =
+        ul.x * (1 - u) * (1 - v) + ur.x * u * (1 - v) + br.x * u * v + bl.x * (1 - u) * v;
+    const double py =
+        ul.y * (1 - u) * (1 - v) + ur.y * u * (1 - v) + br.y * u * v + bl.y * (1 - u) * v;
+    const auto& page = atlas.pages[static_cast<size_t>(r.page)];
+    const auto& info =
+        eng::Textures::instance().info(sheets[static_cast<size_t>(r.page)]->texture());
+    const double pw = page.width > 0 ? page.width : std::max(1, info.width);
+    const double ph = page.height > 0 ? page.height : std::max(1, info.height);
+    return {px / pw, py / ph};
+}
+
+eng::ObjectPtr SkelAtlas::newImage(const skel::RegionAttachment& att) const {
+    const skel::AtlasRegion* r = region(att.path);
+    if (!r) return nullptr;
+    const size_t index = static_cast<size_t>(r - atlas.regions.data());
+    const auto& sheet = *sheets[static_cast<size_t>(r->page)];
+    // The attachment's own size, which the picture fills (an atlas may be packed smaller).
+    const double ow = r->originalWidth, oh = r->originalHeight;
+    const double w = att.width > 0 ? att.width : ow, h = att.height > 0 ? att.height : oh;
+    if (r->degrees == 0) return sheet.newImageRect(nullptr, frames[index], w, h);
+    auto mesh = std::make_shared<eng::Mesh>();
+    mesh->texture = sheet.texture();
+    const double sx = ow > 0 ? w / ow : 1, sy = oh > 0 ? h / oh : 1;
+    const double left = (-ow / 2 + r->offsetX) * sx;
+    const double top = (-oh / 2 + (oh - r->height - r->offsetY)) * sy;
+    const double right = left + r->width * sx, bottom = top + r->height * sy;
+    mesh->vertices = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    mesh->uvs = {pageUV(*r, 0, 0), pageUV(*r, 1, 0), pageUV(*r, 1, 1), pageUV(*r, 0, 1)};
+    mesh->indices = {0, 1, 2, 0, 2, 3};
+    return mesh;
+}
+
+std::shared_ptr<eng::Mesh> SkelAtlas::newMesh(const skel::MeshAttachment& att,
+                                              const MeshParams& params) const {
+    const skel::AtlasRegion* r = region(att.path);
+    if (!r || !params.vertices || !params.triangles) return nullptr;
+    auto mesh = std::make_shared<eng::Mesh>();
+    mesh->texture = sheets[static_cast<size_t>(r->page)]->texture();
+    mesh->vertices = *params.vertices;
+    mesh->indices.assign(params.triangles->begin(), params.triangles->end());
+    const auto& uv = att.uvs();
+    mesh->uvs.reserve(uv.size() / 2);
+    for (size_t i = 0; i + 1 < uv.size(); i += 2) mesh->uvs.push_back(pageUV(*r, uv[i], uv[i + 1]));
+    return mesh;
+}
+
+void SkelAtlas::applyTo(BoundSkeleton& skeleton) const {
+    std::shared_ptr<const SkelAtlas> self = shared_from_this();
+    skeleton.createImage = [self](const skel::RegionAttachment& att, const skel::Slot&) {
+        return self->newImage(att);
+    };
+    skeleton.createMesh = [self](const skel::MeshAttachment& att, const MeshParams& p) {
+        return self->newMesh(att, p);
+    };
 }
 
 // ---------------------------------------------------------------- the module

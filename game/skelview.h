@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "engine/display/object.h"
+#include "engine/display/sheet.h"
 #include "engine/io/json.h"
 #include "engine/skeleton/animation.h"
 #include "engine/skeleton/animation_state.h"
+#include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/skeleton/skeleton_bounds.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "engine/skeleton/skeleton_json.h"
 
@@ -115,6 +118,40 @@ private:
     long imagesMade_ = 0;
 };
 
+// Pictures of a texture atlas in the skeletal runtime's own format: one image sheet per page,
+// filtered as the page says, and makers of region images and meshes drawn from those sheets.
+class SkelAtlas : public std::enable_shared_from_this<SkelAtlas> {
+public:
+    // Reads the description `path` in `base` (the resource folder when absent); the page
+    // pictures lie beside it. Null, with a log line, when it cannot be read or a page is missing.
+    static std::shared_ptr<SkelAtlas> read(
+        const std::string& path, std::optional<std::filesystem::path> base = std::nullopt);
+    // The same from a description's text, its pages in `folder`.
+    static std::shared_ptr<SkelAtlas> fromText(const std::string& text,
+                                               const std::filesystem::path& folder,
+                                               const std::string& name = "atlas");
+
+    eng::skel::Atlas atlas;
+    std::vector<std::shared_ptr<eng::ImageSheet>> sheets;  // one per page
+    // The frame (1-based) of each region on its page's sheet, in the order of `atlas.regions`.
+    std::vector<int> frames;
+
+    // The region the attachment's picture names; null when the atlas has none.
+    const eng::skel::AtlasRegion* region(const std::string& name) const;
+    // The region at its original size, trimmed space included, centred on its origin; null when
+    // the atlas has no region of the attachment's path. A region packed turned is a mesh.
+    eng::ObjectPtr newImage(const eng::skel::RegionAttachment& att) const;
+    // A mesh on the page of the attachment's region, its UVs mapped into that region.
+    std::shared_ptr<eng::Mesh> newMesh(const eng::skel::MeshAttachment& att,
+                                       const MeshParams& params) const;
+    // Has a skeleton draw its region and mesh attachments from this atlas.
+    void applyTo(BoundSkeleton& skeleton) const;
+
+private:
+    // A point of the region's original picture (0..1 each way, y down) on its page, 0..1.
+    eng::Point pageUV(const eng::skel::AtlasRegion& r, double u, double v) const;
+};
+
 // The binding module, the registry's `skelview`.
 class skelview {
 public:
@@ -137,6 +174,11 @@ public:
     using EventData = eng::skel::EventData;
     using Event = eng::skel::Event;
     using BlendMode = eng::skel::BlendMode;
+    using IkConstraintData = eng::skel::IkConstraintData;
+    using IkConstraint = eng::skel::IkConstraint;
+    using BoundingBoxAttachment = eng::skel::BoundingBoxAttachment;
+    using SkeletonBounds = eng::skel::SkeletonBounds;
+    using TextureAtlas = SkelAtlas;
 
     // The runtime's utilities the binding adds: reading a file and decoding JSON.
     struct Utils {

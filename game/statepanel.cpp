@@ -389,7 +389,7 @@ std::string statepanel::getAccumulatCandy(ForestHouse& house) {
     json& rec = record(house.color);
     const std::int64_t cycle = std::max(1, t->sec_to_pasinc.value_or(1));
     const std::int64_t second = std::clamp<std::int64_t>(secondOf(rec).value_or(0), 0, cycle);
-    const std::string amount = cc::mult_str_to_num(
+    std::string amount = cc::mult_str_to_num(
         cc::mult_str_to_num(rate(house), double(second) / 60.0), double(house.count));
     rec["second"] = 0;
     const eng::Point from = house.localToContent(0, -160);

@@ -24,8 +24,8 @@ void pr(const std::string& line) { ql::pr(line); }
 
 std::shared_ptr<FontText> fontText(const std::string& txt, const std::string& font,
                                    const colorList& color, eng::Group* group) {
-    static IhText texts;
-    return texts.getFontText({txt, font, color, group});
+    // The image helper's cache, so one font serves every text of a descriptor.
+    return ih().getFontText({txt, font, color, group});
 }
 
 ImgHelper& ih() {

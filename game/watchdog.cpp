@@ -116,6 +116,9 @@ void watchdog::pause() {
 }
 
 void watchdog::play() {
+    // Scripted scenes call play() whether or not they paused the queue; without a pause, marking
+    // the queue free would open the open window a second time after the gap.
+    if (!state_pause) return;
     if (!savewgt) flag = true;
     state_pause = false;
     savewgt = false;

@@ -36,6 +36,7 @@ public:
     void delete_(const std::optional<std::string>& id);
     void show();
     void pause();
+    // Ends a pause; does nothing without one.
     void play();
     void check_last(bool all = false);
     bool checkWgtToList(const std::string& id) const;

@@ -1,38 +1,13 @@
 #include "engine/audio/audio.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 
+#include "engine/audio/sound_length.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
 
 namespace eng {
-
-double wavLengthMs(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char hdr[12];
-    if (!in.read(hdr, 12) || std::memcmp(hdr, "RIFF", 4) != 0 ||
-        std::memcmp(hdr + 8, "WAVE", 4) != 0)
-        return 0;
-    uint32_t byteRate = 0;
-    for (int guard = 0; guard < 64; ++guard) {
-        char id[4];
-        uint32_t size = 0;
-        if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) return 0;
-        if (std::memcmp(id, "fmt ", 4) == 0) {
-            char fmt[16];
-            if (size < 16 || !in.read(fmt, 16)) return 0;
-            std::memcpy(&byteRate, fmt + 8, 4);
-            in.seekg(size - 16 + (size & 1), std::ios::cur);
-        } else if (std::memcmp(id, "data", 4) == 0) {
-            return byteRate ? 1000.0 * size / byteRate : 0;
-        } else {
-            in.seekg(size + (size & 1), std::ios::cur);
-        }
-    }
-    return 0;
-}
 
 Audio::Audio(const double* nowMs) : now_(nowMs) {}
 Audio::~Audio() = default;
@@ -48,9 +23,13 @@ SoundPtr Audio::loadSound(const std::string& path) {
     }
     auto s = std::make_shared<Sound>();
     s->path = full;
-    s->lengthMs = wavLengthMs(full);
-    if (s->lengthMs <= 0) s->lengthMs = 1000;  // not a WAV we can measure: assume a second
+    s->lengthMs = soundLengthMs(full);
+    if (s->lengthMs <= 0) {
+        log("WARNING: sound \"" + path + "\": length unknown, taken as 1000 ms");
+        s->lengthMs = 1000;
+    }
     s->id = nextId_++;
+    // A backend that decodes the sound knows its length better than any header.
     if (out_) out_->load(*s);
     return s;
 }

@@ -6,8 +6,8 @@
 
 namespace eng {
 
-// A loaded sound. Its length comes from the file header, so completion times are the same with
-// and without a sound card.
+// A loaded sound. Its length comes from the file's headers, or from the decoded sound where a
+// backend decodes it, so completion times keep to the real sound with and without a sound card.
 struct Sound {
     std::string path;
     double lengthMs = 0;
@@ -20,6 +20,7 @@ using SoundPtr = std::shared_ptr<Sound>;
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
+    // May set the sound's length from what it decoded.
     virtual void load(Sound&) {}
     virtual void unload(Sound&) {}
     virtual void play(int channel, const Sound&, int loops) = 0;
@@ -106,8 +107,5 @@ private:
     int nextId_ = 1;
     std::vector<std::string> calls_;
 };
-
-// Length in ms of a RIFF/WAVE file's data; 0 when not a WAV.
-double wavLengthMs(const std::string& path);
 
 }  // namespace eng

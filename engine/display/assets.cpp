@@ -69,11 +69,8 @@ std::string Textures::resolve(const std::string& path) const {
     return resourceDir_ + "/" + path;
 }
 
-int Textures::acquire(const std::string& path) {
-    auto it = byPath_.find(path);
-    if (it != byPath_.end()) return infos_[it->second].ok ? it->second : -1;
+TextureInfo Textures::choose(const std::string& full) const {
     TextureInfo info;
-    std::string full = resolve(path);
     int w = 0, h = 0;
     bool base = readImageSize(full, w, h);
     info.path = full;
@@ -84,7 +81,7 @@ int Textures::acquire(const std::string& path) {
         info.pixelHeight = h;
         info.ok = true;
     }
-    if (contentScale_ >= suffixScale_ && !suffix_.empty()) {
+    if (highResolution()) {
         auto dot = full.rfind('.');
         std::string hi = dot == std::string::npos
                              ? full + suffix_
@@ -101,11 +98,38 @@ int Textures::acquire(const std::string& path) {
             info.ok = true;
         }
     }
+    return info;
+}
+
+int Textures::acquire(const std::string& path) {
+    auto it = byPath_.find(path);
+    if (it != byPath_.end()) return infos_[it->second].ok ? it->second : -1;
+    std::string full = resolve(path);
+    TextureInfo info = choose(full);
     if (!info.ok) log("WARNING: cannot read picture \"" + full + "\"");
     int id = static_cast<int>(infos_.size());
     infos_.push_back(info);
     byPath_[path] = id;
     return info.ok ? id : -1;
+}
+
+void Textures::setContentScale(double s) {
+    const bool before = highResolution();
+    contentScale_ = s;
+    if (highResolution() == before) return;
+    bool changed = false;
+    for (const auto& [path, id] : byPath_) {
+        TextureInfo& old = infos_[static_cast<size_t>(id)];
+        if (!old.ok || old.path.rfind("canvas:", 0) == 0) continue;
+        TextureInfo now = choose(resolve(path));
+        if (!now.ok || now.path == old.path) continue;
+        // The content size stays what callers were given.
+        now.width = old.width;
+        now.height = old.height;
+        old = now;
+        changed = true;
+    }
+    if (changed) ++choiceGeneration_;
 }
 
 int Textures::acquireVirtual(const std::string& key, int width, int height) {
@@ -120,6 +144,11 @@ int Textures::acquireVirtual(const std::string& key, int width, int height) {
     infos_.push_back({k, width, height, width, height, true});
     byPath_[k] = id;
     return id;
+}
+
+void Textures::setSmooth(int id, bool smooth) {
+    if (id >= 0 && id < static_cast<int>(infos_.size()))
+        infos_[static_cast<size_t>(id)].smooth = smooth;
 }
 
 const TextureInfo& Textures::info(int id) const {

@@ -18,6 +18,7 @@ struct TextureInfo {
     int pixelWidth = 0;  // size of the file actually used
     int pixelHeight = 0;
     bool ok = false;
+    bool smooth = true;  // false: scaled with the nearest pixel (an atlas page's "Nearest" filter)
 };
 
 // Canvas textures are drawn by the backend from a display object; see CanvasTexture.
@@ -31,7 +32,11 @@ public:
         suffix_ = std::move(suffix);
         suffixScale_ = fromScale;
     }
-    void setContentScale(double s) { contentScale_ = s; }
+    // A change of scale across the "@2x" threshold chooses the files of every known picture
+    // again (a window resized onto another screen); their content sizes stay.
+    void setContentScale(double s);
+    // Bumped whenever pictures were given other files: a backend reloads what it holds.
+    uint64_t choiceGeneration() const { return choiceGeneration_; }
 
     // Id of the picture at `path` (relative to the resource folder unless absolute); -1 when the
     // file is missing or neither PNG nor JPEG (logged once).
@@ -39,16 +44,22 @@ public:
     // A texture whose pixels a backend produces itself (canvas textures); always succeeds.
     int acquireVirtual(const std::string& key, int width, int height);
     const TextureInfo& info(int id) const;
+    // How the picture is filtered when scaled; read by backends that make its texture later.
+    void setSmooth(int id, bool smooth);
     size_t count() const { return infos_.size(); }
     std::string resolve(const std::string& path) const;
 
 private:
+    bool highResolution() const { return contentScale_ >= suffixScale_ && !suffix_.empty(); }
+    // The file to use for `full` at the current scale, with its sizes.
+    TextureInfo choose(const std::string& full) const;
     std::string resourceDir_ = ".";
     std::string suffix_ = "@2x";
     double suffixScale_ = 1.1;
     double contentScale_ = 1.0;
     std::unordered_map<std::string, int> byPath_;
     std::vector<TextureInfo> infos_;
+    uint64_t choiceGeneration_ = 0;
 };
 
 // Reads the pixel size of a PNG file from its header; false when it is not a PNG.

@@ -704,9 +704,21 @@ void Text::setFont(std::string font, int size) {
     relayout();
 }
 
+void Text::setBoxHeight(double h) {
+    const double box = std::isfinite(h) && h > 0 ? h : 0;
+    if (box == boxH_) return;
+    boxH_ = box;
+    relayout();
+}
+
 void Text::relayout() {
     fontPath_ = Fonts::instance().resolve(font_);
     lines_ = Fonts::instance().layout(fontPath_, size_, text_, wrap_, align_, w_, h_);
+    if (boxH_ > 0) {
+        const double lh = Fonts::instance().lineHeight(fontPath_, size_);
+        std::erase_if(lines_, [&](const TextLine& l) { return l.y + lh > boxH_ + 1e-6; });
+        h_ = boxH_;
+    }
 }
 
 void Text::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {

@@ -343,6 +343,10 @@ public:
     void setFont(std::string font, int size);
     TextAlign align() const { return align_; }
     double wrapWidth() const { return wrap_; }
+    // A text box of a fixed height (0: as high as its lines): the box is that high and lines that
+    // do not fit in it whole are not shown.
+    void setBoxHeight(double h);
+    double boxHeight() const { return boxH_; }
     const std::vector<TextLine>& lines() const { return lines_; }
     // Setting a size on a text scales it, like any other picture.
     void setWidth(double w) override { xScale = w_ > 0 ? w / w_ : 1; }
@@ -354,6 +358,7 @@ private:
     std::string text_, font_, fontPath_;
     int size_;
     double wrap_;
+    double boxH_ = 0;
     TextAlign align_;
     std::vector<TextLine> lines_;
 };

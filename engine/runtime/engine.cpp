@@ -16,6 +16,8 @@ Engine::Engine(const EngineConfig& cfg)
       transitions_(&now_),
       stage_(std::make_shared<Group>()),
       audio_(&now_),
+      device_(clock_, paths_, screen_, *stage_,
+              [this](const char* where, const std::function<void()>& f) { guard(where, f); }),
       scenes_(*this) {
     screen_.contentWidth = cfg.contentWidth;
     screen_.contentHeight = cfg.contentHeight > 0
@@ -100,6 +102,7 @@ void Engine::step(double ms) {
         auto fn = pollers_[i].fn;
         if (fn) guard("network", fn);
     }
+    device_.update();
     audio_.update();
     dispatchFrame({now_, ms});
     ++frames_;

@@ -62,7 +62,7 @@ public:
     long frameCount() const { return frames_; }
 
     // Advances game time by `ms` and runs one frame: input, timers, transitions, scene effects,
-    // pollers (network), audio completions, then the frame listeners.
+    // pollers (network), device services, audio completions, then the frame listeners.
     void step(double ms);
     // Runs frames of 1/fps for `ms` of game time.
     void runFor(double ms);

@@ -1,32 +1,58 @@
 #include "engine/services/device.h"
 
+#include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/services/store.h"
 
 namespace eng {
 
+Device::Device(Clock& clock, Paths& paths, Screen& screen, Group& stage,
+               std::function<void(const char*, const std::function<void()>&)> guard)
+    : host_{clock, paths, screen, stage, *this, std::move(guard)},
+      alerts_(std::make_unique<ScriptedAlerts>()),
+      browser_(std::make_unique<ScriptedBrowser>()),
+      notifications_(std::make_unique<ScriptedNotifications>(host_)),
+      adverts_(std::make_unique<ScriptedAdverts>(host_)),
+      social_(std::make_unique<ScriptedSocial>(host_)),
+      games_(std::make_unique<ScriptedGames>(host_)),
+      rate_(std::make_unique<ScriptedRate>()),
+      facts_(std::make_unique<ScriptedSystemFacts>(info)) {}
+
+Device::~Device() = default;
+
+std::shared_ptr<LocalStore> Device::localStore() {
+    if (!store_) store_ = std::make_shared<LocalStore>(host_.paths);
+    return store_;
+}
+
+void Device::installDesktopFacts() {
+    facts_ = std::make_unique<DesktopSystemFacts>(info, localStore());
+}
+
+void Device::installDesktop() {
+    browser_ = std::make_unique<DesktopBrowser>();
+    notifications_ = std::make_unique<DesktopNotifications>(host_, localStore());
+    adverts_ = std::make_unique<DesktopAdverts>(host_);
+    social_ = std::make_unique<DesktopSocial>(host_, localStore());
+    games_ = std::make_unique<DesktopGames>(host_, localStore());
+    rate_ = std::make_unique<DesktopRate>(host_);
+    installDesktopFacts();
+}
+
+DateTime Device::utcNow() const { return DateTime::utc(host_.clock.now()); }
+
+void Device::update() {
+    // Each on its own, so one service's failure does not hold back the others.
+    host_.guard("device", [this] { alerts_->update(); });
+    host_.guard("device", [this] { notifications_->update(); });
+    host_.guard("device", [this] { adverts_->update(); });
+    host_.guard("device", [this] { social_->update(); });
+    host_.guard("device", [this] { games_->update(); });
+}
+
 void Device::showAlert(std::string title, std::string text, std::vector<std::string> buttons,
                        std::function<void(int)> listener) {
-    log("ALERT: " + title + " | " + text);
-    alerts_.push_back({std::move(title), std::move(text), std::move(buttons), std::move(listener)});
-}
-
-bool Device::answerAlert(int button) {
-    if (alerts_.empty()) return false;
-    auto a = std::move(alerts_.front());
-    alerts_.erase(alerts_.begin());
-    if (a.listener) a.listener(button);
-    return true;
-}
-
-bool Device::openURL(const std::string& url) {
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-        log("WARNING: refusing to open \"" + url + "\" (only http and https)");
-        return false;
-    }
-    log("OPEN URL: " + url);
-    urls_.push_back(url);
-    if (urlOpener) urlOpener(url);
-    return true;
+    alerts_->show({std::move(title), std::move(text), std::move(buttons), std::move(listener)});
 }
 
 void Device::vibrate(const std::string& strength) { haptics.push_back(strength); }

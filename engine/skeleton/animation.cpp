@@ -204,6 +204,87 @@ void ColorTimeline::resetToSetup(Skeleton& skeleton) const {
     slot.color = slot.data().color;
 }
 
+namespace {
+// The skeleton's constraint made from constraint `index` of its data (they run in their order).
+IkConstraint* constraintOf(Skeleton& skeleton, int index) {
+    const auto& all = skeleton.data().ikConstraints;
+    if (index < 0 || static_cast<std::size_t>(index) >= all.size()) return nullptr;
+    for (auto& c : skeleton.ikConstraints())
+        if (&c.data() == &all[static_cast<std::size_t>(index)]) return &c;
+    return nullptr;
+}
+}  // namespace
+
+void IkConstraintTimeline::apply(Skeleton& skeleton, float time, float alpha,
+                                 MixBlend blend) const {
+    IkConstraint* constraint = constraintOf(skeleton, constraint_);
+    if (!constraint) return;
+    const IkConstraintData& data = constraint->data();
+    float v[2] = {data.mix, float(data.bendDirection)};
+    if (!valuesAt(time, v)) {
+        if (blend == MixBlend::Setup) constraint->setToSetupPose();
+        return;
+    }
+    constraint->mix = blendValue(constraint->mix, data.mix, v[0], alpha, blend);
+    // The bend is a choice, not a value to blend: the key at or before the time decides.
+    const int stride = 1 + values_;
+    int key = 0;
+    while (key + 1 < frameCount_ && frames_[static_cast<std::size_t>((key + 1) * stride)] <= time)
+        ++key;
+    if (alpha > 0)
+        constraint->bendDirection =
+            frames_[static_cast<std::size_t>(key * stride + 2)] < 0 ? -1 : 1;
+}
+
+void IkConstraintTimeline::resetToSetup(Skeleton& skeleton) const {
+    if (IkConstraint* constraint = constraintOf(skeleton, constraint_))
+        constraint->setToSetupPose();
+}
+
+void DeformTimeline::setVertices(int frame, std::vector<float> vertices) {
+    keyed_[static_cast<std::size_t>(frame)] = std::move(vertices);
+}
+
+void DeformTimeline::apply(Skeleton& skeleton, float time, float alpha, MixBlend blend) const {
+    Slot& slot = skeleton.slots()[static_cast<std::size_t>(slot_)];
+    const Attachment* shown = slot.getAttachment();
+    if (!shown ||
+        (shown->type() != AttachmentType::Mesh && shown->type() != AttachmentType::BoundingBox))
+        return;
+    if (static_cast<const VertexAttachment*>(shown)->deformSource() != attachment_) return;
+    const std::size_t n = attachment_->deformLength();
+    if (frameCount_ == 0 || time < frames_[0]) {
+        if (blend == MixBlend::Setup) slot.deform.clear();
+        return;
+    }
+    // The keyed vertices at `time`, between the keys around it.
+    const int last = frameCount_ - 1;
+    int lo = 0;
+    while (lo < last && frames_[static_cast<std::size_t>(lo + 1)] <= time) ++lo;
+    const std::vector<float>& a = keyed_[static_cast<std::size_t>(lo)];
+    scratch_.assign(a.begin(), a.end());
+    if (lo < last) {
+        const std::vector<float>& b = keyed_[static_cast<std::size_t>(lo + 1)];
+        const float t0 = frames_[static_cast<std::size_t>(lo)];
+        const float span = frames_[static_cast<std::size_t>(lo + 1)] - t0;
+        const float percent = curvePercent(lo, span > 0 ? (time - t0) / span : 1);
+        for (std::size_t i = 0; i < n && i < b.size(); ++i) scratch_[i] += (b[i] - a[i]) * percent;
+    }
+    // The set-up: the attachment's own vertices, or no offsets for a weighted one.
+    const bool weighted = attachment_->weighted();
+    auto setup = [&](std::size_t i) { return weighted ? 0.f : attachment_->vertices[i]; };
+    if (slot.deform.size() != n) {
+        slot.deform.resize(n);
+        for (std::size_t i = 0; i < n; ++i) slot.deform[i] = setup(i);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        slot.deform[i] = blendValue(slot.deform[i], setup(i), scratch_[i], alpha, blend);
+}
+
+void DeformTimeline::resetToSetup(Skeleton& skeleton) const {
+    skeleton.slots()[static_cast<std::size_t>(slot_)].deform.clear();
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -277,17 +358,18 @@ void EventTimeline::collect(float lastTime, float now, std::vector<const Event*>
 // ---------------------------------------------------------------------------
 
 Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines,
-                     EventTimeline events, int boneCount, int slotCount)
+                     EventTimeline events, int boneCount, int slotCount, int ikCount)
     : name_(std::move(name)),
       timelines_(std::move(timelines)),
       events_(std::move(events)),
       boneKeys_(static_cast<std::size_t>(std::max(boneCount, 0)), 0),
-      slotKeys_(static_cast<std::size_t>(std::max(slotCount, 0)), 0) {
+      slotKeys_(static_cast<std::size_t>(std::max(slotCount, 0)), 0),
+      ikKeys_(static_cast<std::size_t>(std::max(ikCount, 0)), false) {
     duration_ = events_.duration();
     for (const auto& timeline : timelines_) {
         duration_ = std::max(duration_, timeline->duration());
         const TimelineTarget t = timeline->target();
-        const auto bit = static_cast<std::uint8_t>(1u << t.kind);
+        const auto bit = static_cast<std::uint16_t>(1u << t.kind);
         switch (t.kind) {
             case TimelineTarget::Rotate:
             case TimelineTarget::Translate:
@@ -297,17 +379,22 @@ Animation::Animation(std::string name, std::vector<std::unique_ptr<Timeline>> ti
                 break;
             case TimelineTarget::Color:
             case TimelineTarget::Attachment:
+            case TimelineTarget::Deform:
                 slotKeys_[static_cast<std::size_t>(t.index)] |= bit;
                 break;
             case TimelineTarget::DrawOrder:
                 drawOrderKeyed_ = true;
+                break;
+            case TimelineTarget::IkConstraint:
+                if (static_cast<std::size_t>(t.index) < ikKeys_.size())
+                    ikKeys_[static_cast<std::size_t>(t.index)] = true;
                 break;
         }
     }
 }
 
 bool Animation::keys(TimelineTarget t) const {
-    const auto bit = static_cast<std::uint8_t>(1u << t.kind);
+    const auto bit = static_cast<std::uint16_t>(1u << t.kind);
     const auto index = static_cast<std::size_t>(t.index);
     switch (t.kind) {
         case TimelineTarget::Rotate:
@@ -317,9 +404,12 @@ bool Animation::keys(TimelineTarget t) const {
             return index < boneKeys_.size() && (boneKeys_[index] & bit);
         case TimelineTarget::Color:
         case TimelineTarget::Attachment:
+        case TimelineTarget::Deform:
             return index < slotKeys_.size() && (slotKeys_[index] & bit);
         case TimelineTarget::DrawOrder:
             return drawOrderKeyed_;
+        case TimelineTarget::IkConstraint:
+            return index < ikKeys_.size() && ikKeys_[index];
     }
     return false;
 }

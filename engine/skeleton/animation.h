@@ -21,9 +21,19 @@ enum class MixBlend { Setup, Add, Current };
 
 // The property a timeline drives; mixing asks whether two animations key the same one.
 struct TimelineTarget {
-    enum Kind : std::uint8_t { Rotate, Translate, Scale, Shear, Color, Attachment, DrawOrder };
+    enum Kind : std::uint8_t {
+        Rotate,
+        Translate,
+        Scale,
+        Shear,
+        Color,
+        Attachment,
+        DrawOrder,
+        IkConstraint,
+        Deform
+    };
     Kind kind;
-    int index;  // bone or slot index; 0 for the draw order
+    int index;  // bone, slot or IK constraint index; 0 for the draw order
     bool discrete() const { return kind == Attachment || kind == DrawOrder; }
 };
 
@@ -103,6 +113,40 @@ private:
     int slot_;
 };
 
+// An IK constraint's mix and bend direction (+1 or -1, taken from the key at or before the time).
+class IkConstraintTimeline final : public CurveTimeline {
+public:
+    IkConstraintTimeline(int frameCount, int constraintIndex)
+        : CurveTimeline(frameCount, 2), constraint_(constraintIndex) {}
+    void apply(Skeleton&, float time, float alpha, MixBlend) const override;
+    TimelineTarget target() const override { return {TimelineTarget::IkConstraint, constraint_}; }
+    void resetToSetup(Skeleton&) const override;
+
+private:
+    int constraint_;  // index into SkeletonData::ikConstraints
+};
+
+// Keyed vertices of one vertex attachment of one slot: the slot's deform while the slot shows
+// that attachment (or a linked mesh that borrows its deform keys).
+class DeformTimeline final : public CurveTimeline {
+public:
+    DeformTimeline(int frameCount, int slotIndex, const VertexAttachment& attachment)
+        : CurveTimeline(frameCount, 0), slot_(slotIndex), attachment_(&attachment) {
+        keyed_.resize(static_cast<std::size_t>(frameCount_));
+    }
+    // `vertices` holds attachment.deformLength() numbers.
+    void setVertices(int frame, std::vector<float> vertices);
+    void apply(Skeleton&, float time, float alpha, MixBlend) const override;
+    TimelineTarget target() const override { return {TimelineTarget::Deform, slot_}; }
+    void resetToSetup(Skeleton&) const override;
+
+private:
+    int slot_;
+    const VertexAttachment* attachment_;
+    std::vector<std::vector<float>> keyed_;
+    mutable std::vector<float> scratch_;
+};
+
 class AttachmentTimeline final : public Timeline {
 public:
     explicit AttachmentTimeline(int slotIndex) : slot_(slotIndex) {}
@@ -148,7 +192,7 @@ private:
 class Animation {
 public:
     Animation(std::string name, std::vector<std::unique_ptr<Timeline>> timelines,
-              EventTimeline events, int boneCount, int slotCount);
+              EventTimeline events, int boneCount, int slotCount, int ikCount = 0);
 
     const std::string& name() const { return name_; }
     float duration() const { return duration_; }
@@ -171,8 +215,9 @@ private:
     std::vector<std::unique_ptr<Timeline>> timelines_;
     EventTimeline events_;
     float duration_ = 0;
-    std::vector<std::uint8_t> boneKeys_;  // bit per bone property kind
-    std::vector<std::uint8_t> slotKeys_;
+    std::vector<std::uint16_t> boneKeys_;  // bit per bone property kind
+    std::vector<std::uint16_t> slotKeys_;
+    std::vector<bool> ikKeys_;
     bool drawOrderKeyed_ = false;
 };
 

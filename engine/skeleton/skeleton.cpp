@@ -32,28 +32,33 @@ void Bone::setToSetupPose() {
 }
 
 void Bone::updateWorldTransform() {
+    updateWorldTransformWith(x, y, rotation, scaleX, scaleY, shearX, shearY);
+}
+
+void Bone::updateWorldTransformWith(float lx, float ly, float lrot, float lsx, float lsy,
+                                    float lshx, float lshy) {
     const float sx = skeleton_->flipX ? -1.f : 1.f;
     const float sy = skeleton_->flipY ? -1.f : 1.f;
-    const float rotationY = rotation + 90 + shearY;
+    const float rotationY = lrot + 90 + lshy;
 
     if (!parent_) {
-        a = cosDeg(rotation + shearX) * scaleX * sx;
-        b = cosDeg(rotationY) * scaleY * sx;
-        c = sinDeg(rotation + shearX) * scaleX * sy;
-        d = sinDeg(rotationY) * scaleY * sy;
-        worldX = x * sx + skeleton_->x;
-        worldY = y * sy + skeleton_->y;
+        a = cosDeg(lrot + lshx) * lsx * sx;
+        b = cosDeg(rotationY) * lsy * sx;
+        c = sinDeg(lrot + lshx) * lsx * sy;
+        d = sinDeg(rotationY) * lsy * sy;
+        worldX = lx * sx + skeleton_->x;
+        worldY = ly * sy + skeleton_->y;
         return;
     }
 
     float pa = parent_->a, pb = parent_->b, pc = parent_->c, pd = parent_->d;
-    worldX = pa * x + pb * y + parent_->worldX;
-    worldY = pc * x + pd * y + parent_->worldY;
+    worldX = pa * lx + pb * ly + parent_->worldX;
+    worldY = pc * lx + pd * ly + parent_->worldY;
 
     switch (data_->transformMode) {
         case TransformMode::Normal: {
-            const float la = cosDeg(rotation + shearX) * scaleX, lb = cosDeg(rotationY) * scaleY;
-            const float lc = sinDeg(rotation + shearX) * scaleX, ld = sinDeg(rotationY) * scaleY;
+            const float la = cosDeg(lrot + lshx) * lsx, lb = cosDeg(rotationY) * lsy;
+            const float lc = sinDeg(lrot + lshx) * lsx, ld = sinDeg(rotationY) * lsy;
             a = pa * la + pb * lc;
             b = pa * lb + pb * ld;
             c = pc * la + pd * lc;
@@ -61,10 +66,10 @@ void Bone::updateWorldTransform() {
             return;
         }
         case TransformMode::OnlyTranslation: {
-            a = cosDeg(rotation + shearX) * scaleX;
-            b = cosDeg(rotationY) * scaleY;
-            c = sinDeg(rotation + shearX) * scaleX;
-            d = sinDeg(rotationY) * scaleY;
+            a = cosDeg(lrot + lshx) * lsx;
+            b = cosDeg(rotationY) * lsy;
+            c = sinDeg(lrot + lshx) * lsx;
+            d = sinDeg(rotationY) * lsy;
             break;
         }
         case TransformMode::NoRotationOrReflection: {
@@ -82,9 +87,9 @@ void Bone::updateWorldTransform() {
                 pc = 0;
                 prx = 90 - std::atan2(pd, pb) * kRadDeg;
             }
-            const float rx = rotation + shearX - prx, ry = rotation + shearY - prx + 90;
-            const float la = cosDeg(rx) * scaleX, lb = cosDeg(ry) * scaleY;
-            const float lc = sinDeg(rx) * scaleX, ld = sinDeg(ry) * scaleY;
+            const float rx = lrot + lshx - prx, ry = lrot + lshy - prx + 90;
+            const float la = cosDeg(rx) * lsx, lb = cosDeg(ry) * lsy;
+            const float lc = sinDeg(rx) * lsx, ld = sinDeg(ry) * lsy;
             a = pa * la - pb * lc;
             b = pa * lb - pb * ld;
             c = pc * la + pd * lc;
@@ -94,7 +99,7 @@ void Bone::updateWorldTransform() {
         case TransformMode::NoScale:
         case TransformMode::NoScaleOrReflection: {
             // Follow the parent's rotation with unit scale.
-            const float cs = cosDeg(rotation), sn = sinDeg(rotation);
+            const float cs = cosDeg(lrot), sn = sinDeg(lrot);
             float za = (pa * cs + pb * sn) / sx, zc = (pc * cs + pd * sn) / sy;
             float s = std::sqrt(za * za + zc * zc);
             if (s > 0.00001f) s = 1 / s;
@@ -106,8 +111,8 @@ void Bone::updateWorldTransform() {
                 s = -s;
             const float r = std::numbers::pi_v<float> / 2 + std::atan2(zc, za);
             const float zb = std::cos(r) * s, zd = std::sin(r) * s;
-            const float la = cosDeg(shearX) * scaleX, lb = cosDeg(90 + shearY) * scaleY;
-            const float lc = sinDeg(shearX) * scaleX, ld = sinDeg(90 + shearY) * scaleY;
+            const float la = cosDeg(lshx) * lsx, lb = cosDeg(90 + lshy) * lsy;
+            const float lc = sinDeg(lshx) * lsx, ld = sinDeg(90 + lshy) * lsy;
             a = za * la + zb * lc;
             b = za * lb + zb * ld;
             c = zc * la + zd * lc;
@@ -151,10 +156,115 @@ Slot::Slot(const SlotData& data, Bone& bone, Skeleton& skeleton)
 
 void Slot::setToSetupPose() {
     color = data_->color;
+    deform.clear();
     attachment_ = data_->attachmentName.empty()
                       ? nullptr
                       : skeleton_->getAttachment(data_->index, data_->attachmentName);
 }
+
+// ---------------------------------------------------------------------------
+// IK constraints
+
+namespace {
+
+float wrap180(float degrees) { return degrees - 360 * std::floor(degrees / 360 + 0.5f); }
+
+// A world point in the space where `bone`'s local position lives: its parent's, or the
+// skeleton's for a root bone.
+void toParentSpace(const Bone& bone, float wx, float wy, float& lx, float& ly) {
+    if (const Bone* p = bone.parent()) {
+        p->worldToLocal(wx, wy, lx, ly);
+        return;
+    }
+    const Skeleton& sk = bone.skeleton();
+    lx = (wx - sk.x) * (sk.flipX ? -1.f : 1.f);
+    ly = (wy - sk.y) * (sk.flipY ? -1.f : 1.f);
+}
+
+float angleOf(float x, float y) { return std::atan2(y, x) * kRadDeg; }
+
+}  // namespace
+
+IkConstraint::IkConstraint(const IkConstraintData& data, Skeleton& skeleton)
+    : mix(data.mix),
+      bendDirection(data.bendDirection),
+      data_(&data),
+      target_(&skeleton.bones()[static_cast<std::size_t>(data.target)]) {
+    for (int b : data.bones) bones_.push_back(&skeleton.bones()[static_cast<std::size_t>(b)]);
+}
+
+void IkConstraint::setToSetupPose() {
+    mix = data_->mix;
+    bendDirection = data_->bendDirection;
+}
+
+void IkConstraint::apply() {
+    if (mix == 0 || bones_.empty()) return;
+    const float tx = target_->worldX, ty = target_->worldY;
+    if (bones_.size() == 1)
+        applyOne(*bones_[0], tx, ty);
+    else
+        applyTwo(*bones_[0], *bones_[1], tx, ty);
+}
+
+void IkConstraint::applyOne(Bone& bone, float tx, float ty) {
+    float lx, ly;
+    toParentSpace(bone, tx, ty, lx, ly);
+    const float dx = lx - bone.x, dy = ly - bone.y;
+    if (dx == 0 && dy == 0) return;
+    // The bone's x axis, in its parent's space, turned onto the target: a linear map keeps
+    // directions parallel, so in world space it points at the target too.
+    float now = bone.rotation + bone.shearX;
+    if (bone.scaleX < 0) now += 180;
+    const float turn = wrap180(angleOf(dx, dy) - now) * mix;
+    bone.updateWorldTransformWith(bone.x, bone.y, bone.rotation + turn, bone.scaleX, bone.scaleY,
+                                  bone.shearX, bone.shearY);
+}
+
+void IkConstraint::applyTwo(Bone& parent, Bone& child, float tx, float ty) {
+    // Everything in the parent's parent space, where turning the parent's local rotation turns
+    // the whole arm by the same angle.
+    float t[2], c[2], e[2], ew[2];
+    toParentSpace(parent, tx, ty, t[0], t[1]);
+    toParentSpace(parent, child.worldX, child.worldY, c[0], c[1]);
+    child.localToWorld(child.data().length, 0, ew[0], ew[1]);
+    toParentSpace(parent, ew[0], ew[1], e[0], e[1]);
+    const float px = parent.x, py = parent.y;
+    const float l1 = std::hypot(c[0] - px, c[1] - py), l2 = std::hypot(e[0] - c[0], e[1] - c[1]);
+    const float d = std::hypot(t[0] - px, t[1] - py);
+    if (l1 < 1e-4f || d < 1e-4f) {
+        applyOne(child, tx, ty);
+        return;
+    }
+    // The angle at the parent between the arm and the target line (law of cosines), on the side
+    // the bend direction picks; an arm too short or too long reaches as far as it can.
+    float armAngle = 0;
+    if (l2 >= 1e-4f) {
+        const float reach = std::clamp(d, std::abs(l1 - l2), l1 + l2);
+        const float cosA =
+            std::clamp((l1 * l1 + reach * reach - l2 * l2) / (2 * l1 * reach), -1.f, 1.f);
+        armAngle = std::acos(cosA) * kRadDeg;
+    }
+    const float wantArm = angleOf(t[0] - px, t[1] - py) - bendDirection * armAngle;
+    const float parentTurn = wrap180(wantArm - angleOf(c[0] - px, c[1] - py));
+
+    // Where the elbow comes to lie, and the child's turn that then points its tip at the target.
+    const float rad = parentTurn * kDegRad, cs = std::cos(rad), sn = std::sin(rad);
+    const float ox = c[0] - px, oy = c[1] - py, fx = e[0] - c[0], fy = e[1] - c[1];
+    const float c1x = px + ox * cs - oy * sn, c1y = py + ox * sn + oy * cs;
+    float childTurn = 0;
+    if (l2 >= 1e-4f) {
+        childTurn = wrap180(angleOf(t[0] - c1x, t[1] - c1y) - (angleOf(fx, fy) + parentTurn));
+        // Turning the child's local rotation turns its tip the other way in a mirrored parent.
+        if (parent.scaleX * parent.scaleY < 0) childTurn = -childTurn;
+    }
+    parent.updateWorldTransformWith(parent.x, parent.y, parent.rotation + parentTurn * mix,
+                                    parent.scaleX, parent.scaleY, parent.shearX, parent.shearY);
+    child.updateWorldTransformWith(child.x, child.y, child.rotation + childTurn * mix, child.scaleX,
+                                   child.scaleY, child.shearX, child.shearY);
+}
+
+// ---------------------------------------------------------------------------
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     bones_.reserve(data_->bones.size());
@@ -168,11 +278,43 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
         slots_.emplace_back(slotData, bones_[static_cast<std::size_t>(slotData.bone)], *this);
     drawOrder_.reserve(slots_.size());
     for (auto& slot : slots_) drawOrder_.push_back(&slot);
+    // Constraints in their order; after each, the bones below the ones it turned follow them.
+    std::vector<const IkConstraintData*> order;
+    for (const auto& c : data_->ikConstraints) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto* l, const auto* r) { return l->order < r->order; });
+    ik_.reserve(order.size());
+    for (const IkConstraintData* c : order) {
+        ik_.emplace_back(*c, *this);
+        std::vector<bool> below(bones_.size(), false);
+        for (int b : c->bones) below[static_cast<std::size_t>(b)] = true;
+        // Parents come before children in the bone list, so one pass finds every descendant;
+        // the constrained bones themselves are posed by the constraint.
+        std::vector<Bone*> followers;
+        for (auto& bone : bones_) {
+            const int i = bone.data().index, p = bone.data().parent;
+            if (below[static_cast<std::size_t>(i)] || p < 0 || !below[static_cast<std::size_t>(p)])
+                continue;
+            below[static_cast<std::size_t>(i)] = true;
+            followers.push_back(&bone);
+        }
+        ikFollowers_.push_back(std::move(followers));
+    }
     setSlotsToSetupPose();
+}
+
+IkConstraint* Skeleton::findIkConstraint(std::string_view name) {
+    for (auto& c : ik_)
+        if (c.data().name == name) return &c;
+    return nullptr;
 }
 
 void Skeleton::updateWorldTransform() {
     for (auto& bone : bones_) bone.updateWorldTransform();
+    for (std::size_t i = 0; i < ik_.size(); ++i) {
+        ik_[i].apply();
+        for (Bone* bone : ikFollowers_[i]) bone->updateWorldTransform();
+    }
 }
 
 void Skeleton::setToSetupPose() {
@@ -182,6 +324,7 @@ void Skeleton::setToSetupPose() {
 
 void Skeleton::setBonesToSetupPose() {
     for (auto& bone : bones_) bone.setToSetupPose();
+    for (auto& c : ik_) c.setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose() {
@@ -293,7 +436,7 @@ std::optional<Bounds> Skeleton::getBounds() const {
             static_cast<const RegionAttachment*>(attachment)
                 ->computeWorldVertices(slot->bone(), corners);
             take(corners, 8);
-        } else {
+        } else if (attachment->type() == AttachmentType::Mesh) {
             const auto* mesh = static_cast<const MeshAttachment*>(attachment);
             scratch.resize(static_cast<std::size_t>(mesh->vertexCount()) * 2);
             mesh->computeWorldVertices(*slot, scratch.data());

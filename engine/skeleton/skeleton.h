@@ -27,6 +27,9 @@ public:
     void setToSetupPose();
     // World transform from the local values and the parent's world transform.
     void updateWorldTransform();
+    // The same from other local values (a constraint's result); the local pose stays.
+    void updateWorldTransformWith(float x, float y, float rotation, float scaleX, float scaleY,
+                                  float shearX, float shearY);
 
     // Local pose, changed by animations or by code.
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
@@ -62,16 +65,48 @@ public:
     Skeleton& skeleton() const { return *skeleton_; }
 
     const Attachment* getAttachment() const { return attachment_; }
-    void setAttachment(const Attachment* attachment) { attachment_ = attachment; }
+    // Another attachment drops the deform of the one before.
+    void setAttachment(const Attachment* attachment) {
+        if (attachment != attachment_) deform.clear();
+        attachment_ = attachment;
+    }
     void setToSetupPose();
 
     Color color;
+    // The vertices of a deformed vertex attachment (absolute for unweighted ones, offsets for
+    // weighted ones); empty: the attachment's own.
+    std::vector<float> deform;
 
 private:
     const SlotData* data_;
     Bone* bone_;
     Skeleton* skeleton_;
     const Attachment* attachment_ = nullptr;
+};
+
+class IkConstraint {
+public:
+    IkConstraint(const IkConstraintData& data, Skeleton& skeleton);
+    IkConstraint(IkConstraint&&) = default;  // only while the skeleton fills its vector
+    IkConstraint& operator=(IkConstraint&&) = delete;
+
+    const IkConstraintData& data() const { return *data_; }
+    const std::vector<Bone*>& bones() const { return bones_; }
+    Bone& target() const { return *target_; }
+    void setToSetupPose();
+    // Poses the bones towards the target's world position; needs their world transforms.
+    void apply();
+
+    float mix = 1;
+    int bendDirection = 1;
+
+private:
+    void applyOne(Bone& bone, float tx, float ty);
+    void applyTwo(Bone& parent, Bone& child, float tx, float ty);
+
+    const IkConstraintData* data_;
+    std::vector<Bone*> bones_;
+    Bone* target_;
 };
 
 struct Bounds {
@@ -97,7 +132,11 @@ public:
     std::vector<Slot*>& drawOrder() { return drawOrder_; }
     const std::vector<Slot*>& drawOrder() const { return drawOrder_; }
     Bone* getRootBone() { return bones_.empty() ? nullptr : &bones_.front(); }
+    std::vector<IkConstraint>& ikConstraints() { return ik_; }
+    const std::vector<IkConstraint>& ikConstraints() const { return ik_; }
+    IkConstraint* findIkConstraint(std::string_view name);
 
+    // Bones, then each IK constraint in its order followed by the bones below those it turned.
     void updateWorldTransform();
     void setToSetupPose();
     void setBonesToSetupPose();
@@ -134,6 +173,9 @@ private:
     std::vector<Bone> bones_;
     std::vector<Slot> slots_;
     std::vector<Slot*> drawOrder_;
+    std::vector<IkConstraint> ik_;  // in the order they are applied
+    // Per constraint of ik_: the bones below its bones, parents first, updated after it.
+    std::vector<std::vector<Bone*>> ikFollowers_;
     const Skin* skin_ = nullptr;
 };
 

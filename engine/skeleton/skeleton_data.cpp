@@ -31,26 +31,35 @@ void RegionAttachment::computeWorldVertices(const Bone& bone, float out[8]) cons
     }
 }
 
-void MeshAttachment::computeWorldVertices(const Slot& slot, float* out) const {
+void VertexAttachment::computeWorldVertices(const Slot& slot, float* out) const {
     const int count = vertexCount();
+    // A deform made for this attachment stands in for its vertices or offsets them.
+    const std::vector<float>& deform = slot.deform;
+    const bool deformed = deform.size() == deformLength() && !deform.empty();
     if (!weighted()) {
         const Bone& bone = slot.bone();
-        for (int v = 0; v < count; ++v) {
-            const float vx = vertices[2 * v], vy = vertices[2 * v + 1];
-            out[2 * v] = vx * bone.a + vy * bone.b + bone.worldX;
-            out[2 * v + 1] = vx * bone.c + vy * bone.d + bone.worldY;
+        const float* v = deformed ? deform.data() : vertices.data();
+        for (int i = 0; i < count; ++i) {
+            const float vx = v[2 * i], vy = v[2 * i + 1];
+            out[2 * i] = vx * bone.a + vy * bone.b + bone.worldX;
+            out[2 * i + 1] = vx * bone.c + vy * bone.d + bone.worldY;
         }
         return;
     }
     // The reader checked that `bones` and `vertices` describe exactly `count` vertices.
     const auto& skeletonBones = slot.skeleton().bones();
-    std::size_t bi = 0, vi = 0;
+    std::size_t bi = 0, vi = 0, di = 0;
     for (int v = 0; v < count; ++v) {
         float wx = 0, wy = 0;
         const int n = bones[bi++];
-        for (int k = 0; k < n; ++k, vi += 3) {
+        for (int k = 0; k < n; ++k, vi += 3, di += 2) {
             const Bone& bone = skeletonBones[static_cast<std::size_t>(bones[bi++])];
-            const float vx = vertices[vi], vy = vertices[vi + 1], w = vertices[vi + 2];
+            float vx = vertices[vi], vy = vertices[vi + 1];
+            const float w = vertices[vi + 2];
+            if (deformed) {
+                vx += deform[di];
+                vy += deform[di + 1];
+            }
             wx += (vx * bone.a + vy * bone.b + bone.worldX) * w;
             wy += (vx * bone.c + vy * bone.d + bone.worldY) * w;
         }
@@ -83,6 +92,12 @@ int SkeletonData::findBone(std::string_view boneName) const {
 int SkeletonData::findSlot(std::string_view slotName) const {
     for (const auto& slot : slots)
         if (slot.name == slotName) return slot.index;
+    return -1;
+}
+
+int SkeletonData::findIkConstraint(std::string_view constraintName) const {
+    for (std::size_t i = 0; i < ikConstraints.size(); ++i)
+        if (ikConstraints[i].name == constraintName) return static_cast<int>(i);
     return -1;
 }
 

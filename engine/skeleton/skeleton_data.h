@@ -69,7 +69,7 @@ struct Event {
 // ---------------------------------------------------------------------------
 // Attachments
 
-enum class AttachmentType { Region, Mesh };
+enum class AttachmentType { Region, Mesh, BoundingBox };
 
 class Attachment {
 public:
@@ -108,11 +108,37 @@ private:
     float offset_[8] = {};
 };
 
-// A textured triangle mesh. Unweighted meshes keep their vertices in the slot
-// bone's space; weighted ("skinned") meshes bind every vertex to several bones.
-class MeshAttachment final : public Attachment {
+// An attachment made of vertices. Unweighted ones keep their vertices in the slot bone's space;
+// weighted ("skinned") ones bind every vertex to several bones. A slot's deform, when it holds
+// one for the attachment, replaces the unweighted vertices or offsets the weighted ones.
+class VertexAttachment : public Attachment {
 public:
-    explicit MeshAttachment(std::string name) : Attachment(AttachmentType::Mesh, std::move(name)) {}
+    // Unweighted: x, y per vertex. Weighted: per vertex (x, y, weight) for each bone it follows.
+    std::vector<float> vertices;
+    // Weighted only: per vertex the number of bones, then their indices.
+    std::vector<int> bones;
+
+    bool weighted() const { return !bones.empty(); }
+    virtual int vertexCount() const = 0;
+    // The numbers a deform of this attachment holds: x, y per vertex, or per bone of a weighted
+    // vertex.
+    std::size_t deformLength() const {
+        return weighted() ? vertices.size() / 3 * 2 : vertices.size();
+    }
+    // The attachment whose deform keys move this one (a linked mesh may borrow its parent's).
+    virtual const VertexAttachment* deformSource() const { return this; }
+    // x, y per vertex in skeleton space (y up); `out` holds 2 * vertexCount() floats.
+    void computeWorldVertices(const Slot& slot, float* out) const;
+
+protected:
+    using Attachment::Attachment;
+};
+
+// A textured triangle mesh.
+class MeshAttachment final : public VertexAttachment {
+public:
+    explicit MeshAttachment(std::string name)
+        : VertexAttachment(AttachmentType::Mesh, std::move(name)) {}
 
     std::string path;
     Color color;
@@ -121,17 +147,36 @@ public:
     std::vector<unsigned short> triangles;  // zero-based vertex indices, three per triangle
     std::vector<int> edges;
     int hullLength = 0;
-    // Unweighted: x, y per vertex. Weighted: per vertex (x, y, weight) for each bone it follows.
-    std::vector<float> vertices;
-    // Weighted only: per vertex the number of bones, then their indices.
-    std::vector<int> bones;
+    // A linked mesh: the mesh it copies, and whether that mesh's deform keys move it too.
+    const MeshAttachment* parentMesh = nullptr;
+    bool inheritDeform = true;
 
-    bool weighted() const { return !bones.empty(); }
-    int vertexCount() const { return static_cast<int>(regionUVs.size() / 2); }
-    // UVs of the vertices. Pictures are whole files (no atlas), so these are the region UVs.
+    int vertexCount() const override { return static_cast<int>(regionUVs.size() / 2); }
+    const VertexAttachment* deformSource() const override {
+        return parentMesh && inheritDeform ? parentMesh : this;
+    }
+    // UVs of the vertices over the attachment's own picture.
     const std::vector<float>& uvs() const { return regionUVs; }
-    // x, y per vertex in skeleton space (y up); `out` holds 2 * vertexCount() floats.
-    void computeWorldVertices(const Slot& slot, float* out) const;
+};
+
+// A polygon that is never drawn: hit areas and bounds (SkeletonBounds).
+class BoundingBoxAttachment final : public VertexAttachment {
+public:
+    explicit BoundingBoxAttachment(std::string name)
+        : VertexAttachment(AttachmentType::BoundingBox, std::move(name)) {}
+    int count = 0;  // vertices
+    int vertexCount() const override { return count; }
+};
+
+// Turns one or two bones so that the tip of the last points at the target bone. `mix` 0 leaves
+// the pose as it is, 1 applies it fully; `bendDirection` +1 or -1 picks the side of the elbow.
+struct IkConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<int> bones;  // one bone, or a parent and its child
+    int target = 0;
+    float mix = 1;
+    int bendDirection = 1;
 };
 
 // ---------------------------------------------------------------------------
@@ -169,8 +214,9 @@ public:
     std::string hash;
     float width = 0, height = 0;
 
-    std::vector<BoneData> bones;  // parents before children
-    std::vector<SlotData> slots;  // set-up draw order
+    std::vector<BoneData> bones;                  // parents before children
+    std::vector<SlotData> slots;                  // set-up draw order
+    std::vector<IkConstraintData> ikConstraints;  // in the order they are applied
     std::vector<std::unique_ptr<Skin>> skins;
     const Skin* defaultSkin = nullptr;
     std::vector<std::unique_ptr<EventData>> events;
@@ -178,6 +224,7 @@ public:
 
     int findBone(std::string_view boneName) const;  // -1 when unknown
     int findSlot(std::string_view slotName) const;
+    int findIkConstraint(std::string_view constraintName) const;  // -1 when unknown
     const Skin* findSkin(std::string_view skinName) const;
     const EventData* findEvent(std::string_view eventName) const;
     const Animation* findAnimation(std::string_view animationName) const;

@@ -156,6 +156,7 @@ private:
 
     void readBones(const json& list);
     void readSlots(const json& list);
+    void readIkConstraints(const json& list);
     void readSkins(const json& skins);
     void readSkin(const std::string& name, const json& attachments);
     std::shared_ptr<Attachment> readAttachment(const json& map, const std::string& key, int slot,
@@ -163,6 +164,10 @@ private:
                                                const std::string& where);
     void readMeshGeometry(MeshAttachment& mesh, const json& map, bool weightedOnly,
                           const std::string& where);
+    void readVertices(VertexAttachment& attachment, const std::vector<float>& raw, int count,
+                      bool weightedOnly, const std::string& where);
+    void readDeform(const json& deform, std::vector<std::unique_ptr<Timeline>>& timelines,
+                    const std::string& where);
     void resolveLinks();
     void readEvents(const json& events);
     void readAnimation(const std::string& name, const json& map);
@@ -191,7 +196,7 @@ void Reader::read(const json& root) {
     if (!bones || bones->empty()) fail("the file has no bones");
     readBones(*bones);
     if (const json* slots = arrayMember(root, "slots", "the file")) readSlots(*slots);
-    skipIfPresent(root, "ik", "ik constraints");
+    if (const json* ik = arrayMember(root, "ik", "the file")) readIkConstraints(*ik);
     skipIfPresent(root, "transform", "transform constraints");
     skipIfPresent(root, "path", "path constraints");
     if (const json* skins = member(root, "skins")) readSkins(*skins);
@@ -281,6 +286,42 @@ void Reader::readSlots(const json& list) {
     }
 }
 
+void Reader::readIkConstraints(const json& list) {
+    for (const auto& map : list) {
+        const std::string where = "ik constraint " + std::to_string(data_.ikConstraints.size());
+        requireObject(map, where);
+        IkConstraintData ik;
+        ik.name = text(map, "name", "", where);
+        if (ik.name.empty()) fail(where + " has no name");
+        if (data_.findIkConstraint(ik.name) >= 0)
+            fail("ik constraint \"" + ik.name + "\" is defined twice");
+        const std::string at = "ik constraint \"" + ik.name + "\"";
+        ik.order = integer(map, "order", 0, at);
+        const json* bones = arrayMember(map, "bones", at);
+        if (!bones || bones->empty() || bones->size() > 2) fail(at + ": needs one or two bones");
+        for (const auto& b : *bones) {
+            if (!b.is_string()) fail(at + ": a bone name is not a text");
+            const int bone = data_.findBone(b.get<std::string>());
+            if (bone < 0) fail(at + ": unknown bone \"" + b.get<std::string>() + "\"");
+            ik.bones.push_back(bone);
+        }
+        if (ik.bones.size() == 2 &&
+            data_.bones[static_cast<std::size_t>(ik.bones[1])].parent != ik.bones[0])
+            fail(at + ": the second bone is not a child of the first");
+        const std::string target = text(map, "target", "", at);
+        ik.target = data_.findBone(target);
+        if (ik.target < 0) fail(at + ": unknown target bone \"" + target + "\"");
+        if (std::find(ik.bones.begin(), ik.bones.end(), ik.target) != ik.bones.end())
+            fail(at + ": a bone cannot be its own target");
+        ik.mix = std::clamp(number(map, "mix", 1, at), 0.f, 1.f);
+        ik.bendDirection = boolean(map, "bendPositive", true, at) ? 1 : -1;
+        if (boolean(map, "compress", false, at) || boolean(map, "stretch", false, at) ||
+            number(map, "softness", 0, at) != 0)
+            skip("ik stretch, compression and softness");
+        data_.ikConstraints.push_back(std::move(ik));
+    }
+}
+
 void Reader::readSkins(const json& skins) {
     if (skins.is_object()) {
         for (const auto& [name, attachments] : skins.items()) readSkin(name, attachments);
@@ -293,7 +334,7 @@ void Reader::readSkins(const json& skins) {
             if (!attachments) attachments = member(skin, "attachment");
             readSkin(name, attachments ? *attachments : json::object());
             skipIfPresent(skin, "bones", "skin bones");
-            skipIfPresent(skin, "ik", "ik constraints");
+            skipIfPresent(skin, "ik", "skin constraints");
         }
     } else {
         fail("\"skins\" is neither a record nor a list");
@@ -348,13 +389,29 @@ std::shared_ptr<Attachment> Reader::readAttachment(const json& map, const std::s
         if (type == "linkedmesh") {
             const std::string parent = text(map, "parent", "", where);
             if (parent.empty()) fail(where + ": linked mesh without a parent");
+            mesh->inheritDeform = boolean(map, "deform", true, where);
             links_.push_back({mesh.get(), text(map, "skin", skinName, where), slot, parent, where});
             return mesh;
         }
         readMeshGeometry(*mesh, map, type != "mesh", where);
         return mesh;
     }
-    if (type == "boundingbox" || type == "point") return nullptr;  // nothing to draw
+    if (type == "boundingbox") {
+        auto box = std::make_shared<BoundingBoxAttachment>(name);
+        const json* vertices = arrayMember(map, "vertices", where);
+        if (!vertices) fail(where + ": a bounding box needs vertices");
+        const std::vector<float> raw = numbers(*vertices, where + " vertices");
+        // The older layout gives unweighted x, y pairs only; the newer one counts the vertices.
+        const bool counted = member(map, "vertexCount") != nullptr;
+        const int count =
+            counted ? integer(map, "vertexCount", 0, where) : static_cast<int>(raw.size() / 2);
+        if (count < 3 || count > 65535) fail(where + ": a bounding box needs 3 vertices or more");
+        if (!counted && raw.size() % 2 != 0) fail(where + ": odd number of vertex numbers");
+        box->count = count;
+        readVertices(*box, raw, count, false, where);
+        return box;
+    }
+    if (type == "point") return nullptr;  // nothing to draw
     if (type == "path" || type == "clipping") {
         skip(type + " attachments");
         return nullptr;
@@ -380,10 +437,23 @@ void Reader::readMeshGeometry(MeshAttachment& mesh, const json& map, bool weight
     }
     if (mesh.triangles.size() % 3 != 0) fail(where + ": triangle list is not made of triples");
 
-    const std::vector<float> raw = numbers(*vertices, where + " vertices");
-    if (!weightedOnly && raw.size() == mesh.regionUVs.size()) {
-        mesh.vertices = raw;
-        for (float& v : mesh.vertices) v *= scale_;
+    readVertices(mesh, numbers(*vertices, where + " vertices"), count, weightedOnly, where);
+    mesh.hullLength = integer(map, "hull", 0, where) * 2;
+    if (mesh.hullLength < 0 || mesh.hullLength > count * 2) fail(where + ": hull out of range");
+    if (const json* edges = arrayMember(map, "edges", where)) {
+        for (const float e : numbers(*edges, where + " edges")) {
+            if (e < 0 || e != std::floor(e) || e >= static_cast<float>(count * 2))
+                fail(where + ": edge out of range");
+            mesh.edges.push_back(static_cast<int>(e));
+        }
+    }
+}
+
+void Reader::readVertices(VertexAttachment& attachment, const std::vector<float>& raw, int count,
+                          bool weightedOnly, const std::string& where) {
+    if (!weightedOnly && raw.size() == static_cast<std::size_t>(count) * 2) {
+        attachment.vertices = raw;
+        for (float& v : attachment.vertices) v *= scale_;
     } else {
         // Per vertex: bone count, then (bone index, x, y, weight) for each bone.
         const auto boneCount = static_cast<float>(data_.bones.size());
@@ -394,29 +464,20 @@ void Reader::readMeshGeometry(MeshAttachment& mesh, const json& map, bool weight
             if (n < 0 || n != std::floor(n) || n > static_cast<float>(raw.size()) ||
                 raw.size() - i < static_cast<std::size_t>(n) * 4)
                 fail(where + ": weighted vertices are malformed");
-            mesh.bones.push_back(static_cast<int>(n));
+            attachment.bones.push_back(static_cast<int>(n));
             for (int k = 0; k < static_cast<int>(n); ++k) {
                 const float bone = raw[i];
                 if (bone < 0 || bone != std::floor(bone) || bone >= boneCount)
                     fail(where + ": weighted vertex names a bone out of range");
-                mesh.bones.push_back(static_cast<int>(bone));
-                mesh.vertices.push_back(raw[i + 1] * scale_);
-                mesh.vertices.push_back(raw[i + 2] * scale_);
-                mesh.vertices.push_back(raw[i + 3]);
+                attachment.bones.push_back(static_cast<int>(bone));
+                attachment.vertices.push_back(raw[i + 1] * scale_);
+                attachment.vertices.push_back(raw[i + 2] * scale_);
+                attachment.vertices.push_back(raw[i + 3]);
                 i += 4;
             }
         }
-        if (i != raw.size()) fail(where + ": vertices do not match the uvs");
-        if (mesh.bones.empty()) fail(where + ": vertices do not match the uvs");
-    }
-    mesh.hullLength = integer(map, "hull", 0, where) * 2;
-    if (mesh.hullLength < 0 || mesh.hullLength > count * 2) fail(where + ": hull out of range");
-    if (const json* edges = arrayMember(map, "edges", where)) {
-        for (const float e : numbers(*edges, where + " edges")) {
-            if (e < 0 || e != std::floor(e) || e >= static_cast<float>(count * 2))
-                fail(where + ": edge out of range");
-            mesh.edges.push_back(static_cast<int>(e));
-        }
+        if (i != raw.size()) fail(where + ": vertices do not match the vertex count");
+        if (attachment.bones.empty()) fail(where + ": vertices do not match the vertex count");
     }
 }
 
@@ -431,6 +492,7 @@ void Reader::resolveLinks() {
         if (source.regionUVs.empty() && source.vertices.empty())
             fail(link.where + ": parent \"" + link.parent + "\" is itself a linked mesh");
         MeshAttachment& mesh = *link.mesh;
+        mesh.parentMesh = &source;
         mesh.regionUVs = source.regionUVs;
         mesh.triangles = source.triangles;
         mesh.vertices = source.vertices;
@@ -568,11 +630,28 @@ void Reader::readAnimation(const std::string& name, const json& map) {
         }
     }
 
-    skipIfPresent(map, "ik", "ik constraints");
+    if (const json* ik = objectMember(map, "ik", where)) {
+        for (const auto& [constraintName, list] : ik->items()) {
+            const int constraint = data_.findIkConstraint(constraintName);
+            const std::string at = where + " ik \"" + constraintName + "\"";
+            if (constraint < 0) fail(where + ": unknown ik constraint \"" + constraintName + "\"");
+            const auto keys = keysOf(list, at);
+            if (keys.empty()) continue;
+            auto timeline =
+                std::make_unique<IkConstraintTimeline>(static_cast<int>(keys.size()), constraint);
+            readCurveKeys(*timeline, keys, at, [&](const json& key, float* v) {
+                v[0] = std::clamp(number(key, "mix", 1, at), 0.f, 1.f);
+                v[1] = boolean(key, "bendPositive", true, at) ? 1.f : -1.f;
+            });
+            timelines.push_back(std::move(timeline));
+        }
+    }
     skipIfPresent(map, "transform", "transform constraints");
     skipIfPresent(map, "paths", "path constraints");
-    skipIfPresent(map, "deform", "deform keys");
-    skipIfPresent(map, "ffd", "deform keys");
+    // "deform" in the newer layout, "ffd" in the older one.
+    if (const json* deform = objectMember(map, "deform", where))
+        readDeform(*deform, timelines, where);
+    if (const json* ffd = objectMember(map, "ffd", where)) readDeform(*ffd, timelines, where);
 
     const json* drawOrder = member(map, "drawOrder");
     if (!drawOrder) drawOrder = member(map, "draworder");
@@ -642,7 +721,55 @@ void Reader::readAnimation(const std::string& name, const json& map) {
     if (data_.findAnimation(name)) fail(where + " is defined twice");
     data_.animations.push_back(std::make_unique<Animation>(
         name, std::move(timelines), std::move(events), static_cast<int>(data_.bones.size()),
-        static_cast<int>(data_.slots.size())));
+        static_cast<int>(data_.slots.size()), static_cast<int>(data_.ikConstraints.size())));
+}
+
+void Reader::readDeform(const json& deform, std::vector<std::unique_ptr<Timeline>>& timelines,
+                        const std::string& where) {
+    for (const auto& [skinName, slots] : deform.items()) {
+        const Skin* skin = data_.findSkin(skinName);
+        if (!skin) fail(where + ": deform of unknown skin \"" + skinName + "\"");
+        requireObject(slots, where + " deform \"" + skinName + "\"");
+        for (const auto& [slotName, attachments] : slots.items()) {
+            const int slot = data_.findSlot(slotName);
+            if (slot < 0) fail(where + ": deform of unknown slot \"" + slotName + "\"");
+            requireObject(attachments, where + " deform slot \"" + slotName + "\"");
+            for (const auto& [attachmentName, list] : attachments.items()) {
+                const std::string at = where + " deform \"" + attachmentName + "\"";
+                const Attachment* a = skin->getAttachment(slot, attachmentName);
+                if (!a ||
+                    (a->type() != AttachmentType::Mesh && a->type() != AttachmentType::BoundingBox))
+                    fail(at + ": no mesh or bounding box of that name in the slot");
+                const auto& attachment = *static_cast<const VertexAttachment*>(a);
+                const auto keys = keysOf(list, at);
+                if (keys.empty()) continue;
+                const std::size_t n = attachment.deformLength();
+                auto timeline = std::make_unique<DeformTimeline>(static_cast<int>(keys.size()),
+                                                                 slot, attachment);
+                for (std::size_t f = 0; f < keys.size(); ++f) {
+                    const json& key = *keys[f];
+                    // Keyed numbers replace those from `offset` on; unweighted vertices are
+                    // offsets from the set-up ones.
+                    std::vector<float> v(n, 0.f);
+                    if (const json* vertices = arrayMember(key, "vertices", at)) {
+                        const std::vector<float> keyed = numbers(*vertices, at + " vertices");
+                        const int offset = integer(key, "offset", 0, at);
+                        if (offset < 0 || static_cast<std::size_t>(offset) + keyed.size() > n)
+                            fail(at + ": keyed vertices out of range");
+                        for (std::size_t i = 0; i < keyed.size(); ++i)
+                            v[static_cast<std::size_t>(offset) + i] = keyed[i] * scale_;
+                    }
+                    if (!attachment.weighted())
+                        for (std::size_t i = 0; i < n; ++i) v[i] += attachment.vertices[i];
+                    const float time = number(key, "time", 0, at);
+                    timeline->setFrame(static_cast<int>(f), time, nullptr);
+                    timeline->setVertices(static_cast<int>(f), std::move(v));
+                    readCurve(*timeline, static_cast<int>(f), key, at);
+                }
+                timelines.push_back(std::move(timeline));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -11,10 +11,14 @@
 //                        slots: {slot: {attachment|color: [keys]}}, drawOrder, events}}
 //   keys: {time, angle | x, y | color | name, curve: "linear" | "stepped" | [cx1, cy1, cx2, cy2]
 //          | cx1 with c2, c3, c4}
+//   "ik"       [{name, order, bones [one, or a parent and its child], target, mix, bendPositive}]
+//   animation "ik" {constraint: [{time, mix, bendPositive, curve}]}, "deform" (or "ffd")
+//              {skin: {slot: {attachment: [{time, offset, vertices, curve}]}}}
+//   attachment type boundingbox {vertexCount, vertices}
 // Anything malformed (bad JSON, a wrong type, a reference to an unknown bone, slot,
 // skin or event, a mesh index out of range) rejects the whole file: a log line and no
-// data. Features this runtime does not pose (constraints, deform keys, clipping and
-// path attachments) are skipped with one log line.
+// data. Features this runtime does not pose (transform and path constraints, clipping and
+// path attachments, IK stretch) are skipped with one log line.
 
 #include <memory>
 #include <string>

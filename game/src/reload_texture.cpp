@@ -62,7 +62,9 @@ std::shared_ptr<SilhouetteImage> reload_texture::create(const std::string& name,
         auto data = tk::ih().findInSheets(name, sheets);
         if (!data) return nullptr;
         data->anchorX = data->anchorY = 0.5;
-        data->setFillColor(0, 0, 0);
+        // The shape in plain white with the frame's own alpha (a black fill turned by the
+        // inverting effect), so the tint that callers give the image becomes its colour.
+        data->setFillColor(1, 1, 1);
         data->fillEffect = eng::FillEffect::Silhouette;
         auto e = std::make_shared<Entry>();
         e->data = data;

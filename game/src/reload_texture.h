@@ -1,5 +1,5 @@
 #pragma once
-// Silhouettes of sheet frames: every pixel black, keeping the frame's alpha. All images of one
+// Silhouettes of sheet frames: every pixel white, keeping the frame's alpha. All images of one
 // frame share one off-screen picture, released with the last of them to be removed on its own.
 #include <map>
 #include <memory>
@@ -26,7 +26,7 @@ public:
     int texture = -1;
     double u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     double trimX0 = 0, trimY0 = 0, trimX1 = 1, trimY1 = 1;
-    eng::Color color{0, 0, 0, 1};
+    eng::Color color{1, 1, 1, 1};
     eng::FillEffect effect = eng::FillEffect::Silhouette;
     int renders = 0;
     bool released = false;
@@ -36,8 +36,8 @@ private:
     std::vector<std::weak_ptr<SilhouetteImage>> shown_;
 };
 
-// An image of a silhouette texture. Tinting it multiplies the black picture, as with any
-// picture, so the silhouette stays black.
+// An image of a silhouette texture. Tinting it multiplies the white picture, as with any
+// picture, so the tint is the silhouette's colour.
 class SilhouetteImage : public eng::Image {
 public:
     SilhouetteImage(std::shared_ptr<SilhouetteTexture> tex, double w, double h);

@@ -1,6 +1,6 @@
 // The skeleton file reader, then what a buddy does with what it read: the set-up pose, every
-// skin, and each animation played, mixed and applied. Nothing in the text may crash or reach
-// undefined behaviour; a file that is refused says why.
+// skin, each animation played, mixed and applied, and the hit areas. Nothing in the text may
+// crash or reach undefined behaviour; a file that is refused says why.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/skeleton/animation_state.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/skeleton/skeleton_bounds.h"
 #include "engine/skeleton/skeleton_json.h"
 
 namespace {
@@ -60,5 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     (void)skeleton.getBounds();
+    eng::skel::SkeletonBounds hitAreas;
+    hitAreas.update(skeleton, true);
+    (void)hitAreas.containsPoint(0, 0);
+    (void)hitAreas.intersectsSegment(-100, -100, 100, 100);
     return 0;
 }

@@ -129,6 +129,26 @@ TEST_F(ButtonTest, MovingTouchIsHandedToTheScrollViewAfterTheThresholds) {
     }
 }
 
+TEST_F(ButtonTest, ReleaseAfterDisableClickStillRestoresTheScale) {
+    auto obj = makeObject();
+    auto b = make(obj);
+    for (auto phase : {TouchPhase::Ended, TouchPhase::Cancelled}) {
+        e.injectTouch(TouchPhase::Began, 1, 130, 50);
+        EXPECT_DOUBLE_EQ(obj->xScale, 0.8);
+        b->disableClick = true;  // a window locks its buttons while the finger is down
+        e.injectTouch(phase, 1, 130, 50);
+        EXPECT_DOUBLE_EQ(obj->xScale, 1);
+        EXPECT_DOUBLE_EQ(obj->yScale, 1);
+        EXPECT_EQ(released, 0) << "a disabled button calls nothing";
+        EXPECT_EQ(behindTouches, 0);
+        b->disableClick = false;
+        e.runFor(200);
+    }
+    tap(130, 50);  // the touch focus was let go: the next tap works as usual
+    EXPECT_EQ(released, 1);
+    EXPECT_DOUBLE_EQ(obj->xScale, 1);
+}
+
 TEST_F(ButtonTest, DisableClickSwallowsEverythingAndClickScaleOneNeverScales) {
     auto obj = makeObject();
     auto b = make(obj);

@@ -131,6 +131,58 @@ TEST_F(Economy, TimeAway) {
     }
 }
 
+// The record as suspensions store it now: the day form and, beside it, the epoch seconds, which
+// tell the 31st of December of a leap year from the next 1st of January.
+TEST_F(Economy, TimeAwayCountsFromTheStoredEpochSeconds) {
+    struct Case {
+        const char* what;
+        std::tm stored;
+        std::tm now;
+        std::int64_t away;
+    };
+    const Case cases[] = {
+        {"31 December of a leap year 22:00 to 2 January 06:00", at(2024, 12, 31, 22),
+         at(2025, 1, 2, 6), 115200},
+        {"31 December of a leap year 10:00 to 1 January 12:00", at(2024, 12, 31, 10),
+         at(2025, 1, 1, 12), 93600},
+        {"31 December of a leap year 22:00 to 1 January 06:00", at(2024, 12, 31, 22),
+         at(2025, 1, 1, 6), 28800},
+        {"1 January 10:00 to 12:00 after a leap year", at(2025, 1, 1, 10), at(2025, 1, 1, 12),
+         7200},
+        {"across the end of a common year", at(2023, 12, 31, 22), at(2024, 1, 2, 6), 115200},
+        {"across a leap day", at(2024, 2, 28, 12), at(2024, 3, 1, 12), 2 * 86400},
+        {"a whole leap year", at(2024, 1, 1, 0), at(2025, 1, 1, 0), 366 * 86400},
+        {"clock set back an hour on 1 January after a leap year", at(2025, 1, 1, 10),
+         at(2025, 1, 1, 9), 0},
+        {"clock set back across the year end", at(2025, 1, 1, 1), at(2024, 12, 31, 23), 0},
+        {"clock set back a year", at(2025, 5, 9, 8), at(2024, 5, 9, 8), 0},
+    };
+    for (const auto& c : cases) {
+        std::tm stored = c.stored, nowTm = c.now;
+        inventory["day"] = ql::modules::dayRecord(timegm(&stored), c.stored);
+        json expected = dayRecord(c.stored);
+        expected["epoch"] = timegm(&stored);
+        EXPECT_EQ(inventory["day"], expected) << "the day form stays as it was: " << c.what;
+        now = c.now;
+        epochNow = timegm(&nowTm);
+        md.time_off_game();
+        EXPECT_EQ(md.getSecond(), c.away) << c.what;
+    }
+
+    // The record of this very moment, as the main scene stores it at a suspension.
+    now = at(2024, 12, 31, 22);
+    epochNow = 1735682400;
+    EXPECT_EQ(md.dayRecord(),
+              (json{{"day", 2024 * 365 + 366}, {"sec", 79200}, {"epoch", epochNow}}));
+
+    // Epoch seconds of the wrong type are damage: the day form counts.
+    inventory["day"] = dayRecord(at(2025, 6, 1, 11));
+    inventory["day"]["epoch"] = "soon";
+    now = at(2025, 6, 1, 12);
+    md.time_off_game();
+    EXPECT_EQ(md.getSecond(), 3600);
+}
+
 TEST_F(Economy, NoOrDamagedDayRecordMeansNoTimeAway) {
     EXPECT_EQ(md.getSecond(), 0);  // before the first computation
     md.time_off_game();

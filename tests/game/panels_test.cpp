@@ -11,6 +11,7 @@ TEST_F(Prelude, RoundedPanelIsSevenPartsOfOneColour) {
     auto corner = ih().findInSheets("corners", *ls.loadsheets);
     ASSERT_TRUE(corner);
     const double d = corner->width(), W = 550, H = 825;
+    EXPECT_EQ(d, 78) << "the disc frame's size: right-hand corners at x 472, strips 39 to 511";
     auto panel = ih().drawRoundedRectangle("corners", *ls.loadsheets, {0, 0.75, 0.7, 0.5}, W, H);
     ASSERT_EQ(panel->numChildren(), 7);
     EXPECT_EQ(panel->parent(), nullptr) << "inserted nowhere";

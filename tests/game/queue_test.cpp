@@ -110,6 +110,20 @@ TEST_F(Queue, PauseAndPlay) {
     EXPECT_FALSE(q->flag);
 }
 
+TEST_F(Queue, PlayWithoutAPauseDoesNothing) {
+    // Scripted scenes end with play() whether or not anything paused the queue.
+    q->appendEnd(win("A"));
+    q->appendEnd(win("B"));
+    q->play();
+    e.runFor(5000);
+    EXPECT_EQ(opened, V{"A"}) << "the open window is not drawn again, B waits for A's close";
+    EXPECT_FALSE(q->flag);
+    q->delete_("A");
+    q->play();  // again without a pause: the gap of A's close stays as it was
+    e.runFor(2020);
+    EXPECT_EQ(opened, (V{"A", "B"}));
+}
+
 TEST_F(Queue, CheckLast) {
     q->appendEnd(win("A"));
     q->check_last();  // without all, an open window stays

@@ -3,10 +3,14 @@
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/globdata.h"
+#include "game/imghelper.h"
 #include "game/inventory.h"
 #include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+
+#include "engine/core/log.h"
+#include "engine/display/assets.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +86,28 @@ TEST_F(RegistryWiring, OfflineCandiesGoToTheSettingsRecord) {
     EXPECT_EQ(r.modules->getSecond(), 3600);
     r.modules->getSunGenerate();  // 60 minutes x 1000, capped at 8 x 4500
     EXPECT_EQ(r.GD->settings["candy_for_lack_of"], "36007");
+}
+
+TEST_F(RegistryWiring, CatalogueInitLoadsItsEffectsThroughTheImageHelper) {
+    auto& textures = eng::Textures::instance();
+    const std::string before = textures.resourceDir();
+    textures.setResourceDir(QL_RES_DIR);
+    ql::QL& r = scope.registry();
+    {
+        // Without an image helper nothing can load them: the log says what is missing.
+        eng::ScopedLogCapture log;
+        r.constdata->init();
+        EXPECT_TRUE(r.constdata->animation.empty());
+        EXPECT_TRUE(log.contains("effect animations not loaded: pokupmenu, pok_up, mb_fx"));
+    }
+    r.ih = std::make_shared<ql::ImgHelper>();
+    r.constdata->init();
+    textures.setResourceDir(before);
+    for (const char* name : {"pokupmenu", "pok_up", "mb_fx"}) {
+        ASSERT_TRUE(r.constdata->animation.count(name)) << name;
+        EXPECT_TRUE(r.constdata->animation.at(name)->is_loaded) << name;
+    }
+    EXPECT_TRUE(r.constdata->animation.at("mb_fx")->skeleton_json->findAnimation("02_drag"));
 }
 
 }  // namespace

@@ -112,6 +112,13 @@ TEST_F(ScreenshotTest, ButtonsPillTimePanelBubbleAndStrip) {
     sil->y = 380;
     sil->fill = {1, 1, 0.855f, 1};
 
+    // A window's rounded panel from the disc frame "corners".
+    auto window =
+        ih->drawRoundedRectangle("corners", *sheets, {0, 192 / 255.0, 183 / 255.0}, 300, 200);
+    root->insert(window);
+    window->x = 40;
+    window->y = 600;
+
     // The strip: three foods and a counted booster.
     auto bar = eng::newGroup(root.get());
     auto stripBg = eng::newRect(bar.get(), 40, 900, 688, 155);
@@ -170,9 +177,14 @@ TEST_F(ScreenshotTest, ButtonsPillTimePanelBubbleAndStrip) {
     EXPECT_GT(top.r, top.b + 80);
     EXPECT_LT(std::abs(rest.r - top.r) + std::abs(rest.g - top.g), 400);
     EXPECT_FALSE(near(top, rest, 20));
-    // The silhouette is black inside the candy's outline.
+    // The silhouette is the artifact window's pale yellow inside the candy's outline.
     auto sm = mid(*sil);
-    EXPECT_TRUE(near(pic.at(sm.x, sm.y), {0, 0, 0}, 10));
+    EXPECT_TRUE(near(pic.at(sm.x, sm.y), {255, 255, 218}, 10));
+    // The panel is one colour into its rounded corners, which leave the background outside.
+    for (auto [x, y] : {std::pair{60, 620}, {45, 639}, {190, 602}, {320, 780}, {190, 700}})
+        EXPECT_TRUE(near(pic.at(x, y), {0, 192, 183})) << x << ", " << y;
+    EXPECT_TRUE(near(pic.at(42, 602), {20, 40, 90}));
+    EXPECT_TRUE(near(pic.at(337, 797), {20, 40, 90}));
     // The strip: the food the candies do not cover is greyed, the others are not; the booster's
     // round badge is purple; a price badge is a light pill at the slot's bottom right.
     EXPECT_EQ(strip->items[2]->obj->alpha, 0.4);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/core/log.h"
@@ -156,7 +157,8 @@ TEST_F(SfxTest, DestroyReleasesEverything) {
     EXPECT_FALSE(s.drummer);
     EXPECT_FALSE(e.audio().isChannelPlaying(20));
     EXPECT_TRUE(log.contains("SFX: disposed open"));
-    EXPECT_EQ(countCalls(e.audio(), "dispose "), 24);
+    EXPECT_EQ(countCalls(e.audio(), "dispose "), 22 + 2 + 4) << "catalogue, theme, drum, voices";
+    EXPECT_TRUE(s.congrat.empty());
 }
 
 namespace {
@@ -209,4 +211,47 @@ TEST_F(SwitchTest, SoundsOffSilencesNewQueuesAndLetsAPlayingOneFinish) {
     e.runFor(5000);
     EXPECT_FALSE(playing->play);
     EXPECT_EQ(countCalls(e.audio(), "play "), 1);
+}
+
+TEST_F(SfxTest, DisposingTheCatalogueAndStoppingAllChannelsButOne) {
+    s.loadSounds(sfx::catalogue());
+    s.play(s.main_theme, {.channel = 20, .loops = -1});
+    auto q = s.newQueue({{.snd = "open"}});
+    e.audio().play(s.drummer, {.channel = 10, .loops = -1});
+    ASSERT_TRUE(q->channel);
+    const int effect = *q->channel;
+
+    s.stopAllBut(20);
+    EXPECT_TRUE(e.audio().isChannelPlaying(20)) << "the theme plays on";
+    EXPECT_FALSE(e.audio().isChannelPlaying(10));
+    EXPECT_FALSE(e.audio().isChannelPlaying(effect));
+    EXPECT_TRUE(s.state(s.main_theme));
+
+    eng::ScopedLogCapture log;
+    s.disposeSounds();
+    EXPECT_TRUE(s.snd.empty());
+    EXPECT_TRUE(log.contains("SFX: disposed open"));
+    EXPECT_TRUE(s.main_theme && s.drummer) << "only the catalogue goes";
+    EXPECT_TRUE(e.audio().isChannelPlaying(20));
+    s.loadSounds(sfx::catalogue());  // and comes back when the main scene loads it again
+    EXPECT_EQ(s.snd.size(), 22u);
+}
+
+TEST_F(SfxTest, FourCongratulationVoicesPerLanguageAndARandomPick) {
+    ASSERT_EQ(s.congrat.count("en"), 1u);
+    const auto& voices = s.congrat.at("en");
+    ASSERT_EQ(voices.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(voices[size_t(k)]);
+        EXPECT_NE(voices[size_t(k)]->path.find("res/congrat/c" + std::to_string(k + 1) + "_en.mp3"),
+                  std::string::npos);
+    }
+    std::set<eng::Sound*> picked;
+    for (int i = 0; i < 200; ++i) {
+        auto v = s.getCongrat("en");
+        ASSERT_TRUE(v);
+        picked.insert(v.get());
+    }
+    EXPECT_EQ(picked.size(), 4u) << "every voice can be drawn";
+    EXPECT_FALSE(s.getCongrat("de")) << "a language without voices has none";
 }

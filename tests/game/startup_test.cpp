@@ -6,6 +6,7 @@
 #include "game/controlslots.h"
 #include "game/main.h"
 #include "game/pushevent.h"
+#include "game/startup_online.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
 #include "support/core_fixture.h"
@@ -89,6 +90,57 @@ TEST_F(Startup, UnhandledErrorsAreLoggedAndTheGameGoesOn) {
     e.runFor(300);
     EXPECT_TRUE(log.contains("ERROR: unhandled error in timer: bad record"));
     EXPECT_EQ(later, 1);
+}
+
+// The online services' hooks, each at its place; the build's own hooks come back afterwards.
+class OnlineHooks : public Startup {
+protected:
+    ~OnlineHooks() override { ql::onlineStartup() = saved; }
+    ql::OnlineStartup saved = ql::onlineStartup();
+    V calls;
+    std::string at() const { return " at " + ql::startupSteps().back(); }
+};
+
+TEST_F(OnlineHooks, RunAtTheirPlacesInTheStartUp) {
+    auto& o = ql::onlineStartup();
+    o.loadNetworkCheck = [&](eng::Engine& engine) {
+        EXPECT_EQ(&engine, &e);
+        // After the seed stock, before the silhouettes, which load last.
+        const auto& r = ql::R();
+        calls.push_back(
+            "nw" + at() +
+            (r.seedling && !r.reload_texture ? " between seedling and reload_texture" : ""));
+    };
+    o.startSocialClient = [&](const std::vector<std::string>& permission, double delayMs) {
+        calls.push_back("social" + at() + " " + permission.at(0) + " " +
+                        std::to_string(int(delayMs)) + (permission.size() == 1 ? "" : " more"));
+    };
+    o.player_date_to_bd = [&] { calls.push_back("player data" + at()); };
+    std::vector<std::pair<std::string, std::string>> errors;
+    o.errorMessage = [&](const std::string& m, const std::string& t) { errors.emplace_back(m, t); };
+    o.check_show_gdpr = [&] { calls.push_back("consent check"); };
+
+    ql::start(e);
+    EXPECT_EQ(calls, (V{"nw at 5 between seedling and reload_texture",
+                        "social at 7 user_friends 360000", "player data at 7"}));
+    EXPECT_FALSE(log.contains("no social client"));
+
+    ql::timer_add(100, [] { throw std::runtime_error("bad record"); });
+    e.runFor(3100);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], (std::pair<std::string, std::string>{"bad record", "timer"}));
+    EXPECT_EQ(calls.back(), "consent check");
+    EXPECT_NE(e.scenes().currentName(), "load_full_plugin") << "the consent check decides";
+}
+
+TEST_F(OnlineHooks, LeftEmptyTheyAreSkippedWithALogLine) {
+    ql::onlineStartup() = {};
+    ql::start(e);
+    EXPECT_TRUE(log.contains("start-up: no game-server client in this build"));
+    EXPECT_TRUE(log.contains("start-up: no social client in this build"));
+    EXPECT_TRUE(log.contains("start-up: no player data sent"));
+    e.runFor(3100);
+    EXPECT_EQ(e.scenes().currentName(), "load_full_plugin");
 }
 
 TEST_F(Startup, BackKey) {

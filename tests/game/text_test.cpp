@@ -110,6 +110,35 @@ TEST(Texts, WrappedTextBreaksIntoLinesWithinItsWidth) {
     EXPECT_TRUE(cap.contains("cannot be recoloured"));
 }
 
+TEST(Texts, TextBoxHeightIsTheBoxAndCutsTheLinesThatDoNotFit) {
+    Engine e(withResources());
+    IhText ih;
+    const std::string txt =
+        "Your data is being deleted. Please reinstall the game to start from the very beginning";
+    auto full = ih.getFontTextRect(
+        {txt, "res/fonts/regular_26.fnt", &e.stage(), 0, 300, 0, TextAlign::Left});
+    ASSERT_GE(full->lines().size(), 3u);
+    const double pitch = full->lines()[1].y - full->lines()[0].y;
+    ASSERT_GT(pitch, 0);
+
+    auto cut = ih.getFontTextRect(
+        {txt, "res/fonts/regular_26.fnt", &e.stage(), 0, 300, 2 * pitch + 5, TextAlign::Left});
+    ASSERT_EQ(cut->lines().size(), 2u) << "the third line does not fit";
+    EXPECT_EQ(cut->lines()[1].text, full->lines()[1].text);
+    EXPECT_DOUBLE_EQ(cut->height(), 2 * pitch + 5);
+    EXPECT_DOUBLE_EQ(cut->width(), full->width());
+
+    // A box taller than its text keeps every line and its own height.
+    auto tall = ih.getFontTextRect(
+        {txt, "res/fonts/regular_26.fnt", &e.stage(), 0, 300, 400, TextAlign::Left});
+    EXPECT_EQ(tall->lines().size(), full->lines().size());
+    EXPECT_DOUBLE_EQ(tall->height(), 400);
+    // A new text in the box is cut the same way.
+    tall->setText(txt + " " + txt + " " + txt + " " + txt + " " + txt);
+    EXPECT_LE(tall->lines().back().y + pitch, 400 + 0.001);
+    EXPECT_DOUBLE_EQ(tall->height(), 400);
+}
+
 TEST(Explode, SplitsAtTheSeparatorAndBackslashDroppingEmptyPieces) {
     using V = std::vector<std::string>;
     struct Case {

@@ -72,7 +72,7 @@ inline ql::ForestBuddies drawnBuddies(ql::ImgHelper& ih, ql::constdata& cd) {
 }
 
 inline ql::TreeLooks drawnTreeLooks(ql::ImgHelper& ih,
-                                    std::shared_ptr<const ql::sheetList> sceneSheets) {
+                                    const std::shared_ptr<const ql::sheetList>& sceneSheets) {
     auto trees = std::make_shared<ql::sheetList>(ih.collectSheets("res.tree", {"s1", "s0"}));
     trees->insert(trees->end(), sceneSheets->begin(), sceneSheets->end());
     auto growth = ih.getAnimationData("res/animations/tree_growth.json");

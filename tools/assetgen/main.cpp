@@ -59,6 +59,10 @@ void drawSheet(const Descriptor& d, const fs::path& out, int scale) {
     for (const auto& key : order) {
         const auto [x, y, w, h] = key;
         const std::string& label = drawn[key];
+        if (const auto shape = whiteShape(label.substr(0, label.find(" / ")))) {
+            drawWhiteShape(img, x * scale, y * scale, w * scale, h * scale, *shape);
+            continue;
+        }
         // The tint follows the first name on the rectangle.
         const Rgb tint = panelTint(label.substr(0, label.find(" / ")));
         drawPanel(img, x * scale, y * scale, w * scale, h * scale, tint, scale);

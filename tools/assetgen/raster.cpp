@@ -158,6 +158,71 @@ void drawPill(Image& img, int x, int y, int w, int h, int radius) {
                 Rgb{255, 255, 255}, 255);
 }
 
+namespace {
+
+double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    const double vx = bx - ax, vy = by - ay;
+    const double len2 = vx * vx + vy * vy;
+    const double t = len2 > 0 ? std::clamp(((px - ax) * vx + (py - ay) * vy) / len2, 0.0, 1.0) : 0;
+    const double dx = px - (ax + t * vx), dy = py - (ay + t * vy);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// Whether a point of the frame (0..w, 0..h) lies inside the shape.
+bool insideShape(Shape shape, double fx, double fy, double w, double h) {
+    const double m = std::min(w, h);
+    switch (shape) {
+        case Shape::Disc:
+        case Shape::Ring: {
+            const double dx = fx - w / 2, dy = fy - h / 2, d = std::sqrt(dx * dx + dy * dy);
+            const double r = m / 2;
+            return d <= r && (shape == Shape::Disc || d >= r - std::max(2.0, m * 0.12));
+        }
+        case Shape::Rounded: {
+            const double r = m * 0.15;
+            const double cx = std::clamp(fx, r, w - r), cy = std::clamp(fy, r, h - r);
+            return (fx - cx) * (fx - cx) + (fy - cy) * (fy - cy) <= r * r;
+        }
+        case Shape::Fill:
+            return true;
+        case Shape::Cap: {
+            const double r = std::min(w, h / 2);
+            if (fx >= r) return true;
+            const double dx = fx - r, dy = fy - h / 2;
+            return dx * dx + dy * dy <= (h / 2) * (h / 2);
+        }
+        case Shape::Tick: {
+            const double t = m * 0.09;
+            return segmentDistance(fx, fy, w * 0.18, h * 0.55, w * 0.42, h * 0.82) <= t ||
+                   segmentDistance(fx, fy, w * 0.42, h * 0.82, w * 0.82, h * 0.18) <= t;
+        }
+        case Shape::Dots: {
+            const int count = std::max(1, int(w / std::max(1.0, h)));
+            const double step = w / count, r = std::min(h, step) * 0.35;
+            const double cx = (std::floor(fx / step) + 0.5) * step, dx = fx - cx, dy = fy - h / 2;
+            return dx * dx + dy * dy <= r * r;
+        }
+        case Shape::Ray:
+            // Narrow at the bottom centre, where ray bursts anchor it, wide at the top.
+            return std::abs(fx - w / 2) <= (1 - fy / h) * w / 2;
+    }
+    return false;
+}
+
+}  // namespace
+
+void drawWhiteShape(Image& img, int x, int y, int w, int h, Shape shape) {
+    for (int py = 0; py < h; ++py) {
+        for (int px = 0; px < w; ++px) {
+            int n = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    n += insideShape(shape, px + (sx + 0.5) / 4.0, py + (sy + 0.5) / 4.0, w, h);
+            if (n) blend(img, x + px, y + py, 255, 255, 255, uint8_t(255 * n / 16));
+        }
+    }
+}
+
 void writePng(const Image& img, const fs::path& file) {
     fs::create_directories(file.parent_path());
     FILE* fp = std::fopen(file.c_str(), "wb");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/assetgen/panel.h"
+#include "tools/assetgen/shapes.h"
 
 namespace assetgen {
 
@@ -27,6 +28,9 @@ void drawLabel(Image& img, int x, int y, int w, int h, const std::string& text, 
                int basePt = 10);
 // White rounded bar (tinted at run time) with a light rim; radius as given.
 void drawPill(Image& img, int x, int y, int w, int h, int radius);
+
+// A white shape filling the rectangle (tinted at run time), with smooth edges.
+void drawWhiteShape(Image& img, int x, int y, int w, int h, Shape shape);
 
 void writePng(const Image& img, const std::filesystem::path& file);
 void writeJpg(const Image& img, const std::filesystem::path& file);

@@ -69,8 +69,44 @@ Script Script::parse(const std::string& text) {
                     ok = false;
                 }
             }
+        } else if (verb == "alert") {
+            ev.kind = ScriptEvent::Alert;
+            ok = static_cast<bool>(ls >> ev.button) && ev.button >= 0;
+        } else if (verb == "advert") {
+            ev.kind = ScriptEvent::Advert;
+            std::string a, b;
+            ls >> a;
+            if (a == "fail") {
+                ev.outcome = "fail";
+            } else if (ls >> b) {
+                ev.outcome = a + " " + b;
+                ok = ev.outcome == "load late" || ev.outcome == "load fail" ||
+                     ev.outcome == "play late" || ev.outcome == "close early";
+                if (ok && (ev.outcome == "load late" || ev.outcome == "play late"))
+                    ok = static_cast<bool>(ls >> ev.ms) && ev.ms >= 0;
+            } else {
+                ok = false;
+            }
+        } else if (verb == "login") {
+            ev.kind = ScriptEvent::Login;
+            ok = static_cast<bool>(ls >> ev.outcome) &&
+                 (ev.outcome == "succeed" || ev.outcome == "fail" || ev.outcome == "cancel");
+        } else if (verb == "games") {
+            ev.kind = ScriptEvent::GamesSignIn;
+            std::string what;
+            ok = static_cast<bool>(ls >> what >> ev.outcome) && what == "signin" &&
+                 (ev.outcome == "succeed" || ev.outcome == "fail");
+        } else if (verb == "push") {
+            ev.kind = ScriptEvent::PushToken;
+            std::string what;
+            ok = static_cast<bool>(ls >> what >> ev.key) && what == "token";
         } else {
             ok = false;
+        }
+        if (ok) {
+            std::string extra;
+            // Nothing but a comment may follow an event.
+            if (ls >> extra && extra[0] != '#') ok = false;
         }
         if (!ok) {
             log("WARNING: script line " + std::to_string(lineNo) + " ignored: " + printable(line));
@@ -131,7 +167,64 @@ void Script::feed(Engine& e) {
                         std::to_string(e.clock().now()) + ")");
                 }
                 break;
+            default:
+                answer(e, ev);
+                break;
         }
+    }
+}
+
+void Script::answer(Engine& e, const ScriptEvent& ev) {
+    Device& d = e.device();
+    auto missing = [](const char* what) {
+        log(std::string("WARNING: script: the ") + what + " cannot be scripted here; line ignored");
+    };
+    switch (ev.kind) {
+        case ScriptEvent::Alert:
+            if (auto* a = d.scriptedAlerts())
+                a->answerNext(ev.button);
+            else
+                missing("alerts");
+            break;
+        case ScriptEvent::Advert: {
+            auto* a = d.scriptedAdverts();
+            if (!a) {
+                missing("adverts");
+                break;
+            }
+            using P = ScriptedAdverts::Plan;
+            P plan = ev.outcome == "load late"     ? P::LoadLate
+                     : ev.outcome == "load fail"   ? P::LoadFail
+                     : ev.outcome == "play late"   ? P::PlayLate
+                     : ev.outcome == "close early" ? P::CloseEarly
+                                                   : P::Fail;
+            a->plan(plan, ev.ms);
+            break;
+        }
+        case ScriptEvent::Login:
+            if (auto* s = d.scriptedSocial()) {
+                using O = ScriptedSocial::Outcome;
+                s->answerLogin(ev.outcome == "succeed" ? O::Succeed
+                               : ev.outcome == "fail"  ? O::Fail
+                                                       : O::Cancel);
+            } else {
+                missing("social network");
+            }
+            break;
+        case ScriptEvent::GamesSignIn:
+            if (auto* g = d.scriptedGames())
+                g->answerSignIn(ev.outcome == "succeed");
+            else
+                missing("games service");
+            break;
+        case ScriptEvent::PushToken:
+            if (auto* n = d.scriptedNotifications())
+                n->pushToken(ev.key);
+            else
+                missing("notifications");
+            break;
+        default:
+            break;
     }
 }
 

@@ -181,6 +181,8 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
     if (!target_) {
         // A window draws only through textures: make it now and keep no second copy.
         texture(s, "\"" + info.path + "\"");
+        if (s.texture && !software_ && !info.smooth)
+            SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeNearest);
         SDL_FreeSurface(s.pixels);
         s.pixels = nullptr;
         if (!s.texture) return nullptr;
@@ -281,6 +283,14 @@ void SdlDrawer::renderCanvas(const RenderTarget& t, double scale) {
 
 void SdlDrawer::draw(const DrawList& list, const View& view) {
     ++frame_;
+    if (Textures::instance().choiceGeneration() != choices_) {
+        // Pictures now come from other files ("@2x" or not): load them again as they are drawn.
+        choices_ = Textures::instance().choiceGeneration();
+        for (auto& p : pictures_) {
+            release(p.plain);
+            release(p.silhouette);
+        }
+    }
     for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
     sdlPending_ = true;  // the caller's clear may still be queued
     const double s = view.scale, ox = view.originX, oy = view.originY;

@@ -119,6 +119,7 @@ private:
     std::unordered_map<int, Canvas> canvases_;
     long frame_ = 0;
     long rasterised_ = 0;
+    uint64_t choices_ = 0;  // Textures::choiceGeneration() the pictures were loaded under
 };
 
 }  // namespace eng

@@ -94,16 +94,18 @@ SdlInput::Action SdlInput::handle(const SDL_Event& ev, Engine& e) {
                     return Action::Quit;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     return Action::Resized;
-                // Minimising usually also takes the focus: one suspend for both.
+                // Only minimising puts the game away, as leaving the app does on a phone; a
+                // window that merely loses the focus (another window in front) keeps running.
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (!suspended_) {
                         suspended_ = true;
                         e.queueSystem(SystemEventType::ApplicationSuspend);
                     }
                     break;
+                // Un-minimising restores the window, or maximises it when it was maximised.
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
                     if (suspended_) {
                         suspended_ = false;
                         e.queueSystem(SystemEventType::ApplicationResume);

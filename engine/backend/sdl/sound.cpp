@@ -52,6 +52,14 @@ void* SdlAudioOutput::chunk(const std::string& path) {
 void SdlAudioOutput::load(Sound& s) {
     if (!open_) return;
     s.native = chunk(s.path);
+    // The decoded samples are in the mixer's own format: their count is the playing time.
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    auto* c = static_cast<Mix_Chunk*>(s.native);
+    if (c && Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+        const double frameBytes = double(SDL_AUDIO_BITSIZE(format) / 8 * channels);
+        if (frameBytes > 0 && c->alen > 0) s.lengthMs = 1000.0 * c->alen / frameBytes / freq;
+    }
 }
 
 // Chunks stay cached by file: other Sound objects of the same file may still be playing them.

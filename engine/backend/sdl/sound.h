@@ -7,8 +7,9 @@
 namespace eng {
 
 // Plays the engine's channels 1..32 on SDL_mixer's channels 0..31, one Mix_Chunk per sound file.
-// The engine itself decides when a sound has finished (from the file's length), so nothing here
-// reports back. Without an audio device every call does nothing and the game runs silent.
+// The engine itself decides when a sound has finished (from the length of the decoded sound,
+// which `load` sets), so nothing here reports back. Without an audio device every call does nothing
+// and the game runs silent.
 class SdlAudioOutput : public AudioOutput {
 public:
     SdlAudioOutput();

@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "engine/backend/sdl/alerts.h"
 #include "engine/backend/sdl/drawer.h"
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/backend/sdl/sound.h"
@@ -81,13 +84,17 @@ void SdlBackend::updateSize() {
     pixelW_ = std::max(1, pw);
     pixelH_ = std::max(1, ph);
     input_.setWindowSize(ww, wh, pixelW_, pixelH_);
-    if (engine_) engine_->screen().setPixelSize(pixelW_, pixelH_);
+    if (engine_) {
+        engine_->screen().setPixelSize(pixelW_, pixelH_);
+        // The "@2x" pictures follow the scale of the window as it is now.
+        Textures::instance().setContentScale(engine_->screen().scale);
+    }
 }
 
 void SdlBackend::attach(Engine& engine) {
     engine_ = &engine;
     updateSize();
-    Textures::instance().setContentScale(engine.screen().scale);
+    engine.device().setNativeAlerts(std::make_unique<SdlAlerts>(window_));
 }
 
 AudioOutput* SdlBackend::audioOutput() { return audio_.get(); }
@@ -113,7 +120,7 @@ bool SdlBackend::pollInput(Engine& engine) {
     return open;
 }
 
-void SdlBackend::present(const DrawList& list) {
+void SdlBackend::drawFrame(const DrawList& list) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -121,12 +128,45 @@ void SdlBackend::present(const DrawList& list) {
         const Screen& s = engine_->screen();
         drawer_->draw(list, View{s.scale, s.screenOriginX, s.screenOriginY});
     }
+}
+
+void SdlBackend::present(const DrawList& list) {
+    drawFrame(list);
+    for (const auto& path : pendingShots_) writeWindowPng(path);
+    pendingShots_.clear();
     SDL_RenderPresent(renderer_);
+}
+
+bool SdlBackend::writeWindowPng(const std::string& path) {
+    // What the window shows: the frame just drawn, read back before it is presented.
+    const int w = pixelW_, h = pixelH_;
+    std::vector<uint32_t> argb(static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) !=
+        0) {
+        log(std::string("ERROR: cannot read the window's pixels: ") + SDL_GetError());
+        return false;
+    }
+    std::vector<uint8_t> rgb(argb.size() * 3);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
+    }
+    std::string png = encodePng(w, h, false, rgb.data(), w * 3);
+    if (png.empty() || !writeFileAtomic(path, png)) {
+        log("ERROR: cannot write the screenshot \"" + path + "\"");
+        return false;
+    }
+    log("screenshot of the window: " + path);
+    return true;
 }
 
 bool SdlBackend::saveScreenshot(const DrawList& list, const std::string& path) {
     if (!engine_) return false;
-    return saveScreenshotPng(list, engine_->screen(), path);
+    drawFrame(list);
+    bool ok = writeWindowPng(path);
+    SDL_RenderPresent(renderer_);
+    return ok;
 }
 
 void SdlBackend::screenshotToDocuments(Engine& engine) {
@@ -135,13 +175,16 @@ void SdlBackend::screenshotToDocuments(Engine& engine) {
     for (int n = 1; n < 100; ++n) {
         path = engine.paths().file(Folder::Documents,
                                    stem + (n > 1 ? "-" + std::to_string(n) : "") + ".png");
-        if (!path || !eng::exists(*path)) break;
+        bool taken = path && std::find(pendingShots_.begin(), pendingShots_.end(),
+                                       path->string()) != pendingShots_.end();
+        if (!path || (!taken && !eng::exists(*path))) break;
     }
     if (!path) {
         log("ERROR: no documents folder for the screenshot");
         return;
     }
-    saveScreenshotPng(engine.lastDrawList(), engine.screen(), path->string());
+    // Taken from the window when the next frame is shown.
+    pendingShots_.push_back(path->string());
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/backend/backend.h"
 #include "engine/backend/sdl/input.h"
@@ -14,7 +15,8 @@ class SdlDrawer;
 class SdlAudioOutput;
 
 // The game in a desktop window: SDL2 window and renderer (accelerated, else software), mouse and
-// touch input, SDL_mixer sound, F12 screenshots into the documents folder.
+// touch input, SDL_mixer sound, native alerts as message boxes, and F12 screenshots of what the
+// window shows into the documents folder.
 class SdlBackend : public Backend {
 public:
     static constexpr int kDefaultWidth = 432, kDefaultHeight = 640;
@@ -30,13 +32,15 @@ public:
     // The drawable size in pixels (what the engine's screen maps the content onto).
     int pixelWidth() const { return pixelW_; }
     int pixelHeight() const { return pixelH_; }
-    // Hands the window's size and scale to the engine; call before any picture is loaded.
+    // Hands the window's size and scale to the engine and gives it the window's native alerts;
+    // call before any picture is loaded.
     void attach(Engine& engine);
 
     const char* name() const override { return "sdl"; }
     bool realTime() const override { return true; }
     bool pollInput(Engine& engine) override;
     void present(const DrawList& list) override;
+    // Draws the list into the window and writes what the window shows as a PNG file.
     bool saveScreenshot(const DrawList& list, const std::string& path) override;
     AudioOutput* audioOutput() override;
 
@@ -48,6 +52,8 @@ private:
     SdlBackend() = default;
     void updateSize();
     void screenshotToDocuments(Engine& engine);
+    void drawFrame(const DrawList& list);
+    bool writeWindowPng(const std::string& path);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -56,6 +62,7 @@ private:
     SdlInput input_;
     Engine* engine_ = nullptr;
     int pixelW_ = kDefaultWidth, pixelH_ = kDefaultHeight;
+    std::vector<std::string> pendingShots_;  // F12 presses, taken at the next frame shown
 };
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-// Timelines, curves, the animation state: tracks, queues, mixes and listeners.
+// Timelines, curves, deform keys, the animation state: tracks, queues, mixes and listeners.
 
 #include <cmath>
 #include <memory>
@@ -247,6 +247,128 @@ TEST_F(Rig, BadRequestsAreRefused) {
     state->setAnimationByName(0, "walk", true);
     step(-5);  // time never runs backwards
     EXPECT_FLOAT_EQ(state->getCurrent(0)->time(), 0);
+}
+
+// ---------------------------------------------------------------- deform keys
+
+// A triangle mesh on a bone at (100, 0), a weighted mesh over two bones, a linked mesh that
+// borrows the first one's keys and a plain second mesh.
+const char* kCloth = R"({
+  "bones": [{"name": "root"}, {"name": "b", "parent": "root", "x": 100},
+            {"name": "c", "parent": "root", "x": 0, "y": 50}],
+  "slots": [{"name": "s", "bone": "b", "attachment": "tri"},
+            {"name": "w", "bone": "root", "attachment": "weighted"}],
+  "skins": {"default": {
+    "s": {"tri": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+                  "vertices": [0, 0, 10, 0, 0, 10], "hull": 3},
+          "other": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+                    "vertices": [0, 0, 20, 0, 0, 20], "hull": 3},
+          "copy": {"type": "linkedmesh", "parent": "tri"}},
+    "w": {"weighted": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+                       "vertices": [1, 0, 0, 0, 1, 1, 0, 5, 0, 1, 2, 0, 0, 10, 0.5, 2, 0, 0, 0.5],
+                       "hull": 3}}
+  }},
+  "animations": {
+    "wave": {"deform": {"default": {
+      "s": {"tri": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [10, 4]}]},
+      "w": {"weighted": [{"time": 0, "offset": 4, "vertices": [0, 6, 0, 6]}]}
+    }}},
+    "old": {"ffd": {"default": {"s": {"tri": [{"time": 0, "vertices": [1, 1]}]}}}}
+  }
+})";
+
+::testing::AssertionResult near(const std::vector<float>& got, const std::vector<float>& want) {
+    bool same = got.size() == want.size();
+    for (size_t i = 0; same && i < got.size(); ++i) same = std::abs(got[i] - want[i]) < 1e-3f;
+    if (same) return ::testing::AssertionSuccess();
+    auto text = [](const std::vector<float>& v) {
+        std::string t;
+        for (float f : v) t += std::to_string(f) + " ";
+        return t;
+    };
+    return ::testing::AssertionFailure() << "got " << text(got) << "wanted " << text(want);
+}
+
+std::vector<float> world(const Slot& slot) {
+    const auto& a = *static_cast<const VertexAttachment*>(slot.getAttachment());
+    std::vector<float> out(static_cast<size_t>(a.vertexCount()) * 2);
+    a.computeWorldVertices(slot, out.data());
+    return out;
+}
+
+TEST(Deform, KeyedVerticesMoveTheMeshWhileItsSlotShowsIt) {
+    auto data = testfiles::parse(kCloth);
+    ASSERT_TRUE(data);
+    Skeleton sk(data);
+    sk.updateWorldTransform();
+    Slot& s = *sk.findSlot("s");
+    const Animation* wave = data->findAnimation("wave");
+    ASSERT_TRUE(wave);
+    EXPECT_TRUE(near(world(s), {100, 0, 110, 0, 100, 10}));
+
+    wave->apply(sk, 0.5f, false);
+    EXPECT_TRUE(near(world(s), {100, 0, 115, 2, 100, 10})) << "half way to the key";
+    wave->apply(sk, 1, false);
+    EXPECT_TRUE(near(world(s), {100, 0, 120, 4, 100, 10}));
+
+    // Another attachment drops the deform; its own vertices are not touched by these keys.
+    sk.setAttachment("s", "other");
+    EXPECT_TRUE(s.deform.empty());
+    wave->apply(sk, 1, false);
+    EXPECT_TRUE(near(world(s), {100, 0, 120, 0, 100, 20}));
+    // A linked mesh takes its parent's keys.
+    sk.setAttachment("s", "copy");
+    wave->apply(sk, 1, false);
+    EXPECT_TRUE(near(world(s), {100, 0, 120, 4, 100, 10}));
+    sk.setSlotsToSetupPose();
+    EXPECT_TRUE(s.deform.empty());
+
+    // The older layout's "ffd" keys.
+    sk.setAttachment("s", "tri");
+    data->findAnimation("old")->apply(sk, 0, false);
+    EXPECT_TRUE(near(world(s), {101, 1, 110, 0, 100, 10}));
+}
+
+TEST(Deform, WeightedMeshesAreOffsetPerBoneAndAMixBlendsFromTheSetUp) {
+    auto data = testfiles::parse(kCloth);
+    Skeleton sk(data);
+    sk.updateWorldTransform();
+    Slot& w = *sk.findSlot("w");
+    // The third vertex follows root and c by halves: (0, 10) of root's and (0, 0) of c's, c
+    // lying at (0, 50).
+    EXPECT_TRUE(near(world(w), {0, 0, 5, 0, 0, 30}));
+    const Animation* wave = data->findAnimation("wave");
+    wave->apply(sk, 0, false);
+    // Both of its bone positions move up by 6.
+    EXPECT_TRUE(near(world(w), {0, 0, 5, 0, 0, 36}));
+
+    // Through an animation state, at half alpha: half way from the set-up pose.
+    AnimationState state(std::make_shared<AnimationStateData>(data));
+    sk.setToSetupPose();
+    auto entry = state.setAnimationByName(0, "wave", false);
+    ASSERT_TRUE(entry);
+    entry->alpha = 0.5f;
+    state.update(1);
+    state.apply(sk);
+    sk.updateWorldTransform();
+    EXPECT_TRUE(near(world(w), {0, 0, 5, 0, 0, 33}));
+    EXPECT_TRUE(near(world(*sk.findSlot("s")), {100, 0, 115, 2, 100, 10}));
+}
+
+TEST(Deform, KeysOfAnUnknownOrDrawnlessAttachmentRejectTheFile) {
+    ScopedLogCapture log;
+    SkeletonJson reader;
+    EXPECT_FALSE(reader.readSkeletonData(
+        R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r"}],
+            "skins": {"default": {"s": {"p": {"width": 4, "height": 4}}}},
+            "animations": {"a": {"deform": {"default": {"s": {"p": [{"time": 0}]}}}}}})"));
+    EXPECT_FALSE(reader.readSkeletonData(
+        R"({"bones": [{"name": "r"}], "slots": [{"name": "s", "bone": "r"}],
+            "skins": {"default": {"s": {"m": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1],
+                      "triangles": [0, 1, 2], "vertices": [0, 0, 1, 0, 0, 1]}}}},
+            "animations": {"a": {"deform": {"default": {"s": {"m": [
+              {"time": 0, "offset": 5, "vertices": [1, 2]}]}}}}}})"));
+    EXPECT_NE(reader.getError().find("out of range"), std::string::npos);
 }
 
 }  // namespace

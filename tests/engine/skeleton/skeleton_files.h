@@ -1,5 +1,7 @@
 #pragma once
 // The small skeleton files written for these tests.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -10,6 +12,14 @@ namespace eng::skel::testfiles {
 
 inline std::string path(const std::string& name) {
     return std::string(QL_SOURCE_DIR) + "/tests/engine/skeleton/data/" + name;
+}
+
+// A skeleton written in the test itself; a failed read fails the test.
+inline std::shared_ptr<SkeletonData> parse(const std::string& json) {
+    SkeletonJson reader;
+    auto data = reader.readSkeletonData(json, "rig");
+    EXPECT_TRUE(data) << reader.getError();
+    return data;
 }
 
 inline std::shared_ptr<SkeletonData> load(const std::string& name) {

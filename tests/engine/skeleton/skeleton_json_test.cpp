@@ -141,9 +141,10 @@ TEST(SkeletonJson, UnsupportedFeaturesAreSkippedWithOneLogLine) {
     auto data = reader.readSkeletonData(json, "old.json");
     ASSERT_TRUE(data) << reader.getError();
     EXPECT_TRUE(reader.getError().empty());
-    EXPECT_EQ(log.lines(),
-              std::vector<std::string>{"skeleton old.json: ignored (not supported): clipping "
-                                       "attachments, deform keys, ik constraints"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               "skeleton old.json: ignored (not supported): clipping attachments"});
+    ASSERT_EQ(data->ikConstraints.size(), 1u);  // IK and (empty) deform keys are read
+    EXPECT_EQ(data->ikConstraints[0].target, 0);
     EXPECT_EQ(data->bones[1].transformMode, TransformMode::NoRotationOrReflection);
     ASSERT_NE(data->findAnimation("a"), nullptr);
     EXPECT_FLOAT_EQ(data->findAnimation("a")->duration(), 0.5f);

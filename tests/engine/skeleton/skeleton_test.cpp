@@ -1,4 +1,4 @@
-// Bones, world transforms, attachments, skins and bounds.
+// Bones, world transforms, attachments, skins, bounds and IK constraints.
 
 #include <cmath>
 #include <string>
@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/skeleton/animation.h"
+#include "engine/skeleton/animation_state.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skeleton_json.h"
 #include "skeleton_files.h"
@@ -168,6 +170,164 @@ TEST(Skeleton, SkinsSwapAttachmentsAndFallBackToTheDefault) {
     skeleton.setToSetupPose();
     EXPECT_EQ(eye.getAttachment()->name(), "open_alt");
     EXPECT_EQ(skeleton.findSlot("arm")->data().blendMode, BlendMode::Additive);
+}
+
+// ---------------------------------------------------------------- IK constraints
+
+struct Point {
+    float x, y;
+};
+
+Point tipOf(const Bone& bone) {
+    Point p;
+    bone.localToWorld(bone.data().length, 0, p.x, p.y);
+    return p;
+}
+
+#define EXPECT_POINT(p, ex, ey)              \
+    do {                                     \
+        const Point q_ = (p);                \
+        EXPECT_NEAR(q_.x, (ex), 1e-3) << #p; \
+        EXPECT_NEAR(q_.y, (ey), 1e-3) << #p; \
+    } while (0)
+
+// An arm of two bones of 10 with a hand below the forearm, a pointer of one bone, and targets.
+const char* kArm = R"({
+  "bones": [
+    {"name": "root"},
+    {"name": "upper", "parent": "root", "length": 10},
+    {"name": "lower", "parent": "upper", "length": 10, "x": 10},
+    {"name": "hand", "parent": "lower", "length": 2, "x": 10},
+    {"name": "pointer", "parent": "root", "length": 5, "x": -20, "rotation": 30},
+    {"name": "target", "parent": "root", "x": 10, "y": 10},
+    {"name": "goal", "parent": "root", "x": -20, "y": 7}
+  ],
+  "ik": [
+    {"name": "reach", "bones": ["upper", "lower"], "target": "target"},
+    {"name": "aim", "order": 1, "bones": ["pointer"], "target": "goal", "mix": 0.5}
+  ],
+  "animations": {
+    "relax": {"ik": {"reach": [
+      {"time": 0, "mix": 1},
+      {"time": 1, "mix": 0, "bendPositive": false}
+    ]}}
+  }
+})";
+
+TEST(Ik, TwoBonesReachTheTargetOnTheSideTheirBendPicks) {
+    auto data = testfiles::parse(kArm);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->ikConstraints.size(), 2u);
+    Skeleton sk(data);
+    Bone& upper = *sk.findBone("upper");
+    Bone& lower = *sk.findBone("lower");
+    Bone& hand = *sk.findBone("hand");
+    IkConstraint& reach = *sk.findIkConstraint("reach");
+
+    sk.updateWorldTransform();
+    EXPECT_POINT((Point{lower.worldX, lower.worldY}), 10, 0);  // the elbow bends upwards
+    EXPECT_POINT(tipOf(lower), 10, 10);
+    // Bones below the arm follow it.
+    EXPECT_POINT((Point{hand.worldX, hand.worldY}), 10, 10);
+    EXPECT_FLOAT_EQ(upper.rotation, 0) << "the local pose stays as animated";
+
+    reach.bendDirection = -1;
+    sk.updateWorldTransform();
+    EXPECT_POINT((Point{lower.worldX, lower.worldY}), 0, 10);
+    EXPECT_POINT(tipOf(lower), 10, 10);
+
+    // Out of reach: the arm stretches straight towards the target.
+    sk.findBone("target")->x = 30;
+    sk.findBone("target")->y = 0;
+    sk.updateWorldTransform();
+    EXPECT_POINT(tipOf(lower), 20, 0);
+    sk.findBone("target")->x = 0;
+    sk.findBone("target")->y = -30;
+    sk.updateWorldTransform();
+    EXPECT_POINT(tipOf(lower), 0, -20);
+
+    // A mirrored skeleton reaches its mirrored target.
+    sk.findBone("target")->x = 10;
+    sk.findBone("target")->y = 10;
+    reach.bendDirection = 1;
+    sk.flipX = true;
+    sk.updateWorldTransform();
+    EXPECT_POINT(tipOf(lower), -10, 10);
+    EXPECT_POINT((Point{lower.worldX, lower.worldY}), -10, 0);
+
+    // No mix: the animated pose.
+    sk.flipX = false;
+    reach.mix = 0;
+    sk.updateWorldTransform();
+    EXPECT_POINT(tipOf(lower), 20, 0);
+}
+
+TEST(Ik, OneBonePointsAtItsTargetByItsMix) {
+    Skeleton sk(testfiles::parse(kArm));
+    Bone& pointer = *sk.findBone("pointer");
+    IkConstraint& aim = *sk.findIkConstraint("aim");
+    EXPECT_EQ(&sk.ikConstraints()[1], &aim) << "applied in their order";
+    aim.mix = 1;
+    sk.updateWorldTransform();
+    EXPECT_NEAR(pointer.getWorldRotationX(), 90, 1e-3);
+    EXPECT_POINT(tipOf(pointer), -20, 5);
+    aim.mix = 0.5f;  // half way from its own 30 degrees
+    sk.updateWorldTransform();
+    EXPECT_NEAR(pointer.getWorldRotationX(), 60, 1e-3);
+    // Under a turned and scaled parent it still points at the target.
+    aim.mix = 1;
+    sk.findBone("root")->rotation = 40;
+    sk.findBone("root")->scaleX = 2;
+    sk.updateWorldTransform();
+    const Point t = tipOf(pointer);
+    const Bone& goal = *sk.findBone("goal");
+    const float dx = goal.worldX - pointer.worldX, dy = goal.worldY - pointer.worldY;
+    const float tx = t.x - pointer.worldX, ty = t.y - pointer.worldY;
+    EXPECT_NEAR(dx * ty - dy * tx, 0, 1e-2) << "tip and target on one line";
+    EXPECT_GT(dx * tx + dy * ty, 0) << "on the same side";
+}
+
+TEST(Ik, KeysMixAndBendAndASetUpPoseRestoresThem) {
+    auto data = testfiles::parse(kArm);
+    Skeleton sk(data);
+    IkConstraint& reach = *sk.findIkConstraint("reach");
+    const Animation* relax = data->findAnimation("relax");
+    ASSERT_TRUE(relax);
+    relax->apply(sk, 0.5f, false);
+    EXPECT_FLOAT_EQ(reach.mix, 0.5f);
+    EXPECT_EQ(reach.bendDirection, 1) << "the key at or before the time decides";
+    relax->apply(sk, 1, false);
+    EXPECT_FLOAT_EQ(reach.mix, 0);
+    EXPECT_EQ(reach.bendDirection, -1);
+    sk.setToSetupPose();
+    EXPECT_FLOAT_EQ(reach.mix, 1);
+    EXPECT_EQ(reach.bendDirection, 1);
+
+    // Through an animation state, which resets what an ended animation keyed.
+    AnimationState state(std::make_shared<AnimationStateData>(data));
+    state.setAnimation(0, relax, false);
+    state.update(0.25f);
+    state.apply(sk);
+    EXPECT_FLOAT_EQ(reach.mix, 0.75f);
+}
+
+TEST(Ik, BadConstraintsRejectTheFile) {
+    const char* cases[] = {
+        R"({"bones": [{"name": "r"}], "ik": [{"name": "x", "bones": ["r"], "target": "nobody"}]})",
+        R"({"bones": [{"name": "r"}], "ik": [{"name": "x", "bones": ["r"], "target": "r"}]})",
+        R"({"bones": [{"name": "r"}, {"name": "a", "parent": "r"}, {"name": "b", "parent": "r"}],
+            "ik": [{"name": "x", "bones": ["a", "b"], "target": "r"}]})",
+        R"({"bones": [{"name": "r"}, {"name": "a", "parent": "r"}],
+            "ik": [{"name": "x", "bones": [], "target": "a"}]})",
+        R"({"bones": [{"name": "r"}, {"name": "a", "parent": "r"}],
+            "animations": {"x": {"ik": {"nobody": [{"time": 0}]}}}})",
+    };
+    ScopedLogCapture log;
+    for (const char* json : cases) {
+        SkeletonJson reader;
+        EXPECT_FALSE(reader.readSkeletonData(json, "bad")) << json;
+        EXPECT_FALSE(reader.getError().empty());
+    }
 }
 
 }  // namespace

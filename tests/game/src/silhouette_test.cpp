@@ -43,20 +43,29 @@ TEST_F(SilhouetteTest, SizeIsTheFramesWhateverTheScale) {
     EXPECT_EQ(s->anchorX, 0);  // the global top-left anchor
 }
 
-TEST_F(SilhouetteTest, DrawsBlackKeepingAlphaEvenWhenTinted) {
+TEST_F(SilhouetteTest, DrawsPlainWhiteKeepingAlphaSoTheCallersTintShows) {
     auto layer = eng::newGroup(&e.stage());
     auto s = rt.create("circle_60", *sheets);
     layer->insert(s);
+    const auto& plain = e.render();
+    ASSERT_EQ(plain.cmds.size(), 1u);
+    EXPECT_EQ(plain.cmds[0].effect, eng::FillEffect::Silhouette);
+    EXPECT_EQ(plain.cmds[0].texture, rt.list().at("circle_60")->data->texture);
+    for (const auto& v : plain.vertices) {
+        EXPECT_EQ(v.r, 255);
+        EXPECT_EQ(v.g, 255);
+        EXPECT_EQ(v.b, 255);
+        EXPECT_EQ(v.a, 255);
+    }
+    // The artifact window's pale yellow.
     s->fill = {1, 1, 0.855f, 1};
     s->alpha = 0.5;
     const auto& dl = e.render();
     ASSERT_EQ(dl.cmds.size(), 1u);
-    EXPECT_EQ(dl.cmds[0].effect, eng::FillEffect::Silhouette);
-    EXPECT_EQ(dl.cmds[0].texture, rt.list().at("circle_60")->data->texture);
     for (const auto& v : dl.vertices) {
-        EXPECT_EQ(v.r, 0);
-        EXPECT_EQ(v.g, 0);
-        EXPECT_EQ(v.b, 0);
+        EXPECT_EQ(v.r, 255);
+        EXPECT_EQ(v.g, 255);
+        EXPECT_EQ(v.b, 218);
         EXPECT_EQ(v.a, 128);
     }
 }

@@ -15,6 +15,7 @@
 #include "engine/particles/emitter_params.h"
 #include "support/sheet_catalogue.h"
 #include "tools/assetgen/panel.h"
+#include "tools/assetgen/shapes.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +78,72 @@ TEST_F(SheetCatalogue, SheetFramesArePanelsInTheirTint) {
             if (f.x >= 1) {
                 EXPECT_NE(px.at(int(f.x - 1) * scale, int(f.y + f.height / 2) * scale),
                           (std::array<uint8_t, 4>{tint.r, tint.g, tint.b, 255}));
+            }
+        }
+    }
+}
+
+// Frames the game tints as plain shapes are white shapes, so a rounded panel shows its own colour.
+TEST_F(SheetCatalogue, TintedShapesAreWhite) {
+    struct Case {
+        const char* dotted;
+        const char* name;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"res.common.common_2", "corners", 78, 78},  // the panels' disc
+        {"res.common.common_1", "corners2", 32, 32},
+        {"res.common.common_3", "circle_60", 60, 60},
+        {"res.common.common_2", "daily_rect_1", 120, 150},
+        {"res.common.common_4", "pb_main_center", 20, 36},
+        {"res.common.common_4", "pb_main_edge", 20, 36},
+        {"res.common.common_2", "dots", 40, 12},
+        {"res.common.common_4", "ray_quest", 200, 200},
+        {"res.common.common_1", "btn_ok_shop", 120, 64},
+        {"res.common.common_4", "btn_circle_shop_mini", 70, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shape = assetgen::whiteShape(c.name);
+        ASSERT_TRUE(shape);
+        auto info = ih->descriptors().load(c.dotted).sheet_info;
+        ASSERT_TRUE(info);
+        ASSERT_TRUE(info->getFrameIndex(c.name));
+        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex(c.name) - 1)];
+        EXPECT_EQ(std::pair(int(f.width), int(f.height)), std::pair(c.w, c.h));
+        std::string pic = c.dotted;
+        std::replace(pic.begin(), pic.end(), '.', '/');
+        for (int scale : {1, 2}) {
+            Pixels px(scale == 1 ? kRes / (pic + ".png") : at2x(kRes / (pic + ".png")));
+            ASSERT_TRUE(px.surf);
+            int opaque = 0;
+            for (int y = int(f.y) * scale; y < int(f.y + f.height) * scale; ++y) {
+                for (int x = int(f.x) * scale; x < int(f.x + f.width) * scale; ++x) {
+                    const auto p = px.at(x, y);
+                    if (p[3] == 0) continue;
+                    ASSERT_EQ((std::array<uint8_t, 3>{p[0], p[1], p[2]}),
+                              (std::array<uint8_t, 3>{255, 255, 255}))
+                        << "no placeholder colour or label at " << x << ", " << y;
+                    opaque += p[3] == 255;
+                }
+            }
+            EXPECT_GT(opaque, 0);
+            const int cx = int(f.x + f.width / 2) * scale, cy = int(f.y + f.height / 2) * scale;
+            const int x0 = int(f.x) * scale, y0 = int(f.y) * scale;
+            switch (*shape) {
+                case assetgen::Shape::Disc:
+                    EXPECT_EQ(px.at(cx, cy)[3], 255);
+                    EXPECT_EQ(px.at(x0, y0)[3], 0) << "a disc leaves its corners clear";
+                    break;
+                case assetgen::Shape::Ring:
+                    EXPECT_EQ(px.at(cx, cy)[3], 0);
+                    break;
+                case assetgen::Shape::Fill:
+                    EXPECT_EQ(px.at(x0, y0)[3], 255) << "a bar's middle has no seams";
+                    EXPECT_EQ(px.at(cx, cy)[3], 255);
+                    break;
+                default:
+                    break;
             }
         }
     }

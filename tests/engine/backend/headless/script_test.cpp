@@ -3,6 +3,7 @@
 #include "engine/backend/headless/script.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "support/testdir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -94,4 +95,50 @@ TEST(Script, AFolderOrAMissingFileIsNoScript) {
     EXPECT_TRUE(cap.contains("is a folder, not a file"));
     EXPECT_FALSE(Script::load((dir / "none.txt").string()));
     EXPECT_TRUE(cap.contains("there is no script"));
+}
+
+TEST(Script, ParsesTheAnswersOfTheDeviceServices) {
+    ScopedLogCapture cap;
+    auto s = Script::parse(
+        "100 alert 2\n"
+        "100 advert load late 15000\n"
+        "100 advert load fail\n"
+        "100 advert play late 12000\n"
+        "100 advert close early\n"
+        "100 advert fail\n"
+        "100 login cancel\n"
+        "100 games signin succeed\n"
+        "100 push token 9f86d081  # a comment may follow\n"
+        "200 alert -1\n"
+        "200 alert\n"
+        "200 advert play late\n"
+        "200 advert close late\n"
+        "200 login maybe\n"
+        "200 games signin cancel\n"
+        "200 push 9f86d081\n"
+        "200 resume now\n");
+    ASSERT_EQ(s.events().size(), 9u);
+    const auto& ev = s.events();
+    EXPECT_EQ(ev[0].kind, ScriptEvent::Alert);
+    EXPECT_EQ(ev[0].button, 2);
+    EXPECT_EQ(ev[1].outcome, "load late");
+    EXPECT_EQ(ev[1].ms, 15000);
+    EXPECT_EQ(ev[4].outcome, "close early");
+    EXPECT_EQ(ev[5].outcome, "fail");
+    EXPECT_EQ(ev[6].kind, ScriptEvent::Login);
+    EXPECT_EQ(ev[6].outcome, "cancel");
+    EXPECT_EQ(ev[7].kind, ScriptEvent::GamesSignIn);
+    EXPECT_EQ(ev[8].kind, ScriptEvent::PushToken);
+    EXPECT_EQ(ev[8].key, "9f86d081");
+    for (int line = 10; line <= 17; ++line)
+        EXPECT_TRUE(cap.contains("script line " + std::to_string(line) + " ignored")) << line;
+
+    // With desktop services in place the answers have nothing to drive: logged, nothing breaks.
+    Engine e(EngineConfig{.documentsDir = testsupport::freshDir("engine").string()});
+    e.device().installDesktop();
+    cap.clear();
+    auto t = Script::parse("0 advert fail\n0 login succeed\n");
+    t.feed(e);
+    EXPECT_TRUE(cap.contains("the adverts cannot be scripted here"));
+    EXPECT_TRUE(cap.contains("the social network cannot be scripted here"));
 }

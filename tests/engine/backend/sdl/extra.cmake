@@ -9,6 +9,6 @@ if(QL_XVFB_RUN)
             $<TARGET_FILE:test_${name}> ${CMAKE_BINARY_DIR}/test-tmp/sdl/window)
   # The X drivers keep a few allocations to the end that no program can free; leak checks belong
   # to the unit tests.
-  set_tests_properties(sdl_window_under_xvfb PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77
+  set_tests_properties(sdl_window_under_xvfb PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

@@ -128,10 +128,16 @@ TEST(SdlInput, BackKeysSuspendResumeAndWindowActions) {
         {key(true, SDLK_a), SdlInput::Action::None},
         {key(true, SDLK_F12), SdlInput::Action::Screenshot},
         {key(false, SDLK_F12), SdlInput::Action::None},
+        // Focus changes alone neither suspend nor resume.
         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), SdlInput::Action::None},
-        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), SdlInput::Action::None},  // already suspended
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), SdlInput::Action::None},
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), SdlInput::Action::None},
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), SdlInput::Action::None},  // minimising takes it
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), SdlInput::Action::None},   // already suspended
         {windowEvent(SDL_WINDOWEVENT_RESTORED), SdlInput::Action::None},
-        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), SdlInput::Action::None},  // already resumed
+        {windowEvent(SDL_WINDOWEVENT_SHOWN), SdlInput::Action::None},  // already resumed
+        {windowEvent(SDL_WINDOWEVENT_MINIMIZED), SdlInput::Action::None},
+        {windowEvent(SDL_WINDOWEVENT_MAXIMIZED), SdlInput::Action::None},  // back, maximised
         {plain(SDL_APP_WILLENTERBACKGROUND), SdlInput::Action::None},
         {plain(SDL_APP_DIDENTERFOREGROUND), SdlInput::Action::None},
         {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), SdlInput::Action::Resized},
@@ -141,6 +147,7 @@ TEST(SdlInput, BackKeysSuspendResumeAndWindowActions) {
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(w.feed(cases[i].ev), cases[i].action) << "case " << i;
     EXPECT_EQ(w.deliver(), (std::vector<std::string>{"back down", "back up", "back down", "back up",
+                                                     "applicationSuspend", "applicationResume",
                                                      "applicationSuspend", "applicationResume",
                                                      "applicationSuspend", "applicationResume"}));
 }

@@ -76,6 +76,28 @@ TEST(SdlAudio, EngineChannelsPlayOnMixerChannelsWithChannelTimesMasterVolume) {
     e.audio().setOutput(nullptr);
 }
 
+TEST(SdlAudio, ASoundsLengthIsThatOfTheDecodedSound) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto dir = sdltest::tmpDir("sound-length");
+    std::string wav = writeWav(dir / "tone.wav");
+    SdlAudioOutput out;
+    if (!out.active()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    Sound s;
+    s.path = wav;
+    s.lengthMs = 1;  // whatever the headers said
+    out.load(s);
+    ASSERT_NE(s.native, nullptr);
+    EXPECT_NEAR(s.lengthMs, 2000, 1);
+
+    // Through the engine: the sound completes when the decoded sound ends.
+    Engine e;
+    e.audio().setOutput(&out);
+    auto snd = e.audio().loadSound(wav);
+    ASSERT_TRUE(snd);
+    EXPECT_NEAR(snd->lengthMs, 2000, 1);
+    e.audio().setOutput(nullptr);
+}
+
 TEST(SdlAudio, WithoutADeviceTheGameRunsSilentAndSaysSoOnce) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto dir = sdltest::tmpDir("silent");

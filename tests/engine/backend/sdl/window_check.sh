@@ -1,18 +1,21 @@
 #!/bin/sh
 # Runs the game in a window under Xvfb for a second of game time and checks that it exits
-# cleanly, used the window and wrote a screenshot of the window's scale (432 x 640 window:
-# 433 x 640 pixels of content), then runs the window tests of test_engine_backend_sdl there, on
-# the graphics card and on SDL's software renderer. Also checks that
-# without a display the game falls back to headless.
+# cleanly, used the window and wrote a screenshot of what the window shows (432 x 640), then runs
+# the window tests of test_engine_backend_sdl there, on the graphics card and on SDL's software
+# renderer. Native alerts: a message box over the window answered with xdotool (Return, Escape, a
+# click) reaches its listener, and the game's own alert for a damaged inventory file, answered the
+# same way, reaches the game. Also checks that without a display the game falls back to headless.
 # Exit 77 (skipped) when no X server can be started here.
 set -u
 xvfb_run=$1 game=$2 tests=$3 dir=$4
 rm -rf "$dir" && mkdir -p "$dir" || exit 1
+# Display numbers from one of our own, so test runs side by side do not race for the same one.
+xvfb() { "$xvfb_run" -a -n $(( $$ % 500 + 100 )) -s "-screen 0 1024x768x24" "$@"; }
 
 # Width and height from a PNG header, as "W H".
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
 
-"$xvfb_run" -a -s "-screen 0 1024x768x24" "$game" --seconds 1 --documents "$dir/docs" \
+xvfb "$game" --seconds 1 --documents "$dir/docs" \
   --screenshot "$dir/window.png" >"$dir/window.log" 2>&1
 rc=$?
 if grep -q "Xvfb failed to start\|xvfb-run: error" "$dir/window.log"; then
@@ -20,14 +23,36 @@ if grep -q "Xvfb failed to start\|xvfb-run: error" "$dir/window.log"; then
 fi
 [ $rc -eq 0 ] || { echo "window run exited $rc"; cat "$dir/window.log"; exit 1; }
 grep -q "renderer" "$dir/window.log" || { echo "no window was opened"; cat "$dir/window.log"; exit 1; }
-[ "$(png_size "$dir/window.png")" = "433 640" ] || { echo "screenshot size: $(png_size "$dir/window.png")"; exit 1; }
+[ "$(png_size "$dir/window.png")" = "432 640" ] || { echo "screenshot size: $(png_size "$dir/window.png")"; exit 1; }
 
-"$xvfb_run" -a -s "-screen 0 1024x768x24" "$tests" --gtest_filter='SdlWindow.*' >"$dir/tests.log" 2>&1 ||
+xvfb "$tests" --gtest_filter='SdlWindow.*' >"$dir/tests.log" 2>&1 ||
   { echo "window tests failed"; cat "$dir/tests.log"; exit 1; }
 grep -q "SKIPPED" "$dir/tests.log" && { echo "window tests skipped under Xvfb"; cat "$dir/tests.log"; exit 1; }
 # Again on SDL's own software renderer, the fallback where a machine has no graphics driver.
-"$xvfb_run" -a -s "-screen 0 1024x768x24" env SDL_RENDER_DRIVER=software "$tests" --gtest_filter='SdlWindow.*' \
+xvfb env SDL_RENDER_DRIVER=software "$tests" --gtest_filter='SdlWindow.*' \
   >"$dir/tests-software.log" 2>&1 || { echo "window tests failed in software"; cat "$dir/tests-software.log"; exit 1; }
+
+# Native alerts, answered as a player would.
+command -v xdotool >/dev/null 2>&1 || { echo "xdotool is missing (deps/debian-packages.txt)"; exit 1; }
+here=$(dirname "$0")
+for case in "return 1" "escape 3" "click 2"; do
+  set -- $case
+  xvfb sh "$here/alert_drive.sh" "$tests" "$1" "$2" \
+    "$dir/alert-$1.log" || { echo "alert answered by $1 did not reach the test"; exit 1; }
+done
+# The game's own alert: an inventory file whose digest does not match.
+mkdir -p "$dir/damaged"
+printf '0123456789abcdef0123456789abcdef{"candys": "5"}' >"$dir/damaged/dovevedid.json"
+xvfb sh -c '
+  . "$4/find_window.sh"
+  "$1" --seconds 1 --documents "$2" >"$3" 2>&1 &
+  pid=$!
+  id=$(find_window Error 20) && xdotool mousemove --window "$id" 5 5 && xdotool windowfocus "$id"
+  sleep 0.2; xdotool key Return
+  wait $pid' sh "$game" "$dir/damaged" "$dir/game-alert.log" "$here" ||
+  { echo "game run with the alert failed"; cat "$dir/game-alert.log"; exit 1; }
+grep -q 'alert "Error" answered: 1 (Ok)' "$dir/game-alert.log" ||
+  { echo "the game's alert was not answered"; cat "$dir/game-alert.log"; exit 1; }
 
 env -u DISPLAY -u WAYLAND_DISPLAY "$game" --seconds 0.5 --documents "$dir/docs" \
   --screenshot "$dir/headless.png" >"$dir/headless.log" 2>&1 || { echo "headless run failed"; cat "$dir/headless.log"; exit 1; }

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/backend/sdl/drawer.h"
@@ -42,7 +45,7 @@ void push(Uint32 type, SDL_Keycode k = 0) {
     SDL_PushEvent(&ev);
 }
 
-TEST(SdlWindow, F12WritesAScreenshotIntoTheDocumentsAndClosingEndsTheLoop) {
+TEST(SdlWindow, F12WritesWhatTheWindowShowsIntoTheDocumentsAndClosingEndsTheLoop) {
     auto docs = sdltest::tmpDir("window-docs");
     OpenWindow w(docs);
     if (!w.window) GTEST_SKIP() << "no display";
@@ -50,6 +53,10 @@ TEST(SdlWindow, F12WritesAScreenshotIntoTheDocumentsAndClosingEndsTheLoop) {
     EXPECT_EQ(w.window->pixelHeight(), 640);
     EXPECT_NEAR(w.e->screen().scale, 640.0 / 1136, 1e-9);
     newRect(&w.e->stage(), 0, 0, 768, 1136)->setFillColor(0, 0, 1);
+    // A red bar at the window's left edge: the window shows it; the content area reaches
+    // further left (the window cuts 0.4 units off each side).
+    newRect(&w.e->stage(), w.e->screen().screenOriginX, 0, 3 / w.e->screen().scale, 1136)
+        ->setFillColor(1, 0, 0);
     for (int i = 0; i < 3; ++i) {
         w.e->step(16);
         w.window->present(w.e->render());
@@ -57,6 +64,7 @@ TEST(SdlWindow, F12WritesAScreenshotIntoTheDocumentsAndClosingEndsTheLoop) {
     push(SDL_KEYDOWN, SDLK_F12);
     push(SDL_KEYDOWN, SDLK_F12);  // the same second: a second name
     EXPECT_TRUE(w.window->pollInput(*w.e));
+    w.window->present(w.e->render());  // taken from the window as it shows this frame
     std::vector<std::filesystem::path> shots;
     for (auto& f : std::filesystem::directory_iterator(docs)) shots.push_back(f.path());
     ASSERT_EQ(shots.size(), 2u);
@@ -65,12 +73,46 @@ TEST(SdlWindow, F12WritesAScreenshotIntoTheDocumentsAndClosingEndsTheLoop) {
         EXPECT_EQ(p.filename().string().rfind("screenshot-", 0), 0u) << p;
         sdltest::Picture pic(p.string());
         ASSERT_TRUE(pic.ok());
-        EXPECT_EQ(pic.width(), 433);
+        EXPECT_EQ(pic.width(), 432);
         EXPECT_EQ(pic.height(), 640);
         EXPECT_TRUE(sdltest::near(pic.at(200, 300), {0, 0, 255}));
+        EXPECT_TRUE(sdltest::near(pic.at(0, 300), {255, 0, 0}, 8)) << sdltest::str(pic.at(0, 300));
     }
     push(SDL_QUIT);
     EXPECT_FALSE(w.window->pollInput(*w.e));
+}
+
+TEST(SdlWindow, AResizeRemapsTheContentAndChoosesTheAtTwoPicturesAgain) {
+    auto dir = sdltest::tmpDir("window-resize");
+    OpenWindow w(dir);
+    if (!w.window) GTEST_SKIP() << "no display";
+    auto& textures = Textures::instance();
+    textures.setImageSuffix("@2x", 1.1);
+    sdltest::writePicture(dir / "pic.png", 8, 8, [](int, int) { return sdltest::Rgba{255, 0, 0}; });
+    sdltest::writePicture(dir / "pic@2x.png", 16, 16, [](int, int) {
+        return sdltest::Rgba{0, 255, 0};
+    });
+    auto pic = newImage(&w.e->stage(), (dir / "pic.png").string(), 768, 1136);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(textures.info(pic->texture).pixelWidth, 8);  // scale 0.56: the plain file
+
+    SDL_Window* win = SDL_GetWindowFromID(1);
+    ASSERT_NE(win, nullptr);
+    SDL_SetWindowSize(win, 864, 1280);
+    for (int i = 0; i < 200 && w.window->pixelHeight() != 1280; ++i) {
+        w.window->pollInput(*w.e);
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(w.window->pixelHeight(), 1280) << "the window was not resized";
+    EXPECT_NEAR(w.e->screen().scale, 1280.0 / 1136, 1e-9);
+    EXPECT_EQ(textures.info(pic->texture).pixelWidth, 16);
+    EXPECT_EQ(textures.info(pic->texture).width, 8);  // the content size stays
+    w.window->present(w.e->render());
+    auto shot = (dir / "shot.png").string();
+    ASSERT_TRUE(w.window->saveScreenshot(w.e->render(), shot));
+    sdltest::Picture out(shot);
+    EXPECT_EQ(out.width(), 864);
+    EXPECT_TRUE(sdltest::near(out.at(432, 640), {0, 255, 0})) << sdltest::str(out.at(432, 640));
 }
 
 }  // namespace
@@ -189,6 +231,33 @@ TEST(SdlWindow, TheWindowDrawsWhatTheOffscreenRendererDraws) {
                                    static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)},
                                   {128, 128, 0}, 4));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A native alert over the real window, answered by someone at the X server: alert_drive.sh runs
+// it under Xvfb and answers with xdotool, naming the button it expects in QL_ALERT_EXPECT.
+TEST(SdlAlertDriven, TheAnswerOfANativeAlertReachesTheGame) {
+    const char* expect = std::getenv("QL_ALERT_EXPECT");
+    if (!expect) GTEST_SKIP() << "answered by tests/sdl/alert_drive.sh";
+    auto docs = sdltest::tmpDir("window-alert");
+    OpenWindow w(docs);
+    ASSERT_TRUE(w.window) << "no window";
+    newRect(&w.e->stage(), 0, 0, 768, 1136)->setFillColor(0, 0.4f, 0);
+    int answer = -1;
+    w.e->device().showAlert("Pick a colour", "Which one?", {"Red", "Green", "Blue"},
+                            [&](int b) { answer = b; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answer < 0 && std::chrono::steady_clock::now() < until) {
+        w.e->step(16);
+        w.window->present(w.e->render());
+        SDL_Delay(5);
+    }
+    EXPECT_EQ(answer, std::atoi(expect));
+    EXPECT_TRUE(w.e->device().alerts().empty());
+    std::printf("answered: %d\n", answer);
 }
 
 }  // namespace

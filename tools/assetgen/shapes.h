@@ -1,0 +1,53 @@
+#pragma once
+// Frames the game only ever tints as a plain shape (panel corners, badges, bar pieces,
+// separators, rays). A named panel there would show its placeholder colour and label through
+// every tint, so these are drawn as white shapes: the tint becomes their colour, as with real art.
+#include <optional>
+#include <string_view>
+
+namespace assetgen {
+
+enum class Shape {
+    Disc,     // a filled circle as large as the frame
+    Ring,     // the outline of that circle
+    Rounded,  // a rectangle with softly rounded corners
+    Fill,     // the whole frame (the stretched middle of a bar)
+    Cap,      // the left end of a bar: a half-disc joined to a rectangle
+    Tick,     // a check mark
+    Dots,     // a row of small dots
+    Ray,      // a wedge narrowing from the bottom edge to the top
+};
+
+inline std::optional<Shape> whiteShape(std::string_view frame) {
+    struct Entry {
+        std::string_view name;
+        Shape shape;
+    };
+    static constexpr Entry kShapes[] = {
+        {"corners", Shape::Disc},
+        {"corners2", Shape::Disc},
+        {"circle_60", Shape::Disc},
+        {"circle64", Shape::Disc},
+        {"circ_68", Shape::Disc},
+        {"ruby_shop_item_bg", Shape::Disc},
+        {"bg_pok_quest", Shape::Disc},
+        {"btn_circle_shop_mini", Shape::Ring},
+        {"btn_color_shop_mini", Shape::Rounded},
+        {"btn_menu_bg", Shape::Rounded},
+        {"daily_rect_1", Shape::Rounded},
+        {"daily_rect_2", Shape::Rounded},
+        {"daily_rect_3", Shape::Rounded},
+        {"m_null_quest", Shape::Rounded},
+        {"pb_main_center", Shape::Fill},
+        {"pb_main_edge", Shape::Cap},
+        {"btn_ok_shop", Shape::Tick},
+        {"dots", Shape::Dots},
+        {"ray_progresbar", Shape::Ray},
+        {"ray_quest", Shape::Ray},
+    };
+    for (const Entry& e : kShapes)
+        if (e.name == frame) return e.shape;
+    return std::nullopt;
+}
+
+}  // namespace assetgen
