@@ -1,5 +1,7 @@
 #include "game/forestservices.h"
 
+#include "game/bobsreward.h"
+
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -58,6 +60,8 @@ void ForestContext::appendTouch(const std::shared_ptr<eng::DisplayObject>& objec
 void ForestContext::pushBobsRewards(const BobsRewardParams& p) const {
     if (s_.pushBobsRewards) {
         s_.pushBobsRewards(p);
+    } else if (R().bobsreward) {
+        R().bobsreward->pushBobsRewards(p);
     } else if (R().controlmoney) {
         // Without the flights nothing would credit the amount: it is added at once.
         R().controlmoney->add_bobs(p.value);

@@ -10,6 +10,7 @@
 #include "engine/display/assets.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
+#include "game/bobsreward.h"
 #include "game/buddy/bubblebuddy.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/touchbuddy.h"
@@ -29,6 +30,7 @@
 #include "game/load_full_plugin.h"
 #include "game/loaderscreen.h"
 #include "game/modules.h"
+#include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/removal.h"
@@ -326,6 +328,9 @@ void start(eng::Engine& e) {
     };
     r.interface = std::make_shared<interface>();          // the main scene builds the HUD (init)
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
+    // The flights: the main scene links them to the HUD's counters and its layers.
+    r.bobsreward = std::make_shared<bobsreward>();
+    r.object_reward = std::make_shared<object_reward>();
     {
         MoneyLinks links;
         links.getItemValue = itemValue;

@@ -1,0 +1,77 @@
+#pragma once
+// Candy rewards delivered piece by piece: flights of candies to the HUD's candy counter, ground
+// candies that arc out of the tree or a bush, wait for a tap or 2 s and then fly, the forest's
+// income once a minute, and the advert wait before the offline-bonus window. Each candy credits
+// its share when it arrives; a scene change cancels the ones still in the air.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/timers.h"
+#include "engine/display/object.h"
+#include "game/flightlinks.h"
+#include "game/forestservices.h"
+#include "game/imghelper_paths.h"
+
+namespace ql {
+
+// The field layer of the main scene and its depth-sort list, as the flights need them.
+struct FieldLayerLinks {
+    std::weak_ptr<eng::Group> group;  // the depth-sorted field layer
+    std::function<void(const eng::ObjectPtr&)> addSort;
+    std::function<void(const eng::ObjectPtr&)> removeSort;
+    std::function<eng::ObjectPtr(const std::string& id)> getObjectToID;  // "box": the gift box
+};
+
+class bobsreward : public std::enable_shared_from_this<bobsreward> {
+public:
+    explicit bobsreward(CounterLinks links = {}) : links_(std::move(links)) {}
+    void bind(CounterLinks links) { links_ = std::move(links); }
+
+    void init(FieldLayerLinks main_data, std::weak_ptr<eng::Group> flybob_gp);
+
+    // `count` candies carrying `value` in all, each the truncated share value × 1/count.
+    void pushBobsRewards(const BobsRewardParams& p);
+    // Pays `value` (or a minute of forest income) from the left edge and re-arms every 60 s.
+    void fromTheForest(std::optional<std::string> value = std::nullopt);
+    void checkADS();
+    // Ground drops of the growing tree; `mainers` is its list of growers.
+    void fromTreeSmall(const nlohmann::json& mainers);
+    void fromTreeBig(const nlohmann::json& mainers);
+    // 14 ground candies from a bush line of the big blocker; `rebuild` gets each one at once.
+    void fromBushBlocker(double lineY, const std::function<void(const eng::ObjectPtr&)>& rebuild);
+    // One ground candy: falls from `start` to `land` (slot coordinates), waits, flies to `finish`.
+    eng::ObjectPtr toTheGround(eng::Point start, eng::Point land, eng::Point finish,
+                               const std::string& value);
+
+    struct Offline {
+        int cur = 1;
+        int count = 20;
+    } offline;
+    eng::TimerPtr timerGetCandyToMin;
+    // Whether the x2 candy booster runs (the booster module); empty: it does not.
+    std::function<bool()> boosterX2;
+
+private:
+    struct Flying;
+    void startFlight(const std::shared_ptr<Flying>& f);
+    std::shared_ptr<Flying> createBob(trajectory path, std::string amount);
+    trajectory forestPath(eng::Point icon) const;
+    trajectory boxPath(eng::Point icon) const;
+    eng::Point candyIcon() const;
+    void credit(const std::string& amount) const;
+    void treeDrop(const nlohmann::json& mainers, bool big);
+
+    CounterLinks links_;
+    FieldLayerLinks main_data_;
+    std::weak_ptr<eng::Group> flybob_gp_;
+};
+
+// The number of points reached `seconds` after a flight's first frame (60 points a second).
+int flightPoint(double seconds);
+
+}  // namespace ql

@@ -1,0 +1,79 @@
+#pragma once
+// The eggs on the meadow: restored from the settings, bought from the egg strip or the shop
+// (a free-egg ticket, candies or an owned unique egg pays), dropped by the unlock of a new egg
+// kind; one tap hatches an egg into a buddy of its type.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/display/object.h"
+
+namespace ql {
+
+struct EggObject {
+    eng::GroupPtr group;
+    nlohmann::json params = nlohmann::json::object();  // the record {x, y, egg}
+    int crack = 1;
+    double sortY = 0;
+};
+using EggPtr = std::shared_ptr<EggObject>;
+
+// What the eggs ask of the modules around them; an empty link leaves its step out.
+struct EggLinks {
+    std::function<int()> liveBuddies;  // the number of live buddies
+    // Hatches a buddy of type `pipType` at the field point.
+    std::function<void(const std::string& pipType, eng::Point at)> hatch;
+    std::function<eng::Point(int column, int row)> cellPoint;
+    std::function<std::optional<std::pair<int, int>>(double x, double y)> nearestFreeCell;
+    std::function<std::optional<std::pair<int, int>>()> randomFreeCell;
+    std::function<void(const std::string&)> showText;  // the text plate, if free
+    std::function<void()> hideBotMenu;
+    std::function<void(const std::string&)> removeStripItem;
+    std::function<void(const std::string&, int)> updateStripText;
+    std::function<void()> offFree;
+    std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
+    std::function<void(const nlohmann::json&)> tutorialEvent;
+};
+
+class controlegg : public std::enable_shared_from_this<controlegg> {
+public:
+    explicit controlegg(EggLinks links = {}) : links_(std::move(links)) {}
+    void bind(EggLinks links) { links_ = std::move(links); }
+
+    // Makes the eggs of `eggs` (the default egg when absent) and of `neweggs` of the settings.
+    void init(std::weak_ptr<eng::Group> group, nlohmann::json& settings);
+    // An egg item {name, pok_type, price?}; `drop` is the dropped strip item's point, or none for
+    // a tap (the next fixed cell). False when nothing was placed.
+    bool purjase(const nlohmann::json& item, std::optional<eng::Point> drop = std::nullopt);
+    // A new egg kind unlocked by ether: an egg of that kind near (x, y). False for an unknown id.
+    bool fell_out_egg(const std::string& eggId, double x, double y);
+    void blink_eggs();
+    // One tap: the egg hatches.
+    void crackEgg(const EggPtr& egg);
+    // The records to save, in list order.
+    nlohmann::json records() const;
+    nlohmann::json newRecords() const;
+
+    std::vector<EggPtr> listeggs, listneweggs;
+    static constexpr std::array<std::pair<int, int>, 8> arrayPosition{
+        {{10, 4}, {24, 12}, {16, 12}, {10, 20}, {24, 0}, {18, 22}, {10, 32}, {24, 28}}};
+    int current_pos = 1;
+
+private:
+    EggPtr createEgg(const nlohmann::json& record);
+    std::pair<int, int> nextPosition();
+    nlohmann::json& settings() const;
+
+    EggLinks links_;
+    std::weak_ptr<eng::Group> group_;
+    nlohmann::json* settings_ = nullptr;
+    mutable nlohmann::json own_ = nlohmann::json::object();
+};
+
+}  // namespace ql

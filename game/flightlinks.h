@@ -1,0 +1,30 @@
+#pragma once
+// What the reward flights need of the HUD and the modules that credit them: where each counter
+// stands and how it answers an arrival. The main scene fills the links from the HUD; an empty
+// position link makes its flights head for the top-left corner, an empty answer is skipped.
+
+#include <functional>
+#include <string>
+
+#include "engine/display/geometry.h"
+
+namespace ql {
+
+struct CounterLinks {
+    std::function<eng::Point()> candyIcon;  // the candy icon, content units
+    std::function<void()> bounceCandy;      // the candy icon bounces at an arrival
+    std::function<eng::Point()> rubyIcon;   // the ruby icon's top-left corner
+    std::function<eng::Point()> seedIcon;   // the seed icon's top-left corner
+    std::function<double()> progressY;      // the y of the experience bar
+    std::function<void()> refreshProgress;  // the bar shows the egg-unlock progress again
+    // Credits that live in modules beside the HUD. Seeds go to the seed stock of the registry
+    // when `appendSeeds` is empty; ether is skipped without `appendEther`.
+    std::function<void(int)> appendSeeds;
+    std::function<void(long long)> appendEther;
+    // The advert wait of the offline bonus: whether a rewarded advert is ready, and the opener of
+    // the bonus-candy window that the window queue calls.
+    std::function<bool()> rewardedAdReady;
+    std::function<void()> showBonusCandy;
+};
+
+}  // namespace ql

@@ -1,0 +1,159 @@
+#include "game/object_reward.h"
+
+#include <cmath>
+
+#include "engine/runtime/engine.h"
+#include "game/bobsreward.h"
+#include "game/controlmoney.h"
+#include "game/globals.h"
+#include "game/imghelper.h"
+#include "game/seedling.h"
+#include "game/spawner.h"
+#include "game/toolkit_support.h"
+
+namespace ql {
+
+std::vector<long long> wholeShares(double value, int count) {
+    if (count <= 0 || !std::isfinite(value)) return {};
+    const long long total = std::llround(value * count);
+    const long long each = total / count;
+    std::vector<long long> out(size_t(count), each);
+    out.back() += total - each * count;
+    return out;
+}
+
+namespace {
+
+int wholeCount(double count) {
+    if (!std::isfinite(count) || count < 1) return 0;
+    return int(std::min(count, 100000.0));
+}
+
+}  // namespace
+
+void object_reward::fly(const std::shared_ptr<Token>& t, double nowMs) {
+    if (!t->time) {
+        t->time = nowMs;
+        if (t->img) {
+            t->img->isVisible = true;
+            t->img->xScale = t->img->yScale = 0.1;
+        }
+    }
+    const int n = flightPoint((nowMs - *t->time) / 1000);
+    if (n <= int(t->path.size())) {
+        if (t->img) {
+            t->img->x = t->path[size_t(n - 1)].x;
+            t->img->y = t->path[size_t(n - 1)].y;
+            if (t->img->xScale < 1) {
+                t->img->xScale += 0.025;
+                t->img->yScale += 0.025;
+            }
+        }
+        return;
+    }
+    if (t->img && !t->path.empty()) {
+        t->img->x = t->path.back().x;
+        t->img->y = t->path.back().y;
+    }
+    if (t->vAnime) enterframe_remove(t->vAnime);
+    t->vAnime.reset();
+    if (auto m = std::move(t->method)) {
+        t->method = nullptr;
+        m();
+    }
+    if (t->img) removeSelf(t->img);
+    t->img.reset();
+}
+
+void object_reward::launch(std::vector<std::shared_ptr<Token>> tokens, double gapMs) {
+    std::weak_ptr<object_reward> self = weak_from_this();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        auto t = tokens[i];
+        timer_add(gapMs * double(i + 1), [self, t] {
+            if (!self.lock()) return;
+            t->vAnime = enterframe_add([self, t](const eng::FrameEvent& e) {
+                if (auto me = self.lock()) me->fly(t, e.time);
+            });
+        });
+    }
+}
+
+void object_reward::fly_ruby(const TokenFlight& p) {
+    const int count = wholeCount(p.count);
+    const auto shares = wholeShares(p.value, count);
+    auto layer = p.group.lock();
+    if (!layer) layer = front_gp_.lock();
+    const eng::Point icon = links_.rubyIcon ? links_.rubyIcon() : eng::Point{0, 0};
+    std::vector<std::shared_ptr<Token>> tokens;
+    for (int i = 0; i < count; ++i) {
+        auto t = std::make_shared<Token>();
+        if (R().spawner && layer) t->img = R().spawner->getRuby(layer.get());
+        if (t->img) t->img->isVisible = false;
+        t->path = getTrajectory({.s_x = p.x, .s_y = p.y, .e_x = icon.x, .e_y = icon.y});
+        t->value = shares[size_t(i)];
+        t->method = [v = t->value] {
+            if (R().controlmoney) R().controlmoney->add_rubies(v);
+        };
+        tokens.push_back(std::move(t));
+    }
+    launch(std::move(tokens), 80);
+}
+
+void object_reward::fly_seed(const TokenFlight& p) {
+    const int count = wholeCount(p.count);
+    const auto shares = wholeShares(p.value, count);
+    auto layer = front_gp_.lock();
+    const eng::Point icon = links_.seedIcon ? links_.seedIcon() : eng::Point{0, 0};
+    std::vector<std::shared_ptr<Token>> tokens;
+    for (int i = 0; i < count; ++i) {
+        auto t = std::make_shared<Token>();
+        if (R().spawner && layer) t->img = R().spawner->getSeed(layer.get());
+        if (t->img) t->img->isVisible = false;
+        t->path = getTrajectory({.s_x = p.x, .s_y = p.y, .e_x = icon.x, .e_y = icon.y});
+        t->value = shares[size_t(i)];
+        auto add = links_.appendSeeds;
+        t->method = [v = t->value, add] {
+            if (v <= 0) return;
+            if (add)
+                add(int(v));
+            else if (R().seedling)
+                R().seedling->append_seedlings(int(v));
+        };
+        tokens.push_back(std::move(t));
+    }
+    launch(std::move(tokens), 80);
+}
+
+void object_reward::fly_ether(const TokenFlight& p) {
+    const int count = wholeCount(p.count);
+    if (count == 0) return;
+    const long long part =
+        std::isfinite(p.value) ? (long long)std::ceil(p.value / count) : 0;  // the same for all
+    auto layer = front_gp_.lock();
+    const double cx =
+        eng::Engine::exists() ? eng::Engine::current().screen().contentWidth / 2 : 384;
+    const double ey = (links_.progressY ? links_.progressY() : 0) + 15;
+    std::vector<std::shared_ptr<Token>> tokens;
+    for (int i = 0; i < count; ++i) {
+        auto t = std::make_shared<Token>();
+        if (R().spawner && layer) t->img = R().spawner->getEther(layer.get());
+        if (t->img) {
+            t->img->isVisible = false;
+            if (p.vip)
+                t->img->setFillColor(float(tk::random(180, 255)) / 255,
+                                     float(tk::random(180, 255)) / 255,
+                                     float(tk::random(180, 255)) / 255);
+        }
+        t->path = getTrajectory({.s_x = p.x, .s_y = p.y, .e_x = cx, .e_y = ey});
+        auto add = links_.appendEther;
+        auto refresh = links_.refreshProgress;
+        t->method = [part, add, refresh] {
+            if (add) add(part);
+            if (refresh) refresh();
+        };
+        tokens.push_back(std::move(t));
+    }
+    launch(std::move(tokens), 60);
+}
+
+}  // namespace ql

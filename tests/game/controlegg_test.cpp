@@ -1,0 +1,95 @@
+// Eggs: the default egg, hatching, payment of a placed egg, unlocked kinds and the zone change.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "game/constdata.h"
+#include "game/controlegg.h"
+#include "game/controlmoney.h"
+#include "game/imghelper_buttons.h"
+#include "support/toolkit_fixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+class Eggs : public tkt::Screen {
+protected:
+    void SetUp() override {
+        tkt::Screen::SetUp();
+        reg.registry().constdata = std::make_shared<ql::constdata>(ql::ScreenMetrics{});
+        ql::MoneyLinks m;
+        m.getItemValue = [](const std::string& k) { return k == "candys" ? json("5000") : json(); };
+        money = std::make_shared<ql::controlmoney>(m);
+        money->init();
+        reg.registry().controlmoney = money;
+        layer = eng::newGroup(&e.stage());
+        ql::EggLinks l;
+        l.hatch = [this](const std::string& t, eng::Point at) {
+            hatched.push_back(t + "@" + std::to_string(int(at.x)) + "," +
+                              std::to_string(int(at.y)));
+        };
+        l.cellPoint = [](int c, int r) { return eng::Point{c * 18.0, r * 18.0}; };
+        l.nearestFreeCell = [](double, double) { return std::optional(std::pair(3, 4)); };
+        l.randomFreeCell = [] { return std::optional(std::pair(7, 9)); };
+        eggs = std::make_shared<ql::controlegg>(l);
+    }
+    std::shared_ptr<ql::controlmoney> money;
+    std::shared_ptr<ql::controlegg> eggs;
+    eng::GroupPtr layer;
+    json settings = json::object();
+    std::vector<std::string> hatched;
+};
+
+TEST_F(Eggs, TheDefaultEggHatchesOnATap) {
+    eggs->init(layer, settings);
+    EXPECT_EQ(settings["eggs"], json::parse(R"([{"x":16,"y":25,"egg":"pok1"}])"));
+    ASSERT_EQ(eggs->listeggs.size(), 1u);
+    auto egg = eggs->listeggs[0];
+    ql::getPressButton(*egg->group)->onRelease({});
+    EXPECT_EQ(hatched, std::vector<std::string>{"pok1@288,450"});
+    EXPECT_TRUE(eggs->listeggs.empty());
+    EXPECT_TRUE(egg->group->removed());
+    EXPECT_EQ(eggs->records(), json::array());
+}
+
+TEST_F(Eggs, PaymentOfAPlacedEgg) {
+    settings["eggs"] = json::array();
+    settings["consumable_eggs"] = {{"egg_u", 1}};
+    eggs->init(layer, settings);
+    // Candies pay a priced egg.
+    EXPECT_TRUE(eggs->purjase({{"name", "egg_1a"}, {"pok_type", "pok1"}, {"price", "1100"}}));
+    EXPECT_EQ(money->candybobs.full, "3900");
+    // An owned unique egg pays itself and its count goes.
+    EXPECT_TRUE(eggs->purjase({{"name", "egg_u"}, {"pok_type", "pok1"}}));
+    EXPECT_FALSE(settings["consumable_eggs"].contains("egg_u"));
+    // Neither a price nor an owned count: refused, nothing placed.
+    eng::ScopedLogCapture log;
+    EXPECT_FALSE(eggs->purjase({{"name", "egg_u"}, {"pok_type", "pok1"}}));
+    EXPECT_FALSE(eggs->purjase({{"name", "egg_1a"}, {"pok_type", "pok1"}, {"price", "9999"}}));
+    EXPECT_EQ(eggs->listeggs.size(), 2u);
+    EXPECT_EQ(money->candybobs.full, "3900");
+}
+
+TEST_F(Eggs, AnUnknownEggIdOrTypeIsSkipped) {
+    settings["eggs"] = json::parse(R"([{"x":1,"y":2,"egg":"nobody"},{"x":1,"y":2,"egg":"pok1"}])");
+    eng::ScopedLogCapture log;
+    eggs->init(layer, settings);
+    EXPECT_EQ(eggs->listeggs.size(), 1u);
+    EXPECT_FALSE(eggs->fell_out_egg("egg_none", 300, 400));
+    EXPECT_FALSE(eggs->purjase({{"name", "x"}, {"pok_type", "nobody"}, {"price", "1"}}));
+    EXPECT_TRUE(eggs->fell_out_egg("egg_1a", 300, 400));
+    EXPECT_EQ(eggs->listeggs.size(), 2u);
+}
+
+TEST_F(Eggs, AfterABlinkTheRecordFollowsTheEgg) {
+    eggs->init(layer, settings);
+    eggs->blink_eggs();
+    EXPECT_EQ(eggs->records(), json::parse(R"([{"x":7,"y":9,"egg":"pok1"}])"));
+    EXPECT_DOUBLE_EQ(eggs->listeggs[0]->group->x, 7 * 18.0);
+}
+
+}  // namespace

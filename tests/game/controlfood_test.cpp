@@ -1,0 +1,100 @@
+// Food piles: buying, who eats, bites and the end of a pile.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/controlfood.h"
+#include "game/controlmoney.h"
+#include "game/timercontrol.h"
+#include "support/toolkit_fixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+class Food : public tkt::Screen {
+protected:
+    void SetUp() override {
+        tkt::Screen::SetUp();
+        ql::MoneyLinks m;
+        m.getItemValue = [](const std::string& k) { return k == "candys" ? json("500") : json(); };
+        money = std::make_shared<ql::controlmoney>(m);
+        money->init();
+        reg.registry().controlmoney = money;
+        reg.registry().timercontrol = std::make_shared<ql::timercontrol>();
+        layer = eng::newGroup(&e.stage());
+        ql::FoodLinks l;
+        l.liveBuddies = [this] {
+            std::vector<ql::FoodLinks::Eater> out;
+            for (size_t i = 0; i < wishes.size(); ++i)
+                out.push_back({.wish = wishes[i],
+                               .hasTarget = targets[i] != nullptr,
+                               .take = [this, i](const ql::FoodPilePtr2& p) { targets[i] = p; }});
+            return out;
+        };
+        l.releaseEaters = [this](const ql::FoodPilePtr2& p) {
+            for (auto& t : targets)
+                if (t == p) t = nullptr;
+        };
+        l.checkActive = [this](const json& r) { missions.push_back(r.dump()); };
+        food = std::make_shared<ql::controlfood>(l);
+        food->init({.group = layer});
+    }
+    std::shared_ptr<ql::controlmoney> money;
+    std::shared_ptr<ql::controlfood> food;
+    eng::GroupPtr layer;
+    std::vector<std::string> wishes;
+    std::vector<ql::FoodPilePtr2> targets;
+    std::vector<std::string> missions;
+};
+
+TEST_F(Food, APileFeedsAtMostThreeWishingBuddies) {
+    wishes = {"food_1", "food_2", "food_1", "food_1", "food_1"};
+    targets.assign(wishes.size(), nullptr);
+    ASSERT_TRUE(food->purjase({{"name", "food_1"}, {"price", "100"}, {"food_value", 6}}, 300, 500));
+    EXPECT_EQ(money->candybobs.full, "400");
+    ASSERT_EQ(food->listfoods.size(), 1u);
+    auto pile = food->listfoods[0];
+    EXPECT_EQ(targets[0], pile);
+    EXPECT_EQ(targets[1], nullptr);  // wishes for another food
+    EXPECT_EQ(targets[2], pile);
+    EXPECT_EQ(targets[3], pile);
+    EXPECT_EQ(targets[4], nullptr);         // the fourth of that wish waits
+    EXPECT_DOUBLE_EQ(pile->group->y, 540);  // 40 units below the drop point's cell
+}
+
+TEST_F(Food, TooFewCandiesBuyNothing) {
+    EXPECT_FALSE(food->purjase({{"name", "food_1"}, {"price", "501"}, {"food_value", 6}}, 0, 0));
+    EXPECT_EQ(money->candybobs.full, "500");
+    EXPECT_TRUE(food->listfoods.empty());
+}
+
+TEST_F(Food, BitesShrinkThePileAndTheLastOneEndsIt) {
+    wishes = {"food_3"};
+    targets.assign(1, nullptr);
+    auto pile = food->append("food_3", 5, true, 200, 300);
+    targets[0] = pile;
+    EXPECT_EQ(pile->update_value(2), 2);
+    EXPECT_DOUBLE_EQ(pile->group->xScale, 0.76);
+    EXPECT_EQ(pile->update_value(2), 2);
+    EXPECT_EQ(pile->update_value(2), 1);
+    EXPECT_TRUE(pile->gone());
+    EXPECT_TRUE(food->listfoods.empty());
+    EXPECT_EQ(targets[0], nullptr);
+    EXPECT_EQ(missions, std::vector<std::string>{R"({"count":1,"id":"feed_buddys"})"});
+    e.runFor(300);
+    EXPECT_TRUE(pile->group->removed());
+}
+
+TEST_F(Food, APileGoesAtTheEndOfItsLife) {
+    auto pile = food->append("food_3", 5, true, 200, 300);
+    e.runFor(400 + 119000);
+    EXPECT_FALSE(pile->gone());
+    e.runFor(1500);
+    EXPECT_TRUE(pile->gone());
+    EXPECT_TRUE(food->listfoods.empty());
+}
+
+}  // namespace

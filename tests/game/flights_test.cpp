@@ -1,0 +1,187 @@
+// Candy flights and ground candies, ruby, seed and ether tokens: what they credit and when.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "game/bobsreward.h"
+#include "game/controlmoney.h"
+#include "game/globals.h"
+#include "game/imghelper_buttons.h"
+#include "game/object_reward.h"
+#include "game/spawner.h"
+#include "support/toolkit_fixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+class Flights : public tkt::Screen {
+protected:
+    void SetUp() override {
+        tkt::Screen::SetUp();
+        reg.registry().spawner = std::make_shared<ql::Spawner>(*ih, *sheets);
+        ql::MoneyLinks m;
+        m.getItemValue = [](const std::string& k) {
+            return k == "candys" ? json("0") : (k == "rubies" ? json(0) : json());
+        };
+        m.pushEventPlayer = [this](const std::string& n, const json& p) {
+            events.push_back(n + p.dump());
+        };
+        money = std::make_shared<ql::controlmoney>(m);
+        money->init();
+        reg.registry().controlmoney = money;
+        front = eng::newGroup(&e.stage());
+        field = eng::newGroup(&e.stage());
+        ql::CounterLinks links;
+        links.candyIcon = [] { return eng::Point{60, 40}; };
+        links.bounceCandy = [this] { ++bounces; };
+        links.rubyIcon = [] { return eng::Point{300, 40}; };
+        links.seedIcon = [] { return eng::Point{500, 40}; };
+        links.progressY = [] { return 100.0; };
+        links.appendSeeds = [this](int n) { seeds += n; };
+        links.appendEther = [this](long long n) { ether += n; };
+        bobs = std::make_shared<ql::bobsreward>(links);
+        bobs->init(
+            {.group = field,
+             .addSort = [this](const eng::ObjectPtr& o) { sorted.push_back(o); },
+             .removeSort = [this](const eng::ObjectPtr& o) { ql::find_and_remove(sorted, o); }},
+            front);
+        tokens = std::make_shared<ql::object_reward>(links);
+        tokens->init(front);
+    }
+    std::string candies() const { return money->candybobs.full; }
+
+    std::shared_ptr<ql::controlmoney> money;
+    std::shared_ptr<ql::bobsreward> bobs;
+    std::shared_ptr<ql::object_reward> tokens;
+    eng::GroupPtr front, field;
+    std::vector<eng::ObjectPtr> sorted;
+    std::vector<std::string> events;
+    int bounces = 0, seeds = 0;
+    long long ether = 0;
+};
+
+TEST_F(Flights, HundredCandiesInFourteenPiecesCreditSevenAtEachArrival) {
+    bobs->pushBobsRewards({.value = "100", .type = "subscibe", .count = 14, .x = 400, .y = 600});
+    EXPECT_EQ(candies(), "0");
+    // The first piece starts after 50 ms and flies 0.8 s: nothing is credited before it lands.
+    e.runFor(800);
+    EXPECT_EQ(candies(), "0");
+    std::vector<std::string> seen;
+    for (int f = 0; f < 120 && seen.size() < 15; ++f) {
+        e.step(1000.0 / 60);
+        if (seen.empty() || seen.back() != candies()) seen.push_back(candies());
+    }
+    ASSERT_EQ(seen.size(), 15u);  // "0", then one step per arrival
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], std::to_string(7 * i));
+    EXPECT_EQ(candies(), "98");  // the remainder of 100 / 14 is not credited
+    EXPECT_EQ(bounces, 14);
+    e.runFor(500);
+    EXPECT_EQ(candies(), "98");
+}
+
+TEST_F(Flights, ForestIncomeFliesFiveOrFourteenAndAZeroStillFlies) {
+    struct Case {
+        std::string value;
+        size_t pieces;
+        std::string credited;
+    };
+    for (const Case& c : {Case{"999", 5, "995"}, Case{"1000", 14, "994"}, Case{"0", 5, "0"}}) {
+        SCOPED_TRACE(c.value);
+        ql::currencyconvertor::setnumber(money->candybobs, "0");
+        bounces = 0;
+        bobs->fromTheForest(c.value);
+        e.runFor(50 * 14 + 1000);
+        EXPECT_EQ(bounces, int(c.pieces));
+        EXPECT_EQ(candies(), c.credited);
+    }
+}
+
+TEST_F(Flights, ASceneChangeCancelsCandiesInTheAir) {
+    bobs->pushBobsRewards({.value = "140", .type = "offline", .count = 14});
+    e.runFor(900);
+    const std::string before = candies();
+    ql::clean_scene();
+    e.runFor(2000);
+    EXPECT_EQ(candies(), before);
+    EXPECT_NE(before, "140");
+}
+
+TEST_F(Flights, AGroundCandyWaitsForATapOrTwoSeconds) {
+    auto candy = bobs->toTheGround({140, 300}, {300, 500}, {60, 40}, "25");
+    ASSERT_TRUE(candy);
+    auto button = ql::getPressButton(*candy);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(sorted.size(), 1u);
+    // Falling and rebounding (0.8 s): taps refused.
+    e.runFor(400);
+    EXPECT_TRUE(button->disableClick);
+    e.runFor(450);
+    EXPECT_FALSE(button->disableClick);
+    EXPECT_EQ(*candy->field<std::string>("flag"), "outTree");
+    // Lying on the ground: it leaves by itself after 2 s and credits on arrival.
+    e.runFor(1900);
+    EXPECT_EQ(candies(), "0");
+    e.runFor(200);
+    EXPECT_EQ(*candy->field<std::string>("flag"), "inBobs");
+    EXPECT_TRUE(button->disableClick);
+    e.runFor(500);
+    EXPECT_EQ(candies(), "25");
+    EXPECT_TRUE(sorted.empty());
+
+    // A tap while it lies sends it at once.
+    auto second = bobs->toTheGround({140, 300}, {300, 500}, {60, 40}, "5");
+    e.runFor(900);
+    ql::getPressButton(*second)->onRelease({});
+    EXPECT_EQ(*second->field<std::string>("flag"), "inBobs");
+    e.runFor(500);
+    EXPECT_EQ(candies(), "30");
+}
+
+TEST_F(Flights, RubyTokensCreditOnArrival) {
+    tokens->fly_ruby({.x = 400, .y = 600, .count = 5, .value = 4});
+    e.runFor(80);
+    EXPECT_EQ(money->rubies, 0);
+    e.runFor(2000);
+    EXPECT_EQ(money->rubies, 20);
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(),
+                      [](const std::string& s) { return s.rfind("ruby: received ", 0) == 0; }),
+        5);
+}
+
+TEST_F(Flights, AFractionalValuePerTokenCreditsWholeUnitsAndTheCallsTotal) {
+    // A tenth of five rubies on each of ten tokens: whole rubies only, five in all.
+    tokens->fly_ruby({.x = 400, .y = 600, .count = 10, .value = 0.5});
+    e.runFor(3000);
+    EXPECT_EQ(money->rubies, 5);
+    tokens->fly_seed({.x = 400, .y = 600, .count = 10, .value = 0.3});
+    e.runFor(3000);
+    EXPECT_EQ(seeds, 3);
+
+    struct Case {
+        double value;
+        int count;
+        std::vector<long long> shares;
+    };
+    for (const Case& c : {Case{0.5, 4, {0, 0, 0, 2}}, Case{4, 3, {4, 4, 4}},
+                          Case{2.5, 3, {2, 2, 4}}, Case{1, 0, {}}}) {
+        EXPECT_EQ(ql::wholeShares(c.value, c.count), c.shares) << c.value << " x " << c.count;
+    }
+}
+
+TEST_F(Flights, EtherTokensCarryTheRoundedUpShareAndCountZeroFliesNothing) {
+    tokens->fly_ether({.x = 400, .y = 600, .count = 10, .value = 7});
+    e.runFor(3000);
+    EXPECT_EQ(ether, 10);
+    tokens->fly_ruby({.x = 400, .y = 600, .count = 0, .value = 3});
+    tokens->fly_seed({.x = 400, .y = 600, .count = 2.7, .value = 1});
+    e.runFor(3000);
+    EXPECT_EQ(money->rubies, 0);
+    EXPECT_EQ(seeds, 2);
+}
+
+}  // namespace
