@@ -19,6 +19,7 @@
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
@@ -48,6 +49,7 @@
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 
 // Modules of other subsystems that the start-up calls, when they are part of the build.
 #include "game/controlfiles.h"
@@ -327,6 +329,16 @@ void start(eng::Engine& e) {
         if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
     };
     r.interface = std::make_shared<interface>();          // the main scene builds the HUD (init)
+    r.controlquest = std::make_shared<controlquest>();    // the main scene binds it (init)
+    {
+        // The HUD's egg-progress bar and egg icon show the ether.
+        auto& hl = r.interface->links();
+        hl.getProcent = [] { return R().controlquest ? R().controlquest->getProcent() : 0.0; };
+        hl.getString = [] { return R().controlquest ? R().controlquest->getString() : ""; };
+        hl.getIconName = [] {
+            return R().controlquest ? R().controlquest->getIconName() : "last_egg_small";
+        };
+    }
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     // The flights: the main scene links them to the HUD's counters and its layers.
     r.bobsreward = std::make_shared<bobsreward>();
@@ -347,6 +359,15 @@ void start(eng::Engine& e) {
         links.bounceRuby = [] {
             if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
                 topPanel::bounce(hud->inter_menu->rubys->icon);
+        };
+        // So do the shop's.
+        links.writeCandy = [] {
+            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
+                shop->writeCandy();
+        };
+        links.writeRuby = [] {
+            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
+                shop->writeRuby();
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }

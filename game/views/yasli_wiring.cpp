@@ -4,6 +4,7 @@
 
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/controlbuddy_forest.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
 #include "game/fonecontrol.h"
@@ -32,6 +33,11 @@ yasliLinks wiredLinks() {
     auto fruits = std::make_shared<fruits_trees>();
     links.steps[2] = [fruits](yasli&) { fruits->init(); };
     links.timespec = [fruits](std::int64_t away) { fruits->timespec(away); };
+
+    if (r.controlquest)
+        links.steps[4] = [](yasli&) {
+            if (R().controlquest) R().controlquest->init();
+        };
 
     if (r.seedling) {
         links.steps[10] = [](yasli&) {
