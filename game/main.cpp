@@ -328,8 +328,8 @@ void start(eng::Engine& e) {
                                                                    const std::string&) {
         if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
     };
-    r.interface = std::make_shared<interface>();          // the main scene builds the HUD (init)
-    r.controlquest = std::make_shared<controlquest>();    // the main scene binds it (init)
+    r.interface = std::make_shared<interface>();        // the main scene builds the HUD (init)
+    r.controlquest = std::make_shared<controlquest>();  // the main scene binds it (init)
     {
         // The HUD's egg-progress bar and egg icon show the ether.
         auto& hl = r.interface->links();

@@ -112,7 +112,9 @@ TEST_F(Ether, GainsPerActionWithTheQuestBooster) {
         double gain;
     };
     ownOpen(2);  // threshold 350, nothing unlocks below it
+    // A second food kind just bought: 5 + 5 x 2.
     owned["food_1"] = true;
+    owned["food_2"] = true;
     for (const Case& c :
          {Case{"level_up", 1, 5}, Case{"level_up", 3, 15}, Case{"mini_block_2", 1, 20},
           Case{"mini_block_3", 3, 90}, Case{"grow_tree", 1, 10}, Case{"big_blocker", 1, 50},
