@@ -94,8 +94,11 @@ void shopBoostersPanel::build() {
         auto block = eng::newGroup(row.get());
         row->title = tk::fontText(header(b), "res/fonts/medium_25.fnt", {1, 1, 1}, block.get());
         row->title->name = "title";
-        auto body = tk::fontText(R().constdata->getText({b.name}, "body"),
-                                 "res/fonts/regular_23.fnt", {1, 1, 1}, block.get());
+        // Wrapped short of the buy button.
+        auto body = tk::ih().getFontTextRect({.txt = R().constdata->getText({b.name}, "body"),
+                                              .font = "res/fonts/regular_23.fnt",
+                                              .group = block.get(),
+                                              .width = 265});
         body->y = row->title->height() + 4;
         const double lineY = body->y + body->height() + 4;
         if (b.type == "onTime") {
@@ -114,7 +117,11 @@ void shopBoostersPanel::build() {
         }
         const eng::Bounds bb = block->localBounds();
         block->x = 35 + picW + 8;
-        block->y = picH / 2 - (bb.empty() ? 0 : bb.height()) / 2;
+        // The row is as high as the taller of the picture and the text; both centred on it.
+        const double textH = bb.empty() ? 0 : bb.height();
+        const double h = std::max(picH, textH);
+        block->y = (h - textH) / 2 - (bb.empty() ? 0 : bb.yMin);
+        bubble.group->y = (h - picH) / 2;
         row->buy = w.createBtnWithIcon({.icon = "rub",
                                         .count = std::to_string(b.marketprice),
                                         .scale = 0.8,
@@ -129,10 +136,9 @@ void shopBoostersPanel::build() {
         if (const eng::Bounds btn = row->buy->localTransform().mapBounds(row->buy->localBounds());
             !btn.empty()) {
             row->buy->x += 515 - btn.xMax;
-            row->buy->y += picH / 2 - (btn.yMin + btn.yMax) / 2;
+            row->buy->y += h / 2 - (btn.yMin + btn.yMax) / 2;
         }
         row->buy->name = "buy";
-        const double h = std::max(picH, bb.empty() ? 0 : bb.height());
         if (i + 1 < list.size())
             if (auto dots = shop->frame("dots", row.get())) {
                 dots->fill = tk::rgb255(241, 113, 0);
