@@ -195,6 +195,40 @@ TEST_F(ShopWindow, TheFirstRefreshRunsWhileHiddenAndTheTutorialHidesTabs) {
     EXPECT_TRUE(s->tabs[1]->isVisible);
 }
 
+TEST_F(ShopWindow, TabButtonsTellTheTutorialAndTheBoosterListRollsUp) {
+    build();
+    auto s = shop();
+    std::vector<std::string> tutorial;
+    int hintStops = 0;
+    s->bind({.tutorialEvent =
+                 [&](const json& ev) {
+                     tutorial.push_back(ev.value("type", ""));
+                     return false;  // not handled: the shop stays open
+                 },
+             .hintStop = [&] { ++hintStops; }});
+    openShop();
+    frames(600);
+    EXPECT_NEAR(s->boostersPanel->scroll->getContentPosition().y,
+                -s->boostersPanel->contentHeight() + 755, 0.5);
+    auto press = [&](int i) {
+        const auto b = s->tabs[std::size_t(i)]->contentBounds();
+        const double x = (b.xMin + b.xMax) / 2, y = b.yMin + 6;
+        e.injectTouch(eng::TouchPhase::Began, 1, x, y);
+        e.injectTouch(eng::TouchPhase::Ended, 1, x, y);
+        frames(200);
+    };
+    press(2);
+    EXPECT_EQ(s->current_open, "btn_eggs");
+    EXPECT_EQ(tutorial, std::vector<std::string>{"tabegg"});
+    press(3);
+    EXPECT_EQ(s->current_open, "booster");
+    frames(700);
+    EXPECT_NEAR(s->boostersPanel->scroll->getContentPosition().y, 0, 0.5);
+    EXPECT_EQ(hintStops, 2);
+    s->hide();
+    EXPECT_EQ(tutorial.back(), "closeshop");
+}
+
 TEST_F(ShopWindow, CountersFollowTheBalances) {
     build();
     auto s = shop();
@@ -320,6 +354,17 @@ TEST_F(ShopEggs, OpenJoinsAKindOnceAndRebuildsItsRow) {
     EXPECT_FALSE(R().constdata->owned("egg_1b"));
     shop()->open(eggOpen{.name = "egg_1b"});
     EXPECT_EQ(cell("egg_1b")->kind, shopEggCell::Kind::Upgrade);
+}
+
+TEST_F(ShopEggs, ALevelGivenWithoutAPriceRaisesTheStoredLevelAlsoWithoutACell) {
+    build();
+    const long long rubies = money().rubies;
+    panel().update("pok1", 2);
+    EXPECT_EQ(R().constdata->getLevelEgg("pok1"), 5);
+    EXPECT_EQ(cell("egg_1a")->badge->text(), "5");
+    panel().update("pokvip1", 3);  // a unique kind has no upgrade cell
+    EXPECT_EQ(R().constdata->getLevelEgg("pokvip1"), 4);
+    EXPECT_EQ(money().rubies, rubies);
 }
 
 TEST_F(ShopEggs, SingleUseEggsAddUpAndAPackIsBoughtOnlyWhenTheRubiesCoverIt) {
