@@ -100,7 +100,7 @@ void shopBoostersPanel::build() {
                                               .group = block.get(),
                                               .width = 265});
         body->y = row->title->height() + 4;
-        const double lineY = body->y + body->height() + 4;
+        const double lineY = body->y + body->height() + 10;
         if (b.type == "onTime") {
             row->timeLine = tk::fontText("", "res/fonts/medium_25.fnt", {1, 1, 1}, block.get());
             row->timeLine->name = "time";
@@ -109,9 +109,11 @@ void shopBoostersPanel::build() {
             auto ic = shop->frame(b.descript->icon, block.get());
             auto x = tk::fontText("x" + std::to_string(b.descript->count),
                                   "res/fonts/medium_25.fnt", {1, 1, 1}, block.get());
-            x->y = lineY;
+            // The icon and its count centred on one line that starts below the body.
+            const double lh = std::max(x->height(), ic ? ic->height() : 0.0);
+            x->y = lineY + (lh - x->height()) / 2;
             if (ic) {
-                ic->y = lineY + x->height() / 2 - ic->height() / 2;
+                ic->y = lineY + (lh - ic->height()) / 2;
                 x->x = ic->width() + 4;
             }
         }
