@@ -82,9 +82,7 @@ std::optional<int> controlblocker::paramsBlockFone(int kind) {
     return std::nullopt;
 }
 
-double controlblocker::linePoint(int line) {
-    return getYOffset() + kLineY[line == 1 ? 0 : 1];
-}
+double controlblocker::linePoint(int line) { return getYOffset() + kLineY[line == 1 ? 0 : 1]; }
 
 eng::Json* controlblocker::record() {
     if (!R().GD) return nullptr;
@@ -181,8 +179,8 @@ void controlblocker::genblocker() {
         R().stategrid->createArrayField("blocker");
     }
     auto d = std::make_shared<BlockerDisplay>();
-    if (auto text = eng::readText(ImgHelper::resourceFolder() /
-                                  "res/blockers/particle/fog_blocker.json")) {
+    if (auto text =
+            eng::readText(ImgHelper::resourceFolder() / "res/blockers/particle/fog_blocker.json")) {
         d->foges = eng::parseJson(*text, "fog_blocker.json");
     }
     int kind = 1;
@@ -194,8 +192,7 @@ void controlblocker::genblocker() {
     const int look = paramsBlockFone(kind).value_or(1);
     d->params = constdata()[size_t(look - 1)];
     loadSheets(d->params.name);
-    d->blocker_position_x =
-        (stategrid::tree_count() + 2) * constWidthPix + 250 - getXOffset();
+    d->blocker_position_x = (stategrid::tree_count() + 2) * constWidthPix + 250 - getXOffset();
     auto layer = group_.lock();
     d->group = eng::newGroup(layer.get());
     d->group->name = "blocker";
@@ -263,7 +260,7 @@ void controlblocker::buildClouds() {
         (*sway)[1] = -(*sway)[1];
     };
     swing();
-    c.sway = timer_add(c.lower, 3400, swing, 0);
+    c.sway = timer_add(std::weak_ptr<eng::Group>(c.lower), 3400, swing, 0);
     d.clouds = std::move(c);
 }
 
@@ -328,9 +325,9 @@ void controlblocker::deleteCloud() {
             tween(
                 first, 400, {.alpha = 0.0},
                 [weak, first, second] {
-                    auto emitter =
-                        eng::newEmitterFromPex(second->parent(), "res/particle/tree_blocker/tree_off.pex",
-                                               "res/particle/tree_blocker/texture.png");
+                    auto emitter = eng::newEmitterFromPex(second->parent(),
+                                                          "res/particle/tree_blocker/tree_off.pex",
+                                                          "res/particle/tree_blocker/texture.png");
                     if (emitter && eng::Engine::exists()) {
                         emitter->setPosition(eng::Engine::current().screen().contentWidth / 2,
                                              getYOffset() - 10);
@@ -638,8 +635,7 @@ void controlblocker::startJump(const BlockerRunnerPtr& pok) {
     });
 }
 
-void controlblocker::flightStep(const BlockerRunnerPtr& pok, const eng::FrameEvent& e,
-                                bool back) {
+void controlblocker::flightStep(const BlockerRunnerPtr& pok, const eng::FrameEvent& e, bool back) {
     auto b = pok->buddy;
     if (pok->flightStart < 0) {
         pok->flightStart = e.time;
@@ -670,8 +666,8 @@ void controlblocker::flightStep(const BlockerRunnerPtr& pok, const eng::FrameEve
         if (!back) {
             outOfField(b->group);
             const int piece = pok->point == 1 ? 4 : 6;
-            for (const auto& o : std::vector<eng::ObjectPtr>{pok->pieces2, pok->pieces1, b->group,
-                                                             pok->smokemm}) {
+            for (const auto& o :
+                 std::vector<eng::ObjectPtr>{pok->pieces2, pok->pieces1, b->group, pok->smokemm}) {
                 if (o) {
                     o->isVisible = true;
                     insertBefore(o, piece);
@@ -736,7 +732,8 @@ void controlblocker::stuck(const BlockerRunnerPtr& pok) {
         if (!self || !p || !p->touchable) return false;
         if (ev.phase == eng::TouchPhase::Began) {
             p->touch = true;
-            if (eng::Engine::exists()) eng::Engine::current().setFocus(p->buddy->group.get(), ev.id);
+            if (eng::Engine::exists())
+                eng::Engine::current().setFocus(p->buddy->group.get(), ev.id);
         } else if (ev.phase == eng::TouchPhase::Ended || ev.phase == eng::TouchPhase::Cancelled) {
             if (p->touch) self->pull(p);
         }
@@ -763,8 +760,7 @@ void controlblocker::struggle(const BlockerRunnerPtr& pok) {
     timer_add(1000, [wp] {
         auto p = wp.lock();
         if (!p || p->state != "stuck") return;
-        if (!p->touch)
-            tween(p->buddy->group, 100, {.x = p->xEndFly - 12, .y = p->yEndFly - 12});
+        if (!p->touch) tween(p->buddy->group, 100, {.x = p->xEndFly - 12, .y = p->yEndFly - 12});
         for (const auto& em : {p->smokemm, p->pieces1, p->pieces2})
             if (em) em->start();
         p->buddy->setAnimation("run_down", false);

@@ -96,8 +96,8 @@ struct BlockerLinks {
 struct BlockerDisplay {
     BlockerLook params;
     double blocker_position_x = 0;
-    eng::GroupPtr group;                 // in the blocker layer of the field
-    std::vector<eng::ObjectPtr> blockers;  // the 8 pieces, top to bottom
+    eng::GroupPtr group;                       // in the blocker layer of the field
+    std::vector<eng::ObjectPtr> blockers;      // the 8 pieces, top to bottom
     std::vector<eng::ObjectPtr> sortblockers;  // draw order inside the blocker
     std::array<bool, 2> pokToBlockState{false, false};
     int countTapToWorker = 1;
@@ -138,8 +138,7 @@ struct BlockerRunner {
 };
 using BlockerRunnerPtr = std::shared_ptr<BlockerRunner>;
 
-class controlblocker : public FieldBigBlocker,
-                       public std::enable_shared_from_this<controlblocker> {
+class controlblocker : public FieldBigBlocker, public std::enable_shared_from_this<controlblocker> {
 public:
     static constexpr double constWidthPix = 257;
     static constexpr int kPullShower = 14;

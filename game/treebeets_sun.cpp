@@ -190,40 +190,46 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
         eng::Engine::current().transitions().to(bubble, p);
     }
     std::weak_ptr<TreeLook> wtree = std::static_pointer_cast<TreeLook>(tree.shared_from_this());
-    newButtonFromElement(
-        {.btn = bubble,
-         .onRelease =
-             [weak, wtree](const eng::TouchEvent&) {
-                 auto self = weak.lock();
-                 auto t = wtree.lock();
-                 if (!self || !t) return;
-                 // Presses within 5 s of one are ignored, so the price is taken once.
-                 if (nowMs() - self->lastPress_ < kBubbleCooldownMs) return;
-                 self->lastPress_ = nowMs();
-                 const bool enough = self->links_.enough
-                                         ? self->links_.enough(self->price)
-                                         : R().controlmoney &&
-                                               R().controlmoney->isThereMoreCandy(self->price);
-                 if (!enough) {
-                     if (self->links_.showBooster) self->links_.showBooster();
-                     return;
-                 }
-                 if (R().sfx) R().sfx->newQueue({{.snd = "purchase"}});
-                 if (self->links_.pay)
-                     self->links_.pay(self->price);
-                 else if (R().controlmoney)
-                     R().controlmoney->sub_bobs(self->price);
-                 if (self->links_.startGrow) self->links_.startGrow(5);
-                 self->removeBubble();
-                 pushEventPlayer("bigblocker: purjase tree");
-             },
-         .clickScale = 1});
+    newButtonFromElement({.btn = bubble,
+                          .onRelease =
+                              [weak, wtree](const eng::TouchEvent&) {
+                                  auto self = weak.lock();
+                                  auto t = wtree.lock();
+                                  if (!self || !t) return;
+                                  // Presses within 5 s of one are ignored, so the price is taken
+                                  // once.
+                                  if (nowMs() - self->lastPress_ < kBubbleCooldownMs) return;
+                                  self->lastPress_ = nowMs();
+                                  const bool enough =
+                                      self->links_.enough
+                                          ? self->links_.enough(self->price)
+                                          : R().controlmoney &&
+                                                R().controlmoney->isThereMoreCandy(self->price);
+                                  if (!enough) {
+                                      if (self->links_.showBooster) self->links_.showBooster();
+                                      return;
+                                  }
+                                  if (R().sfx) R().sfx->newQueue({{.snd = "purchase"}});
+                                  if (self->links_.pay)
+                                      self->links_.pay(self->price);
+                                  else if (R().controlmoney)
+                                      R().controlmoney->sub_bobs(self->price);
+                                  if (self->links_.startGrow) self->links_.startGrow(5);
+                                  self->removeBubble();
+                                  pushEventPlayer("bigblocker: purjase tree");
+                              },
+                          .clickScale = 1});
+    // The button centred the anchors; the bubble stands on a quarter of its width, at its bottom.
+    bubble->anchorX = 0.25;
+    bubble->anchorY = 1;
+    bubble->setPosition(40, -130);
     timer_add(weak, 2000, [weak] {
         auto self = weak.lock();
         if (!self) return;
-        const bool enough = self->links_.enough
-                                ? self->links_.enough(self->price)
-                                : R().controlmoney && R().controlmoney->isThereMoreCandy(self->price);
+        const bool enough =
+            self->links_.enough
+                ? self->links_.enough(self->price)
+                : R().controlmoney && R().controlmoney->isThereMoreCandy(self->price);
         const bool shown = self->links_.boxShown && self->links_.boxShown();
         if (!enough && !shown && self->links_.boxCountdown) self->links_.boxCountdown();
     });
@@ -235,13 +241,12 @@ void treebeets_sun::refreshBubble() {
                             ? links_.enough(price)
                             : R().controlmoney && R().controlmoney->isThereMoreCandy(price);
     if (bubbleButton) {
-        bubbleButton->set_color({255, 255, 255},
-                                enough ? std::array<double, 3>{0, 139, 46}
-                                       : std::array<double, 3>{80, 94, 84});
-        for (const auto& c : bubbleButton->content
-                                 ? std::dynamic_pointer_cast<eng::Group>(bubbleButton->content)
-                                       ->children()
-                                 : std::vector<eng::ObjectPtr>{}) {
+        bubbleButton->set_color({255, 255, 255}, enough ? std::array<double, 3>{0, 139, 46}
+                                                        : std::array<double, 3>{80, 94, 84});
+        for (const auto& c :
+             bubbleButton->content
+                 ? std::dynamic_pointer_cast<eng::Group>(bubbleButton->content)->children()
+                 : std::vector<eng::ObjectPtr>{}) {
             if (auto t = std::dynamic_pointer_cast<FontText>(c))
                 t->setColor(enough ? colorList{1, 1, 1}
                                    : colorList{152 / 255.0, 159 / 255.0, 154 / 255.0});

@@ -73,8 +73,7 @@ public:
     // The price by zone ceil(tree_count / 9): "20000" .. "3500000", "100000000" beyond zone 6.
     static std::string getPricePayTree(int treeCount);
     // Stage effects by tree type, then stage 0..4.
-    static const std::map<std::string, std::array<std::vector<SunStageObject>, 5>>&
-    specialObject();
+    static const std::map<std::string, std::array<std::vector<SunStageObject>, 5>>& specialObject();
 
     // Brings the tree's effect objects in line with its type and stage.
     void setOnEffect(TreeLook& tree);

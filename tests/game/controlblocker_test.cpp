@@ -96,9 +96,18 @@ protected:
 }  // namespace
 
 TEST(BlockerLooks, KindsPickTheirLookAndRowsHoldTheirOffsets) {
-    const std::pair<int, std::optional<int>> kinds[] = {
-        {1, 1}, {2, std::nullopt}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 3},
-        {8, 4}, {13, 9}, {24, 20},  {25, std::nullopt}, {0, std::nullopt}};
+    const std::pair<int, std::optional<int>> kinds[] = {{1, 1},
+                                                        {2, std::nullopt},
+                                                        {3, 1},
+                                                        {4, 1},
+                                                        {5, 2},
+                                                        {6, 2},
+                                                        {7, 3},
+                                                        {8, 4},
+                                                        {13, 9},
+                                                        {24, 20},
+                                                        {25, std::nullopt},
+                                                        {0, std::nullopt}};
     for (auto [kind, look] : kinds) EXPECT_EQ(controlblocker::paramsBlockFone(kind), look) << kind;
     const auto& rows = controlblocker::constdata();
     ASSERT_EQ(rows.size(), 20u);
@@ -227,8 +236,8 @@ TEST_F(Blocker, EachPullTakesAHitPointAndPaysItsShower) {
     EXPECT_EQ(pok->buddy->group->x, pok->xEndFly);
 
     cb->pull(pok);
-    EXPECT_TRUE(cb->listPok.empty());
     e.runFor(310);
+    EXPECT_TRUE(cb->listPok.empty());
     ASSERT_EQ(nb.showers.size(), 1u);
     EXPECT_EQ(nb.showers[0], controlblocker::linePoint(2));
     e.runFor(1000);
@@ -240,6 +249,7 @@ TEST_F(Blocker, EachPullTakesAHitPointAndPaysItsShower) {
 
 TEST_F(Blocker, SixPullsClearTheBlockerAndPayOnce) {
     nb.trained = true;
+    settings()["list_tpfones"] = {1, 8};  // the first zone closes
     stand(2);
     for (int pulls = 0; pulls < 6; ++pulls) {
         cb->blocker->countTapToWorker = 1;
