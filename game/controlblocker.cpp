@@ -10,6 +10,7 @@
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
 #include "game/buddy/spawnbuddy.h"
+#include "game/constdata.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
@@ -150,6 +151,13 @@ void controlblocker::tutorial(const char* type) const {
 
 void controlblocker::loadSheets(const std::string& name) {
     if (!R().ih) return;
+    // One look's sheet at a time: another look's goes first.
+    if (sheets && sheetNames_ != std::vector<std::string>{"res.blockers." + name}) {
+        const auto keep = blocker;
+        blocker.reset();
+        clearSheets();
+        blocker = keep;
+    }
     sheets = std::make_shared<sheetList>(
         R().ih->collectSheets("res.blockers", {SheetSource::record("res.blockers." + name)}));
     sheetNames_ = {"res.blockers." + name};
@@ -418,10 +426,12 @@ void controlblocker::clearingGrow() {
     const double x = (stategrid::tree_count() + 3) * constWidthPix - 118;
     std::vector<int> rows = {0, 1, 2};
     if (randomInt(1, 3) != 1) rows.erase(rows.begin() + randomInt(0, 2));
-    const double rowY[3] = {350, 600, 850};  // the three tree rows' padding
+    // The three tree rows' y; without a catalogue, those of a short screen.
+    std::array<double, 3> rowY{getYOffset() + 720, getYOffset() + 620, getYOffset() + 500};
+    if (R().constdata) rowY = R().constdata->static_padding_y;
     for (int r : rows) {
         if (links_.fellOutElement)
-            links_.fellOutElement(x, getYOffset() + rowY[r] - 100);
+            links_.fellOutElement(x, rowY[size_t(r)] - 100);
         else
             eng::log("controlblocker: no artifacts module, an element is not dropped");
     }

@@ -152,7 +152,13 @@ yasliLinks wiredLinks() {
         links.steps[24] = [](yasli& s) {
             auto& cb = R().controlblocker;
             if (!cb) return;
-            cb->bind(blockerLinks());
+            BlockerLinks l = blockerLinks();
+            std::weak_ptr<sortList> boxes = s.data_to_sort;
+            l.redrawBox = [boxes] {
+                if (auto list = boxes.lock())
+                    MainData{.sortarray = list}.executeFunctionToID("box", "redraw");
+            };
+            cb->bind(std::move(l));
             FieldLayerLinks field;
             field.group = s.pok_group;
             std::weak_ptr<sortList> sort = s.data_to_sort;
