@@ -40,7 +40,7 @@ protected:
         for (int i = 0; i < n; ++i) e.step(1000.0 / 60);
     }
     std::string shot(const std::string& name) {
-        const auto path = (dir / name).string();
+        auto path = (dir / name).string();
         EXPECT_TRUE(eng::saveScreenshotPng(e.render(), e.screen(), path));
         return path;
     }
