@@ -99,6 +99,7 @@ eng::Json* controlblocker::record() {
 void controlblocker::init(const InitParams& params) {
     group_ = params.group;
     field_ = params.field;
+    overlay_ = params.overlay;
     blocker.reset();
     listPok.clear();
     runners.clear();
@@ -314,7 +315,8 @@ void controlblocker::insertBefore(const eng::ObjectPtr& obj, int piece) {
 void controlblocker::deleteCloud() {
     if (!eng::Engine::exists()) return;
     std::weak_ptr<controlblocker> weak = weak_from_this();
-    auto* stage = &eng::Engine::current().stage();
+    auto overlay = overlay_.lock();
+    eng::Group* stage = overlay ? overlay.get() : &eng::Engine::current().stage();
     auto first = ImgHelper::getFullScreenRect(stage);
     auto second = ImgHelper::getFullScreenRect(stage);
     for (const auto& r : {first, second}) {

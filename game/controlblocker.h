@@ -151,6 +151,9 @@ public:
     struct InitParams {
         std::weak_ptr<eng::Group> group;  // the blocker layer of the field
         FieldLayerLinks field;            // the depth-sorted layer, for the runners
+        // A screen-fixed layer of the scene for the fog lift's flash (the stage without one), so
+        // a flash cut short by a scene change goes with the scene.
+        std::weak_ptr<eng::Group> overlay;
     };
     // Keeps the layers; builds the display of a standing record, or finishes a clearing that a
     // restart cut short.
@@ -221,6 +224,7 @@ private:
     BlockerLinks links_;
     std::weak_ptr<eng::Group> group_;
     FieldLayerLinks field_;
+    std::weak_ptr<eng::Group> overlay_;
     std::vector<std::string> sheetNames_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

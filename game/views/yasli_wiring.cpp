@@ -168,7 +168,8 @@ yasliLinks wiredLinks() {
             field.removeSort = [sort](const eng::ObjectPtr& o) {
                 if (auto l = sort.lock()) std::erase(*l, o);
             };
-            cb->init({.group = s.blocker_group, .field = std::move(field)});
+            cb->init(
+                {.group = s.blocker_group, .field = std::move(field), .overlay = s.front_group});
         };
     }
 
