@@ -278,7 +278,9 @@ void treebeets_sun::endOfGrowth(TreeLook& tree) {
         if (self && self->links_.deleteCloud) self->links_.deleteCloud();
     });
     if (eng::Engine::exists()) {
-        auto cover = ImgHelper::getBlockFullScreenRect(&eng::Engine::current().stage());
+        auto layer = links_.overlay.lock();
+        auto cover = ImgHelper::getBlockFullScreenRect(layer ? layer.get()
+                                                             : &eng::Engine::current().stage());
         std::weak_ptr<eng::Rect> wc = cover;
         timer_add(3000, [wc] {
             if (auto c = wc.lock()) c->removeSelf();

@@ -42,6 +42,9 @@ struct SunTreeLinks {
     std::function<void()> removeGrowth;
     // The visible timer panel of the growth, brought to the front after the effects.
     std::function<void()> timerToFront;
+    // A screen-fixed layer of the scene for the touch cover of the change of phase (the stage
+    // without one), so a cover cut short by a scene change goes with the scene.
+    std::weak_ptr<eng::Group> overlay;
 };
 
 // The sun gift over the sun tree: a skeleton in its own group, "sun_idle" in a loop.

@@ -137,8 +137,14 @@ TEST_F(SunTree, TheEndOfGrowthStartsTheSecondPhase) {
     EXPECT_EQ(settings()["blocker"]["current_phase"], 2);
     ASSERT_TRUE(gift());
     EXPECT_TRUE(gift()->finalPlayed);
+    // Touches are swallowed during the change of phase, for 3000 ms.
+    ASSERT_GT(e.stage().numChildren(), 0);
+    auto cover = e.stage().children().back();
     e.runFor(1400);
     EXPECT_EQ(clouds, 0);
     e.runFor(200);
     EXPECT_EQ(clouds, 1);
+    EXPECT_FALSE(cover->removed());
+    e.runFor(1500);
+    EXPECT_TRUE(cover->removed());
 }
