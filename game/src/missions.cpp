@@ -37,6 +37,24 @@ long long daysFromCivil(int year, int month, int day) {
     return era * 146097 + doe - 719468;
 }
 
+std::string isoFromDay(long long days) {
+    // Howard Hinnant's civil_from_days.
+    const long long z = days + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long d = doy - (153 * mp + 2) / 5 + 1;
+    const long long m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    auto pad = [](long long v, std::size_t width) {
+        std::string t = std::to_string(v);
+        return t.size() < width ? std::string(width - t.size(), '0') + t : t;
+    };
+    return pad(y, 4) + "-" + pad(m, 2) + "-" + pad(d, 2);
+}
+
 long long dayNumber(const std::tm& t) { return daysFromCivil(t.tm_year + 1900, 1, 1) + t.tm_yday; }
 
 std::string isoDate(const std::tm& t) {
@@ -458,7 +476,8 @@ void missions::checkActualQuest() {
     if (!last || todayN > *last || !m.contains("daily")) {
         drawDaily(m, today);
     } else {
-        if (*last == todayN) m["last_update_quest_date"] = questday::isoDate(today);
+        // An older save learns the full date of its day, so a later year is told apart.
+        m["last_update_quest_date"] = questday::isoFromDay(*last);
         if (const Json* daily = tolerant::member(&std::as_const(m), "daily");
             daily && daily->is_array())
             for (const auto& rec : *daily) {
@@ -479,8 +498,7 @@ void missions::checkActualQuest() {
             createdJ, tolerant::member(&std::as_const(m), "date_create_weekly_quest"), today);
         if (created) {
             passed = std::max(0LL, todayN - *created);
-            if (passed == 0 && *created == todayN)
-                m["date_create_weekly_quest"] = questday::isoDate(today);
+            m["date_create_weekly_quest"] = questday::isoFromDay(*created);
         } else {
             eng::log("missions: the weekly mission's day " + createdJ->dump() +
                      " cannot be read; it counts from today");

@@ -127,6 +127,7 @@ long long daysFromCivil(int year, int month, int day);
 long long dayNumber(const std::tm& t);
 // "YYYY-MM-DD".
 std::string isoDate(const std::tm& t);
+std::string isoFromDay(long long days);
 // "%j", three digits.
 std::string dayOfYear(const std::tm& t);
 // The day a pair of fields names: the full date when it is readable and agrees with the "%j"

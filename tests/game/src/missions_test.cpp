@@ -450,3 +450,24 @@ TEST_F(Missions, DamagedRecordsDoNotStopTheCount) {
     report("grow_buddys", 1);
     m->checkActualQuest();
 }
+
+// An older save holds only the days of the year: the first check writes the full dates beside
+// them, so a return on the same day of a later year still draws.
+TEST_F(Missions, AnOlderSaveLearnsTheFullDates) {
+    EXPECT_EQ(ql::questday::isoFromDay(ql::questday::dayNumber(date(2024, 2, 29))), "2024-02-29");
+    EXPECT_EQ(ql::questday::isoFromDay(0), "1970-01-01");
+    today = date(2026, 3, 10);
+    m->init();
+    mis().erase("last_update_quest_date");
+    mis()["day_create_weekly_quest"] = "066";  // 7 March
+    mis().erase("date_create_weekly_quest");
+    daily(0)["marker"] = true;
+    m->checkActualQuest();
+    EXPECT_EQ(mis()["last_update_quest_date"], "2026-03-10");
+    EXPECT_EQ(mis()["date_create_weekly_quest"], "2026-03-07");
+    EXPECT_TRUE(daily(0).contains("marker"));
+    today = date(2027, 3, 10);
+    m->checkActualQuest();
+    EXPECT_FALSE(daily(0).contains("marker"));
+    EXPECT_EQ(mis()["date_create_weekly_quest"], "2027-03-10") << "a year on: renewed";
+}
