@@ -544,7 +544,8 @@ void missions::giveRewardDaily(const std::string& kind, std::optional<int> count
         f.y = cy + 80 + jy;
         const int n = kind == "more_rubys" ? 600 : count.value_or(0);
         if (n > 0) {
-            f.count = n / 25;
+            const int tokens = n / 25;  // whole flights
+            f.count = tokens;
             f.value = 25;
         } else {
             f.count = 5;

@@ -399,7 +399,8 @@ void wgt_achievments::rubys(int count) {
     }
     f.x = right + 20 + random(-5, 5);
     f.y = cy + 80 + random(-5, 5);
-    f.count = count / worth;
+    const int tokens = count / worth;  // whole tokens
+    f.count = tokens;
     f.value = worth;
     if (links_.flyRuby)
         links_.flyRuby(f);

@@ -89,7 +89,7 @@ protected:
         if (!name.empty()) r["name"] = name;
         m->checkActive(r);
     }
-    void setDaily(std::vector<Json> recs) {
+    void setDaily(const std::vector<Json>& recs) {
         mis()["daily"] = recs;
         mis()["last_update_quest_day"] = ql::questday::dayOfYear(today);
         mis()["last_update_quest_date"] = ql::questday::isoDate(today);
