@@ -476,8 +476,8 @@ void controlblocker::clearingPay() {
     }
     if (links_.reDrawBubble) links_.reDrawBubble();
     if (links_.redrawBox) links_.redrawBox();
-    if (links_.mission) links_.mission({{"type", "pass_zones"}, {"count", 1}});
-    if (links_.achievement) links_.achievement({{"type", "pass_zones"}, {"count", 1}});
+    if (links_.mission) links_.mission({{"id", "pass_zones"}, {"count", 1}});
+    if (links_.achievement) links_.achievement({{"id", "pass_zones"}, {"value", 1}});
 }
 
 // ---------------------------------------------------------------- runners

@@ -48,6 +48,12 @@ BlockerLinks blockerLinks() {
         const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
         return t && eng::getBool(*t, "trainComplete").value_or(false);
     };
+    l.mission = [](const eng::Json& record) {
+        if (R().missions) R().missions->checkActive(record);
+    };
+    l.achievement = [](const eng::Json& record) {
+        if (R().achievement) R().achievement->checkActiveAchievement(record);
+    };
     l.queuePlay = [] {
         if (R().watchdog) R().watchdog->play();
     };

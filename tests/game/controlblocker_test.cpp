@@ -268,6 +268,8 @@ TEST_F(Blocker, SixPullsClearTheBlockerAndPayOnce) {
     e.runFor(1600);
     EXPECT_EQ(nb.count("rewardquest"), 1);
     EXPECT_EQ(nb.count("ether big_blocker"), 1);
+    EXPECT_EQ(nb.count(R"(mission {"count":1,"id":"pass_zones"})"), 1);
+    EXPECT_EQ(nb.count(R"(achievement {"id":"pass_zones","value":1})"), 1);
     EXPECT_FALSE(settings().contains("blocker"));
     EXPECT_EQ(settings()["map"]["reward_after_blocker"], (nlohmann::json{{"1", true}}));
     EXPECT_EQ(reg.registry().stategrid->paramsZone.count_x, 30);
