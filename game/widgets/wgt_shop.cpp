@@ -14,6 +14,7 @@
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/sfx.h"
+#include "game/src/achievement.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -82,7 +83,10 @@ void wgt_shop::hintStop() const {
     if (links_.hintStop) links_.hintStop();
 }
 void wgt_shop::achievement(const std::string& track, double value) const {
-    if (links_.checkActiveAchievement) links_.checkActiveAchievement(track, value);
+    if (links_.checkActiveAchievement)
+        links_.checkActiveAchievement(track, value);
+    else if (R().achievement)
+        R().achievement->checkActiveAchievement(track, value);
 }
 std::string wgt_shop::boosterTime(const std::string& product) const {
     return links_.boosterTime ? links_.boosterTime(product) : std::string();

@@ -32,7 +32,7 @@ struct ShopLinks {
     std::function<bool(const eng::Json&)> tutorialEvent;
     // The hint controller told to stop (`controller` without a report). Default: nothing.
     std::function<void()> hintStop;
-    // An achievement track advances by `value`. Default: nothing.
+    // An achievement track advances by `value`. Default: the registry's achievement.
     std::function<void(const std::string& track, double value)> checkActiveAchievement;
     // The remaining time of a running timed booster as text, empty when it does not run.
     // Default: empty.
