@@ -10,6 +10,7 @@
 #include "engine/display/assets.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/bobsreward.h"
 #include "game/buddy/bubblebuddy.h"
 #include "game/buddy/controlbuddy.h"
@@ -31,6 +32,7 @@
 #include "game/loaderscreen.h"
 #include "game/modules.h"
 #include "game/object_reward.h"
+#include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/removal.h"
@@ -305,6 +307,10 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
+    load_full_plugin::services().adsInit = [] {
+        if (R().adsapi) R().adsapi->init();
+    };
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
@@ -354,6 +360,8 @@ void start(eng::Engine& e) {
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
+    r.pushcontrol = std::make_shared<pushcontrol>();
+    r.pushcontrol->load();  // the push-registration listener
     {
         // The stock shows itself in the HUD's seed counter.
         SeedlingLinks links;
