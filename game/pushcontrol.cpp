@@ -123,11 +123,15 @@ void pushcontrol::settings() {
         s->registerForPush();
     }
     json& st = settingsRecord();
+    const bool on = eng::getBool(st, "notification").value_or(false);
     if (eng::getBool(st, "notificationOn").value_or(false)) {
+        // Scheduled reminders with the choice now off: the player switched them off, whoever
+        // asked for this call, and a later push token must not switch them on again.
+        if (!on) st["notificationChosen"] = true;
         s->cancelAll();
         st.erase("notificationOn");
     }
-    if (!eng::getBool(st, "notification").value_or(false)) return;
+    if (!on) return;
     const std::string lang = eng::getString(st, "lang").value_or("en");
     for (const auto& [key, r] : localReminders()) {
         auto text = r.text.find(lang);

@@ -6,8 +6,9 @@
 // never chose.
 //
 // The settings keep the player's choice in `notification`; `notificationChosen` is true once the
-// player switched reminders on or off in the settings window (`choose`). A push token or a daily
-// claim switches reminders on only for a player who never chose, so neither overrides an off.
+// player switched reminders on or off in the settings window (`choose`, or a `settings` call that
+// finds scheduled reminders switched off). A push token or a daily claim switches reminders on
+// only for a player who never chose, so neither overrides an off.
 
 #include <cstdint>
 #include <functional>

@@ -181,6 +181,19 @@ TEST_F(Reminders, ATokenAfterTheSwitchWentOffLeavesItOff) {
     EXPECT_TRUE(pc->firstInitNotofication);
 }
 
+TEST_F(Reminders, SwitchingOffWithoutTheChoiceCallStillCountsAsAChoice) {
+    settings["notification"] = true;
+    pc->settings();  // registers; the token is on its way
+    settings["notification"] = false;
+    pc->settings();  // the settings window's switch, as it stands
+    EXPECT_EQ(settings["notificationChosen"], true);
+    service().pushToken("token");
+    e.step(16);
+    e.step(16);
+    EXPECT_EQ(settings["notification"], false);
+    EXPECT_TRUE(service().scheduled().empty());
+}
+
 TEST_F(Reminders, ADailyClaimSwitchesOnOnceTheQueueIsEmpty) {
     os = "android";
     queueEmpty = false;
