@@ -9,6 +9,9 @@
 #include "engine/core/log.h"
 #include "engine/services/device.h"
 #include "game/adsapi.h"
+#include "game/pushevent.h"
+#include "game/smart_finger.h"
+#include "game/watchdog.h"
 #include "support/core_fixture.h"
 
 using ::testing::ElementsAre;
@@ -284,4 +287,36 @@ TEST_F(Adverts, EveryOfferHidesForTenSecondsAfterAnAdvertLastFirst) {
     EXPECT_THAT(std::vector<std::string>(seen.end() - 3, seen.end()),
                 ElementsAre("box hides 10", "other hides 10", "box hides 10"));
     EXPECT_TRUE(ads->adsObjects.empty());
+}
+
+// With its links left empty the module works the registry's services: the device's adverts, the
+// window queue, the loading flag, the event hub and the hint controller.
+TEST_F(Adverts, AShowWorksTheRegistrysServicesWhenNoLinkIsSet) {
+    auto& r = ql::R();
+    r.device = &e.device();
+    r.watchdog = ql::watchdog::load();
+    r.smart_finger = std::make_shared<ql::smart_finger>();
+    r.smart_finger->timeout = 9;
+    ql::ScopedPlayerEventRecorder hub;
+    auto plain = std::make_shared<ql::adsapi>();
+    r.adsapi = plain;
+    plain->init();
+    EXPECT_TRUE(r.load_plugins.ads) << "the desktop and headless runs count as the simulator";
+    e.runFor(50);
+    ASSERT_TRUE(plain->isLoad("reward"));
+
+    int paid = 0;
+    plain->show_ads(
+        "reward", std::nullopt, [&] { ++paid; }, [] {});
+    EXPECT_TRUE(r.watchdog->state_pause);
+    EXPECT_THAT(service().shows(), ElementsAre("rewardedVideo "));
+    e.runFor(4000);
+    EXPECT_EQ(paid, 1);
+    EXPECT_FALSE(r.watchdog->state_pause);
+    EXPECT_EQ(r.smart_finger->timeout, 0) << "the hint controller heard of the advert's end";
+    EXPECT_THAT(hub.names(), ElementsAre("ads: start show reward", "ads: displayed rewardedVideo",
+                                         "ads: close"));
+    r.watchdog.reset();
+    r.smart_finger.reset();
+    r.adsapi.reset();
 }
