@@ -40,6 +40,7 @@
 #include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/skelview.h"
+#include "game/smart_finger.h"
 #include "game/spawner.h"
 #include "game/spinner.h"
 #include "game/src/reload_texture.h"
@@ -298,6 +299,9 @@ void start(eng::Engine& e) {
         links.now = [] { return eng::Engine::current().clock().now(); };
         links.localTime = [] { return eng::Engine::current().clock().localTime(); };
         links.random = randomInt;
+        links.hintActed = [] {
+            if (auto& hints = R().smart_finger) hints->controller();
+        };
         links.getItemValue = itemValue;
         if (hasSettings()) links.settings = settingsRecord;
         links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
@@ -325,6 +329,10 @@ void start(eng::Engine& e) {
                        [](const std::string& strip, const std::string& item) {
                            if (auto& hud = R().interface)
                                if (auto s = hud->strip(strip)) s->scroll(item);
+                       },
+                   .hintController =
+                       [] {
+                           if (auto& hints = R().smart_finger) hints->controller();
                        },
                    .dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
     // A wish for an item not owned yet shows it at the end of the HUD's strip.
