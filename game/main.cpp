@@ -10,6 +10,7 @@
 #include "engine/display/assets.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/bobsreward.h"
 #include "game/buddy/bubblebuddy.h"
 #include "game/buddy/controlbuddy.h"
@@ -33,6 +34,7 @@
 #include "game/loaderscreen.h"
 #include "game/modules.h"
 #include "game/object_reward.h"
+#include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/removal.h"
@@ -40,6 +42,7 @@
 #include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/skelview.h"
+#include "game/smart_finger.h"
 #include "game/spawner.h"
 #include "game/spinner.h"
 #include "game/src/achievement.h"
@@ -301,6 +304,9 @@ void start(eng::Engine& e) {
         links.now = [] { return eng::Engine::current().clock().now(); };
         links.localTime = [] { return eng::Engine::current().clock().localTime(); };
         links.random = randomInt;
+        links.hintActed = [] {
+            if (auto& hints = R().smart_finger) hints->controller();
+        };
         links.getItemValue = itemValue;
         if (hasSettings()) links.settings = settingsRecord;
         links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
@@ -310,6 +316,10 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
+    load_full_plugin::services().adsInit = [] {
+        if (R().adsapi) R().adsapi->init();
+    };
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
@@ -324,6 +334,10 @@ void start(eng::Engine& e) {
                        [](const std::string& strip, const std::string& item) {
                            if (auto& hud = R().interface)
                                if (auto s = hud->strip(strip)) s->scroll(item);
+                       },
+                   .hintController =
+                       [] {
+                           if (auto& hints = R().smart_finger) hints->controller();
                        },
                    .dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
     // A wish for an item not owned yet shows it at the end of the HUD's strip.
@@ -388,6 +402,8 @@ void start(eng::Engine& e) {
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
+    r.pushcontrol = std::make_shared<pushcontrol>();
+    r.pushcontrol->load();  // the push-registration listener
     {
         // The stock shows itself in the HUD's seed counter.
         SeedlingLinks links;

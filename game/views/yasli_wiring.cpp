@@ -2,6 +2,7 @@
 // its links here; until then its steps are skipped with one log line.
 #include <memory>
 
+#include "game/adsapi.h"
 #include "game/bobsreward.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/controlbuddy_forest.h"
@@ -14,7 +15,9 @@
 #include "game/fonecontrol_forest.h"
 #include "game/globdata.h"
 #include "game/interface.h"
+#include "game/pushcontrol.h"
 #include "game/seedling.h"
+#include "game/smart_finger.h"
 #include "game/src/achievement.h"
 #include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
@@ -54,6 +57,10 @@ BlockerLinks blockerLinks() {
     };
     l.achievement = [](const eng::Json& record) {
         if (R().achievement) R().achievement->checkActiveAchievement(record);
+    };
+    l.hint = [](const eng::Json& report) {
+        if (auto& hints = R().smart_finger)
+            hints->controller(report.is_null() ? std::nullopt : std::optional(report), 0);
     };
     l.queuePlay = [] {
         if (R().watchdog) R().watchdog->play();
@@ -164,6 +171,7 @@ yasliLinks wiredLinks() {
             // the drum alone.
             if (!R().controlshdrum) return;
             R().controlshdrum->links.blocker = R().controlblocker;
+            R().controlshdrum->links.smart_finger = R().smart_finger;
             R().controlshdrum->init({.sheets = s.sheets.get(), .drummer_group = s.drummer_group});
         };
         links.steps[42] = [](yasli&) {
@@ -217,6 +225,46 @@ yasliLinks wiredLinks() {
                           .scrollGroup = s.scrollGroup.get()});
         };
     }
+    // The hint controller lives as long as the scene: made at its first step, started at its
+    // end. The HUD's buttons report to it.
+    links.steps[1] = [](yasli&) {
+        R().smart_finger = std::make_shared<smart_finger>();
+        if (auto& hud = R().interface)
+            hud->links().hintController = [](const std::optional<eng::Json>& report) {
+                if (auto& hints = R().smart_finger) hints->controller(report, 0);
+            };
+    };
+    links.steps[49] = [](yasli&) {
+        auto& r = R();
+        if (!r.smart_finger) return;
+        r.smart_finger->init({.interface = r.interface,
+                              .controlbuddy = r.controlbuddy,
+                              .finger = r.helphand,
+                              .controlmoney = r.controlmoney,
+                              .controlegg = r.controlegg,
+                              .artifacts = r.artifacts,
+                              .controlblocker = r.controlblocker,
+                              .controlminiblocker = r.controlminiblocker,
+                              .treebeets = r.treebeets,
+                              .controlfood = r.controlfood,
+                              .box_field = nullptr});
+    };
+
+    if (r.adsapi) {
+        links.adsState = [] { return R().adsapi ? R().adsapi->state : std::string("noinit"); };
+        links.adsInit = [] {
+            if (R().adsapi) R().adsapi->init();
+        };
+        links.adsResumeAudio = [] {
+            if (R().adsapi) R().adsapi->setVolume();
+        };
+        links.advertOnScreen = [] { return R().adsapi && R().adsapi->flag_show; };
+    }
+
+    if (r.pushcontrol)
+        links.pushcontrolSettings = [] {
+            if (R().pushcontrol) R().pushcontrol->settings();
+        };
     return links;
 }
 
