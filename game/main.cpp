@@ -45,6 +45,8 @@
 #include "game/statepanel.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
+#include "game/treebeets.h"
+#include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
@@ -320,6 +322,7 @@ void start(eng::Engine& e) {
                            if (auto& hud = R().interface)
                                if (auto s = hud->strip(strip)) s->scroll(item);
                        },
+                   .scroll_to_max_right = [] { scroll_to_max_right(); },
                    .dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
     // A wish for an item not owned yet shows it at the end of the HUD's strip.
     r.controlbuddy->context().services().checkAppendToTheLast = [](const std::string& strip,
@@ -354,6 +357,7 @@ void start(eng::Engine& e) {
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
+    r.treebeets = std::make_shared<treebeets>();  // the main scene links and starts it
     {
         // The stock shows itself in the HUD's seed counter.
         SeedlingLinks links;

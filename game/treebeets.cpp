@@ -267,7 +267,7 @@ TreeObjectPtr treebeets::createTree(const json& record) {
     tree->insert(tree->bubble);
     if (R().ih && p_.sheets && p_.int8group)
         tree->fxdrag_ = R().ih->getFxDrag(p_.sheets, p_.int8group.get());
-    if (links_.appendImp) links_.appendImp(*tree, -200, -40, 180, 20);
+    if (links_.appendImp) links_.appendImp(tree, {eng::Point{-200, -40}, eng::Point{180, 20}});
     std::weak_ptr<TreeObject> weak = tree;
     std::weak_ptr<treebeets> self = weak_from_this();
     tree->addTouchListener([self, weak](eng::TouchEvent& e) {

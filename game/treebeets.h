@@ -13,6 +13,7 @@
 // type names a sheet descriptor, and the settings file is not signed: only the catalogue's types
 // are taken, anything else is logged and replaced by the plain tree.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,7 +57,9 @@ struct TreeLinks {
     // (left, top, right, bottom), the soil kind of a spot, the next strip and the forest houses,
     // the signpost, the forest tree of a finished tree.
     std::function<void(const std::string&)> createArrayField;
-    std::function<void(const eng::DisplayObject&, double, double, double, double)> appendImp;
+    std::function<void(const std::shared_ptr<eng::DisplayObject>&,
+                       const std::array<eng::Point, 2>&)>
+        appendImp;
     std::function<int(int)> getFoneToNumber;
     std::function<void()> appendStrip;
     std::function<void(int)> createUkaz;

@@ -82,6 +82,15 @@ double scaleData(int stage) {
     }
 }
 
+// The tree's type; one that is none of the catalogue's (grown-tree records come from the unsigned
+// settings file) becomes the plain tree, logged once per tree.
+std::string safeType(TreeLook& tree) {
+    std::string type = tree.type();
+    if (treebeets::knownType(type)) return type;
+    tree.params["type"] = treebeets::checkedType(tree.params.value("type", nlohmann::json()));
+    return tree.params["type"].get<std::string>();
+}
+
 }  // namespace
 
 void treebeets::loadBaseSheets() {
@@ -170,6 +179,7 @@ void treebeets::createAimationTree(TreeLook& tree) {
         p_.sheets ? p_.sheets : std::shared_ptr<const sheetList>(R().loadsheets);
     if (!listsheets) loadBaseSheets();
     std::shared_ptr<const sheetList> trees = listsheets;
+    safeType(tree);
 
     // The face: tinted per type, idling with a random count between its long idles.
     tree.face = eng::make<TreeFace>(nullptr);
@@ -188,7 +198,7 @@ void treebeets::createAimationTree(TreeLook& tree) {
             auto img = ih->findInSheets(att.name(), *scene);
             if (!img) return nullptr;
             const auto& table = faceParams();
-            auto it = table.find(owner->type());
+            auto it = table.find(safeType(*owner));
             if (it != table.end()) {
                 const std::string& n = att.name();
                 if (n == "tr_face")
@@ -234,10 +244,11 @@ void treebeets::createAimationTree(TreeLook& tree) {
                                   const eng::skel::Slot&) -> eng::ObjectPtr {
         if (!ih) return nullptr;
         const std::string& n = att.name();
+        const std::string type = safeType(*owner);
         if (n == "face") {
             auto holder = eng::newGroup();
             holder->fields["no_reset"] = true;
-            if (owner->type() != "s0" && owner->face) {
+            if (type != "s0" && owner->face) {
                 holder->insert(owner->face);
                 owner->face->isVisible = true;
             } else if (owner->face) {
@@ -262,12 +273,12 @@ void treebeets::createAimationTree(TreeLook& tree) {
             return holder;
         }
         if (n == "tr_1") {
-            auto img = ih->findInSheets(owner->type() == "s0" ? "tr_0" : "tr_1", *trees);
+            auto img = ih->findInSheets(type == "s0" ? "tr_0" : "tr_1", *trees);
             if (!img) return eng::newGroup();
             owner->heigt_list[n] = img->height();
             return img;
         }
-        auto img = ih->findInSheets(n + "_" + owner->type(), *trees);
+        auto img = ih->findInSheets(n + "_" + type, *trees);
         if (!img) return eng::newGroup();
         auto holder = eng::newGroup();
         holder->insert(img);

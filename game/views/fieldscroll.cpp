@@ -12,6 +12,24 @@
 
 namespace ql {
 
+namespace {
+std::weak_ptr<fieldscroll>& current() {
+    static std::weak_ptr<fieldscroll> scroll;
+    return scroll;
+}
+}  // namespace
+
+std::shared_ptr<fieldscroll> currentFieldScroll() { return current().lock(); }
+void setCurrentFieldScroll(const std::shared_ptr<fieldscroll>& scroll) { current() = scroll; }
+
+void scrollToEnd() {
+    if (auto s = currentFieldScroll()) s->scrollToEnd();
+}
+
+void scroll_to_max_right() {
+    if (auto s = currentFieldScroll()) s->scroll_to_max_right();
+}
+
 fieldscroll::fieldscroll(FieldScrollLinks links) : links_(std::move(links)) {}
 
 double fieldscroll::rightEnd() const {

@@ -119,4 +119,11 @@ private:
     bool returning_ = false;
 };
 
+// The field scrolling of the running main scene, as the global operations reach it.
+std::shared_ptr<fieldscroll> currentFieldScroll();
+void setCurrentFieldScroll(const std::shared_ptr<fieldscroll>& scroll);
+// The view back to the current spot; and that only when the field is away from it.
+void scrollToEnd();
+void scroll_to_max_right();
+
 }  // namespace ql

@@ -17,6 +17,10 @@
 
 namespace ql {
 
+// The tree, its rewards and the field scrolling (yasli_wiring_tree.cpp).
+void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone);
+TreeLooks wiredTreeLooks();
+
 yasliLinks wiredLinks() {
     yasliLinks links;
     auto& r = R();
@@ -58,7 +62,7 @@ yasliLinks wiredLinks() {
             services.appendTouch = s.appendTouch;
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
-            fonecontrol_forest::attach(*fone, services, {}, std::move(buddies));
+            fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
             fone->init({.group = s.glade_group,
                         .ukaz_gp = s.ukaz_gp,
                         .pok_group = s.pok_group,
@@ -67,6 +71,7 @@ yasliLinks wiredLinks() {
                         .data_to_sort = s.data_to_sort.get()});
         };
         links.foneClearMemory = [fone] { fone->clearMemory(); };
+        wireTree(links, fone);
     }
 
     if (r.controlbuddy) {
