@@ -289,7 +289,7 @@ void treebeets::createAimationTree(TreeLook& tree) {
         return holder;
     };
     std::weak_ptr<TreeTrunk> wt = tree.trunk;
-    std::weak_ptr<eng::DisplayObject> wtree = tree.shared_from_this();
+    std::weak_ptr<eng::DisplayObject> wtree = tree.weak_from_this();
     p.onEvent = [wtree](int, const eng::skel::Event& ev) {
         if (ev.data && ev.name() == "start")
             if (auto t = wtree.lock()) t->isVisible = true;

@@ -145,7 +145,6 @@ void treebeets::newGrowTree() {
 
 void treebeets::init_tree_data(const std::string& type) {
     if (!treeImg) treeImg = createTree({{"xp", 0}, {"type", type}, {"mainers", json::array()}});
-    removeTreeSheets(treeImg->type());
     appenTreeSheets(type);
     setParams(*treeImg, 0, type);
     if (links_.createArrayField) links_.createArrayField("standart");

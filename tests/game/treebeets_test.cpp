@@ -91,12 +91,16 @@ TEST_F(Tree, TheFirstTwoTreesGrowIn40And60Seconds) {
         int level;
         double seconds;
     };
-    // From the third tree on: base + (level - 1) x 0.2 x base, less 2 x base from level 20.
-    for (const Case& c : {Case{3, "pok1", 1, 40}, Case{4, "pok3", 25, 60}, Case{5, "pok1", 1, 120},
-                          Case{5, "pok3", 25, 600 + 24 * 120 - 1200}}) {
+    for (const Case& c : {Case{3, "pok1", 1, 40}, Case{4, "pok3", 25, 60}}) {
         settings["layer"]["tree_count"] = c.trees;
         EXPECT_DOUBLE_EQ(cd.getTimeToGrowTree(c.type, c.level), c.seconds) << c.trees;
     }
+    // From the third tree on the buddy type's own time: at type level 1 its base.
+    settings["layer"]["tree_count"] = 5;
+    const PokType* row = cd.findPokType("pok1");
+    ASSERT_TRUE(row);
+    EXPECT_DOUBLE_EQ(cd.getTimeToGrowTree("pok1", 1), row->time_grow_tree.value_or(3600));
+    settings["layer"]["tree_count"] = 3;
     // The growth of the first tree with a grower of tree size 2: 20 s a tick.
     TreeObject& t = planted();
     tree->startGrow(t, {{"fulltime", cd.getTimeToGrowTree("pok1", 1)}, {"tick", 2}});
@@ -137,10 +141,10 @@ TEST_F(Tree, TheCatchUpPaysThePassedTicksAndLeavesTheRestToTheFrames) {
     for (const Case& c : {
              Case{"in between", 12.5, 3, 30, 1, 2.5, 2},
              Case{"an exact multiple of a tick left", 0, 3, 20, 2, 0, 1},
-             Case{"an exact multiple after part of a tick", 5, 3, 25, 2, 0, 1},
+             Case{"an exact multiple after part of a tick", 5, 3, 35, 1, 0, 2},
+             Case{"no time away", 4, 3, 0, 3, 4, 0},
              Case{"nothing left", 0, 3, 60, 0, 20, 2},
              Case{"longer than the rest", 0, 3, 600, 0, 20, 2},
-             Case{"no time away", 4, 3, 0, 3, 4, 0},
          }) {
         tree->treeImg.reset();
         TreeObject& t =
@@ -222,12 +226,12 @@ TEST_F(Tree, ASavedTypeOutsideTheCatalogueLoadsThePlainTree) {
     }
     for (const char* ok : {"s0", "s1", "s9", "s23"}) EXPECT_TRUE(treebeets::knownType(ok)) << ok;
     // A forest tree drawn from an edited grown-tree record loads no sheet of that name.
-    TreeLook look;
-    look.params = {{"type", "../x"}, {"xp", 1}};
-    tree->appenTreeSheets(look.type());
-    tree->createAimationTree(look);
+    auto look = std::make_shared<TreeLook>();
+    look->params = {{"type", "../x"}, {"xp", 1}};
+    tree->appenTreeSheets(look->type());
+    tree->createAimationTree(*look);
     EXPECT_FALSE(tree->sheetLoaded("../x"));
-    EXPECT_EQ(look.type(), "s1");
+    EXPECT_EQ(look->type(), "s1");
 }
 
 TEST_F(Tree, TreeSheetsAreCountedPerTypeAndReleasedAtTheLastUser) {

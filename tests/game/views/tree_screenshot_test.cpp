@@ -75,7 +75,9 @@ TEST_F(TreePicture, AGrowingTreeWithItsBuddyAndTheForestScrolledInto) {
     ASSERT_TRUE(t.dropObject(b.get()));
     ASSERT_TRUE(t.params.contains("growtree"));
     EXPECT_EQ(t.type(), "s2");
-    const double tick = t.params["growtree"]["time"].get<double>();
+    // A tree of five ticks, so every stage shows.
+    tree->startGrow(t, {{"time", 20}, {"tick", 5}});
+    const double tick = 20;
     // Two ticks pass away from the game; the next frames draw stage 2.
     tree->upInTimePause(t, static_cast<std::int64_t>(2 * tick));
     frames(120);
