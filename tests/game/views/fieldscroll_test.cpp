@@ -188,11 +188,11 @@ TEST_F(FieldScroll, AtTutorialStepZeroTouchesDoNothing) {
 
 TEST_F(FieldScroll, AFieldObjectTapsOnceThenLetsTouchesScrollForFiveSeconds) {
     auto house = std::make_shared<eng::Rect>(100, 100);
-    house->x = 400;
-    house->y = 600;
+    house->anchorX = house->anchorY = 0.5;
     scrollGroup->insert(house);
-    // The field is at R: put the object under the finger in content units.
+    // The field is at R: the object's centre under the finger in content units.
     house->x = 400 - R;
+    house->y = 600;
     int taps = 0;
     scroll->appendTouch(house, [&] { ++taps; });
     e.injectTouch(TouchPhase::Began, 1, 400, 600);
