@@ -296,6 +296,13 @@ void start(eng::Engine& e) {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };
         links.now = [] { return eng::Engine::current().clock().now(); };
+        // The skip-time booster sees the growing tree.
+        links.tree = []() -> std::optional<SkipTimeTree> {
+            auto& tree = R().treebeets;
+            if (!tree || !tree->treeImg) return std::nullopt;
+            return tree->skipTimeView();
+        };
+        links.hasGrower = [] { return R().treebeets && R().treebeets->grower() != nullptr; };
         links.localTime = [] { return eng::Engine::current().clock().localTime(); };
         links.random = randomInt;
         links.getItemValue = itemValue;

@@ -221,6 +221,26 @@ int treebeets::getBuddyTreeGrowLevel() const {
     return 10;
 }
 
+SkipTimeTree treebeets::skipTimeView() {
+    SkipTimeTree v;
+    if (!treeImg) return v;
+    const json* g = treeImg->params.contains("growtree") ? &treeImg->params["growtree"] : nullptr;
+    v.growing = g != nullptr;
+    if (g) {
+        v.tick = num(*g, "tick", 0);
+        v.time = num(*g, "time", 0);
+        v.curtime = num(*g, "curtime", 0);
+        v.boosted = g->contains("boostime");
+    }
+    v.bounds = treeImg->contentBounds();
+    std::weak_ptr<TreeObject> weak = treeImg;
+    v.setBoostime = [weak](double factor) {
+        auto t = weak.lock();
+        if (t && t->params.contains("growtree")) t->params["growtree"]["boostime"] = factor;
+    };
+    return v;
+}
+
 bool treebeets::isGrowing() const { return treeImg && treeImg->params.contains("growtree"); }
 
 std::optional<json> treebeets::saveRecord() const {

@@ -28,6 +28,7 @@
 #include "game/drag_control.h"
 #include "game/forestservices.h"
 #include "game/imghelper_anim.h"
+#include "game/modules.h"
 #include "game/ql.h"
 #include "game/treelook.h"
 
@@ -205,6 +206,8 @@ public:
     std::optional<std::string> getBuddyTreeGrow() const;
     int getBuddyTreeGrowLevel() const;
     std::shared_ptr<buddy> grower() const;
+    // The growing tree as the skip-time booster sees it.
+    SkipTimeTree skipTimeView();
     // The record to save: the tree's params while planted.
     std::optional<nlohmann::json> saveRecord() const;
     bool isGrowing() const;
