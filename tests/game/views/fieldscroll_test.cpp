@@ -104,7 +104,14 @@ TEST_F(FieldScroll, AShortDragPullsTheRubberBandHalfWayAndSnapsBackIn100Ms) {
 }
 
 TEST_F(FieldScroll, ASlowLongDragFollowsTheFingerStaysAndEntersTheForestOnce) {
-    drag(150, 600);
+    // One move a frame, then the finger rests at 150 before it lifts.
+    e.injectTouch(TouchPhase::Began, 1, 400, 600);
+    for (int i = 1; i <= 30; ++i) {
+        e.step(16);
+        e.injectTouch(TouchPhase::Moved, 1, 400 + 5.0 * i, 600);
+    }
+    for (int i = 0; i < 10; ++i) e.step(16);
+    e.injectTouch(TouchPhase::Ended, 1, 550, 600);
     for (int i = 0; i < 10; ++i) e.step(16);
     EXPECT_DOUBLE_EQ(scrollGroup->x, R + 150);
     EXPECT_FALSE(scroll->frameRegistered());
