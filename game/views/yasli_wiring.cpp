@@ -13,6 +13,7 @@
 #include "game/src/fruits_trees.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
+#include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
 
 namespace ql {
@@ -92,11 +93,13 @@ yasliLinks wiredLinks() {
 
     if (r.controlshdrum) {
         links.steps[27] = [](yasli& s) {
-            // The forest back button comes with the field scrolling; until then the slot holds
-            // the drum alone.
+            // The drum shares its slot with the field scrolling's forest back button.
+            SlideButton back;
+            if (auto scroll = currentFieldScroll(); scroll && scroll->backscroll)
+                back = {scroll->backscroll, scroll->xStart, scroll->xEnd};
             if (R().controlshdrum)
                 R().controlshdrum->init(
-                    {.sheets = s.sheets.get(), .drummer_group = s.drummer_group});
+                    {.sheets = s.sheets.get(), .drummer_group = s.drummer_group, .btn = back});
         };
         links.steps[42] = [](yasli&) {
             if (R().controlshdrum) R().controlshdrum->show("drummer");

@@ -194,8 +194,6 @@ void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
                       .sheets = s.sheets,
                       .window = s.window});
         setCurrentFieldScroll(scroll);
-        if (R().controlshdrum && scroll->backscroll)
-            R().controlshdrum->btnback = {scroll->backscroll, scroll->xStart, scroll->xEnd};
     };
 
     auto& t = links.tree;

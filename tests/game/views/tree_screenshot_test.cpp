@@ -109,4 +109,5 @@ TEST_F(TreePicture, AGrowingTreeWithItsBuddyAndTheForestScrolledInto) {
     shoot("forest_scrolled");
     ASSERT_TRUE(scroll->backscroll);
     EXPECT_TRUE(scroll->backscroll->onStage());
+    EXPECT_DOUBLE_EQ(scroll->backscroll->x, scroll->xStart) << "slid into the drum's slot";
 }
