@@ -14,7 +14,7 @@ constexpr double kFps = 60;
 }
 
 void tree_reward::init(std::shared_ptr<const sheetList> sheets,
-                       std::shared_ptr<eng::Group> front_group) {
+                       const std::shared_ptr<eng::Group>& front_group) {
     sheets_ = std::move(sheets);
     front_ = front_group;
 }

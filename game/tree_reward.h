@@ -58,7 +58,8 @@ public:
 
     explicit tree_reward(TreeRewardLinks links = {}) : links_(std::move(links)) {}
     TreeRewardLinks& links() { return links_; }
-    void init(std::shared_ptr<const sheetList> sheets, std::shared_ptr<eng::Group> front_group);
+    void init(std::shared_ptr<const sheetList> sheets,
+              const std::shared_ptr<eng::Group>& front_group);
 
     // One reward of a kind from (x, y); the amount from the buddy type `pip_name`. "candy" and
     // unknown kinds do nothing.

@@ -49,11 +49,9 @@ protected:
 
     // A drag from (400, 600) by dx, one move per frame, `ms` long in all, then released.
     void drag(double dx, double ms, int moves = 10) {
-        double t = 0;
         e.injectTouch(TouchPhase::Began, 1, 400, 600);
         for (int i = 1; i <= moves; ++i) {
             e.step(ms / moves);
-            t += ms / moves;
             e.injectTouch(TouchPhase::Moved, 1, 400 + dx * i / moves, 600);
         }
         e.injectTouch(TouchPhase::Ended, 1, 400 + dx, 600);
