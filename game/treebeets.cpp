@@ -586,9 +586,9 @@ void treebeets::finishGrow(TreeObject& tree, bool ads_flag, const std::shared_pt
     timer_add(std::weak_ptr<bool>(alive_), 2000, [self, b, record, ads_flag] {
         if (auto me = self.lock()) me->afterFinish(b, record, ads_flag);
     });
-    if (count == 7) {
-        // The cloth button and the clothes tab come with the HUD and the shop.
-        event("tree: seventh tree");
+    if (count == 7 && links_.showClothButton) {
+        auto show = links_.showClothButton;
+        timer_add(std::weak_ptr<bool>(alive_), 4000, [show] { show(); });
     }
 }
 

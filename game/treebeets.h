@@ -107,6 +107,9 @@ struct TreeLinks {
     // After a finish: a rewarded advert and the booster-for-advert offer; the gift box redraw.
     std::function<void()> afterFinishAds;
     std::function<void()> redrawBox;
+    // The seventh tree: the HUD's cloth button pops in with its alarm badge, the shop shows its
+    // clothes tab.
+    std::function<void()> showClothButton;
     // The sun tree of the big blocker (its own module): the finish of its growth, its pay bubble.
     std::function<void()> sunTreeGrown;
     std::function<void()> drawPayBubble;

@@ -1,6 +1,7 @@
 // The links of the main scene to the tree, its rewards and the field scrolling.
 #include <memory>
 
+#include "engine/core/easing.h"
 #include "engine/runtime/engine.h"
 #include "game/bobsreward.h"
 #include "game/buddy/controlbuddy.h"
@@ -108,6 +109,28 @@ TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
     };
     l.fromTreeBig = [](const eng::Json& mainers, double, double) {
         if (R().bobsreward) R().bobsreward->fromTreeBig(mainers);
+    };
+    l.showClothButton = [] {
+        auto& hud = R().interface;
+        if (!hud || !hud->btns.cloth) return;
+        auto cloth = hud->btns.cloth;
+        cloth->on();
+        cloth->xScale = cloth->yScale = 0.1;
+        eng::TransitionParams t;
+        t.time = 300;
+        t.easing = eng::easing::outBack;
+        t.props.xScale = t.props.yScale = 1;
+        t.onComplete = [cloth](eng::DisplayObject*) {
+            if (auto& h = R().interface) {
+                eng::Point corner;
+                if (cloth->rectangle) {
+                    const auto b = cloth->rectangle->contentBounds();
+                    corner = cloth->contentToLocal(b.xMax - 15, b.yMin + 15);
+                }
+                h->showAlarm({.p = cloth, .position = corner});
+            }
+        };
+        eng::Engine::current().transitions().to(cloth, t);
     };
     return l;
 }
