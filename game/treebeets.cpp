@@ -474,7 +474,7 @@ void treebeets::upInTimePause(TreeObject& tree, std::int64_t seconds) {
         addXp(tree, static_cast<int>(num(g, "exp", 1)));
         if (!tree.params["mainers"].empty()) getReward(tree);
     }
-    timegrow(tree, newTick * time - curtime);
+    timegrow(tree, R);
 }
 
 void treebeets::timegrow(TreeObject& tree, double seconds) {
