@@ -196,15 +196,17 @@ void treebeets::flySeedToTarget(const std::shared_ptr<eng::Group>& seed,
         graphBezie({.points = {from, {from.x + 300, from.y - 400}, to}, .duration = seconds}));
     const double r = path->empty() ? 0 : 360.0 / static_cast<double>(path->size());
     auto start = std::make_shared<std::optional<double>>();
-    auto listener = std::make_shared<EnterFramePtr>();
+    // The list owns the step; the step knows itself only weakly, so nothing keeps it alive after
+    // its removal.
+    auto listener = std::make_shared<std::weak_ptr<EnterFrame>>();
     std::weak_ptr<treebeets> self = weak_from_this();
     std::weak_ptr<eng::Group> ws = seed;
-    *listener = enterframe_add([self, ws, path, r, start, listener, to,
-                                callback = std::move(callback)](const eng::FrameEvent& e) {
+    auto entry = enterframe_add([self, ws, path, r, start, listener, to,
+                                 callback = std::move(callback)](const eng::FrameEvent& e) {
         auto me = self.lock();
         auto s = ws.lock();
         if (!me || !s) {
-            enterframe_remove(*listener);
+            enterframe_remove(listener->lock());
             return;
         }
         if (!*start) {
@@ -216,7 +218,7 @@ void treebeets::flySeedToTarget(const std::shared_ptr<eng::Group>& seed,
         const auto n = static_cast<std::size_t>(std::ceil(kFps * (e.time - **start) / 1000 + 0.01));
         if (n > path->size()) {
             me->removeFromSort(s);
-            enterframe_remove(*listener);
+            enterframe_remove(listener->lock());
             s->removeSelf();
             std::erase(me->seeds, s);
             me->grow_main_tree();
@@ -227,6 +229,7 @@ void treebeets::flySeedToTarget(const std::shared_ptr<eng::Group>& seed,
         s->y = (*path)[n - 1].y;
         s->rotation += r;
     });
+    *listener = entry;
 }
 
 void treebeets::grow_main_tree() {
