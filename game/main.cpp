@@ -52,6 +52,8 @@
 #include "game/statepanel.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
+#include "game/treebeets.h"
+#include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
@@ -302,6 +304,13 @@ void start(eng::Engine& e) {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };
         links.now = [] { return eng::Engine::current().clock().now(); };
+        // The skip-time booster sees the growing tree.
+        links.tree = []() -> std::optional<SkipTimeTree> {
+            auto& tree = R().treebeets;
+            if (!tree || !tree->treeImg) return std::nullopt;
+            return tree->skipTimeView();
+        };
+        links.hasGrower = [] { return R().treebeets && R().treebeets->grower() != nullptr; };
         links.localTime = [] { return eng::Engine::current().clock().localTime(); };
         links.random = randomInt;
         links.hintActed = [] {
@@ -335,6 +344,7 @@ void start(eng::Engine& e) {
                            if (auto& hud = R().interface)
                                if (auto s = hud->strip(strip)) s->scroll(item);
                        },
+                   .scroll_to_max_right = [] { scroll_to_max_right(); },
                    .hintController =
                        [] {
                            if (auto& hints = R().smart_finger) hints->controller();
@@ -403,7 +413,8 @@ void start(eng::Engine& e) {
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
     r.pushcontrol = std::make_shared<pushcontrol>();
-    r.pushcontrol->load();  // the push-registration listener
+    r.pushcontrol->load();                        // the push-registration listener
+    r.treebeets = std::make_shared<treebeets>();  // the main scene links and starts it
     {
         // The stock shows itself in the HUD's seed counter.
         SeedlingLinks links;

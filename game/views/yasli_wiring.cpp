@@ -23,11 +23,16 @@
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
+#include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
+
+// The tree, its rewards and the field scrolling (yasli_wiring_tree.cpp).
+void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone);
+TreeLooks wiredTreeLooks();
 
 namespace {
 
@@ -137,7 +142,7 @@ yasliLinks wiredLinks() {
             services.appendTouch = s.appendTouch;
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
-            fonecontrol_forest::attach(*fone, services, {}, std::move(buddies));
+            fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
             fone->links.blocker = R().controlblocker;
             fone->init({.group = s.glade_group,
                         .ukaz_gp = s.ukaz_gp,
@@ -147,6 +152,7 @@ yasliLinks wiredLinks() {
                         .data_to_sort = s.data_to_sort.get()});
         };
         links.foneClearMemory = [fone] { fone->clearMemory(); };
+        wireTree(links, fone);
     }
 
     if (r.controlbuddy) {
@@ -167,12 +173,15 @@ yasliLinks wiredLinks() {
 
     if (r.controlshdrum) {
         links.steps[27] = [](yasli& s) {
-            // The forest back button comes with the field scrolling; until then the slot holds
-            // the drum alone.
+            // The drum shares its slot with the field scrolling's forest back button.
             if (!R().controlshdrum) return;
+            SlideButton back;
+            if (auto scroll = currentFieldScroll(); scroll && scroll->backscroll)
+                back = {scroll->backscroll, scroll->xStart, scroll->xEnd};
             R().controlshdrum->links.blocker = R().controlblocker;
             R().controlshdrum->links.smart_finger = R().smart_finger;
-            R().controlshdrum->init({.sheets = s.sheets.get(), .drummer_group = s.drummer_group});
+            R().controlshdrum->init(
+                {.sheets = s.sheets.get(), .drummer_group = s.drummer_group, .btn = back});
         };
         links.steps[42] = [](yasli&) {
             if (R().controlshdrum) R().controlshdrum->show("drummer");
