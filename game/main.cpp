@@ -18,11 +18,13 @@
 #include "game/buddy/wishbuddy.h"
 #include "game/config.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
 #include "game/controlmoney.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
 #include "game/effects.h"
+#include "game/freetimebox.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -372,6 +374,8 @@ void start(eng::Engine& e) {
         loadNw(e);
     else
         eng::log("start-up: no game-server client in this build");
+    r.controlbooster = makeBoosterController(*r.controlslots);  // the main scene starts it (init)
+    r.freetimebox = std::make_shared<freetimebox>();
     r.reload_texture = std::make_shared<reload_texture>();
     r.globalData = eng::Json::object();
 

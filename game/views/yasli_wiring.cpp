@@ -2,8 +2,10 @@
 // its links here; until then its steps are skipped with one log line.
 #include <memory>
 
+#include "game/box.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/controlbuddy_forest.h"
+#include "game/controlbooster.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
 #include "game/fonecontrol.h"
@@ -119,6 +121,22 @@ yasliLinks wiredLinks() {
                           .scrollGroup = s.scrollGroup.get()});
         };
     }
+    if (r.controlbooster) {
+        links.steps[31] = [](yasli& s) {
+            auto& hud = R().interface;
+            if (R().controlbooster)
+                R().controlbooster->init(
+                    {.sheets = s.sheets, .group = hud ? hud->topMenuGroup : nullptr});
+        };
+    }
+
+    // The gift box is the scene's: each build makes it afresh.
+    auto giftBox = std::make_shared<std::shared_ptr<box>>();
+    links.steps[38] = [giftBox](yasli& s) {
+        BoxLinks boxLinks;
+        boxLinks.buddies = registryGiftBoxBuddies();
+        *giftBox = box::init(s.main_data, std::move(boxLinks));
+    };
     return links;
 }
 

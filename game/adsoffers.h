@@ -1,0 +1,40 @@
+#pragma once
+// What the field's advert offers need of the rewarded-advert service: whether a rewarded advert
+// is loaded, and the list of objects on the field that offer one (the gift box). When a rewarded
+// advert closes, every registered object is hidden for 10 s. `deviceAdsOffers` stands on the
+// device's advert service until the game's advert controller takes its place.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ql {
+
+// An object on the field that offers an advert.
+class adsObject {
+public:
+    virtual ~adsObject() = default;
+    virtual void show() = 0;
+    // Fades out, unregisters and restarts its countdown (its own default without seconds).
+    virtual void hide(std::optional<double> seconds = std::nullopt) = 0;
+};
+
+class adsOffers {
+public:
+    virtual ~adsOffers() = default;
+    // "reward": a rewarded advert is loaded.
+    virtual bool isLoad(const std::string& kind) = 0;
+    virtual void addAdsObject(const std::shared_ptr<adsObject>& object) = 0;
+    virtual void removeAdsObject(const adsObject* object) = 0;
+    // A rewarded advert closed: every registered object hides for 10 s.
+    void rewardedClosed();
+
+protected:
+    std::vector<std::weak_ptr<adsObject>> objects_;
+};
+
+// Over the device's advert service (started here when nobody started it yet).
+std::shared_ptr<adsOffers> deviceAdsOffers();
+
+}  // namespace ql
