@@ -1,6 +1,7 @@
 #include "game/adsoffers.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
@@ -30,8 +31,12 @@ public:
             ads->start({.appKey = R().adsAppKey}, [weak](const eng::AdEvent& e) {
                 auto self = weak.lock();
                 if (!self) return;
-                if (e.type == eng::AdEvent::Closed && e.kind == eng::AdKind::Rewarded)
-                    self->rewardedClosed();
+                if (e.kind != eng::AdKind::Rewarded) return;
+                if (e.type == eng::AdEvent::PlaybackEnded) self->watched_ = true;
+                if (e.type != eng::AdEvent::Closed) return;
+                if (auto done = std::exchange(self->pending_, {})) done(self->watched_);
+                self->watched_ = false;
+                self->rewardedClosed();
             });
         }
         return ads->loaded(eng::AdKind::Rewarded);
@@ -49,6 +54,18 @@ public:
                        objects_.end());
     }
 
+    void showReward(const std::string& placement, std::function<void(bool)> done) override {
+        auto* ads = timed();
+        if (!ads || !isLoad("reward") || pending_) {
+            eng::log("adverts: no rewarded advert to show for \"" + placement + "\"");
+            if (done) done(false);
+            return;
+        }
+        pending_ = std::move(done);
+        watched_ = false;
+        ads->show(eng::AdKind::Rewarded, placement);
+    }
+
 private:
     static eng::TimedAdverts* timed() {
         eng::Device* device = R().device;
@@ -56,6 +73,8 @@ private:
         return device ? dynamic_cast<eng::TimedAdverts*>(&device->adverts()) : nullptr;
     }
     bool starting_ = false;
+    bool watched_ = false;
+    std::function<void(bool)> pending_;
 };
 
 }  // namespace

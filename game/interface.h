@@ -424,6 +424,26 @@ private:
     std::weak_ptr<interface> hud_;
 };
 
+class adsOffers;
+
+// The free-ruby advert button of the right column's position 2: a rewarded advert ("Halyavnii
+// cristall") for 3 rubies flown to the ruby counter, back 360 s after each use. Nothing in the
+// game makes it (`createFreeRubyButton`).
+class freeRubyButton : public eng::Group {
+public:
+    static constexpr double kBackMs = 360000;
+    std::shared_ptr<adsOffers> adverts;
+    // The 3 rubies fly from the button's screen point. Default: the registry's ruby flight.
+    std::function<void(eng::Point from)> flyRubies;
+    std::shared_ptr<eng::Rect> square;  // the 90 x 90 hit area
+    void tap();
+
+private:
+    friend class interface;
+    std::weak_ptr<interface> hud_;
+    eng::TimerPtr back_;
+};
+
 class helpButton : public hudButton {
 public:
     std::function<void()> click_callback;  // set by the tutorial
@@ -511,6 +531,8 @@ public:
     std::shared_ptr<rightColumn> rightPanel;
     std::shared_ptr<sideButton> missions, ahievment, artifact, btn_map;
     std::shared_ptr<freeTimeBoxIcon> freetimebox;
+    // Makes the free-ruby button and joins it to the right column at position 2.
+    std::shared_ptr<freeRubyButton> createFreeRubyButton(std::shared_ptr<adsOffers> adverts);
     std::shared_ptr<helpButton> btn_tutorial;
     std::shared_ptr<hintBoard> boardtext;
     std::shared_ptr<oldMan> oldman;

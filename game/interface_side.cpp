@@ -6,6 +6,7 @@
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/adsoffers.h"
 #include "game/constdata.h"
 #include "game/dailyrule.h"
 #include "game/freetimebox.h"
@@ -15,6 +16,7 @@
 #include "game/imghelper_paths.h"
 #include "game/imghelper_time.h"
 #include "game/interface.h"
+#include "game/object_reward.h"
 #include "game/ql.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/controlwidget.h"
@@ -455,6 +457,67 @@ void interface::buildFreeTimeBox() {
         freetimebox->setText();
     }
     rightPanel->append(freetimebox, 1);
+}
+
+// ---------------------------------------------------------------- free-ruby button
+
+std::shared_ptr<freeRubyButton> interface::createFreeRubyButton(std::shared_ptr<adsOffers> ads) {
+    auto b = std::make_shared<freeRubyButton>();
+    b->hud_ = weak_from_this();
+    b->name = "free_ruby";
+    b->adverts = ads ? std::move(ads) : deviceAdsOffers();
+    b->square = eng::newRect(b.get(), -45, -45, 90, 90);
+    b->square->isVisible = false;
+    b->square->isHitTestable = true;
+    if (R().ih && sheets) {
+        AnimParams p;
+        p.group = b.get();
+        p.sheet_list = sheets;
+        p.loop = true;
+        p.offscreen = true;
+        R().ih->setAnimationFromData(R().ih->getAnimationData("res/animations/daily_cry.json"), p);
+    }
+    std::weak_ptr<eng::DisplayObject> weak = b;
+    newButtonFromElement({.btn = b->square, .onRelease = [weak](const eng::TouchEvent&) {
+                              if (auto me = std::static_pointer_cast<freeRubyButton>(weak.lock());
+                                  me && ownerAlive(weak))
+                                  me->tap();
+                          }});
+    if (rightPanel) rightPanel->append(b, 2);
+    return b;
+}
+
+void freeRubyButton::tap() {
+    if (!adverts || !isVisible) return;
+    std::weak_ptr<eng::DisplayObject> weak = weak_from_this();
+    adverts->showReward("Halyavnii cristall", [weak](bool watched) {
+        auto me = std::static_pointer_cast<freeRubyButton>(weak.lock());
+        if (!me || !ownerAlive(weak) || !watched) return;
+        const eng::Point from = me->localToContent(0, 0);
+        if (me->flyRubies)
+            me->flyRubies(from);
+        else if (R().object_reward)
+            R().object_reward->fly_ruby({.x = from.x, .y = from.y, .count = 3});
+        auto change = [weak](bool shown) {
+            return [weak, shown] {
+                if (auto b = weak.lock()) b->isVisible = shown;
+            };
+        };
+        auto hud = me->hud_.lock();
+        if (hud && hud->rightPanel)
+            hud->rightPanel->reDraw(change(false));
+        else
+            change(false)();
+        me->back_ = tk::timer_add(freeRubyButton::kBackMs, [weak, change] {
+            auto b = std::static_pointer_cast<freeRubyButton>(weak.lock());
+            if (!b || !ownerAlive(weak)) return;
+            auto h = b->hud_.lock();
+            if (h && h->rightPanel)
+                h->rightPanel->reDraw(change(true));
+            else
+                change(true)();
+        });
+    });
 }
 
 // ---------------------------------------------------------------- daily button

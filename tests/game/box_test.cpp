@@ -46,6 +46,7 @@ public:
     void removeAdsObject(const ql::adsObject* o) override {
         std::erase_if(objects_, [o](const auto& w) { return w.lock().get() == o; });
     }
+    void showReward(const std::string&, std::function<void(bool)> done) override { done(loaded); }
     size_t registered() const { return objects_.size(); }
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/adsoffers.h"
 #include "game/dailyrule.h"
 #include "game/interface.h"
 #include "support/hud_fixture.h"
@@ -93,6 +94,45 @@ TEST_F(HudSide, TheDailyButtonBadgesADueDayAndOpensTheCalendarOnIt) {
     EXPECT_EQ(daily.check_daily_state(), std::nullopt);
     EXPECT_EQ(daily.check_daily_state(), std::nullopt);
     EXPECT_EQ(settings["dailyreward"]["day"], 1);
+}
+
+}  // namespace
+
+namespace {
+
+class WatchedAdverts : public ql::adsOffers {
+public:
+    bool watched = true;
+    std::vector<std::string> shown;
+    bool isLoad(const std::string&) override { return true; }
+    void addAdsObject(const std::shared_ptr<ql::adsObject>&) override {}
+    void removeAdsObject(const ql::adsObject*) override {}
+    void showReward(const std::string& placement, std::function<void(bool)> done) override {
+        shown.push_back(placement);
+        done(watched);
+    }
+};
+
+TEST_F(HudSide, TheFreeRubyButtonPaysThreeRubiesAndComesBackAfterSixMinutes) {
+    build();
+    auto ads = std::make_shared<WatchedAdverts>();
+    auto b = hud->createFreeRubyButton(ads);
+    int flights = 0;
+    b->flyRubies = [&](eng::Point) { ++flights; };
+    ASSERT_EQ(hud->rightPanel->list.size(), 2u);
+    EXPECT_EQ(hud->rightPanel->list[1], b);
+    ads->watched = false;  // skipped: nothing
+    b->tap();
+    EXPECT_EQ(flights, 0);
+    EXPECT_TRUE(b->isVisible);
+    ads->watched = true;
+    b->tap();
+    EXPECT_EQ(ads->shown, (std::vector<std::string>{"Halyavnii cristall", "Halyavnii cristall"}));
+    EXPECT_EQ(flights, 1);
+    e.runFor(900);
+    EXPECT_FALSE(b->isVisible);
+    e.runFor(ql::freeRubyButton::kBackMs);
+    EXPECT_TRUE(b->isVisible);
 }
 
 }  // namespace
