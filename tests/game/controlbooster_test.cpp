@@ -97,7 +97,19 @@ TEST_F(Boosters, TimedBoosterEndsJustAfterItsEndAndKeepsItsTimeOverARestart) {
     EXPECT_EQ(c->quest_booster, 3);
     EXPECT_EQ(saves, 0) << "a first grant waits for the next save";
 
-    // A restart 600 s later: the booster runs on with what is left.
+    // Saved, then read back by a restart 600 s later: the booster runs on with what is left.
+    const auto dir = testsupport::freshDir("boosters");
+    {
+        ql::inventory file(dir, "salt");
+        file.setup();
+        file.setItemValue("superfinder", store["superfinder"]);
+        ASSERT_TRUE(file.saveItems());
+    }
+    ql::inventory reread(dir, "salt");
+    reread.setup();
+    ASSERT_NE(reread.getItemValue("superfinder"), nullptr);
+    store = Json::object();
+    store["superfinder"] = *reread.getItemValue("superfinder");
     now += 600;
     auto again = make();
     ASSERT_EQ(again->list.size(), 1u);
