@@ -23,11 +23,16 @@ yasliLinks wiredLinks() {
     yasliLinks links;
     auto& r = R();
 
-    if (r.interface)
+    if (r.interface) {
         links.steps[9] = [](yasli& scene) {
             if (R().interface)
                 R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
         };
+        // A second after each start or resume of play: the daily badge again while a day is due.
+        links.showDailyButton = [] {
+            if (auto& hud = R().interface; hud && hud->btn_daily) hud->btn_daily->show();
+        };
+    }
 
     // The forest accrual and the background strips belong to the scene, not to the registry: the
     // links hold them for the scene's life.
