@@ -16,6 +16,7 @@
 // and its strips; interface_side.cpp: the side buttons, the right column and the daily button.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -391,6 +392,11 @@ public:
     double padding = 100;
     void append(const eng::ObjectPtr& button, int position);
     void positioning();
+    // The shrink (the callback runs at once), the grow, and the two with a change between them:
+    // `reDraw` runs its callback 800 ms after it starts, then grows the column again.
+    void hide(const std::function<void()>& callback = {});
+    void show();
+    void reDraw(std::function<void()> callback);
     // The column's x and its y + 50 + 100 × the visible buttons before the button.
     eng::Point getPostition(const eng::ObjectPtr& button) const;
 };
@@ -399,14 +405,43 @@ class freeTimeBoxIcon : public eng::Group {
 public:
     std::shared_ptr<eng::Image> icon;  // "mistery_icon"
     std::shared_ptr<FontText> caption;
+    std::shared_ptr<eng::Group> bar;  // the ray behind the icon, shown when the box may be opened
+    // The box has flown in / was claimed: the column closes, changes and opens again.
     void show();
     void hide();
     void setCaption(const std::string& text, std::optional<rgb255> color = std::nullopt,
                     bool centre = false);
+    // The countdown under the icon while the box waits; at 0 the turning ray and the bounce.
+    void setText();
+    void animBox();
+    // Seconds until the box may be opened (the free-time box controller), 0 without one.
+    std::function<std::int64_t()> timeOpen;
+
+private:
+    void stopAnimations();
+    eng::TimerPtr textTimer_, bounceTimer_;
+    friend class interface;
+    std::weak_ptr<interface> hud_;
+};
+
+class adsOffers;
+
+// The free-ruby advert button of the right column's position 2: a rewarded advert ("Halyavnii
+// cristall") for 3 rubies flown to the ruby counter, back 360 s after each use. Nothing in the
+// game makes it (`createFreeRubyButton`).
+class freeRubyButton : public eng::Group {
+public:
+    static constexpr double kBackMs = 360000;
+    std::shared_ptr<adsOffers> adverts;
+    // The 3 rubies fly from the button's screen point. Default: the registry's ruby flight.
+    std::function<void(eng::Point from)> flyRubies;
+    std::shared_ptr<eng::Rect> square;  // the 90 x 90 hit area
+    void tap();
 
 private:
     friend class interface;
     std::weak_ptr<interface> hud_;
+    eng::TimerPtr back_;
 };
 
 class helpButton : public hudButton {
@@ -496,6 +531,8 @@ public:
     std::shared_ptr<rightColumn> rightPanel;
     std::shared_ptr<sideButton> missions, ahievment, artifact, btn_map;
     std::shared_ptr<freeTimeBoxIcon> freetimebox;
+    // Makes the free-ruby button and joins it to the right column at position 2.
+    std::shared_ptr<freeRubyButton> createFreeRubyButton(std::shared_ptr<adsOffers> adverts);
     std::shared_ptr<helpButton> btn_tutorial;
     std::shared_ptr<hintBoard> boardtext;
     std::shared_ptr<oldMan> oldman;

@@ -1,17 +1,22 @@
 // The HUD's side buttons: the drop-down of missions, artifacts, achievements and map, the right
-// column with the free-time box icon, and the daily-reward button. Their places, joins and taps
-// are here; the right column's shrink-and-grow redraw, the free-time box's countdown and ray and
-// the daily streak rule are not part of this build yet (the streak comes in as `dayRule`).
+// column with the free-time box icon and its countdown, and the daily-reward button with the
+// streak rule it shares with the calendar (game/dailyrule.h).
 #include <algorithm>
 
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/adsoffers.h"
 #include "game/constdata.h"
+#include "game/dailyrule.h"
+#include "game/freetimebox.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"
+#include "game/imghelper_paths.h"
+#include "game/imghelper_time.h"
 #include "game/interface.h"
+#include "game/object_reward.h"
 #include "game/ql.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/controlwidget.h"
@@ -240,6 +245,50 @@ void rightColumn::positioning() {
     }
 }
 
+void rightColumn::hide(const std::function<void()>& callback) {
+    int k = 0;
+    for (const auto& b : list) {
+        if (!b->isVisible) continue;
+        transitions().cancel(b.get());
+        transitions().to(b, {.time = 200,
+                             .delay = 80.0 * k,
+                             .props = {.xScale = 0.1, .yScale = 0.1},
+                             .onComplete = [](eng::DisplayObject* o) {
+                                 if (o) o->alpha = 0;
+                             }});
+        ++k;
+    }
+    if (callback) callback();
+}
+
+void rightColumn::show() {
+    int k = 0;
+    for (const auto& b : list) {
+        if (!b->isVisible) continue;
+        b->y = 50 + padding * k;
+        transitions().cancel(b.get());
+        transitions().to(b, {.time = 200,
+                             .delay = 80.0 * k,
+                             .props = {.xScale = 1, .yScale = 1},
+                             .onStart = [](eng::DisplayObject* o) {
+                                 if (!o) return;
+                                 o->xScale = o->yScale = 0.1;
+                                 o->alpha = 1;
+                             }});
+        ++k;
+    }
+}
+
+void rightColumn::reDraw(std::function<void()> callback) {
+    hide();
+    std::weak_ptr<eng::Group> alive = group;
+    tk::timer_add(800, [this, alive, callback = std::move(callback)] {
+        if (!ownerAlive(alive)) return;
+        if (callback) callback();
+        show();
+    });
+}
+
 eng::Point rightColumn::getPostition(const eng::ObjectPtr& button) const {
     if (!group) return {0, 0};
     if (std::find(list.begin(), list.end(), button) == list.end()) return {group->x, group->y};
@@ -260,14 +309,111 @@ void interface::buildRightColumn() {
 }
 
 void freeTimeBoxIcon::show() {
-    isVisible = true;
-    if (auto hud = hud_.lock(); hud && hud->rightPanel) hud->rightPanel->positioning();
+    auto hud = hud_.lock();
+    if (!hud || !hud->rightPanel) {
+        isVisible = true;
+        setText();
+        return;
+    }
+    const auto at = hud->rightPanel->getPostition(shared_from_this());
+    const auto& col = hud->rightPanel->group;
+    hud->showAnimEffect(hud->topMenuGroup.get(), at.x, col ? col->contentBounds().yMax : at.y);
+    std::weak_ptr<eng::DisplayObject> weak = weak_from_this();
+    tk::timer_add(400, [weak] {
+        auto self = std::static_pointer_cast<freeTimeBoxIcon>(weak.lock());
+        if (!self || !ownerAlive(weak)) return;
+        auto h = self->hud_.lock();
+        if (!h || !h->rightPanel) return;
+        h->rightPanel->reDraw([weak] {
+            auto me = std::static_pointer_cast<freeTimeBoxIcon>(weak.lock());
+            if (!me) return;
+            me->isVisible = true;
+            me->setText();
+        });
+    });
 }
 
 void freeTimeBoxIcon::hide() {
-    isVisible = false;
-    if (icon) transitions().cancel(icon.get());
-    if (auto hud = hud_.lock(); hud && hud->rightPanel) hud->rightPanel->positioning();
+    auto hud = hud_.lock();
+    std::weak_ptr<eng::DisplayObject> weak = weak_from_this();
+    auto change = [weak] {
+        auto me = std::static_pointer_cast<freeTimeBoxIcon>(weak.lock());
+        if (!me) return;
+        me->isVisible = false;
+        me->stopAnimations();
+    };
+    if (hud && hud->rightPanel)
+        hud->rightPanel->reDraw(change);
+    else
+        change();
+}
+
+void freeTimeBoxIcon::stopAnimations() {
+    tk::timer_remove(textTimer_);
+    tk::timer_remove(bounceTimer_);
+    textTimer_.reset();
+    bounceTimer_.reset();
+    if (icon) {
+        transitions().cancel(icon.get());
+        icon->xScale = icon->yScale = 1;
+    }
+    if (bar) {
+        transitions().cancel(bar.get());
+        bar->isVisible = false;
+    }
+}
+
+void freeTimeBoxIcon::setText() {
+    tk::timer_remove(textTimer_);
+    textTimer_.reset();
+    const std::int64_t left = timeOpen          ? timeOpen()
+                              : R().freetimebox ? R().freetimebox->getTimeOpenBox()
+                                                : 0;
+    if (left > 0) {
+        if (caption) caption->isVisible = true;
+        setCaption(generateTextTime(static_cast<double>(left), 3), rgb255{255, 255, 255}, true);
+        std::weak_ptr<eng::DisplayObject> weak = weak_from_this();
+        textTimer_ = tk::timer_add(1000, [weak] {
+            if (auto me = std::static_pointer_cast<freeTimeBoxIcon>(weak.lock());
+                me && ownerAlive(weak))
+                me->setText();
+        });
+        return;
+    }
+    if (caption) caption->isVisible = false;
+    if (bar && !bar->isVisible) {
+        bar->isVisible = true;
+        transitions().cancel(bar.get());
+        transitions().to(
+            bar, {.time = 12000, .props = {.rotation = 360}, .delta = true, .iterations = 0});
+    }
+    if (!bounceTimer_) animBox();
+}
+
+void freeTimeBoxIcon::animBox() {
+    std::weak_ptr<eng::DisplayObject> weak = weak_from_this();
+    bounceTimer_ = tk::timer_add(5000, [weak] {
+        auto me = std::static_pointer_cast<freeTimeBoxIcon>(weak.lock());
+        if (!me || !ownerAlive(weak) || !me->icon) return;
+        transitions().to(
+            me->icon, {.time = 200,
+                       .easing = eng::easing::outBounce,
+                       .props = {.xScale = 1.2, .yScale = 1.2},
+                       .onComplete = [weak](eng::DisplayObject* o) {
+                           if (!o) return;
+                           auto me2 = std::static_pointer_cast<freeTimeBoxIcon>(weak.lock());
+                           if (!me2 || !me2->icon) return;
+                           transitions().to(
+                               me2->icon, {.time = 80,
+                                           .easing = eng::easing::inSine,
+                                           .props = {.xScale = 1, .yScale = 1},
+                                           .onComplete = [weak](eng::DisplayObject*) {
+                                               auto me3 = std::static_pointer_cast<freeTimeBoxIcon>(
+                                                   weak.lock());
+                                               if (me3 && ownerAlive(weak)) me3->animBox();
+                                           }});
+                       }});
+    });
 }
 
 void freeTimeBoxIcon::setCaption(const std::string& text, std::optional<rgb255> color,
@@ -295,9 +441,83 @@ void interface::buildFreeTimeBox() {
         freetimebox->caption =
             tk::fontText("", "res/fonts/medium_20.fnt", {1, 1, 1}, freetimebox.get());
         freetimebox->caption->y = icon->y + icon->height() / 2 + 6;
+        if (sheets) {
+            auto& bar = freetimebox->bar;
+            bar = createRayEffect("ray_progresbar", *sheets, 12, 1, eng::BlendMode::Add);
+            freetimebox->insert(0, bar);
+            bar->xScale = bar->yScale = 1.2;
+            bar->y = icon->y + 4;
+            bar->setFillColor(1, 1, 0.22);
+            bar->isVisible = false;
+        }
     }
     freetimebox->isVisible = false;
+    if (R().freetimebox && R().freetimebox->checkBox()) {
+        freetimebox->isVisible = true;
+        freetimebox->setText();
+    }
     rightPanel->append(freetimebox, 1);
+}
+
+// ---------------------------------------------------------------- free-ruby button
+
+std::shared_ptr<freeRubyButton> interface::createFreeRubyButton(std::shared_ptr<adsOffers> ads) {
+    auto b = std::make_shared<freeRubyButton>();
+    b->hud_ = weak_from_this();
+    b->name = "free_ruby";
+    b->adverts = ads ? std::move(ads) : deviceAdsOffers();
+    b->square = eng::newRect(b.get(), -45, -45, 90, 90);
+    b->square->isVisible = false;
+    b->square->isHitTestable = true;
+    if (R().ih && sheets) {
+        AnimParams p;
+        p.group = b.get();
+        p.sheet_list = sheets;
+        p.loop = true;
+        p.offscreen = true;
+        R().ih->setAnimationFromData(R().ih->getAnimationData("res/animations/daily_cry.json"), p);
+    }
+    std::weak_ptr<eng::DisplayObject> weak = b;
+    newButtonFromElement({.btn = b->square, .onRelease = [weak](const eng::TouchEvent&) {
+                              if (auto me = std::static_pointer_cast<freeRubyButton>(weak.lock());
+                                  me && ownerAlive(weak))
+                                  me->tap();
+                          }});
+    if (rightPanel) rightPanel->append(b, 2);
+    return b;
+}
+
+void freeRubyButton::tap() {
+    if (!adverts || !isVisible) return;
+    std::weak_ptr<eng::DisplayObject> weak = weak_from_this();
+    adverts->showReward("Halyavnii cristall", [weak](bool watched) {
+        auto me = std::static_pointer_cast<freeRubyButton>(weak.lock());
+        if (!me || !ownerAlive(weak) || !watched) return;
+        const eng::Point from = me->localToContent(0, 0);
+        if (me->flyRubies)
+            me->flyRubies(from);
+        else if (R().object_reward)
+            R().object_reward->fly_ruby({.x = from.x, .y = from.y, .count = 3});
+        auto change = [weak](bool shown) {
+            return [weak, shown] {
+                if (auto b = weak.lock()) b->isVisible = shown;
+            };
+        };
+        auto hud = me->hud_.lock();
+        if (hud && hud->rightPanel)
+            hud->rightPanel->reDraw(change(false));
+        else
+            change(false)();
+        me->back_ = tk::timer_add(freeRubyButton::kBackMs, [weak, change] {
+            auto b = std::static_pointer_cast<freeRubyButton>(weak.lock());
+            if (!b || !ownerAlive(weak)) return;
+            auto h = b->hud_.lock();
+            if (h && h->rightPanel)
+                h->rightPanel->reDraw(change(true));
+            else
+                change(true)();
+        });
+    });
 }
 
 // ---------------------------------------------------------------- daily button
@@ -320,6 +540,14 @@ void interface::buildDailyButton() {
          }});
     btn_daily->hud_ = weak_from_this();
     btn_daily->name = "btn_daily";
+    if (!btn_daily->dayRule) {
+        btn_daily->dayRule = [this, alive]() -> std::optional<int> {
+            if (!ownerAlive(alive)) return std::nullopt;
+            eng::Json& s = settings();
+            if (!s.is_object()) return std::nullopt;
+            return dailyrule::due(s["dailyreward"], engine().clock().localTime());
+        };
+    }
     inter_menu->insert(btn_daily);
     IhLayout::moveFromTop(btn_daily, -5, inter_menu->rect);
     IhLayout::moveFromRight(btn_daily, btn_daily->contentBounds().width(), inter_menu->rect);

@@ -20,12 +20,14 @@
 #include "game/config.h"
 #include "game/constdata.h"
 #include "game/controlblocker.h"
+#include "game/controlbooster.h"
 #include "game/controlmoney.h"
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
 #include "game/effects.h"
+#include "game/freetimebox.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -433,6 +435,8 @@ void start(eng::Engine& e) {
         loadNw(e);
     else
         eng::log("start-up: no game-server client in this build");
+    r.controlbooster = makeBoosterController(*r.controlslots);  // the main scene starts it (init)
+    r.freetimebox = std::make_shared<freetimebox>();
     // The missions count from their init (the main scene or the tutorial); the achievements
     // take their saved progress as they load.
     r.missions = std::make_shared<missions>();

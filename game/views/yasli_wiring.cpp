@@ -4,10 +4,12 @@
 
 #include "game/adsapi.h"
 #include "game/bobsreward.h"
+#include "game/box.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/controlbuddy_forest.h"
 #include "game/buddy/wishbuddy.h"
 #include "game/controlblocker.h"
+#include "game/controlbooster.h"
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
@@ -91,7 +93,7 @@ yasliLinks wiredLinks() {
     yasliLinks links;
     auto& r = R();
 
-    if (r.interface)
+    if (r.interface) {
         links.steps[9] = [](yasli& scene) {
             if (!R().interface) return;
             if (R().achievement)
@@ -101,10 +103,15 @@ yasliLinks wiredLinks() {
             R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
         };
 
-    if (r.missions)
-        links.steps[43] = [](yasli&) {
-            if (R().missions) R().missions->init();
+        if (r.missions)
+            links.steps[43] = [](yasli&) {
+                if (R().missions) R().missions->init();
+            };
+        // A second after each start or resume of play: the daily badge again while a day is due.
+        links.showDailyButton = [] {
+            if (auto& hud = R().interface; hud && hud->btn_daily) hud->btn_daily->show();
         };
+    }
 
     // The forest accrual and the background strips belong to the scene, not to the registry: the
     // links hold them for the scene's life.
@@ -274,6 +281,22 @@ yasliLinks wiredLinks() {
         links.pushcontrolSettings = [] {
             if (R().pushcontrol) R().pushcontrol->settings();
         };
+    if (r.controlbooster) {
+        links.steps[31] = [](yasli& s) {
+            auto& hud = R().interface;
+            if (R().controlbooster)
+                R().controlbooster->init(
+                    {.sheets = s.sheets, .group = hud ? hud->topMenuGroup : nullptr});
+        };
+    }
+
+    // The gift box is the scene's: each build makes it afresh.
+    auto giftBox = std::make_shared<std::shared_ptr<box>>();
+    links.steps[38] = [giftBox](yasli& s) {
+        BoxLinks boxLinks;
+        boxLinks.buddies = registryGiftBoxBuddies();
+        *giftBox = box::init(s.main_data, std::move(boxLinks));
+    };
     return links;
 }
 

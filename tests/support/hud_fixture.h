@@ -14,6 +14,7 @@
 
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/dailyrule.h"
 #include "game/interface.h"
 #include "game/modules.h"
 #include "game/scrollmenu.h"
@@ -56,6 +57,9 @@ protected:
         money = std::make_shared<ql::controlmoney>(ml);
         reg.registry().controlmoney = money;
         reg.registry().modules = std::make_shared<ql::modules>();  // the message plate
+
+        // Today's daily reward is taken, so the daily button wears no badge unless a test asks.
+        ql::dailyrule::claim(settings["dailyreward"], e.clock().localTime());
 
         front = eng::newGroup(&e.stage());
         hud = std::make_shared<ql::interface>(links());

@@ -1,0 +1,237 @@
+#include "game/box.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/views/yasli.h"
+#include "support/core_fixture.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(GiftBoxCandies, ShareOfTheBalanceHeldBetweenHalfAndFullAndAFloor) {
+    struct Case {
+        std::optional<std::string> hybrid;
+        const char* balance;
+        bool vip;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"10000", "0", false, "60000"},            // share 0: half
+        {"10000", "1000000", false, "120000"},     // share above full: full
+        {"10000", "30000", false, "72000"},        // share between: share
+        {"1000", "0", false, "18000"},             // below the floor
+        {"10000", "99999999", true, "168000"},     // a VIP kind: 16.8 times
+        {std::nullopt, "500000", false, "18000"},  // no hybrid reward counts as 0
+        {"", "0", false, "18000"},
+        {"123456789012345678901234", "0", false, "740740734074074073407404"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ql::boxCandies(c.hybrid, c.balance, c.vip), c.value)
+            << c.hybrid.value_or("none") << " / " << c.balance;
+}
+
+class FakeAdverts : public ql::adsOffers {
+public:
+    bool loaded = true;
+    bool isLoad(const std::string& kind) override { return kind == "reward" && loaded; }
+    void addAdsObject(const std::shared_ptr<ql::adsObject>& o) override { objects_.push_back(o); }
+    void removeAdsObject(const ql::adsObject* o) override {
+        std::erase_if(objects_, [o](const auto& w) { return w.lock().get() == o; });
+    }
+    void showReward(const std::string&, std::function<void(bool)> done) override { done(loaded); }
+    size_t registered() const { return objects_.size(); }
+};
+
+class FakeBuddies : public ql::giftBoxBuddies {
+public:
+    eng::Point at;
+    std::vector<std::string> calls;
+    eng::Point pointOf(ql::buddy*) override { return at; }
+    std::string colorOf(ql::buddy*) override { return "red"; }
+    std::shared_ptr<void> hold(ql::buddy*) override { return std::make_shared<int>(1); }
+    void pinDancing(ql::buddy*, double x, double y) override {
+        calls.push_back("pin " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    }
+    void release(ql::buddy*) override { calls.push_back("release"); }
+};
+
+class GiftBox : public coretest::Core {
+protected:
+    std::shared_ptr<FakeAdverts> adverts = std::make_shared<FakeAdverts>();
+    std::shared_ptr<FakeBuddies> buddies = std::make_shared<FakeBuddies>();
+    int tickets = 0;
+    std::vector<std::string> calls;
+    std::vector<std::function<void()>> queued;
+    std::optional<ql::boxRewardParams> shown;
+    bool windowInBuild = true;
+    ql::MainData main;
+    // Any non-null buddy: the fakes never look at it.
+    ql::buddy* someBuddy = reinterpret_cast<ql::buddy*>(alignof(std::max_align_t));
+
+    std::shared_ptr<ql::box> make() {
+        main.group = eng::newGroup();
+        main.sortarray = std::make_shared<ql::sortList>();
+        ql::BoxLinks l;
+        l.adverts = adverts;
+        l.buddies = buddies;
+        l.skipads = [this] { return tickets; };
+        l.tutorialStep = [] { return 9; };
+        l.hybridReward = [] { return std::optional<std::string>("10000"); };
+        l.candyBalance = [] { return std::string("0"); };
+        l.vipColor = [](const std::string&) { return false; };
+        l.boxCell = [] { return std::optional<eng::Point>(eng::Point{500, 600}); };
+        l.appendEnd = [this](const std::string& id, std::function<void()> open) {
+            calls.push_back("queue " + id);
+            queued.push_back(std::move(open));
+        };
+        l.showWindow = [this](const ql::boxRewardParams& p) {
+            if (windowInBuild) shown = p;
+            return windowInBuild;
+        };
+        l.candyFlight = [this](const std::string& v, int pieces, double, double) {
+            calls.push_back("candies " + v + " in " + std::to_string(pieces));
+        };
+        l.rubyFlight = [this](double, double, int n) {
+            calls.push_back("rubies " + std::to_string(n));
+        };
+        l.checkActive = [this](const Json& m) { calls.push_back("mission " + m.dump()); };
+        l.pushEventPlayer = [this](const std::string& n, const Json&) { calls.push_back(n); };
+        l.sound = [](const std::string&) {};
+        return ql::box::init(main, std::move(l));
+    }
+
+    // Shown after the first 30 s countdown.
+    std::shared_ptr<ql::box> shownBox() {
+        auto b = make();
+        e.runFor(30000 + 50);
+        return b;
+    }
+
+    void dropOnIt(ql::box& b) {
+        buddies->at = {b.x, b.y - 50};
+        ASSERT_TRUE(b.dropObject(someBuddy));
+    }
+};
+
+TEST_F(GiftBox, ShowsAfterItsCountdownOnlyWithAnAdvertOrATicket) {
+    adverts->loaded = false;
+    auto b = make();
+    e.runFor(30000 + 50);
+    EXPECT_FALSE(b->isVisible);
+    EXPECT_FALSE(b->checkShowDrag(nullptr));
+    e.runFor(10000);
+    EXPECT_FALSE(b->isVisible) << "it checks again every 10 s";
+    tickets = 1;
+    e.runFor(10000);
+    EXPECT_TRUE(b->isVisible);
+    EXPECT_EQ(b->state, "drag_wgt_candy");
+    EXPECT_DOUBLE_EQ(b->x, 500);
+    EXPECT_EQ(adverts->registered(), 1u);
+    EXPECT_TRUE(b->checkShowDrag(nullptr));
+}
+
+TEST_F(GiftBox, AnAdvertClosingElsewhereHidesItForTenSeconds) {
+    auto b = shownBox();
+    ASSERT_TRUE(b->isVisible);
+    adverts->rewardedClosed();
+    e.runFor(200);
+    EXPECT_FALSE(b->isVisible);
+    EXPECT_EQ(adverts->registered(), 0u);
+    e.runFor(10000);
+    EXPECT_TRUE(b->isVisible);
+}
+
+TEST_F(GiftBox, OneDropOpensItOnceAndPaysOnce) {
+    auto b = shownBox();
+    buddies->at = {b->x + 500, b->y};  // outside the box
+    EXPECT_FALSE(b->dropObject(someBuddy));
+    dropOnIt(*b);
+    EXPECT_EQ(buddies->calls, (std::vector<std::string>{"pin 480,560"}));
+    EXPECT_FALSE(b->dropObject(someBuddy)) << "the box is in use";
+    EXPECT_FALSE(b->checkShowDrag(nullptr));
+    // The box left the advert list at the drop: an advert closing now leaves it and its buddy.
+    EXPECT_EQ(adverts->registered(), 0u);
+    adverts->rewardedClosed();
+    e.runFor(3000 + 50);
+    EXPECT_TRUE(b->isVisible);
+    ASSERT_EQ(queued.size(), 1u);
+    queued[0]();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->value, "60000");
+    EXPECT_EQ(shown->type, "drag_wgt_candy");
+    shown->complet();
+    shown->complet();  // a window calling twice pays nothing more
+    shown->error();
+    e.runFor(1000 + 50);
+    const std::vector<std::string> paid = {"candies 60000 in 10", "rubies 5"};
+    std::vector<std::string> pays;
+    for (const auto& c : calls)
+        if (c.rfind("candies", 0) == 0 || c.rfind("rubies", 0) == 0) pays.push_back(c);
+    EXPECT_EQ(pays, paid);
+    EXPECT_EQ(
+        std::count(calls.begin(), calls.end(), "mission {\"count\":1,\"id\":\"open_giftbox\"}"), 1);
+    EXPECT_EQ(buddies->calls, (std::vector<std::string>{"pin 480,560", "release"}));
+    EXPECT_EQ(b->animname, "04_open");
+    e.runFor(3000 + 200);
+    EXPECT_FALSE(b->isVisible);
+    e.runFor(150000);
+    EXPECT_TRUE(b->isVisible) << "back 150 s after the opening";
+}
+
+TEST_F(GiftBox, AFailedAdvertPaysAFifthWithoutRubies) {
+    auto b = shownBox();
+    dropOnIt(*b);
+    e.runFor(3050);
+    queued.at(0)();
+    shown->error();
+    e.runFor(1050);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "candies 12000 in 12"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "rubies 5"), calls.end());
+}
+
+TEST_F(GiftBox, DecliningOrAMissingWindowLetsTheBuddyGoAndHidesTheBox) {
+    for (bool inBuild : {true, false}) {
+        calls.clear();
+        queued.clear();
+        buddies->calls.clear();
+        shown.reset();
+        windowInBuild = inBuild;
+        auto b = shownBox();
+        dropOnIt(*b);
+        e.runFor(3050);
+        queued.at(0)();
+        if (inBuild) shown->cancel();
+        EXPECT_EQ(buddies->calls.back(), "release") << inBuild;
+        e.runFor(200);
+        EXPECT_FALSE(b->isVisible) << inBuild;
+        e.runFor(149000);
+        EXPECT_FALSE(b->isVisible) << inBuild;
+        e.runFor(1500);
+        EXPECT_TRUE(b->isVisible) << inBuild;
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& c) { return c.rfind("candies", 0) == 0; }),
+                  0);
+    }
+}
+
+TEST_F(GiftBox, TapsWithinTwoSecondsPassThrough) {
+    auto b = shownBox();
+    EXPECT_TRUE(b->tap(100));
+    EXPECT_TRUE(b->bubbleShown);
+    eng::TouchEvent t;
+    t.phase = eng::TouchPhase::Began;
+    t.time = 1500;
+    EXPECT_FALSE(b->dispatchTouch(t)) << "within 2 s of the last release";
+    t.time = 2200;
+    EXPECT_TRUE(b->dispatchTouch(t));
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include "game/controlbooster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/controlmoney.h"
+#include "game/controlslots.h"
+#include "game/inventory.h"
+#include "support/core_fixture.h"
+#include "support/testdir.h"
+
+namespace {
+
+using ql::BoosterRow;
+using Json = nlohmann::json;
+
+std::vector<BoosterRow> catalogue() {
+    auto row = [](std::string product, std::string type, std::optional<std::string> icon) {
+        BoosterRow r;
+        r.name = product;
+        r.product = std::move(product);
+        r.type = std::move(type);
+        r.icon_game = std::move(icon);
+        return r;
+    };
+    return {row("autopovar", "onTime", "booster_5_on"),
+            row("superfinder", "onTime", "booster_2_on"),
+            row("booster_x2", "onTime", "booster_4_on"),
+            // The same product on a second shop row: it still starts once.
+            row("booster_x2", "onTime", "booster_4_on"), row("boost_hat", "byPiece", std::nullopt)};
+}
+
+// A meadow that records what the drops asked for.
+class FakeField : public ql::boosterField {
+public:
+    std::vector<Hungry> hungry;
+    std::map<std::string, bool> piles;
+    bool hatTaken = true;
+    std::vector<std::string> calls;
+
+    std::vector<Hungry> hungryBuddies() override { return hungry; }
+    bool pileWithRoom(const std::string& food) override { return piles[food]; }
+    bool dressHat(eng::Point, const std::string& picture) override {
+        calls.push_back("hat " + picture);
+        return hatTaken;
+    }
+    bool markSeeker(eng::Point) override { return false; }
+    bool skipTime(eng::Point) override { return false; }
+    bool feedBerry(eng::Point, const std::string&) override { return false; }
+};
+
+class Boosters : public coretest::Core {
+protected:
+    std::int64_t now = 1'000'000;
+    Json store = Json::object();
+    std::vector<BoosterRow> rows = catalogue();
+    std::vector<std::string> calls;
+    std::shared_ptr<FakeField> field = std::make_shared<FakeField>();
+    int saves = 0;
+
+    ql::BoosterLinks links() {
+        ql::BoosterLinks l;
+        l.now = [this] { return now; };
+        l.rows = [this]() -> const std::vector<BoosterRow>& { return rows; };
+        l.getItemValue = [this](const std::string& k) -> const Json* {
+            auto it = store.find(k);
+            return it == store.end() ? nullptr : &*it;
+        };
+        l.setItemValue = [this](const std::string& k, Json v) { store[k] = std::move(v); };
+        l.saveItems = [this] { ++saves; };
+        l.updateText = [this](const std::string& id, int n) {
+            calls.push_back("strip " + id + " " + std::to_string(n));
+        };
+        l.checkPrice = [this] { calls.push_back("checkPrice"); };
+        l.pushEventPlayer = [this](const std::string& n, const Json&) { calls.push_back(n); };
+        l.lastFood = [] { return 3; };
+        l.field = field;
+        return l;
+    }
+
+    std::shared_ptr<ql::controlbooster> make() {
+        auto c = std::make_shared<ql::controlbooster>(links());
+        c->init({});
+        return c;
+    }
+};
+
+TEST_F(Boosters, TimedBoosterEndsJustAfterItsEndAndKeepsItsTimeOverARestart) {
+    auto c = make();
+    c->onBooster({{"product", "superfinder"}, {"hour", 0.25}});  // the free-booster window's grant
+    ASSERT_EQ(store["superfinder"], (Json{{"active", true}, {"sec", now + 900}}));
+    EXPECT_EQ(c->quest_booster, 3);
+    EXPECT_EQ(saves, 0) << "a first grant waits for the next save";
+
+    // Saved, then read back by a restart 600 s later: the booster runs on with what is left.
+    const auto dir = testsupport::freshDir("boosters");
+    {
+        ql::inventory file(dir, "salt");
+        file.setup();
+        file.setItemValue("superfinder", store["superfinder"]);
+        ASSERT_TRUE(file.saveItems());
+    }
+    ql::inventory reread(dir, "salt");
+    reread.setup();
+    ASSERT_NE(reread.getItemValue("superfinder"), nullptr);
+    store = Json::object();
+    store["superfinder"] = *reread.getItemValue("superfinder");
+    now += 600;
+    auto again = make();
+    ASSERT_EQ(again->list.size(), 1u);
+    EXPECT_EQ(again->getTime("superfinder"), "00:05:00");
+    EXPECT_EQ(again->quest_booster, 3);
+
+    now += 300;  // exactly at its end: still running
+    again->checkBooster();
+    EXPECT_TRUE(again->running("superfinder"));
+    now += 1;
+    again->checkBooster();
+    EXPECT_FALSE(again->running("superfinder"));
+    EXPECT_EQ(again->quest_booster, 1);
+    EXPECT_EQ(store["superfinder"], (Json{{"active", false}, {"sec", 0}}));
+    EXPECT_EQ(again->getTime("superfinder"), std::nullopt);
+}
+
+TEST_F(Boosters, ABoosterThatEndedWhileClosedIsResetAtTheNextStart) {
+    store["booster_x2"] = {{"active", true}, {"sec", now - 1}};
+    auto c = make();
+    EXPECT_TRUE(c->list.empty());
+    EXPECT_FALSE(c->booster_x2.has_value());
+    EXPECT_EQ(store["booster_x2"], (Json{{"active", false}, {"sec", 0}}));
+}
+
+TEST_F(Boosters, AGrantWhileRunningExtendsFromTheEndAndSavesAtOnce) {
+    auto c = make();
+    c->onBooster({{"product", "booster_x2"}, {"hour", 1}});
+    now += 1800;
+    c->onBooster({{"product", "booster_x2"}, {"hour", 2}});
+    EXPECT_EQ(store["booster_x2"]["sec"], now - 1800 + 3 * 3600);
+    EXPECT_EQ(saves, 1);
+    ASSERT_EQ(c->list.size(), 1u) << "duplicate catalogue rows start the product once";
+    EXPECT_EQ(c->list[0].sec, now - 1800 + 3 * 3600);
+    EXPECT_EQ(c->booster_x2, 2);
+}
+
+TEST_F(Boosters, GrantsOfEachForm) {
+    std::vector<std::string> money;
+    auto l = links();
+    l.candyBalance = [] { return std::string("5000"); };
+    l.addCandies = [&](const Json& a) { money.push_back(a.dump()); };
+    l.appendSeedlings = [&](int n) { money.push_back("seeds " + std::to_string(n)); };
+    auto c = std::make_shared<ql::controlbooster>(std::move(l));
+    c->onBooster({{"product", "bonus"}});
+    c->onBooster({{"product", "exchange"}, {"reward", "20"}});
+    c->onBooster({{"product", "seedling"}, {"count", 5}});
+    c->onBooster({{"product", "boost_hat"}, {"count", 3}, {"marketprice", 100}});
+    c->onBooster({{"product", "unknown_timed"}, {"hour", 2}});  // no catalogue row
+    EXPECT_EQ(money, (std::vector<std::string>{"\"5000\"", "\"20\"", "seeds 5"}));
+    EXPECT_EQ(store["boost_hat"], 3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"strip boost_hat 3"}));
+    EXPECT_FALSE(store.contains("unknown_timed"));
+    EXPECT_TRUE(c->list.empty());
+}
+
+TEST_F(Boosters, ACountedBoosterSpendsOnePerUseAndOnlyWhenItFindsATarget) {
+    ql::controlslots slots;
+    auto c = make();
+    c->registerSignals(slots);
+    store["boost_hat"] = 2;
+    ql::hudItem item;
+    item.params.name = "boost_hat";
+    item.params.icon = "boost_hat";
+    item.at = eng::Point{100, 200};
+    c->purjaseBooster(item);
+    EXPECT_EQ(store["boost_hat"], 1);
+    field->hatTaken = false;  // a buddy that wears it already
+    c->purjaseBooster(item);
+    EXPECT_EQ(store["boost_hat"], 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"strip boost_hat 1", "game: using booster boost_hat",
+                                               "checkPrice", "checkPrice"}));
+    // Through the bus, and a spend of an id outside the counted set does nothing.
+    slots.call("use_booster", {{"product", "skipads"}, {"count", 1}});
+    slots.call("use_booster", {{"product", "booster_x2"}, {"count", 1}});
+    EXPECT_EQ(store["skipads"], -1);
+    EXPECT_FALSE(store.contains("booster_x2"));
+}
+
+TEST_F(Boosters, TheAutoFeederFliesOnePileAPassForAFoodThePlayerOwns) {
+    std::vector<std::string> flown;
+    auto fly = [&](const char* who) {
+        return [&flown, who](const std::string& food) { flown.push_back(std::string(who) + food); };
+    };
+    field->hungry = {{"hat_3", fly("a:")},   // a cloth wish
+                     {"food_5", fly("b:")},  // beyond the last food owned
+                     {"food_2", fly("c:")},  // a pile with room lies there
+                     {"food_3", fly("d:")},
+                     {"food_1", fly("e:")}};
+    field->piles["food_2"] = true;
+    auto c = make();
+    c->onBooster({{"product", "autopovar"}, {"hour", 2}});
+    EXPECT_EQ(flown, (std::vector<std::string>{"d:food_3"}));
+    ASSERT_TRUE(c->timer_autofeeder);
+    e.runFor(ql::controlbooster::kAutofeederMs + 20);
+    EXPECT_EQ(flown.size(), 2u) << "the next pass came 1200 ms later";
+    now += 2 * 3600 + 1;
+    c->checkBooster();
+    EXPECT_FALSE(c->timer_autofeeder);
+}
+
+// The extension is saved at once; the shop took its rubies just before. A kill right after must
+// keep both: the file holds the balances as they were at the extension.
+TEST_F(Boosters, AnExtensionFollowedByAKillKeepsTheRubySpend) {
+    const auto dir = testsupport::freshDir("boosters");
+    auto inv = std::make_shared<ql::inventory>(dir, "salt");
+    inv->setup();
+    inv->setItemValue("rubies", 500);
+    inv->setItemValue("booster_x2", Json{{"active", true}, {"sec", now + 60}});
+    ASSERT_TRUE(inv->saveItems());
+    ql::R().inventory = inv;
+    ql::MoneyLinks ml;
+    ml.getItemValue = [inv](const std::string& k) {
+        const Json* v = inv->getItemValue(k);
+        return v ? *v : Json();
+    };
+    ql::R().controlmoney = std::make_shared<ql::controlmoney>(std::move(ml));
+    ql::R().controlmoney->init();
+    ql::R().controlmoney->sub_rubies(180);  // the shop's price, in memory only
+
+    ql::BoosterLinks l = links();
+    l.getItemValue = {};
+    l.setItemValue = {};
+    l.saveItems = {};  // the registry's inventory and balances
+    auto c = std::make_shared<ql::controlbooster>(std::move(l));
+    c->onBooster({{"product", "booster_x2"}, {"hour", 6}});
+
+    ql::inventory reread(dir, "salt");  // what a restart after a kill finds
+    reread.setup();
+    ASSERT_NE(reread.getItemValue("rubies"), nullptr);
+    EXPECT_EQ(*reread.getItemValue("rubies"), 320);
+    EXPECT_EQ((*reread.getItemValue("booster_x2"))["sec"], now + 60 + 6 * 3600);
+}
+
+TEST_F(Boosters, RunningBoostersShowTheirIconsInARowCentredOnTheScreen) {
+    auto group = eng::newGroup();
+    store["booster_x2"] = {{"active", true}, {"sec", now + 100}};
+    store["superfinder"] = {{"active", true}, {"sec", now + 100}};
+    auto c = std::make_shared<ql::controlbooster>(links());
+    c->init({.group = group});
+    ASSERT_EQ(c->icons.size(), 2u);
+    EXPECT_DOUBLE_EQ(c->icons[1]->x - c->icons[0]->x, 68);
+    EXPECT_DOUBLE_EQ(c->bosterGroup->y, 140);
+    const double centre = e.screen().contentWidth / 2;
+    EXPECT_DOUBLE_EQ(c->bosterGroup->x + 34, centre);
+    EXPECT_FALSE(c->icons[0]->isVisible);
+    e.runFor(700);
+    EXPECT_TRUE(c->icons[1]->isVisible);
+    EXPECT_DOUBLE_EQ(c->icons[1]->xScale, 1);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "game/freetimebox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+using Json = nlohmann::json;
+
+class FreeBox : public ::testing::Test {
+protected:
+    std::int64_t now = 5'000'000;
+    Json settings = Json::object();
+    ql::freetimebox box{[this] {
+        ql::FreeTimeBoxLinks l;
+        l.now = [this] { return now; };
+        l.settings = [this]() -> Json& { return settings; };
+        return l;
+    }()};
+};
+
+TEST_F(FreeBox, TheFirstBoxComesAtOnceAndWaitsSixHours) {
+    EXPECT_TRUE(box.checkGiveBox());
+    EXPECT_FALSE(box.checkBox());
+    EXPECT_EQ(box.getTimeOpenBox(), 0);
+    ASSERT_TRUE(box.getBox({}));
+    EXPECT_EQ(settings["freetimebox"], (Json{{"active", true}, {"timelast", now}}));
+    EXPECT_TRUE(box.checkBox());
+    EXPECT_EQ(box.getTimeOpenBox(), 21600);
+    now += 21599;
+    EXPECT_EQ(box.getTimeOpenBox(), 1);
+    now += 1;
+    EXPECT_EQ(box.getTimeOpenBox(), 0);
+}
+
+TEST_F(FreeBox, OneBoxPerThirtySixHoursAndNoneWhileOneWaits) {
+    const std::int64_t t = now;
+    box.getBox({});
+    now = t + 200000;
+    EXPECT_FALSE(box.checkGiveBox()) << "a box waits unclaimed";
+    now = t + 7 * 3600;
+    box.claim();
+    EXPECT_FALSE(box.checkBox());
+    EXPECT_EQ(settings["freetimebox"]["timelast"], t);
+    now = t + 129600;
+    EXPECT_FALSE(box.checkGiveBox()) << "exactly 36 h is not enough";
+    now = t + 129601;
+    EXPECT_TRUE(box.checkGiveBox());
+    // A clock set back before the last box.
+    now = t - 100;
+    EXPECT_EQ(box.getTimeOpenBox(), 21700);
+    EXPECT_FALSE(box.checkGiveBox());
+}
+
+TEST_F(FreeBox, DamagedStateReadsAsNoBox) {
+    settings["freetimebox"] = "garbage";
+    EXPECT_TRUE(box.checkGiveBox());
+    EXPECT_FALSE(box.checkBox());
+    settings["freetimebox"] = {{"active", "yes"}, {"timelast", "soon"}};
+    EXPECT_FALSE(box.checkBox());
+    EXPECT_EQ(box.getTimeOpenBox(), 0);
+}
+
+}  // namespace
