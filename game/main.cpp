@@ -23,6 +23,7 @@
 #include "game/controlslots.h"
 #include "game/drag_control.h"
 #include "game/effects.h"
+#include "game/fielditems_wiring.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -351,6 +352,7 @@ void start(eng::Engine& e) {
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
     r.controlshdrum = std::make_shared<controlshdrum>();  // the main scene builds its drum (init)
+    installFieldItems();  // eggs and food piles, linked with the flights to the buddies and HUD
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();

@@ -6,6 +6,7 @@
 #include "game/buddy/controlbuddy_forest.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
+#include "game/fielditems_wiring.h"
 #include "game/fonecontrol.h"
 #include "game/fonecontrol_forest.h"
 #include "game/interface.h"
@@ -119,6 +120,7 @@ yasliLinks wiredLinks() {
                           .scrollGroup = s.scrollGroup.get()});
         };
     }
+    wireFieldItems(links);
     return links;
 }
 
