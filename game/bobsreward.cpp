@@ -214,6 +214,13 @@ void bobsreward::fromTheForest(std::optional<std::string> value) {
 void bobsreward::checkADS() {
     const bool ready = links_.rewardedAdReady && links_.rewardedAdReady();
     if (ready || offline.cur > offline.count) {
+        // An entry that opens no window would hold the queue for good.
+        if (!links_.showBonusCandy) {
+            eng::log(
+                "bobsreward: no bonus-candy window in this build; the candies earned while "
+                "away stay in the pool");
+            return;
+        }
         if (R().watchdog) {
             auto open = links_.showBonusCandy;
             R().watchdog->appendEnd({.id = "bonussun", .void_ = [open] {

@@ -10,6 +10,7 @@
 #include "game/inventory.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
+#include "game/watchdog.h"
 
 namespace ql {
 
