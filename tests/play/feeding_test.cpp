@@ -58,8 +58,8 @@ TEST(Feeding, ABoughtPileFeedsTheBuddyAndTheSavesHoldItsLevelAndTheBalances) {
     // The food button of the bottom bar, then the first item of its strip.
     std::ofstream(script) << "6000 touch began 261 1040\n"
                              "6050 touch ended 261 1040\n"
-                             "7000 touch began 160 940\n"
-                             "7050 touch ended 160 940\n";
+                             "7000 touch began 409 930\n"
+                             "7050 touch ended 409 930\n";
     Game game(docs, dir / "log.txt",
               {"--clock", std::to_string(kClock), "--seconds", "90", "--script", script.string()});
     ASSERT_TRUE(game.started());
@@ -68,9 +68,9 @@ TEST(Feeding, ABoughtPileFeedsTheBuddyAndTheSavesHoldItsLevelAndTheBalances) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
 
     const Json settings = decode(docs / "settings.json");
-    const Json* buddys = eng::getObject(settings, "buddys");
-    ASSERT_TRUE(buddys && buddys->is_array() && buddys->size() == 1) << settings.dump();
-    const int level = (*buddys)[0].value("level", 0);
+    const Json buddys = settings.value("buddys", Json());
+    ASSERT_TRUE(buddys.is_array() && buddys.size() == 1) << settings.dump();
+    const int level = buddys[0].value("level", 0);
     EXPECT_GT(level, 1) << "the buddy ate and levelled up\n" << log;
     EXPECT_LE(level, 6) << "a pile of 10 is five bites of 2, one level each";
 

@@ -14,6 +14,7 @@
 #include "game/controlegg.h"
 #include "game/controlfood.h"
 #include "game/controlmoney.h"
+#include "game/stategrid.h"
 #include "support/picture_fixture.h"
 #include "tools/assetgen/panel.h"
 
@@ -65,6 +66,10 @@ TEST_F(ItemsPicture, AnEggAFoodPileAndCandiesInFlightOnTheMeadow) {
     ASSERT_EQ(food.listfoods.size(), 1u);
     engine->runFor(600);  // the pile has landed
     ql::R().bobsreward->pushBobsRewards({.value = "140", .type = "subscibe", .x = 384, .y = 600});
+    // The field opens on the forest; its scrolling (not in this build) brings the current slot
+    // into view. The test moves the field there itself: the slot's left edge, 100 units before
+    // the grid's first column, at the screen's left.
+    scene->scrollGroup->x = -(ql::R().stategrid->getPosition(1, 1).x - 18 - 100);
     engine->runFor(450);  // the first candies are half-way to the counter
 
     Picture pic(shoot("meadow_items"));
