@@ -84,6 +84,7 @@ EggPtr controlegg::createEgg(const json& record) {
         egg->shad->y = -16 + egg->shad->height() / 2;
         if (egg->item) egg->group->insert(egg->item);
     }
+    egg->effect = std::make_shared<fieldSmoke>(egg->group.get(), 0, egg->shad ? egg->shad->y : 0);
     const eng::Point at = links_.cellPoint ? links_.cellPoint(record["x"], record["y"])
                                            : eng::Point{record["x"].get<double>() * 18,
                                                         record["y"].get<double>() * 18};
@@ -116,6 +117,10 @@ void controlegg::append(const json& record) {
     const double y = e->item->y;
     e->item->y = y - 80;
     t.to(e->item, {.time = 400, .easing = eng::easing::outBounce, .props = {.y = y}});
+    std::weak_ptr<EggObject> weak = e;
+    timer_add(50, [weak] {
+        if (auto egg = weak.lock(); egg && egg->effect) egg->effect->act_effect(800);
+    });
 }
 
 void controlegg::crackEgg(const EggPtr& egg) {
@@ -144,6 +149,7 @@ void controlegg::crackEgg(const EggPtr& egg) {
     }
     if (eng::Engine::exists()) eng::Engine::current().transitions().cancel(egg->group.get());
     if (links_.hintController) links_.hintController();
+    if (egg->effect) egg->effect->stop();
     removeSelf(egg->group);
     if (links_.tutorialEvent) links_.tutorialEvent({{"type", "crackegg"}});
 }

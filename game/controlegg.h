@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/object.h"
+#include "game/fieldsmoke.h"
 
 namespace ql {
 
@@ -22,6 +23,7 @@ struct EggObject {
     nlohmann::json params = nlohmann::json::object();  // the record {x, y, egg}
     int crack = 1;
     double sortY = 0;
+    std::shared_ptr<fieldSmoke> effect;  // the smoke at the shadow, stopped
 };
 using EggPtr = std::shared_ptr<EggObject>;
 

@@ -96,6 +96,8 @@ FoodPilePtr2 controlfood::createFood(const std::string& name, double value, doub
         pile->shad->y = -(18 + yOffsetOf(name)) + pile->shad->height() / 2;
         if (pile->item) pile->group->insert(pile->item);  // the picture above its shadow
     }
+    pile->effect =
+        std::make_shared<fieldSmoke>(pile->group.get(), 0, pile->shad ? pile->shad->y : 0);
     pile->params = {.name = name, .current_value = value, .max_value = value, .maxbuddy = 3};
     if (R().timercontrol) pile->timercontrol = R().timercontrol->create();
     pile->group->x = x;
@@ -131,6 +133,7 @@ void controlfood::putFood(const FoodPilePtr2& pile) {
                                .easing = eng::easing::outBounce,
                                .props = {.xScale = 1.0, .yScale = 1.0}});
         }
+        if (pile->effect) pile->effect->act_effect(500);
         t->to(pile->item, {.time = 400,
                            .easing = eng::easing::outBounce,
                            .props = {.y = y},

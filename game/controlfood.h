@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/object.h"
+#include "game/fieldsmoke.h"
 #include "game/timercontrol.h"
 
 namespace ql {
@@ -36,6 +37,7 @@ public:
     eng::TimerPtr timerLife;
     // The pile as the buddies hold it as their target; made by whoever first hands it to them.
     std::shared_ptr<FoodPile> buddyView;
+    std::shared_ptr<fieldSmoke> effect;  // the smoke at the shadow, stopped
 
     // Takes up to `bite` units: the amount taken, or nothing for a booster-berry pile.
     std::optional<double> update_value(double bite);
