@@ -41,6 +41,8 @@
 #include "game/skelview.h"
 #include "game/spawner.h"
 #include "game/spinner.h"
+#include "game/src/achievement.h"
+#include "game/src/missions.h"
 #include "game/src/reload_texture.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
@@ -327,6 +329,12 @@ void start(eng::Engine& e) {
                                                                    const std::string&) {
         if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
     };
+    r.controlbuddy->context().services().checkActive = [](const eng::Json& record) {
+        if (auto& m = R().missions) m->checkActive(record);
+    };
+    r.controlbuddy->context().services().checkActiveAchievement = [](const eng::Json& record) {
+        if (auto& a = R().achievement) a->checkActiveAchievement(record);
+    };
     r.interface = std::make_shared<interface>();          // the main scene builds the HUD (init)
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     // The flights: the main scene links them to the HUD's counters and its layers.
@@ -348,6 +356,9 @@ void start(eng::Engine& e) {
         links.bounceRuby = [] {
             if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
                 topPanel::bounce(hud->inter_menu->rubys->icon);
+        };
+        links.checkActive = [](const eng::Json& record) {
+            if (auto& m = R().missions) m->checkActive(record);
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
@@ -374,6 +385,13 @@ void start(eng::Engine& e) {
         loadNw(e);
     else
         eng::log("start-up: no game-server client in this build");
+    // The missions count from their init (the main scene or the tutorial); the achievements
+    // take their saved progress as they load.
+    r.missions = std::make_shared<missions>();
+    r.achievement = std::make_shared<achievement>();
+    if (r.GD) r.achievement->init();
+    r.controlshdrum->links.missions = r.missions;
+    r.controlshdrum->links.achievement = r.achievement;
     r.reload_texture = std::make_shared<reload_texture>();
     r.globalData = eng::Json::object();
 

@@ -11,7 +11,9 @@
 #include "game/fonecontrol_forest.h"
 #include "game/interface.h"
 #include "game/seedling.h"
+#include "game/src/achievement.h"
 #include "game/src/fruits_trees.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
 #include "game/views/yasli.h"
@@ -24,8 +26,17 @@ yasliLinks wiredLinks() {
 
     if (r.interface)
         links.steps[9] = [](yasli& scene) {
-            if (R().interface)
-                R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
+            if (!R().interface) return;
+            if (R().achievement)
+                R().interface->links().checkCompleteAchievement = [] {
+                    if (R().achievement) R().achievement->checkCompleteAchievement();
+                };
+            R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
+        };
+
+    if (r.missions)
+        links.steps[43] = [](yasli&) {
+            if (R().missions) R().missions->init();
         };
 
     // The forest accrual and the background strips belong to the scene, not to the registry: the
