@@ -16,6 +16,7 @@
 #include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/scrollmenu.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/views/yasli.h"
@@ -155,6 +156,9 @@ FoodLinks foodLinks() {
     };
     links.pushEventPlayer = [](const std::string& name, const nlohmann::json& params) {
         pushEventPlayer(name, params);
+    };
+    links.checkActive = [](const nlohmann::json& record) {
+        if (auto& m = R().missions) m->checkActive(record);
     };
     links.cellPoint = cellPoint;
     links.nearestFreeCell = nearestFreeCell;
