@@ -18,6 +18,7 @@
 #include "game/buddy/wishbuddy.h"
 #include "game/config.h"
 #include "game/constdata.h"
+#include "game/controlblocker.h"
 #include "game/controlmoney.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
@@ -362,7 +363,8 @@ void start(eng::Engine& e) {
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
-    r.controlshdrum = std::make_shared<controlshdrum>();  // the main scene builds its drum (init)
+    r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
+    r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
     installFieldItems();  // eggs and food piles, linked with the flights to the buddies and HUD
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
