@@ -44,6 +44,74 @@ std::string share(const std::string& amount, int count) {
     return currencyconvertor::mult_str_to_num(amount, 1.0 / count);
 }
 
+// A candy on the ground. The frame list or its rest timer holds it while it moves or waits;
+// what it hands out (the button, the listener, the timer) holds it weakly or is held weakly.
+struct GroundCandy : std::enable_shared_from_this<GroundCandy> {
+    trajectory traject, toCounter;
+    std::string flag = "outTree";
+    std::weak_ptr<eng::Timer> timer;
+    std::optional<double> time;
+    std::weak_ptr<EnterFrame> vAnime;
+    std::shared_ptr<pressButton> button;
+    std::weak_ptr<eng::Image> bob;
+    std::function<void(const std::string&)> credit;
+    std::function<void(const eng::ObjectPtr&)> removeSort;
+
+    // Follows `traject` from its first point.
+    void start() {
+        if (auto l = vAnime.lock()) enterframe_remove(l);
+        time.reset();
+        auto me = shared_from_this();
+        vAnime = enterframe_add([me](const eng::FrameEvent& e) { me->frame(e); });
+    }
+    // Leaves the ground for the counter.
+    void leave() {
+        if (auto t = timer.lock()) timer_remove(t);
+        timer.reset();
+        if (button) button->disableClick = true;
+        traject = toCounter;
+        flag = "inBobs";
+        if (auto b = bob.lock()) b->fields["flag"] = std::string("inBobs");
+        start();
+    }
+    void frame(const eng::FrameEvent& e) {
+        auto b = bob.lock();
+        if (!b) {
+            enterframe_remove(vAnime.lock());
+            return;
+        }
+        if (!time) {
+            time = e.time;
+            b->isVisible = true;
+        }
+        const int n = flightPoint((e.time - *time) / 1000);
+        if (auto cb = b->field<std::function<void(int)>>("callback")) (*cb)(n);
+        const double shift = treeCount() * kSlotWidth;
+        if (n <= int(traject.size())) {
+            b->x = traject[size_t(n - 1)].x + shift;
+            b->y = traject[size_t(n - 1)].y;
+            return;
+        }
+        if (!traject.empty()) {
+            b->x = traject.back().x + shift;
+            b->y = traject.back().y;
+        }
+        // Held until this call ends: the list's entry may be the last owner.
+        auto keep = shared_from_this();
+        enterframe_remove(vAnime.lock());
+        vAnime.reset();
+        if (flag == "outTree") {
+            button->disableClick = false;
+            timer = timer_add(2000, [keep] { keep->leave(); });
+            return;
+        }
+        if (credit) credit(*b->field<std::string>("data"));
+        if (removeSort) removeSort(b);
+        button->disableClick = true;
+        removeSelf(b);
+    }
+};
+
 }  // namespace
 
 int flightPoint(double seconds) { return int(std::ceil(60 * seconds + 0.01)); }
@@ -53,7 +121,8 @@ struct bobsreward::Flying {
     trajectory path;
     std::string data;
     std::optional<double> time;
-    EnterFramePtr vAnime;
+    // Weak: the frame list owns the listener, which owns the candy.
+    std::weak_ptr<EnterFrame> vAnime;
 };
 
 void bobsreward::init(FieldLayerLinks main_data, std::weak_ptr<eng::Group> flybob_gp) {
@@ -110,7 +179,7 @@ void bobsreward::startFlight(const std::shared_ptr<Flying>& f) {
             f->bob->x = f->path.back().x;
             f->bob->y = f->path.back().y;
         }
-        enterframe_remove(f->vAnime);
+        enterframe_remove(f->vAnime.lock());
         me->credit(f->data);
         if (f->bob) removeSelf(f->bob);
         f->bob.reset();
@@ -214,6 +283,13 @@ void bobsreward::fromTheForest(std::optional<std::string> value) {
 void bobsreward::checkADS() {
     const bool ready = links_.rewardedAdReady && links_.rewardedAdReady();
     if (ready || offline.cur > offline.count) {
+        // An entry that opens no window would hold the queue for good.
+        if (!links_.showBonusCandy) {
+            eng::log(
+                "bobsreward: no bonus-candy window in this build; the candies earned while "
+                "away stay in the pool");
+            return;
+        }
         if (R().watchdog) {
             auto open = links_.showBonusCandy;
             R().watchdog->appendEnd({.id = "bonussun", .void_ = [open] {
@@ -252,81 +328,30 @@ eng::ObjectPtr bobsreward::toTheGround(eng::Point start, eng::Point land, eng::P
                                finish},
                     .duration = 0.4});
 
-    struct Ground {
-        trajectory traject, toCounter;
-        std::string flag = "outTree";
-        eng::TimerPtr timer;
-        std::optional<double> time;
-        EnterFramePtr vAnime;
-        std::shared_ptr<pressButton> button;
-    };
-    auto g = std::make_shared<Ground>();
+    auto g = std::make_shared<GroundCandy>();
     g->traject = std::move(down);
     g->toCounter = std::move(up);
+    g->bob = bob;
+    std::weak_ptr<bobsreward> self = weak_from_this();
+    g->credit = [self](const std::string& amount) {
+        if (auto me = self.lock()) me->credit(amount);
+    };
+    g->removeSort = main_data_.removeSort;
     bob->isVisible = false;
     bob->fields["data"] = value;
     bob->fields["flag"] = std::string("outTree");
     bob->fields["sortY"] = land.y;
-    std::weak_ptr<bobsreward> self = weak_from_this();
-    std::weak_ptr<eng::Image> weakBob = bob;
-
-    auto run = std::make_shared<std::function<void()>>();
-    auto toCounter = [g, weakBob, run] {
-        if (g->timer) timer_remove(g->timer);
-        g->timer.reset();
-        if (g->button) g->button->disableClick = true;
-        g->traject = g->toCounter;
-        g->flag = "inBobs";
-        if (auto b = weakBob.lock()) b->fields["flag"] = std::string("inBobs");
-        g->time.reset();
-        (*run)();
-    };
+    std::weak_ptr<GroundCandy> weak = g;
     g->button = newButtonFromElement({.btn = bob,
                                       .onRelease =
-                                          [toCounter, g](const eng::TouchEvent&) {
-                                              if (g->flag == "outTree") toCounter();
+                                          [weak](const eng::TouchEvent&) {
+                                              auto c = weak.lock();
+                                              if (c && c->flag == "outTree") c->leave();
                                           },
                                       .clickScale = 1});
     g->button->disableClick = true;
     if (main_data_.addSort) main_data_.addSort(bob);
-
-    *run = [self, g, weakBob, toCounter, run] {
-        if (g->vAnime) enterframe_remove(g->vAnime);
-        std::weak_ptr<std::function<void()>> weakRun = run;
-        g->vAnime = enterframe_add([self, g, weakBob, toCounter](const eng::FrameEvent& e) {
-            auto me = self.lock();
-            auto b = weakBob.lock();
-            if (!me || !b) return;
-            if (!g->time) {
-                g->time = e.time;
-                b->isVisible = true;
-            }
-            const int n = flightPoint((e.time - *g->time) / 1000);
-            if (auto cb = b->field<std::function<void(int)>>("callback")) (*cb)(n);
-            const double shift = treeCount() * kSlotWidth;
-            if (n <= int(g->traject.size())) {
-                b->x = g->traject[size_t(n - 1)].x + shift;
-                b->y = g->traject[size_t(n - 1)].y;
-                return;
-            }
-            if (!g->traject.empty()) {
-                b->x = g->traject.back().x + shift;
-                b->y = g->traject.back().y;
-            }
-            enterframe_remove(g->vAnime);
-            g->vAnime.reset();
-            if (g->flag == "outTree") {
-                g->button->disableClick = false;
-                g->timer = timer_add(2000, [toCounter] { toCounter(); });
-                return;
-            }
-            me->credit(*b->field<std::string>("data"));
-            if (me->main_data_.removeSort) me->main_data_.removeSort(b);
-            g->button->disableClick = true;
-            removeSelf(b);
-        });
-    };
-    (*run)();
+    g->start();
     return bob;
 }
 

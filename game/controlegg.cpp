@@ -1,6 +1,7 @@
 #include "game/controlegg.h"
 
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/globals.h"
@@ -9,6 +10,7 @@
 #include "game/inventory.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
+#include "game/watchdog.h"
 
 namespace ql {
 
@@ -36,6 +38,9 @@ json& controlegg::settings() const { return settings_ ? *settings_ : own_; }
 void controlegg::init(std::weak_ptr<eng::Group> group, json& settings) {
     group_ = std::move(group);
     settings_ = &settings;
+    // A new scene starts from the saved records; the eggs of the last scene went with it.
+    listeggs.clear();
+    listneweggs.clear();
     if (!settings.contains("eggs") || !settings["eggs"].is_array())
         settings["eggs"] = json::array({{{"x", 16}, {"y", 25}, {"egg", "pok1"}}});
     for (const auto& r : settings["eggs"])
@@ -68,10 +73,18 @@ EggPtr controlegg::createEgg(const json& record) {
     auto layer = group_.lock();
     egg->group = eng::newGroup(layer.get());
     if (pok && R().ih && R().loadsheets) {
-        R().ih->findInSheets("pok_shad", *R().loadsheets, 0, -8, egg->group.get());
-        if (auto img = R().ih->findInSheets(pok->egg, *R().loadsheets, 0, 0, egg->group.get()))
-            img->y = -img->height() / 2;
+        egg->shad = R().ih->findInSheets("pok_shad", *R().loadsheets, 0, 0, egg->group.get());
+        egg->item = R().ih->findInSheets(pok->egg, *R().loadsheets, 0, 0, egg->group.get());
     }
+    // Anchored at the bottom centre: the picture stands on the group's origin, the shadow's top
+    // edge 16 units above the picture's bottom edge.
+    if (egg->item) egg->item->y = -egg->item->height() / 2;
+    if (egg->shad) {
+        egg->shad->blendMode = eng::BlendMode::Multiply;
+        egg->shad->y = -16 + egg->shad->height() / 2;
+        if (egg->item) egg->group->insert(egg->item);
+    }
+    egg->effect = std::make_shared<fieldSmoke>(egg->group.get(), 0, egg->shad ? egg->shad->y : 0);
     const eng::Point at = links_.cellPoint ? links_.cellPoint(record["x"], record["y"])
                                            : eng::Point{record["x"].get<double>() * 18,
                                                         record["y"].get<double>() * 18};
@@ -89,7 +102,25 @@ EggPtr controlegg::createEgg(const json& record) {
     egg->group->x = at.x;
     egg->group->y = at.y;
     egg->sortY = at.y;
+    egg->group->fields["sortY"] = at.y;
+    if (links_.addSort) links_.addSort(egg->group);
     return egg;
+}
+
+void controlegg::append(const json& record) {
+    auto e = createEgg(record);
+    if (!e) return;
+    listeggs.push_back(e);
+    if (!eng::Engine::exists() || !e->item) return;
+    // The drop-in: the picture falls from 80 units above its place.
+    auto& t = eng::Engine::current().transitions();
+    const double y = e->item->y;
+    e->item->y = y - 80;
+    t.to(e->item, {.time = 400, .easing = eng::easing::outBounce, .props = {.y = y}});
+    std::weak_ptr<EggObject> weak = e;
+    timer_add(50, [weak] {
+        if (auto egg = weak.lock(); egg && egg->effect) egg->effect->act_effect(800);
+    });
 }
 
 void controlegg::crackEgg(const EggPtr& egg) {
@@ -99,6 +130,7 @@ void controlegg::crackEgg(const EggPtr& egg) {
     find_and_remove(listeggs, egg);
     find_and_remove(listneweggs, egg);
     const std::string type = egg->params.value("egg", "");
+    if (links_.removeSort) links_.removeSort(egg->group);
     if (links_.hatch) links_.hatch(type, {egg->group->x, egg->group->y});
     R().haptics.vibrate("light");
     const PokType* pok = R().constdata ? R().constdata->findPokType(type) : nullptr;
@@ -106,8 +138,18 @@ void controlegg::crackEgg(const EggPtr& egg) {
         links_.pushEventPlayer("pip: breakegg " + (pok ? pok->color : std::string("non")), {});
     if (pok) {
         json& seen = tolerant::objectAt(settings(), "new_egg");
-        if (!tolerant::truthy(seen.value(pok->egg, json()))) seen[pok->egg] = true;
+        if (!tolerant::truthy(seen.value(pok->egg, json()))) {
+            seen[pok->egg] = true;
+            // The first hatch of a kind shares the new buddy type.
+            if (links_.showPost && R().watchdog) {
+                auto post = links_.showPost;
+                R().watchdog->appendEnd({.id = "newPok", .void_ = [post, type] { post(type); }});
+            }
+        }
     }
+    if (eng::Engine::exists()) eng::Engine::current().transitions().cancel(egg->group.get());
+    if (links_.hintController) links_.hintController();
+    if (egg->effect) egg->effect->stop();
     removeSelf(egg->group);
     if (links_.tutorialEvent) links_.tutorialEvent({{"type", "crackegg"}});
 }
@@ -178,9 +220,10 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
         return false;
     }
     sound("putall");
-    if (auto e = createEgg({{"x", cell.first}, {"y", cell.second}, {"egg", type}}))
-        listeggs.push_back(e);
+    append({{"x", cell.first}, {"y", cell.second}, {"egg", type}});
+    if (links_.checkPrice) links_.checkPrice();
     if (links_.tutorialEvent) links_.tutorialEvent({{"type", "out_egg"}});
+    if (links_.hintController) links_.hintController();
     R().designAnalytics.logDesign({{"event", "Spend:candy:consumables:" + name}});
     R().analyticsLog.logEvent("spendbuy_candy_consumables_" + name);
     return true;
@@ -198,7 +241,32 @@ bool controlegg::fell_out_egg(const std::string& eggId, double x, double y) {
     auto e = createEgg({{"x", c->first}, {"y", c->second}, {"egg", *type}});
     if (!e) return false;
     listeggs.push_back(e);
+    if (eng::Engine::exists()) {
+        // It grows while rising 40 units, then falls 60 and rests 20 below its cell's point.
+        auto& t = eng::Engine::current().transitions();
+        auto g = e->group;
+        const double y = g->y;
+        g->xScale = g->yScale = 0.1;
+        t.to(g, {.time = 200,
+                 .easing = eng::easing::outSine,
+                 .props = {.y = y - 40, .xScale = 1.0, .yScale = 1.0},
+                 .onComplete = [g, y](eng::DisplayObject*) {
+                     eng::Engine::current().transitions().to(
+                         g,
+                         {.time = 500, .easing = eng::easing::outBounce, .props = {.y = y + 20}});
+                 }});
+    }
+    if (links_.hintController) links_.hintController();
     return true;
+}
+
+void controlegg::hide_eggs() {
+    if (!eng::Engine::exists()) return;
+    auto& t = eng::Engine::current().transitions();
+    for (auto* list : {&listeggs, &listneweggs})
+        for (auto& e : *list)
+            t.to(e->group,
+                 {.time = 200, .delay = double(tk::random(200, 500)), .props = {.alpha = 0.0}});
 }
 
 void controlegg::blink_eggs() {
@@ -211,10 +279,16 @@ void controlegg::blink_eggs() {
             e->group->x = at.x;
             e->group->y = at.y;
             e->sortY = at.y;
+            e->group->fields["sortY"] = at.y;
             // The record follows the egg, so a reload finds it where it now lies.
             e->params["x"] = c->first;
             e->params["y"] = c->second;
-            e->group->alpha = 1;
+            if (eng::Engine::exists())
+                eng::Engine::current().transitions().to(
+                    e->group,
+                    {.time = 200, .delay = double(tk::random(0, 200)), .props = {.alpha = 1.0}});
+            else
+                e->group->alpha = 1;
         }
     }
 }

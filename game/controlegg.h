@@ -13,14 +13,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/object.h"
+#include "game/fieldsmoke.h"
 
 namespace ql {
 
 struct EggObject {
     eng::GroupPtr group;
+    std::shared_ptr<eng::DisplayObject> item, shad;    // the egg picture and its shadow
     nlohmann::json params = nlohmann::json::object();  // the record {x, y, egg}
     int crack = 1;
     double sortY = 0;
+    std::shared_ptr<fieldSmoke> effect;  // the smoke at the shadow, stopped
 };
 using EggPtr = std::shared_ptr<EggObject>;
 
@@ -39,6 +42,15 @@ struct EggLinks {
     std::function<void()> offFree;
     std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
     std::function<void(const nlohmann::json&)> tutorialEvent;
+    // The egg strip re-checks its price badges.
+    std::function<void()> checkPrice;
+    // The hint controller looks again.
+    std::function<void()> hintController;
+    // The social share post of a new buddy type, opened from the window queue's "newPok" entry;
+    // it removes that entry when it closes. Empty: the first hatch of a kind queues nothing.
+    std::function<void(const std::string& pipType)> showPost;
+    // The main scene's depth-sort list.
+    std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
 };
 
 class controlegg : public std::enable_shared_from_this<controlegg> {
@@ -53,6 +65,8 @@ public:
     bool purjase(const nlohmann::json& item, std::optional<eng::Point> drop = std::nullopt);
     // A new egg kind unlocked by ether: an egg of that kind near (x, y). False for an unknown id.
     bool fell_out_egg(const std::string& eggId, double x, double y);
+    // The zone change: every egg fades out, then moves to a random free cell and fades back in.
+    void hide_eggs();
     void blink_eggs();
     // One tap: the egg hatches.
     void crackEgg(const EggPtr& egg);
@@ -67,6 +81,8 @@ public:
 
 private:
     EggPtr createEgg(const nlohmann::json& record);
+    // Makes the egg with its drop-in and adds it to `listeggs`.
+    void append(const nlohmann::json& record);
     std::pair<int, int> nextPosition();
     nlohmann::json& settings() const;
 

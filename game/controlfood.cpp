@@ -1,14 +1,19 @@
 #include "game/controlfood.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/globals.h"
+#include "game/globdata.h"
 #include "game/imghelper.h"
+#include "game/imghelper_paths.h"
 #include "game/sfx.h"
+#include "game/stategrid.h"
+#include "game/toolkit_support.h"
 
 namespace ql {
 
@@ -91,6 +96,8 @@ FoodPilePtr2 controlfood::createFood(const std::string& name, double value, doub
         pile->shad->y = -(18 + yOffsetOf(name)) + pile->shad->height() / 2;
         if (pile->item) pile->group->insert(pile->item);  // the picture above its shadow
     }
+    pile->effect =
+        std::make_shared<fieldSmoke>(pile->group.get(), 0, pile->shad ? pile->shad->y : 0);
     pile->params = {.name = name, .current_value = value, .max_value = value, .maxbuddy = 3};
     if (R().timercontrol) pile->timercontrol = R().timercontrol->create();
     pile->group->x = x;
@@ -126,6 +133,7 @@ void controlfood::putFood(const FoodPilePtr2& pile) {
                                .easing = eng::easing::outBounce,
                                .props = {.xScale = 1.0, .yScale = 1.0}});
         }
+        if (pile->effect) pile->effect->act_effect(500);
         t->to(pile->item, {.time = 400,
                            .easing = eng::easing::outBounce,
                            .props = {.y = y},
@@ -173,6 +181,100 @@ bool controlfood::purjase(const nlohmann::json& params, double x, double y) {
     R().designAnalytics.logDesign({{"event", "Spend:candy:consumables:" + name}});
     R().analyticsLog.logEvent("spendbuy_candy_consumables_" + name);
     return true;
+}
+
+void controlfood::boosterpovar(const std::string& wish) {
+    if (wish.empty()) return;
+    if (R().GD) {
+        const nlohmann::json& st = R().GD->settings;
+        auto blocker = st.find("blocker");
+        if (blocker != st.end() && blocker->is_object() &&
+            blocker->value("current_phase", nlohmann::json(1)) != nlohmann::json(1))
+            return;
+    }
+    const FoodRow* row = R().constdata ? R().constdata->find_food_to_name(wish) : nullptr;
+    if (!row || !row->button.food_value) {
+        eng::log("controlfood: no catalogue food '" + wish + "' for the auto-feeder");
+        return;
+    }
+    int columns = 30, rows = 32;
+    if (R().stategrid) {
+        columns = R().stategrid->paramsZone.count_x;
+        rows = R().stategrid->paramsZone.count_y;
+    }
+    const int column = tk::random(std::min(15, columns), columns), line = tk::random(1, rows);
+    eng::Point probe = links_.cellPoint ? links_.cellPoint(column, line) : eng::Point{};
+    auto cell = links_.nearestFreeCell
+                    ? links_.nearestFreeCell(probe.x - stategrid::tree_count() * 257, probe.y)
+                    : std::optional<std::pair<int, int>>{{column, line}};
+    if (!cell) return;
+    const eng::Point end = links_.cellPoint ? links_.cellPoint(cell->first, cell->second) : probe;
+    auto pile = createFood(wish, *row->button.food_value, end.x, end.y);
+    const double slot = stategrid::tree_count() * 257;
+    const double width = eng::Engine::exists() ? eng::Engine::current().screen().visibleWidth : 768;
+    trajectory path =
+        graphBezie({.points = {{width + 100 + slot, 160}, {end.x, -100}, end}, .duration = 1});
+    if (pile->shad) pile->shad->isVisible = false;
+    struct Flight {
+        trajectory path;
+        std::optional<double> start;
+        // Weak: the frame list owns the listener, which owns this record.
+        std::weak_ptr<EnterFrame> listener;
+    };
+    auto f = std::make_shared<Flight>();
+    f->path = std::move(path);
+    std::weak_ptr<controlfood> self = weak_from_this();
+    f->listener = enterframe_add([self, pile, f](const eng::FrameEvent& e) {
+        auto me = self.lock();
+        if (!me || pile->gone() || !pile->group || pile->group->removed()) {
+            enterframe_remove(f->listener.lock());
+            return;
+        }
+        if (!f->start) f->start = e.time;
+        const int n = int(std::ceil(60 * (e.time - *f->start) / 1000 + 0.01));
+        if (n <= int(f->path.size())) {
+            pile->group->x = f->path[size_t(n - 1)].x;
+            pile->group->y = f->path[size_t(n - 1)].y;
+            return;
+        }
+        if (pile->shad) pile->shad->isVisible = true;
+        if (!f->path.empty()) {
+            pile->group->x = f->path.back().x;
+            pile->group->y = f->path.back().y;
+        }
+        pile->sortY = pile->group->y;
+        pile->group->fields["sortY"] = pile->sortY;
+        enterframe_remove(f->listener.lock());
+        me->listfoods.push_back(pile);
+        me->putFood(pile);
+    });
+}
+
+void controlfood::hide_foods() {
+    auto* t = transitions();
+    if (!t) return;
+    for (auto& p : listfoods)
+        if (p->group)
+            t->to(p->group,
+                  {.time = 200, .delay = double(tk::random(200, 500)), .props = {.alpha = 0.0}});
+}
+
+void controlfood::blink_foods() {
+    for (auto& p : listfoods) {
+        auto c = links_.randomFreeCell ? links_.randomFreeCell() : std::nullopt;
+        if (!c || !p->group) continue;
+        const eng::Point at =
+            links_.cellPoint ? links_.cellPoint(c->first, c->second) : eng::Point{};
+        p->group->x = at.x;
+        p->group->y = at.y;
+        p->sortY = at.y;
+        p->group->fields["sortY"] = at.y;
+        if (auto* t = transitions())
+            t->to(p->group,
+                  {.time = 200, .delay = double(tk::random(0, 200)), .props = {.alpha = 1.0}});
+        else
+            p->group->alpha = 1;
+    }
 }
 
 }  // namespace ql

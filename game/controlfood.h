@@ -12,11 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/object.h"
+#include "game/fieldsmoke.h"
 #include "game/timercontrol.h"
 
 namespace ql {
 
 class controlfood;
+class FoodPile;
 
 // One pile. Its group is the display object in the field layer and the depth-sort list.
 class FoodPileObject : public std::enable_shared_from_this<FoodPileObject> {
@@ -33,6 +35,9 @@ public:
     double sortY = 0;
     std::shared_ptr<timerGroup> timercontrol;
     eng::TimerPtr timerLife;
+    // The pile as the buddies hold it as their target; made by whoever first hands it to them.
+    std::shared_ptr<FoodPile> buddyView;
+    std::shared_ptr<fieldSmoke> effect;  // the smoke at the shadow, stopped
 
     // Takes up to `bite` units: the amount taken, or nothing for a booster-berry pile.
     std::optional<double> update_value(double bite);
@@ -66,6 +71,11 @@ struct FoodLinks {
     std::function<void(const nlohmann::json&)> tutorialEvent;  // {type = "out_food"}
     std::function<void()> hintController;
     std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
+    // The free cell nearest to a slot point, by column and row; a random free cell; the field
+    // point of a cell (the auto-feeder and the zone change).
+    std::function<std::optional<std::pair<int, int>>(double x, double y)> nearestFreeCell;
+    std::function<std::optional<std::pair<int, int>>()> randomFreeCell;
+    std::function<eng::Point(int column, int row)> cellPoint;
 };
 
 class controlfood : public std::enable_shared_from_this<controlfood> {
@@ -77,12 +87,22 @@ public:
         std::weak_ptr<eng::Group> group;  // the depth-sorted buddy layer
         std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
     };
-    void init(InitParams p) { init_ = std::move(p); }
+    // A new scene starts with no pile: piles are not saved.
+    void init(InitParams p) {
+        init_ = std::move(p);
+        listfoods.clear();
+    }
 
     // A food item dropped at the slot point (`x`, `y`): params {name, price, food_value}.
     // False when nothing was bought (no cell, too few candies).
     bool purjase(const nlohmann::json& params, double x, double y);
     FoodPilePtr2 append(const std::string& name, double value, bool animation, double x, double y);
+    // The auto-feeder: a pile of the food `wish` flies in from the right for a hungry buddy and
+    // lands on a random free cell. Nothing while the big blocker is past its first phase.
+    void boosterpovar(const std::string& wish);
+    // The zone change: every pile fades out, then moves to a random free cell and fades back in.
+    void hide_foods();
+    void blink_foods();
 
     std::vector<FoodPilePtr2> listfoods;
 

@@ -27,6 +27,7 @@
 #include "game/controlslots.h"
 #include "game/drag_control.h"
 #include "game/effects.h"
+#include "game/fielditems_wiring.h"
 #include "game/freetimebox.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
@@ -411,6 +412,7 @@ void start(eng::Engine& e) {
     }
     r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
     r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
+    installFieldItems();  // eggs and food piles, linked with the flights to the buddies and HUD
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();

@@ -55,7 +55,7 @@ void object_reward::fly(const std::shared_ptr<Token>& t, double nowMs) {
         t->img->x = t->path.back().x;
         t->img->y = t->path.back().y;
     }
-    if (t->vAnime) enterframe_remove(t->vAnime);
+    if (auto l = t->vAnime.lock()) enterframe_remove(l);
     t->vAnime.reset();
     if (auto m = std::move(t->method)) {
         t->method = nullptr;

@@ -43,7 +43,8 @@ public:
         long long value = 0;
         std::function<void()> method;
         std::optional<double> time;
-        EnterFramePtr vAnime;
+        // Weak: the frame list owns the listener, which owns the token.
+        std::weak_ptr<EnterFrame> vAnime;
     };
     // One frame of a token's flight at clock time `nowMs`.
     void fly(const std::shared_ptr<Token>& token, double nowMs);

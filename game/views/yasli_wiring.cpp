@@ -13,6 +13,7 @@
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
+#include "game/fielditems_wiring.h"
 #include "game/fonecontrol.h"
 #include "game/fonecontrol_forest.h"
 #include "game/globdata.h"
@@ -297,6 +298,7 @@ yasliLinks wiredLinks() {
         boxLinks.buddies = registryGiftBoxBuddies();
         *giftBox = box::init(s.main_data, std::move(boxLinks));
     };
+    wireFieldItems(links);
     return links;
 }
 

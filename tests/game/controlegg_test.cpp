@@ -42,6 +42,8 @@ protected:
     eng::GroupPtr layer;
     json settings = json::object();
     std::vector<std::string> hatched;
+    int buddies = 0, closed = 0;
+    std::vector<std::string> shown;
 };
 
 TEST_F(Eggs, TheDefaultEggHatchesOnATap) {
@@ -90,6 +92,32 @@ TEST_F(Eggs, AfterABlinkTheRecordFollowsTheEgg) {
     eggs->blink_eggs();
     EXPECT_EQ(eggs->records(), json::parse(R"([{"x":7,"y":9,"egg":"pok1"}])"));
     EXPECT_DOUBLE_EQ(eggs->listeggs[0]->group->x, 7 * 18.0);
+}
+
+// Tapped egg items go to the eight fixed cells in turn, after the one drawn at the start, and
+// wrap after the eighth. Buddies and eggs together are capped: the tenth is refused with the
+// meadow-full text, the strips close and nothing is paid.
+TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
+    ql::EggLinks l;
+    l.cellPoint = [](int c, int r) { return eng::Point{c * 18.0, r * 18.0}; };
+    l.liveBuddies = [this] { return buddies; };
+    l.showText = [this](const std::string& key) { shown.push_back(key); };
+    l.hideBotMenu = [this] { ++closed; };
+    eggs->bind(l);
+    settings["eggs"] = json::array();
+    eggs->init(layer, settings);
+    eggs->current_pos = 7;
+    const json item = {{"name", "egg_1a"}, {"pok_type", "pok1"}, {"price", "10"}};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(eggs->purjase(item));
+    EXPECT_EQ(eggs->records(), json::parse(R"([{"x":24,"y":28,"egg":"pok1"},
+        {"x":10,"y":4,"egg":"pok1"},{"x":24,"y":12,"egg":"pok1"}])"));
+
+    buddies = 7;  // 7 buddies and 3 eggs fill the meadow
+    EXPECT_FALSE(eggs->purjase(item));
+    EXPECT_EQ(shown, std::vector<std::string>{"maxBird"});
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(eggs->listeggs.size(), 3u);
+    EXPECT_EQ(money->candybobs.full, "4970");
 }
 
 }  // namespace

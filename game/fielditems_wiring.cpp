@@ -1,0 +1,340 @@
+#include "game/fielditems_wiring.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "game/bobsreward.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/spawnbuddy.h"
+#include "game/buddy/wishbuddy.h"
+#include "game/constdata.h"
+#include "game/controlegg.h"
+#include "game/controlfood.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/interface.h"
+#include "game/object_reward.h"
+#include "game/pushevent.h"
+#include "game/scrollmenu.h"
+#include "game/src/missions.h"
+#include "game/stategrid.h"
+#include "game/toolkit_support.h"
+#include "game/views/yasli.h"
+
+namespace ql {
+
+namespace {
+
+// A pile as the buddies eat from it. It holds the pile weakly: the pile holds its view.
+class PileView : public FoodPile {
+public:
+    explicit PileView(std::weak_ptr<FoodPileObject> pile) : pile_(std::move(pile)) {}
+    std::optional<int> update_value(int units) override {
+        auto p = pile_.lock();
+        if (!p) return 0;
+        auto taken = p->update_value(double(units));
+        if (!taken) return std::nullopt;
+        return int(*taken);
+    }
+    double current_value() const override {
+        auto p = pile_.lock();
+        return p && !p->gone() ? p->params.current_value : 0;
+    }
+    eng::Point point() const override {
+        auto p = pile_.lock();
+        return p ? p->point() : eng::Point{};
+    }
+    std::string name() const override {
+        auto p = pile_.lock();
+        return p ? p->params.name : std::string();
+    }
+    bool booster() const override {
+        auto p = pile_.lock();
+        return p && p->booster;
+    }
+
+private:
+    std::weak_ptr<FoodPileObject> pile_;
+};
+
+// The food controller's live piles, for the buddies' food search.
+class FieldFoodPiles : public FoodPiles {
+public:
+    std::vector<FoodPilePtr> listfoods() const override {
+        std::vector<FoodPilePtr> out;
+        if (!R().controlfood) return out;
+        for (const auto& pile : R().controlfood->listfoods)
+            if (pile && !pile->gone()) out.push_back(buddyView(pile));
+        return out;
+    }
+    int maxbuddy(const FoodPile& pile) const override {
+        if (R().controlfood)
+            for (const auto& p : R().controlfood->listfoods)
+                if (p && p->buddyView.get() == &pile) return p->params.maxbuddy;
+        return 3;
+    }
+};
+
+std::shared_ptr<wishbuddy> wishes() {
+    if (!R().controlbuddy) return nullptr;
+    return std::dynamic_pointer_cast<wishbuddy>(R().controlbuddy->wishes);
+}
+
+// The sort list of the running main scene's field layer.
+std::weak_ptr<sortList>& sceneSort() {
+    static std::weak_ptr<sortList> list;
+    return list;
+}
+
+void addSort(const eng::ObjectPtr& object) {
+    if (auto list = sceneSort().lock()) list->push_back(object);
+}
+
+void removeSort(const eng::ObjectPtr& object) {
+    if (auto list = sceneSort().lock()) find_and_remove(*list, object);
+}
+
+std::shared_ptr<itemStrip> hudStrip(const std::string& kind) {
+    return R().interface ? R().interface->strip(kind) : nullptr;
+}
+
+std::optional<std::pair<int, int>> cellOfId(int id) {
+    if (!R().stategrid || id < 1) return std::nullopt;
+    const int rows = std::max(1, R().stategrid->paramsZone.count_y);
+    return std::pair<int, int>{(id - 1) / rows + 1, (id - 1) % rows + 1};
+}
+
+eng::Point cellPoint(int column, int row) {
+    return R().stategrid ? R().stategrid->getPosition(column, row)
+                         : eng::Point{column * 18.0, row * 18.0};
+}
+
+std::optional<std::pair<int, int>> nearestFreeCell(double x, double y) {
+    if (!R().stategrid) return std::nullopt;
+    auto cell = R().stategrid->getNearestValidCellGrid(x, y);
+    if (!cell) return std::nullopt;
+    return std::pair<int, int>{cell->x, cell->y};
+}
+
+std::optional<std::pair<int, int>> randomFreeCell() {
+    if (!R().stategrid || R().stategrid->valid_cell.empty()) return std::nullopt;
+    const auto& free = R().stategrid->valid_cell;
+    return cellOfId(free[size_t(tk::random(1, int(free.size())) - 1)]);
+}
+
+FoodLinks foodLinks() {
+    FoodLinks links;
+    links.liveBuddies = [] {
+        std::vector<FoodLinks::Eater> out;
+        if (!R().controlbuddy) return out;
+        for (const buddyPtr& b : R().controlbuddy->listbuddys) {
+            if (!b) continue;
+            FoodLinks::Eater e;
+            if (b->bubble && b->bubble->feature) e.wish = b->bubble->feature->img;
+            e.hasTarget = b->item_target != nullptr;
+            e.canEat = b->hasAction("eat");
+            std::weak_ptr<buddy> weak = b;
+            e.take = [weak](const FoodPilePtr2& pile) {
+                auto me = weak.lock();
+                if (!me) return;
+                me->item_target = buddyView(pile);
+                me->useAction("stay");
+                me->useAction("ai");
+            };
+            out.push_back(std::move(e));
+        }
+        return out;
+    };
+    links.releaseEaters = [](const FoodPilePtr2& pile) {
+        if (auto w = wishes()) w->find_remove_food(buddyView(pile));
+    };
+    links.nearestFreePoint = [](double x, double y) -> std::optional<eng::Point> {
+        if (!R().stategrid) return eng::Point{x, y};
+        auto cell = R().stategrid->getPositionXYToGamefield(x, y);
+        if (!cell) return std::nullopt;
+        return eng::Point{cell->x, cell->y};
+    };
+    links.pushEventPlayer = [](const std::string& name, const nlohmann::json& params) {
+        pushEventPlayer(name, params);
+    };
+    links.checkActive = [](const nlohmann::json& record) {
+        if (auto& m = R().missions) m->checkActive(record);
+    };
+    links.cellPoint = cellPoint;
+    links.nearestFreeCell = nearestFreeCell;
+    links.randomFreeCell = randomFreeCell;
+    return links;
+}
+
+EggLinks eggLinks() {
+    EggLinks links;
+    links.liveBuddies = [] {
+        return R().controlbuddy ? int(R().controlbuddy->listbuddys.size()) : 0;
+    };
+    links.hatch = [](const std::string& type, eng::Point at) {
+        if (!R().controlbuddy || !R().controlbuddy->appendType(type, at))
+            eng::log("controlegg: no buddy hatched from an egg of '" + type + "'");
+    };
+    links.cellPoint = cellPoint;
+    links.nearestFreeCell = nearestFreeCell;
+    links.randomFreeCell = randomFreeCell;
+    links.showText = [](const std::string& key) {
+        auto& hud = R().interface;
+        if (!hud || !hud->paneltext || !hud->paneltext->state()) return;
+        const std::string text = R().constdata ? R().constdata->getText({key}) : key;
+        hud->paneltext->show(text, 3000);
+    };
+    links.hideBotMenu = [] {
+        if (R().interface) R().interface->hideBotMenu();
+    };
+    links.removeStripItem = [](const std::string& type) {
+        if (auto s = hudStrip("eggs"); s && s->sm) s->sm->removeItem(type);
+    };
+    links.updateStripText = [](const std::string& name, int count) {
+        if (auto s = hudStrip("eggs"); s && s->sm) s->sm->updateText(name, std::to_string(count));
+    };
+    links.checkPrice = [] {
+        if (auto s = hudStrip("eggs")) s->checkPrice(true);
+    };
+    links.pushEventPlayer = [](const std::string& name, const nlohmann::json& params) {
+        pushEventPlayer(name, params);
+    };
+    links.addSort = addSort;
+    links.removeSort = removeSort;
+    return links;
+}
+
+// The HUD's strips hand their items over: a dragged copy at its release point, a tap at a point
+// the HUD chose (food) or at the next fixed cell (eggs).
+class FoodTaker : public hudItemTaker {
+public:
+    void purjase(const hudItem& item) override {
+        if (!R().controlfood) return;
+        nlohmann::json params = {{"name", item.params.name}};
+        if (item.params.price) params["price"] = *item.params.price;
+        if (item.params.food_value) params["food_value"] = *item.params.food_value;
+        const eng::Point at = item.at.value_or(eng::Point{384, 568});
+        R().controlfood->purjase(params, at.x, at.y);
+    }
+};
+
+class EggTaker : public hudItemTaker {
+public:
+    void purjase(const hudItem& item) override {
+        if (!R().controlegg) return;
+        nlohmann::json params = {{"name", item.params.name}};
+        if (item.params.price) params["price"] = *item.params.price;
+        if (item.params.pok_type) params["pok_type"] = *item.params.pok_type;
+        R().controlegg->purjase(params, item.dragged ? item.at : std::nullopt);
+    }
+};
+
+CounterLinks counterLinks() {
+    CounterLinks links;
+    auto panel = [] { return R().interface ? R().interface->inter_menu : nullptr; };
+    links.candyIcon = [panel] {
+        auto p = panel();
+        return p ? p->getPositionCandy() : eng::Point{};
+    };
+    links.bounceCandy = [panel] {
+        if (auto p = panel(); p && p->candybobs) topPanel::bounce(p->candybobs->icon);
+    };
+    links.rubyIcon = [panel] {
+        auto p = panel();
+        return p ? p->getPositionRuby() : eng::Point{};
+    };
+    links.seedIcon = [panel] {
+        auto p = panel();
+        return p ? p->getPositionSeedling() : eng::Point{};
+    };
+    links.progressY = [] {
+        auto& hud = R().interface;
+        return hud && hud->progress ? hud->progress->y : 0.0;
+    };
+    return links;
+}
+
+}  // namespace
+
+std::shared_ptr<FoodPile> buddyView(const std::shared_ptr<FoodPileObject>& pile) {
+    if (!pile) return nullptr;
+    if (!pile->buddyView) pile->buddyView = std::make_shared<PileView>(pile);
+    return pile->buddyView;
+}
+
+void installFieldItems() {
+    auto& r = R();
+    r.controlegg = std::make_shared<controlegg>(eggLinks());  // the main scene starts it (init)
+    r.controlfood = std::make_shared<controlfood>(foodLinks());
+    if (r.bobsreward) r.bobsreward->bind(counterLinks());
+    if (r.object_reward) r.object_reward->bind(counterLinks());
+    if (auto w = wishes()) {
+        w->foods = std::make_shared<FieldFoodPiles>();
+        // A dancing adult buddy's candies fly from it to the counter.
+        w->pushBobsRewards = [](const CandyDrop& d) {
+            if (R().bobsreward)
+                R().bobsreward->pushBobsRewards({.value = d.value,
+                                                 .type = d.kind,
+                                                 .count = d.count,
+                                                 .x = d.from.x,
+                                                 .y = d.from.y});
+        };
+    }
+    if (r.interface) {
+        auto& takers = r.interface->links().takers;
+        takers.food = std::make_shared<FoodTaker>();
+        takers.eggs = std::make_shared<EggTaker>();
+    }
+}
+
+void wireFieldItems(yasliLinks& links) {
+    if (R().controlegg) {
+        links.steps[29] = [](yasli& s) {
+            sceneSort() = s.data_to_sort;
+            if (auto& eggs = R().controlegg; eggs && R().GD)
+                eggs->init(s.pok_group, R().GD->settings);
+        };
+        links.listeggs = [] {
+            return R().controlegg ? R().controlegg->records() : eng::Json::array();
+        };
+        links.listneweggs = [] {
+            return R().controlegg ? R().controlegg->newRecords() : eng::Json::array();
+        };
+    }
+    if (R().controlfood) {
+        links.steps[30] = [](yasli& s) {
+            sceneSort() = s.data_to_sort;
+            if (auto& food = R().controlfood)
+                food->init({.group = s.pok_group, .addSort = addSort, .removeSort = removeSort});
+        };
+    }
+    if (R().object_reward) {
+        links.steps[32] = [](yasli& s) {
+            if (auto& o = R().object_reward) o->init(s.front_group);
+        };
+    }
+    if (R().bobsreward) {
+        links.steps[33] = [](yasli& s) {
+            auto& b = R().bobsreward;
+            if (!b) return;
+            FieldLayerLinks field;
+            field.group = s.pok_group;
+            field.addSort = addSort;
+            field.removeSort = removeSort;
+            // Weak: the flights outlive the scene.
+            std::weak_ptr<sortList> sort = s.data_to_sort;
+            field.getObjectToID = [sort](const std::string& id) -> eng::ObjectPtr {
+                MainData data;
+                data.sortarray = sort.lock();
+                return data.sortarray ? data.getObjectToID(id) : nullptr;
+            };
+            sceneSort() = s.data_to_sort;
+            b->init(std::move(field), s.front_group);
+        };
+        links.checkADS = [] {
+            if (R().bobsreward) R().bobsreward->checkADS();
+        };
+    }
+}
+
+}  // namespace ql
