@@ -23,6 +23,8 @@
 #include "game/controlslots.h"
 #include "game/drag_control.h"
 #include "game/effects.h"
+#include "game/facebookapi.h"
+#include "game/gamecenterapi.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -290,6 +292,7 @@ void start(eng::Engine& e) {
     r.stategrid = std::make_shared<stategrid>();  // the main scene sets its geometry
     // The main scene builds the houses (init).
     r.statepanel = std::make_shared<statepanel>();
+    r.facebookapi = std::make_shared<facebookapi>();  // the analytics relay
     {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };
@@ -302,6 +305,12 @@ void start(eng::Engine& e) {
             pushEventPlayer(n, p);
         };
         r.modules = std::make_shared<modules>(std::move(links));
+    }
+    {
+        double score = 0;
+        if (hasSettings()) score = eng::getNumber(settingsRecord(), "score").value_or(0);
+        r.gamecenterapi =
+            std::make_shared<gamecenterapi>(&e.device().gamesService(), r.leaderboardKey, score);
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
@@ -343,6 +352,9 @@ void start(eng::Engine& e) {
         };
         links.setRuby = [](long long count) {
             if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setRuby(count);
+        };
+        links.socialLogEvent = [](const std::string& name) {
+            if (auto& relay = R().facebookapi) relay->logEvent(name);
         };
         links.bounceRuby = [] {
             if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)

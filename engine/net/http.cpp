@@ -222,7 +222,7 @@ Http::Id Http::request(Request req, Callback onDone) {
     api->easy_setopt(e, CURLOPT_URL, req.url.c_str());
     api->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     api->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    api->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
     api->easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     api->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     api->easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout);
@@ -231,6 +231,7 @@ Http::Id Http::request(Request req, Callback onDone) {
     // them off by accident).
     api->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     api->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!req.caFile.empty()) api->easy_setopt(e, CURLOPT_CAINFO, req.caFile.c_str());
     api->easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
     api->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     api->easy_setopt(e, CURLOPT_WRITEDATA, t.get());

@@ -8,6 +8,7 @@
 #include "game/effects.h"
 #include "game/fonecontrol.h"
 #include "game/fonecontrol_forest.h"
+#include "game/gdpr/network_check.h"
 #include "game/interface.h"
 #include "game/seedling.h"
 #include "game/src/fruits_trees.h"
@@ -117,6 +118,13 @@ yasliLinks wiredLinks() {
             houses->init({.sheets = s.sheets,
                           .group = s.forest_group.get(),
                           .scrollGroup = s.scrollGroup.get()});
+        };
+    }
+
+    if (r.nw) {
+        links.isReachable = [] { return R().nw && R().nw->isReachable(); };
+        links.get_user_state = [] {
+            if (R().nw) R().nw->get_user_state();
         };
     }
     return links;
