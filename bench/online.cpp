@@ -30,9 +30,9 @@ struct SilentPort {
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
-        ::listen(fd, 128);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 128) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            std::abort();
         port = ntohs(a.sin_port);
     }
     ~SilentPort() { ::close(fd); }

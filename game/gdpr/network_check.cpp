@@ -324,7 +324,7 @@ void network_check::pushEvent(const std::string& name_event, const eng::Json& pa
     send("POST", "/api/player_event/", &body, true, {});
 }
 
-void network_check::player_data(eng::Json body) {
+void network_check::player_data(const eng::Json& body) {
     if (!configured()) return;
     send("POST", "/api/player_data/", &body, true, [this](const eng::Http::Response& r) {
         auto j = decodedWith(r, "id");
@@ -339,12 +339,12 @@ void network_check::player_date_to_bd() {
     if (const eng::Json* id = member(s, "player_id")) {
         eng::Json body{{"type", 0}, {"token", *id}};
         if (lang) body["lang"] = *lang;
-        player_data(std::move(body));
+        player_data(body);
     } else {
         eng::Json body{
             {"type", 1}, {"ostype", engine_.device().facts().osText()}, {"firebase_token", "322"}};
         if (lang) body["lang"] = *lang;
-        player_data(std::move(body));
+        player_data(body);
     }
 }
 
@@ -362,7 +362,7 @@ void network_check::player_score_to_bd(double score) {
         body["score"] = static_cast<long long>(score);
     else
         body["score"] = score;
-    player_data(std::move(body));
+    player_data(body);
 }
 
 void network_check::player_score_update(const std::vector<std::string>& list_friends_id,

@@ -101,7 +101,7 @@ private:
     // The advertising id the requests may carry under the current consent state.
     std::string eventUserId() const;
     bool mayUseAdvertisingId() const;
-    void player_data(eng::Json body);
+    void player_data(const eng::Json& body);
     void registerUser();
     void pageToken();
     void applyStatus(const eng::Json& reply);

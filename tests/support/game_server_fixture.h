@@ -80,7 +80,7 @@ inline void makeCertificate(const std::filesystem::path& cert, const std::filesy
 class TestGameServer {
 public:
     // `tlsDir`: empty for plain http; otherwise the folder for this run's certificate files.
-    explicit TestGameServer(std::string credentials = {}, std::filesystem::path tlsDir = {})
+    explicit TestGameServer(std::string credentials = {}, const std::filesystem::path& tlsDir = {})
         : credentials_(std::move(credentials)) {
         if (tlsDir.empty()) {
             server_ = std::make_unique<httplib::Server>();
@@ -129,7 +129,9 @@ public:
         std::lock_guard<std::mutex> lock(mu_);
         scripted_[path] = std::deque<Reply>(replies.begin(), replies.end());
     }
-    void script(const std::string& path, Reply reply) { script(path, std::vector<Reply>{reply}); }
+    void script(const std::string& path, const Reply& reply) {
+        script(path, std::vector<Reply>{reply});
+    }
 
     std::vector<Seen> seen(const std::string& path) const {
         std::lock_guard<std::mutex> lock(mu_);

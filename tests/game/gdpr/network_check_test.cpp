@@ -64,19 +64,20 @@ protected:
         l.showRemoval = [this] { ++removals; };
         l.setVolume = [this](int ch, double v) { volumes.emplace_back(ch, v); };
         l.saveSettings = [this] { ++saves; };
-        l.screenFadeInTime = [this](std::function<void()> done) {
+        l.screenFadeInTime = [this](const std::function<void()>& done) {
             scenes.push_back("fade");
             done();
         };
         l.hideLoader = [this] { scenes.push_back("hide loader"); };
         l.gotoScene = [this](const std::string& s, const Json&) { scenes.push_back(s); };
         l.timer_add = [this](double ms, std::function<void()> fn) {
-            return e.timers().performWithDelay(ms, [fn](eng::TimerEvent&) { fn(); });
+            return e.timers().performWithDelay(ms,
+                                               [fn = std::move(fn)](eng::TimerEvent&) { fn(); });
         };
         return l;
     }
 
-    void load(std::optional<ql::ServerSettings> s = std::nullopt) {
+    void load(const std::optional<ql::ServerSettings>& s = std::nullopt) {
         nw = std::make_unique<ql::network_check>(e, s.value_or(serverSettings()), links());
     }
 
