@@ -18,6 +18,7 @@
 #include "game/buddy/wishbuddy.h"
 #include "game/config.h"
 #include "game/constdata.h"
+#include "game/controlblocker.h"
 #include "game/controlmoney.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
@@ -42,6 +43,8 @@
 #include "game/skelview.h"
 #include "game/spawner.h"
 #include "game/spinner.h"
+#include "game/src/achievement.h"
+#include "game/src/missions.h"
 #include "game/src/reload_texture.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
@@ -335,6 +338,12 @@ void start(eng::Engine& e) {
                                                                    const std::string&) {
         if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
     };
+    r.controlbuddy->context().services().checkActive = [](const eng::Json& record) {
+        if (auto& m = R().missions) m->checkActive(record);
+    };
+    r.controlbuddy->context().services().checkActiveAchievement = [](const eng::Json& record) {
+        if (auto& a = R().achievement) a->checkActiveAchievement(record);
+    };
     r.interface = std::make_shared<interface>();          // the main scene builds the HUD (init)
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     // The flights: the main scene links them to the HUD's counters and its layers.
@@ -360,9 +369,13 @@ void start(eng::Engine& e) {
             if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
                 topPanel::bounce(hud->inter_menu->rubys->icon);
         };
+        links.checkActive = [](const eng::Json& record) {
+            if (auto& m = R().missions) m->checkActive(record);
+        };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
-    r.controlshdrum = std::make_shared<controlshdrum>();  // the main scene builds its drum (init)
+    r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
+    r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
@@ -384,6 +397,13 @@ void start(eng::Engine& e) {
         loadNw(e);
     else
         eng::log("start-up: no game-server client in this build");
+    // The missions count from their init (the main scene or the tutorial); the achievements
+    // take their saved progress as they load.
+    r.missions = std::make_shared<missions>();
+    r.achievement = std::make_shared<achievement>();
+    if (r.GD) r.achievement->init();
+    r.controlshdrum->links.missions = r.missions;
+    r.controlshdrum->links.achievement = r.achievement;
     r.reload_texture = std::make_shared<reload_texture>();
     r.globalData = eng::Json::object();
 

@@ -2,21 +2,79 @@
 // its links here; until then its steps are skipped with one log line.
 #include <memory>
 
+#include "game/bobsreward.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/controlbuddy_forest.h"
+#include "game/buddy/wishbuddy.h"
+#include "game/controlblocker.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
+#include "game/facebookapi.h"
 #include "game/fonecontrol.h"
 #include "game/fonecontrol_forest.h"
 #include "game/gdpr/network_check.h"
+#include "game/globdata.h"
 #include "game/interface.h"
 #include "game/seedling.h"
+#include "game/src/achievement.h"
 #include "game/src/fruits_trees.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
 #include "game/views/yasli.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
+
+namespace {
+
+// The big blocker's neighbours that this build has; the tree's finish and the goals join when
+// their modules do.
+BlockerLinks blockerLinks() {
+    BlockerLinks l;
+    l.reDrawBubble = [] {
+        auto& m = R().controlbuddy;
+        if (auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr)
+            w->reDrawBubble();
+    };
+    l.createRunner = []() -> std::shared_ptr<decorBuddy> {
+        return R().controlbuddy ? R().controlbuddy->createBlockerBuddy() : nullptr;
+    };
+    l.drumPlayed = [] { return R().controlshdrum && R().controlshdrum->play; };
+    l.bushDrop = [](double y, const std::function<void(const eng::ObjectPtr&)>& rebuild) {
+        if (R().bobsreward) R().bobsreward->fromBushBlocker(y, rebuild);
+    };
+    l.trainComplete = [] {
+        const eng::Json* s = R().GD ? &R().GD->settings : nullptr;
+        const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
+        return t && eng::getBool(*t, "trainComplete").value_or(false);
+    };
+    l.mission = [](const eng::Json& record) {
+        if (R().missions) R().missions->checkActive(record);
+    };
+    l.achievement = [](const eng::Json& record) {
+        if (R().achievement) R().achievement->checkActiveAchievement(record);
+    };
+    l.queuePlay = [] {
+        if (R().watchdog) R().watchdog->play();
+    };
+    l.mapQueued = [] { return R().watchdog && R().watchdog->checkWgtToList("map"); };
+    l.queueRewardWindow = [] {
+        if (!R().watchdog) return;
+        R().watchdog->appendEnd(
+            {"rewardquest", [] {
+                 if (R().controlwidget)
+                     R().controlwidget->open("rewardquest", {{"id", "rewardquest"}});
+             }});
+    };
+    l.attribution = [](const std::string& name) {
+        if (R().facebookapi) R().facebookapi->logEvent(name);
+    };
+    return l;
+}
+
+}  // namespace
 
 yasliLinks wiredLinks() {
     yasliLinks links;
@@ -24,8 +82,17 @@ yasliLinks wiredLinks() {
 
     if (r.interface)
         links.steps[9] = [](yasli& scene) {
-            if (R().interface)
-                R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
+            if (!R().interface) return;
+            if (R().achievement)
+                R().interface->links().checkCompleteAchievement = [] {
+                    if (R().achievement) R().achievement->checkCompleteAchievement();
+                };
+            R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
+        };
+
+    if (r.missions)
+        links.steps[43] = [](yasli&) {
+            if (R().missions) R().missions->init();
         };
 
     // The forest accrual and the background strips belong to the scene, not to the registry: the
@@ -60,6 +127,7 @@ yasliLinks wiredLinks() {
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
             fonecontrol_forest::attach(*fone, services, {}, std::move(buddies));
+            fone->links.blocker = R().controlblocker;
             fone->init({.group = s.glade_group,
                         .ukaz_gp = s.ukaz_gp,
                         .pok_group = s.pok_group,
@@ -90,15 +158,40 @@ yasliLinks wiredLinks() {
         links.steps[27] = [](yasli& s) {
             // The forest back button comes with the field scrolling; until then the slot holds
             // the drum alone.
-            if (R().controlshdrum)
-                R().controlshdrum->init(
-                    {.sheets = s.sheets.get(), .drummer_group = s.drummer_group});
+            if (!R().controlshdrum) return;
+            R().controlshdrum->links.blocker = R().controlblocker;
+            R().controlshdrum->init({.sheets = s.sheets.get(), .drummer_group = s.drummer_group});
         };
         links.steps[42] = [](yasli&) {
             if (R().controlshdrum) R().controlshdrum->show("drummer");
         };
         links.drumClean = [] {
             if (R().controlshdrum) R().controlshdrum->clean();
+        };
+    }
+
+    if (r.controlblocker) {
+        links.steps[24] = [](yasli& s) {
+            auto& cb = R().controlblocker;
+            if (!cb) return;
+            BlockerLinks l = blockerLinks();
+            std::weak_ptr<sortList> boxes = s.data_to_sort;
+            l.redrawBox = [boxes] {
+                if (auto list = boxes.lock())
+                    MainData{.sortarray = list}.executeFunctionToID("box", "redraw");
+            };
+            cb->bind(std::move(l));
+            FieldLayerLinks field;
+            field.group = s.pok_group;
+            std::weak_ptr<sortList> sort = s.data_to_sort;
+            field.addSort = [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) l->push_back(o);
+            };
+            field.removeSort = [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) std::erase(*l, o);
+            };
+            cb->init(
+                {.group = s.blocker_group, .field = std::move(field), .overlay = s.front_group});
         };
     }
 

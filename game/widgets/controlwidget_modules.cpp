@@ -1,4 +1,5 @@
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_achievments.h"
 
 // The window modules that are part of this build, by key. A new window module adds its line:
 //     {"menu", [] { return std::make_shared<wgt_menu>(); }},
@@ -7,7 +8,9 @@
 namespace ql {
 
 std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
-    static std::map<std::string, Factory> known = {};
+    static std::map<std::string, Factory> known = {
+        {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
+    };
     return known;
 }
 

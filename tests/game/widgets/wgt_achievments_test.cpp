@@ -1,0 +1,216 @@
+#include "game/widgets/wgt_achievments.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/imghelper_buttons.h"
+#include "game/loaderscreen.h"
+#include "game/main.h"
+#include "game/pushevent.h"
+#include "game/ql.h"
+#include "game/sfx.h"
+#include "game/src/achievement.h"
+#include "game/watchdog.h"
+#include "support/testdir.h"
+
+namespace {
+
+using eng::Json;
+
+class AchievementsWindow : public ::testing::Test {
+protected:
+    void SetUp() override { boot(); }
+    void TearDown() override {
+        window.reset();
+        ql::R() = ql::QL{};
+        engine.reset();
+    }
+
+    // The game as it starts, with the window registry of the main scene; the documents folder
+    // stays between boots, so a second boot is a restart.
+    void boot() {
+        flights.clear();
+        window.reset();
+        layer.reset();
+        ql::R() = ql::QL{};
+        engine.reset();
+        engine = std::make_unique<eng::Engine>(
+            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
+        ql::start(*engine);
+        ql::clean_scene();
+        ql::R().sfx->loadSounds(ql::sfx::catalogue());
+        layer = eng::newGroup(&engine->stage());
+        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        window = ql::R().controlwidget->get<ql::wgt_achievments>("achievments");
+        ASSERT_TRUE(window);
+        window->bind(
+            {.flyRuby = [this](const ql::TokenFlight& f) { flights.push_back(f); },
+             .setImgDrummer = [this](int s) { drums.push_back(s); },
+             .showAnimEffect = [this](eng::Group*, double, double y) { effects.push_back(y); }});
+    }
+    Json& progress() { return ql::R().GD->settings["achievement"]; }
+    ql::achievement& ach() { return *ql::R().achievement; }
+    void set(const std::string& id, double value, int level) {
+        progress()[id]["value"] = value;
+        progress()[id]["level"] = level;
+    }
+    void openIt() {
+        ql::R().watchdog->appendStart(ql::controlwidget::entry("achievments"));
+        ASSERT_TRUE(window->isOpen());
+        engine->runFor(1400);  // the jump, the pop-in and the slide
+    }
+    std::string text(const eng::Group& g) const {
+        std::string all;
+        std::function<void(const eng::Group&)> walk = [&](const eng::Group& gr) {
+            for (const auto& c : gr.children()) {
+                if (auto* t = dynamic_cast<const eng::Text*>(c.get())) all += t->text() + "|";
+                if (c->isGroup()) walk(static_cast<const eng::Group&>(*c));
+            }
+        };
+        walk(g);
+        return all;
+    }
+    std::string shoot(const std::string& name) {
+        auto dir = std::filesystem::path(QL_TEST_TMP) / "achievements";
+        std::filesystem::create_directories(dir);
+        auto path = (dir / (name + ".png")).string();
+        EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+        return path;
+    }
+
+    eng::ScopedLogCapture quiet;
+    std::filesystem::path docs = testsupport::freshDir("achievements", ".documents");
+    std::unique_ptr<eng::Engine> engine;
+    ql::RegistryScope reg;
+    eng::GroupPtr layer;
+    std::shared_ptr<ql::wgt_achievments> window;
+    std::vector<ql::TokenFlight> flights;
+    std::vector<int> drums;
+    std::vector<double> effects;
+};
+
+}  // namespace
+
+// Where the list opens: at the top with nothing to claim, at the row before the first claimable
+// one from row 4, at the end from row 8.
+TEST_F(AchievementsWindow, TheListOpensAtTheFirstClaimableRow) {
+    EXPECT_EQ(ql::wgt_achievments::scrollTarget(1), 0);
+    EXPECT_EQ(ql::wgt_achievments::scrollTarget(3), 0);
+    EXPECT_EQ(ql::wgt_achievments::scrollTarget(4), -290);
+    EXPECT_EQ(ql::wgt_achievments::scrollTarget(7), -725);
+    EXPECT_EQ(ql::wgt_achievments::scrollTarget(8), -725);
+    EXPECT_EQ(ql::wgt_achievments::scrollTarget(10), -725);
+
+    openIt();
+    EXPECT_EQ(window->firstClaimable(), 1);
+    EXPECT_DOUBLE_EQ(window->list()->getContentPosition().y, 0);
+    EXPECT_DOUBLE_EQ(window->window()->xScale, 1);
+    EXPECT_TRUE(window->window()->isVisible);
+
+    boot();
+    set("distance", 150, 1);  // only the last row can be claimed
+    openIt();
+    EXPECT_EQ(window->firstClaimable(), 10);
+    EXPECT_DOUBLE_EQ(window->list()->getContentPosition().y, -725);
+}
+
+TEST_F(AchievementsWindow, ProgressTexts) {
+    using W = ql::wgt_achievments;
+    EXPECT_EQ(W::progressText("distance", 40, 100), "40/100m");
+    EXPECT_EQ(W::progressText("distance", 500, 1000), "0.5/1km");
+    EXPECT_EQ(W::progressText("distance", 20, 1000), "0.02/1km");
+    EXPECT_EQ(W::progressText("touch_drum", 500000, 5000000), "500000/5 mln");
+    EXPECT_EQ(W::progressText("touch_drum", 4000, 5000), "4000/5000");
+    EXPECT_EQ(W::progressText("daily", 7, 10), "7/10");
+}
+
+// A claim pays the level's rubies once, stores the drum style and asks the drum to redraw,
+// rebuilds the row at the next level; a second tap does nothing, and after a restart the level
+// stays claimed.
+TEST_F(AchievementsWindow, AClaimPaysOnceAlsoAcrossARestart) {
+    set("touch_drum", 6000, 2);
+    ql::ScopedPlayerEventRecorder events;
+    openIt();
+    const auto* row = window->row("touch_drum");
+    ASSERT_TRUE(row && row->claimable);
+    EXPECT_FALSE(row->press->disableClick);
+    EXPECT_NE(text(*row->group).find("5000/5000|"), std::string::npos) << text(*row->group);
+    EXPECT_FALSE(window->row("daily")->claimable);
+    EXPECT_TRUE(window->row("daily")->press->disableClick);
+
+    const auto press = row->press;
+    press->onRelease(eng::TouchEvent{});
+    press->onRelease(eng::TouchEvent{});  // the used button
+    window->claim("touch_drum");          // and the new row, not claimable
+    ASSERT_EQ(flights.size(), 1u);
+    EXPECT_EQ(flights[0].count, 5) << "5 rubies fly one by one";
+    EXPECT_EQ(flights[0].value, 1);
+    EXPECT_EQ(drums, std::vector<int>{2});
+    EXPECT_EQ(progress()["touch_drum"]["style"], 2);
+    EXPECT_EQ(progress()["touch_drum"]["level"], 3);
+    EXPECT_EQ(effects, std::vector<double>{8 * 145});
+    EXPECT_EQ(events.names(),
+              (std::vector<std::string>{"window: open achievments", "achievments: get reward"}));
+    row = window->row("touch_drum");
+    EXPECT_FALSE(row->claimable);
+    EXPECT_NE(text(*row->group).find("6000/50000|"), std::string::npos) << text(*row->group);
+
+    ASSERT_TRUE(ql::R().GD->save());
+    boot();
+    EXPECT_EQ(progress()["touch_drum"]["level"], 3);
+    openIt();
+    EXPECT_FALSE(window->row("touch_drum")->claimable);
+    window->claim("touch_drum");
+    EXPECT_TRUE(flights.empty());
+}
+
+// A claim whose next goal is already met leaves the row claimable; after level 5 the row shows
+// the last title and the tick; rubies fly in tokens worth 5 above 5, else 1.
+TEST_F(AchievementsWindow, ClaimsUpToTheLastLevel) {
+    set("pass_zones", 60, 1);
+    openIt();
+    const int worth[] = {1, 1, 5, 5, 5};
+    const int tokens[] = {3, 5, 2, 5, 10};
+    for (int level = 1; level <= 5; ++level) {
+        ASSERT_TRUE(window->row("pass_zones")->claimable) << level;
+        flights.clear();
+        window->claim("pass_zones");
+        ASSERT_EQ(flights.size(), 1u);
+        EXPECT_EQ(flights[0].value, worth[level - 1]);
+        EXPECT_EQ(flights[0].count, tokens[level - 1]);
+    }
+    EXPECT_EQ(ach().level("pass_zones"), 6);
+    const auto* row = window->row("pass_zones");
+    EXPECT_FALSE(row->claimable);
+    EXPECT_FALSE(row->button) << "the tick stands in the button's place";
+    EXPECT_NE(text(*row->group).find("Conqueror|"), std::string::npos) << text(*row->group);
+    flights.clear();
+    window->claim("pass_zones");
+    EXPECT_TRUE(flights.empty());
+}
+
+// The window scrolled part way, as a player sees it.
+TEST_F(AchievementsWindow, APictureScrolledPartWay) {
+    set("grow_buddys", 4, 1);
+    set("weekly", 1, 1);
+    set("open_dress", 12, 3);
+    set("open_food", 40, 6);
+    set("touch_drum", 4200, 2);
+    set("scavenge", 30, 3);
+    if (ql::R().loaderscreen) ql::R().loaderscreen->hide();
+    openIt();
+    EXPECT_EQ(window->firstClaimable(), 3);
+    window->list()->scrollToPosition({.y = -300, .time = 0});
+    engine->runFor(100);
+    const std::string path = shoot("achievements_window");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::cout << "picture: " << path << "\n";
+}
