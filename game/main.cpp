@@ -10,6 +10,7 @@
 #include "engine/display/assets.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/bobsreward.h"
 #include "game/buddy/bubblebuddy.h"
 #include "game/buddy/controlbuddy.h"
@@ -20,6 +21,7 @@
 #include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
@@ -34,6 +36,7 @@
 #include "game/loaderscreen.h"
 #include "game/modules.h"
 #include "game/object_reward.h"
+#include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/removal.h"
@@ -41,6 +44,7 @@
 #include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/skelview.h"
+#include "game/smart_finger.h"
 #include "game/spawner.h"
 #include "game/spinner.h"
 #include "game/src/achievement.h"
@@ -53,6 +57,7 @@
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 
 // Modules of other subsystems that the start-up calls, when they are part of the build.
 #include "game/controlfiles.h"
@@ -302,6 +307,9 @@ void start(eng::Engine& e) {
         links.now = [] { return eng::Engine::current().clock().now(); };
         links.localTime = [] { return eng::Engine::current().clock().localTime(); };
         links.random = randomInt;
+        links.hintActed = [] {
+            if (auto& hints = R().smart_finger) hints->controller();
+        };
         links.getItemValue = itemValue;
         if (hasSettings()) links.settings = settingsRecord;
         links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
@@ -317,6 +325,13 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
+    r.adsapi->links.attributionEvent = [](const std::string& name) {
+        if (auto& relay = R().facebookapi) relay->logEvent(name);
+    };
+    load_full_plugin::services().adsInit = [] {
+        if (R().adsapi) R().adsapi->init();
+    };
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
@@ -332,6 +347,10 @@ void start(eng::Engine& e) {
                            if (auto& hud = R().interface)
                                if (auto s = hud->strip(strip)) s->scroll(item);
                        },
+                   .hintController =
+                       [] {
+                           if (auto& hints = R().smart_finger) hints->controller();
+                       },
                    .dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
     // A wish for an item not owned yet shows it at the end of the HUD's strip.
     r.controlbuddy->context().services().checkAppendToTheLast = [](const std::string& strip,
@@ -344,7 +363,17 @@ void start(eng::Engine& e) {
     r.controlbuddy->context().services().checkActiveAchievement = [](const eng::Json& record) {
         if (auto& a = R().achievement) a->checkActiveAchievement(record);
     };
-    r.interface = std::make_shared<interface>();          // the main scene builds the HUD (init)
+    r.interface = std::make_shared<interface>();        // the main scene builds the HUD (init)
+    r.controlquest = std::make_shared<controlquest>();  // the main scene binds it (init)
+    {
+        // The HUD's egg-progress bar and egg icon show the ether.
+        auto& hl = r.interface->links();
+        hl.getProcent = [] { return R().controlquest ? R().controlquest->getProcent() : 0.0; };
+        hl.getString = [] { return R().controlquest ? R().controlquest->getString() : ""; };
+        hl.getIconName = [] {
+            return R().controlquest ? R().controlquest->getIconName() : "last_egg_small";
+        };
+    }
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     // The flights: the main scene links them to the HUD's counters and its layers.
     r.bobsreward = std::make_shared<bobsreward>();
@@ -369,6 +398,15 @@ void start(eng::Engine& e) {
             if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
                 topPanel::bounce(hud->inter_menu->rubys->icon);
         };
+        // So do the shop's.
+        links.writeCandy = [] {
+            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
+                shop->writeCandy();
+        };
+        links.writeRuby = [] {
+            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
+                shop->writeRuby();
+        };
         links.checkActive = [](const eng::Json& record) {
             if (auto& m = R().missions) m->checkActive(record);
         };
@@ -379,6 +417,8 @@ void start(eng::Engine& e) {
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
+    r.pushcontrol = std::make_shared<pushcontrol>();
+    r.pushcontrol->load();  // the push-registration listener
     {
         // The stock shows itself in the HUD's seed counter.
         SeedlingLinks links;

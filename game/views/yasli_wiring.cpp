@@ -2,11 +2,13 @@
 // its links here; until then its steps are skipped with one log line.
 #include <memory>
 
+#include "game/adsapi.h"
 #include "game/bobsreward.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/controlbuddy_forest.h"
 #include "game/buddy/wishbuddy.h"
 #include "game/controlblocker.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
 #include "game/facebookapi.h"
@@ -15,7 +17,9 @@
 #include "game/gdpr/network_check.h"
 #include "game/globdata.h"
 #include "game/interface.h"
+#include "game/pushcontrol.h"
 #include "game/seedling.h"
+#include "game/smart_finger.h"
 #include "game/src/achievement.h"
 #include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
@@ -56,8 +60,15 @@ BlockerLinks blockerLinks() {
     l.achievement = [](const eng::Json& record) {
         if (R().achievement) R().achievement->checkActiveAchievement(record);
     };
+    l.hint = [](const eng::Json& report) {
+        if (auto& hints = R().smart_finger)
+            hints->controller(report.is_null() ? std::nullopt : std::optional(report), 0);
+    };
     l.queuePlay = [] {
         if (R().watchdog) R().watchdog->play();
+    };
+    l.appendEther = [](const std::string& action) {
+        if (R().controlquest) R().controlquest->appendEther(action);
     };
     l.mapQueued = [] { return R().watchdog && R().watchdog->checkWgtToList("map"); };
     l.queueRewardWindow = [] {
@@ -100,6 +111,11 @@ yasliLinks wiredLinks() {
     auto fruits = std::make_shared<fruits_trees>();
     links.steps[2] = [fruits](yasli&) { fruits->init(); };
     links.timespec = [fruits](std::int64_t away) { fruits->timespec(away); };
+
+    if (r.controlquest)
+        links.steps[4] = [](yasli&) {
+            if (R().controlquest) R().controlquest->init();
+        };
 
     if (r.seedling) {
         links.steps[10] = [](yasli&) {
@@ -160,6 +176,7 @@ yasliLinks wiredLinks() {
             // the drum alone.
             if (!R().controlshdrum) return;
             R().controlshdrum->links.blocker = R().controlblocker;
+            R().controlshdrum->links.smart_finger = R().smart_finger;
             R().controlshdrum->init({.sheets = s.sheets.get(), .drummer_group = s.drummer_group});
         };
         links.steps[42] = [](yasli&) {
@@ -213,6 +230,46 @@ yasliLinks wiredLinks() {
                           .scrollGroup = s.scrollGroup.get()});
         };
     }
+    // The hint controller lives as long as the scene: made at its first step, started at its
+    // end. The HUD's buttons report to it.
+    links.steps[1] = [](yasli&) {
+        R().smart_finger = std::make_shared<smart_finger>();
+        if (auto& hud = R().interface)
+            hud->links().hintController = [](const std::optional<eng::Json>& report) {
+                if (auto& hints = R().smart_finger) hints->controller(report, 0);
+            };
+    };
+    links.steps[49] = [](yasli&) {
+        auto& r = R();
+        if (!r.smart_finger) return;
+        r.smart_finger->init({.interface = r.interface,
+                              .controlbuddy = r.controlbuddy,
+                              .finger = r.helphand,
+                              .controlmoney = r.controlmoney,
+                              .controlegg = r.controlegg,
+                              .artifacts = r.artifacts,
+                              .controlblocker = r.controlblocker,
+                              .controlminiblocker = r.controlminiblocker,
+                              .treebeets = r.treebeets,
+                              .controlfood = r.controlfood,
+                              .box_field = nullptr});
+    };
+
+    if (r.adsapi) {
+        links.adsState = [] { return R().adsapi ? R().adsapi->state : std::string("noinit"); };
+        links.adsInit = [] {
+            if (R().adsapi) R().adsapi->init();
+        };
+        links.adsResumeAudio = [] {
+            if (R().adsapi) R().adsapi->setVolume();
+        };
+        links.advertOnScreen = [] { return R().adsapi && R().adsapi->flag_show; };
+    }
+
+    if (r.pushcontrol)
+        links.pushcontrolSettings = [] {
+            if (R().pushcontrol) R().pushcontrol->settings();
+        };
 
     if (r.nw) {
         links.isReachable = [] { return R().nw && R().nw->isReachable(); };
