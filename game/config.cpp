@@ -84,6 +84,7 @@ void Config::apply(const eng::Json& j, const std::string& what) {
         {"digestSalt", &digestSalt},
         {"serverBase", &serverBase},
         {"serverPassword", &serverPassword},
+        {"consentRegionBase", &consentRegionBase},
     };
     for (const auto& [key, field] : fields) {
         auto it = j.find(key);

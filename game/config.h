@@ -69,6 +69,8 @@ struct Config {
     // Game server. An empty base address means no server is configured.
     std::string serverBase;
     std::string serverPassword;
+    // The advertising service's address for the consent-region question.
+    std::string consentRegionBase;
     // How long the loading scene waits for the advertising service before going on without it.
     double adsWaitSeconds = 10;
 

@@ -27,8 +27,10 @@
 #include "game/controlslots.h"
 #include "game/drag_control.h"
 #include "game/effects.h"
+#include "game/facebookapi.h"
 #include "game/fielditems_wiring.h"
 #include "game/freetimebox.h"
+#include "game/gamecenterapi.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -303,6 +305,7 @@ void start(eng::Engine& e) {
     r.stategrid = std::make_shared<stategrid>();  // the main scene sets its geometry
     // The main scene builds the houses (init).
     r.statepanel = std::make_shared<statepanel>();
+    r.facebookapi = std::make_shared<facebookapi>();  // the analytics relay
     {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };
@@ -326,9 +329,18 @@ void start(eng::Engine& e) {
         };
         r.modules = std::make_shared<modules>(std::move(links));
     }
+    {
+        double score = 0;
+        if (hasSettings()) score = eng::getNumber(settingsRecord(), "score").value_or(0);
+        r.gamecenterapi =
+            std::make_shared<gamecenterapi>(&e.device().gamesService(), r.leaderboardKey, score);
+    }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
     r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
+    r.adsapi->links.attributionEvent = [](const std::string& name) {
+        if (auto& relay = R().facebookapi) relay->logEvent(name);
+    };
     load_full_plugin::services().adsInit = [] {
         if (R().adsapi) R().adsapi->init();
     };
@@ -391,6 +403,9 @@ void start(eng::Engine& e) {
         };
         links.setRuby = [](long long count) {
             if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setRuby(count);
+        };
+        links.socialLogEvent = [](const std::string& name) {
+            if (auto& relay = R().facebookapi) relay->logEvent(name);
         };
         links.bounceRuby = [] {
             if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)

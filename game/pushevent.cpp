@@ -2,15 +2,8 @@
 
 #include "game/ql.h"
 
-// The game-server client and the social-network relay, when they are part of the build.
-#if __has_include("game/gdpr/network_check.h")
-#include "game/gdpr/network_check.h"
-#define QL_HAVE_NETWORK_CHECK 1
-#endif
-#if __has_include("game/facebookapi.h")
 #include "game/facebookapi.h"
-#define QL_HAVE_FACEBOOKAPI 1
-#endif
+#include "game/gdpr/network_check.h"
 
 namespace ql {
 
@@ -26,12 +19,8 @@ void pushEventPlayer(const std::string& name, const eng::Json& params) {
         pushEventPlayer("drum: tap", eng::Json{{"count", n}});
     }
     if (gRecorder) gRecorder->events.emplace_back(name, params);
-#ifdef QL_HAVE_NETWORK_CHECK
     if (r.nw) r.nw->pushEvent(name, params);
-#endif
-#ifdef QL_HAVE_FACEBOOKAPI
     if (r.facebookapi) r.facebookapi->logEvent(name, params);
-#endif
 }
 
 ScopedPlayerEventRecorder::ScopedPlayerEventRecorder() : previous_(gRecorder) { gRecorder = this; }

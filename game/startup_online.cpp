@@ -1,10 +1,41 @@
 #include "game/startup_online.h"
 
+#include <memory>
+
+#include "engine/runtime/engine.h"
+#include "game/config.h"
+#include "game/gdpr/gdpr.h"
+#include "game/gdpr/network_check.h"
+#include "game/load_full_plugin.h"
+#include "game/ql.h"
+
 namespace ql {
 
-// No online module is part of the build yet: every hook stays empty, and the start-up logs what
-// it skipped. The game-server client and the social client set theirs here.
-OnlineStartup defaultOnlineStartup() { return {}; }
+// The game-server client fills its hooks; the social client's stay empty until it joins.
+OnlineStartup defaultOnlineStartup() {
+    OnlineStartup o;
+    o.loadNetworkCheck = [](eng::Engine& e) {
+        const Config& c = config();
+        ServerSettings s;
+        s.base = c.serverBase;
+        s.password = c.serverPassword;
+        s.appID = R().appID;
+        s.adsBase = c.consentRegionBase;
+        R().nw = std::make_shared<network_check>(e, std::move(s), networkLinksFromRegistry());
+        load_full_plugin::services().isReachable = [] { return R().nw && R().nw->isReachable(); };
+        registerConsentScene(e.scenes());
+    };
+    o.errorMessage = [](const std::string& message, const std::string& trace) {
+        if (R().nw) R().nw->errorMessage(message, trace);
+    };
+    o.player_date_to_bd = [] {
+        if (R().nw) R().nw->player_date_to_bd();
+    };
+    o.check_show_gdpr = [] {
+        if (R().nw) R().nw->check_show_gdpr();
+    };
+    return o;
+}
 
 OnlineStartup& onlineStartup() {
     static OnlineStartup hooks = defaultOnlineStartup();

@@ -24,6 +24,8 @@ struct Curl {
     decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
     decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
     decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_wait) multi_wait = nullptr;
+    decltype(&::curl_multi_timeout) multi_timeout = nullptr;
     decltype(&::curl_multi_info_read) multi_info_read = nullptr;
     decltype(&::curl_multi_strerror) multi_strerror = nullptr;
     decltype(&::curl_easy_init) easy_init = nullptr;
@@ -47,6 +49,8 @@ const Curl* curl() {
                lib.get("curl_multi_add_handle", c.multi_add_handle) &&
                lib.get("curl_multi_remove_handle", c.multi_remove_handle) &&
                lib.get("curl_multi_perform", c.multi_perform) &&
+               lib.get("curl_multi_wait", c.multi_wait) &&
+               lib.get("curl_multi_timeout", c.multi_timeout) &&
                lib.get("curl_multi_info_read", c.multi_info_read) &&
                lib.get("curl_multi_strerror", c.multi_strerror) &&
                lib.get("curl_easy_init", c.easy_init) &&
@@ -222,7 +226,7 @@ Http::Id Http::request(Request req, Callback onDone) {
     api->easy_setopt(e, CURLOPT_URL, req.url.c_str());
     api->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     api->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    api->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easy_setopt(e, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
     api->easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     api->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     api->easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout);
@@ -231,6 +235,7 @@ Http::Id Http::request(Request req, Callback onDone) {
     // them off by accident).
     api->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     api->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!req.caFile.empty()) api->easy_setopt(e, CURLOPT_CAINFO, req.caFile.c_str());
     api->easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
     api->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     api->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -283,9 +288,17 @@ void Http::poll() {
 
     if (multi) {
         const Curl* api = curl();
+        // Transfers that only wait cost one poll of all their sockets, not a pass over each:
+        // curl is driven when a socket is ready or one of its timers (a new transfer, a
+        // time-out) is due.
+        int ready = 0;
+        long dueInMs = -1;
+        bool due = api->multi_wait(multi, nullptr, 0, 0, &ready) != CURLM_OK || ready > 0;
+        if (!due) due = api->multi_timeout(multi, &dueInMs) != CURLM_OK || dueInMs == 0;
         int running = 0;
-        if (CURLMcode rc = api->multi_perform(multi, &running); rc != CURLM_OK) {
-            log(std::string("http: transfer engine error: ") + api->multi_strerror(rc));
+        if (due) {
+            if (CURLMcode rc = api->multi_perform(multi, &running); rc != CURLM_OK)
+                log(std::string("http: transfer engine error: ") + api->multi_strerror(rc));
         }
         int left = 0;
         while (CURLMsg* msg = api->multi_info_read(multi, &left)) {

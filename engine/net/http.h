@@ -26,6 +26,9 @@ public:
         Headers headers;
         std::string body;
         long timeoutMs = 30000;  // the whole transfer; 0 or less means 30000
+        // Certificates to trust instead of the system's (a PEM file); empty: the system's.
+        std::string caFile;
+        bool followRedirects = true;
     };
 
     struct Response {

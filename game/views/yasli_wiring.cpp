@@ -13,9 +13,11 @@
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
+#include "game/facebookapi.h"
 #include "game/fielditems_wiring.h"
 #include "game/fonecontrol.h"
 #include "game/fonecontrol_forest.h"
+#include "game/gdpr/network_check.h"
 #include "game/globdata.h"
 #include "game/interface.h"
 #include "game/pushcontrol.h"
@@ -84,6 +86,9 @@ BlockerLinks blockerLinks() {
                  if (R().controlwidget)
                      R().controlwidget->open("rewardquest", {{"id", "rewardquest"}});
              }});
+    };
+    l.attribution = [](const std::string& name) {
+        if (R().facebookapi) R().facebookapi->logEvent(name);
     };
     return l;
 }
@@ -299,6 +304,13 @@ yasliLinks wiredLinks() {
         *giftBox = box::init(s.main_data, std::move(boxLinks));
     };
     wireFieldItems(links);
+
+    if (r.nw) {
+        links.isReachable = [] { return R().nw && R().nw->isReachable(); };
+        links.get_user_state = [] {
+            if (R().nw) R().nw->get_user_state();
+        };
+    }
     return links;
 }
 

@@ -1,0 +1,132 @@
+#pragma once
+// `nw`: the game's one client of its own game server. It keeps a reachability flag fresh (one
+// poll a second for the life of the process), sends every player event and unhandled error, the
+// player's data and score, asks for the friends' scores, and registers the user, fetches the
+// terms-page token and reads the user's status. It also holds the start-up's consent-region
+// check. Every request is sent at once and forgotten: nothing is queued or retried, and the
+// module never saves the settings itself (except through the consent scene's answer).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/timers.h"
+#include "engine/io/json.h"
+#include "engine/net/http.h"
+
+namespace eng {
+class Engine;
+}
+
+namespace ql {
+
+// Where the server lives and how the module reaches it (deployment settings, never compiled in).
+struct ServerSettings {
+    std::string base;      // game server, "https://host[:port]" (plain http only on loopback)
+    std::string password;  // the Basic password; empty: no Authorization header is sent
+    std::string appID;     // the user half of the Basic credentials
+    std::string adsBase;   // the advertising service's consent-region address
+    std::string caFile;    // certificates to trust instead of the system's (tests)
+    long pollTimeoutMs = 5000;
+    long requestTimeoutMs = 15000;
+};
+
+// What the module reads and calls of the rest of the game. Empty members are skipped; the
+// start-up fills them from the registry (networkLinksFromRegistry).
+struct NetworkLinks {
+    std::function<eng::Json*()> settings;                           // null before it exists
+    std::function<eng::Json(const std::string& key)> getItemValue;  // inventory; null: absent
+    std::function<std::optional<std::string>()> candyShort;         // once the balance exists
+    std::function<void()> showRemoval;                              // the data-removal notice
+    std::function<void(int channel, double volume)> setVolume;      // audio channels
+    std::function<void()> saveSettings;                             // `save` of globdata
+    std::function<void(std::function<void()> onComplete)> screenFadeInTime;
+    std::function<void()> hideLoader;  // `hide` of loaderscreen
+    std::function<void(const std::string& scene, const eng::Json& params)> gotoScene;
+    // A tracked timer (`timer_add`): a scene change ends it.
+    std::function<eng::TimerPtr(double ms, std::function<void()> fn)> timer_add;
+};
+
+NetworkLinks networkLinksFromRegistry();
+
+class network_check {
+public:
+    static constexpr const char* kZeroId = "00000000-0000-0000-0000-000000000000";
+
+    // Loads the module: computes the credentials, reads the advertising id, copies the stored
+    // user id and starts the reachability poll on a plain (untracked) engine timer.
+    network_check(eng::Engine& engine, ServerSettings server, NetworkLinks links);
+    ~network_check();
+    network_check(const network_check&) = delete;
+    network_check& operator=(const network_check&) = delete;
+
+    bool isReachable() const { return networkAvailable_; }
+
+    void errorMessage(const std::string& message, const std::string& trace);
+    // `parameters` null: the event has none.
+    void pushEvent(const std::string& name_event, const eng::Json& parameters = nullptr);
+    void player_date_to_bd();
+    void player_facebooktoken_to_bd(const std::string& facebook_token);
+    void player_score_to_bd(double score);
+    // The callback gets the decoded list of {id, score}; it is not called for any other reply.
+    void player_score_update(const std::vector<std::string>& list_friends_id,
+                             std::function<void(const eng::Json&)> callback);
+    void open_url_to_browser(bool flag = false);
+    void get_user_state();
+    // Ends in exactly one scene change: the consent scene or the loading scene.
+    void check_show_gdpr();
+
+    // Computed at load: "Basic " + base64(appID ":" password); empty without a password.
+    std::string credentials;
+    std::optional<std::string> idfa;
+    // The server's user id: null when never registered, -1 after a failed registration (this run).
+    eng::Json user_id;
+
+    // Whether a server address is configured and usable.
+    bool configured() const { return !base_.empty(); }
+    // The checked base address ("" when none is usable); the terms page lies under it.
+    const std::string& serverBase() const { return base_; }
+
+private:
+    struct Life {
+        bool alive = true;
+    };
+    using Reply = std::function<void(const eng::Http::Response&)>;
+
+    void poll();
+    void send(const std::string& method, const std::string& path, const eng::Json* body, bool auth,
+              Reply onDone, std::optional<long> timeoutMs = std::nullopt);
+    // The advertising id the requests may carry under the current consent state.
+    std::string eventUserId() const;
+    bool mayUseAdvertisingId() const;
+    void player_data(const eng::Json& body);
+    void registerUser();
+    void pageToken();
+    void applyStatus(const eng::Json& reply);
+    void oops();
+    void openConsentScene();
+    void regionReply(const eng::Http::Response& r);
+    eng::Json& settings();
+
+    eng::Engine& engine_;
+    ServerSettings server_;
+    NetworkLinks links_;
+    std::string base_, adsBase_;
+    bool networkAvailable_ = false;
+    bool pollInFlight_ = false;
+    bool registering_ = false;
+    eng::TimerPtr pollTimer_;
+    eng::TimerPtr idWait_;  // the 200 ms wait for a registration's reply
+    std::shared_ptr<Life> life_ = std::make_shared<Life>();
+};
+
+// Whether `base` may carry the game's requests: https anywhere, plain http only on this machine.
+// Gives the address without a trailing "/", or nothing (with the reason in `why`).
+std::optional<std::string> checkedBase(const std::string& base, std::string* why = nullptr);
+
+// `text` with every byte but the unreserved ones (letters, digits, "-._~") percent-encoded.
+std::string urlEncode(const std::string& text);
+
+}  // namespace ql
