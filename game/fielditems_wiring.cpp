@@ -10,6 +10,7 @@
 #include "game/constdata.h"
 #include "game/controlegg.h"
 #include "game/controlfood.h"
+#include "game/controlquest.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/interface.h"
@@ -246,6 +247,10 @@ CounterLinks counterLinks() {
     links.seedIcon = [panel] {
         auto p = panel();
         return p ? p->getPositionSeedling() : eng::Point{};
+    };
+    // An ether token fills the egg-unlock bar when it lands (the controller redraws the bar).
+    links.appendEther = [](long long part) {
+        if (auto& quest = R().controlquest) quest->appendEther(std::nullopt, double(part));
     };
     links.progressY = [] {
         auto& hud = R().interface;
