@@ -251,13 +251,13 @@ public:
     int countOpenFood() const;
     std::vector<std::string> getOpenFood() const;
     int getLastFood() const;
-    std::optional<std::string> getLastCloseFood() const;  // nullopt is the Part's 0
+    std::optional<std::string> getLastCloseFood() const;  // nullopt stands for the catalogue's 0
     std::optional<std::string> getTypeCloth(std::string_view name) const;
     std::vector<std::string> getOpenHat() const;
     std::vector<std::string> getOpenGlass() const;
     std::optional<std::string> getRandomOpenHat() const;    // nullopt: false
     std::optional<std::string> getRandomOpenGlass() const;  // nullopt: false
-    std::optional<std::string> getLastCloseCloth() const;   // nullopt is the Part's 0
+    std::optional<std::string> getLastCloseCloth() const;   // nullopt stands for the catalogue's 0
 
     // ---- constants and formulas
     std::map<int, std::vector<int>> data_fones;

@@ -40,7 +40,7 @@ double randomFactor(std::mt19937_64& rng) {
     }
 }
 
-// floor(a * f) with f read as the Part reads it: written with 14 significant
+// floor(a * f) with f read as the economy reads it: written with 14 significant
 // digits ("%.14g"), then at most 10 fraction digits kept.
 std::string expectedProduct(const mpz_class& a, double f) {
     char buf[64];
