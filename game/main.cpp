@@ -47,6 +47,8 @@
 #include "game/statepanel.h"
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
+#include "game/prestigegame.h"
+#include "game/views/firststart.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
@@ -459,6 +461,8 @@ void start(eng::Engine& e) {
     r.sceneManager->recycleOnSceneChange = true;
     registerLoadingScenes(*r.sceneManager);
     registerMainScene(*r.sceneManager);
+    registerIntroScenes(*r.sceneManager);
+    registerPrestigeScene(*r.sceneManager);
     r.load_plugins = LoadPlugins{};
 
     step(13, "show the loading picture");

@@ -148,6 +148,14 @@ void playSound(const std::string& id) {
     if (R().sfx) R().sfx->newQueue({{id}});
 }
 
+// Puts the object's centre at (cx, cy) of its parent, whatever its anchor.
+void centreAt(const eng::ObjectPtr& o, double cx, double cy) {
+    if (!o) return;
+    const eng::Bounds b = o->localBounds();
+    o->x = cx - (b.xMin + b.xMax) / 2 * o->xScale;
+    o->y = cy - (b.yMin + b.yMax) / 2 * o->yScale;
+}
+
 const sheetList& sheetsOf(const widgetParams& p) {
     static const sheetList empty;
     return p.sheets ? *p.sheets : empty;
@@ -213,14 +221,12 @@ std::shared_ptr<widgetWindow> wgt_settings::show() {
         auto bg = tk::ih().findInSheets("ruby_shop_item_bg", sheets, 0, 0, row.get());
         double bgW = 110, bgH = 110;
         if (bg) {
-            bg->x = 40;
             bgW = bg->width();
             bgH = bg->height();
+            centreAt(bg, 40 + bgW / 2, bgH / 2);
         }
-        auto place = [&](const eng::ObjectPtr& o) {
-            if (!o) return;
-            o->x = 40 + (bgW - o->width()) / 2 - 7;
-            o->y = (bgH - o->height()) / 2;
+        auto place = [bgW, bgH](const eng::ObjectPtr& o) {
+            centreAt(o, 40 + bgW / 2 - 7, bgH / 2);
         };
         if (!icon.empty()) place(tk::ih().findInSheets(icon, sheets, 0, 0, row.get()));
         return std::make_tuple(row, bgW, bgH, place);
@@ -248,8 +254,7 @@ std::shared_ptr<widgetWindow> wgt_settings::show() {
                                   .size = 156,
                                   .width = 140});
         row->insert(t.pill);
-        t.pill->x = kRight - 70;
-        t.pill->y = bgH / 2;
+        centreAt(t.pill, kRight - 70, bgH / 2);
         const std::string key = t.key;
         t.press = newButtonFromElement({.btn = t.pill, .onRelease = [self, key](const auto&) {
                                             if (auto w = self.lock()) w->press(key);
@@ -268,8 +273,7 @@ std::shared_ptr<widgetWindow> wgt_settings::show() {
         const double aw = rightArrow ? rightArrow->width() : 60;
         auto arm = [&](const eng::ObjectPtr& a, double cx, int dir) {
             if (!a) return;
-            a->x = cx - a->width() / 2;
-            a->y = (bgH - a->height()) / 2;
+            centreAt(a, cx, bgH / 2);
             // Every tap counts: a player may step through the languages quickly.
             newButtonFromElement({.btn = a,
                                   .onRelease =
@@ -280,7 +284,7 @@ std::shared_ptr<widgetWindow> wgt_settings::show() {
         };
         arm(rightArrow, kRight - aw / 2, 1);
         arm(leftArrow, kRight - aw / 2 - aw - 16, -1);
-        if (leftArrow) leftArrow->rotation = 180;
+        if (leftArrow) leftArrow->rotation = 180;  // about its centre: the button centred it
     }
 
     if (gdpr) {
