@@ -10,6 +10,7 @@
 #include "engine/display/assets.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/bobsreward.h"
 #include "game/buddy/bubblebuddy.h"
 #include "game/buddy/controlbuddy.h"
@@ -18,7 +19,9 @@
 #include "game/buddy/wishbuddy.h"
 #include "game/config.h"
 #include "game/constdata.h"
+#include "game/controlblocker.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/drag_control.h"
@@ -31,6 +34,7 @@
 #include "game/loaderscreen.h"
 #include "game/modules.h"
 #include "game/object_reward.h"
+#include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/removal.h"
@@ -38,6 +42,7 @@
 #include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/skelview.h"
+#include "game/smart_finger.h"
 #include "game/spawner.h"
 #include "game/spinner.h"
 #include "game/src/achievement.h"
@@ -48,10 +53,13 @@
 #include "game/texthelper.h"
 #include "game/timercontrol.h"
 #include "game/prestigegame.h"
+#include "game/treebeets.h"
+#include "game/views/fieldscroll.h"
 #include "game/views/firststart.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 
 // Modules of other subsystems that the start-up calls, when they are part of the build.
 #include "game/controlfiles.h"
@@ -298,8 +306,18 @@ void start(eng::Engine& e) {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };
         links.now = [] { return eng::Engine::current().clock().now(); };
+        // The skip-time booster sees the growing tree.
+        links.tree = []() -> std::optional<SkipTimeTree> {
+            auto& tree = R().treebeets;
+            if (!tree || !tree->treeImg) return std::nullopt;
+            return tree->skipTimeView();
+        };
+        links.hasGrower = [] { return R().treebeets && R().treebeets->grower() != nullptr; };
         links.localTime = [] { return eng::Engine::current().clock().localTime(); };
         links.random = randomInt;
+        links.hintActed = [] {
+            if (auto& hints = R().smart_finger) hints->controller();
+        };
         links.getItemValue = itemValue;
         if (hasSettings()) links.settings = settingsRecord;
         links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
@@ -309,6 +327,10 @@ void start(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
+    r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
+    load_full_plugin::services().adsInit = [] {
+        if (R().adsapi) R().adsapi->init();
+    };
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
@@ -324,6 +346,11 @@ void start(eng::Engine& e) {
                            if (auto& hud = R().interface)
                                if (auto s = hud->strip(strip)) s->scroll(item);
                        },
+                   .scroll_to_max_right = [] { scroll_to_max_right(); },
+                   .hintController =
+                       [] {
+                           if (auto& hints = R().smart_finger) hints->controller();
+                       },
                    .dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
     // A wish for an item not owned yet shows it at the end of the HUD's strip.
     r.controlbuddy->context().services().checkAppendToTheLast = [](const std::string& strip,
@@ -336,7 +363,17 @@ void start(eng::Engine& e) {
     r.controlbuddy->context().services().checkActiveAchievement = [](const eng::Json& record) {
         if (auto& a = R().achievement) a->checkActiveAchievement(record);
     };
-    r.interface = std::make_shared<interface>();          // the main scene builds the HUD (init)
+    r.interface = std::make_shared<interface>();        // the main scene builds the HUD (init)
+    r.controlquest = std::make_shared<controlquest>();  // the main scene binds it (init)
+    {
+        // The HUD's egg-progress bar and egg icon show the ether.
+        auto& hl = r.interface->links();
+        hl.getProcent = [] { return R().controlquest ? R().controlquest->getProcent() : 0.0; };
+        hl.getString = [] { return R().controlquest ? R().controlquest->getString() : ""; };
+        hl.getIconName = [] {
+            return R().controlquest ? R().controlquest->getIconName() : "last_egg_small";
+        };
+    }
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     // The flights: the main scene links them to the HUD's counters and its layers.
     r.bobsreward = std::make_shared<bobsreward>();
@@ -358,15 +395,28 @@ void start(eng::Engine& e) {
             if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
                 topPanel::bounce(hud->inter_menu->rubys->icon);
         };
+        // So do the shop's.
+        links.writeCandy = [] {
+            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
+                shop->writeCandy();
+        };
+        links.writeRuby = [] {
+            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
+                shop->writeRuby();
+        };
         links.checkActive = [](const eng::Json& record) {
             if (auto& m = R().missions) m->checkActive(record);
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
-    r.controlshdrum = std::make_shared<controlshdrum>();  // the main scene builds its drum (init)
+    r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
+    r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
+    r.pushcontrol = std::make_shared<pushcontrol>();
+    r.pushcontrol->load();                        // the push-registration listener
+    r.treebeets = std::make_shared<treebeets>();  // the main scene links and starts it
     {
         // The stock shows itself in the HUD's seed counter.
         SeedlingLinks links;

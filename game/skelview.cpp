@@ -150,6 +150,21 @@ void BoundSkeleton::hideRegion(SlotImages& rec) {
         cur->object->isVisible = false;
 }
 
+bool BoundSkeleton::hideSlot(std::string_view name, bool hidden) {
+    const int index = findSlotIndex(name);
+    if (index < 0) return false;
+    if (hiddenSlots_.size() <= static_cast<size_t>(index))
+        hiddenSlots_.resize(static_cast<size_t>(index) + 1, 0);
+    hiddenSlots_[static_cast<size_t>(index)] = hidden ? 1 : 0;
+    return true;
+}
+
+bool BoundSkeleton::slotHidden(std::string_view name) const {
+    const int index = findSlotIndex(name);
+    return index >= 0 && static_cast<size_t>(index) < hiddenSlots_.size() &&
+           hiddenSlots_[static_cast<size_t>(index)];
+}
+
 void BoundSkeleton::updateDisplay() {
     if (!group || group->removed()) return;
     if (images.size() < slots().size()) images.resize(slots().size());
@@ -160,7 +175,9 @@ void BoundSkeleton::updateDisplay() {
             rec = SlotImages{};
             rec.present = true;
         }
-        const skel::Attachment* a = slot->getAttachment();
+        const auto index = static_cast<size_t>(slot->data().index);
+        const bool hidden = index < hiddenSlots_.size() && hiddenSlots_[index];
+        const skel::Attachment* a = hidden ? nullptr : slot->getAttachment();
         if (!a) {
             hideRegion(rec);
             // A mesh whose slot went empty must not stay on screen.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/display/object.h"
@@ -106,12 +107,19 @@ public:
     // Calls of createImage / createMesh so far (tests and benchmarks watch the caching).
     long imagesMade() const { return imagesMade_; }
 
+    // Keeps a slot blank whatever its animation attaches, until shown again. Hiding the current
+    // picture by hand would be undone at the next frame, when the slot's attachment is shown
+    // anew. False for a slot the skeleton does not have.
+    bool hideSlot(std::string_view name, bool hidden = true);
+    bool slotHidden(std::string_view name) const;
+
 private:
     void updateDisplay();
     void showRegion(eng::skel::Slot& slot, SlotImages& rec, const eng::skel::RegionAttachment& att);
     void showMesh(eng::skel::Slot& slot, SlotImages& rec, const eng::skel::MeshAttachment& att);
     void hideRegion(SlotImages& rec);
 
+    std::vector<char> hiddenSlots_;           // by slot index
     std::vector<eng::DisplayObject*> stack_;  // visible objects of this frame, in draw order
     std::vector<float> worldScratch_;
     std::vector<eng::Point> vertexScratch_, uvScratch_;

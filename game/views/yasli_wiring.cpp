@@ -2,22 +2,90 @@
 // its links here; until then its steps are skipped with one log line.
 #include <memory>
 
+#include "game/adsapi.h"
+#include "game/bobsreward.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/controlbuddy_forest.h"
+#include "game/buddy/wishbuddy.h"
+#include "game/controlblocker.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/effects.h"
 #include "game/fonecontrol.h"
 #include "game/fonecontrol_forest.h"
+#include "game/globdata.h"
 #include "game/interface.h"
+#include "game/pushcontrol.h"
 #include "game/seedling.h"
+#include "game/smart_finger.h"
 #include "game/src/achievement.h"
 #include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
+#include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
+
+// The tree, its rewards and the field scrolling (yasli_wiring_tree.cpp).
+void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone);
+TreeLooks wiredTreeLooks();
+
+namespace {
+
+// The big blocker's neighbours that this build has; the tree's finish and the goals join when
+// their modules do.
+BlockerLinks blockerLinks() {
+    BlockerLinks l;
+    l.reDrawBubble = [] {
+        auto& m = R().controlbuddy;
+        if (auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr)
+            w->reDrawBubble();
+    };
+    l.createRunner = []() -> std::shared_ptr<decorBuddy> {
+        return R().controlbuddy ? R().controlbuddy->createBlockerBuddy() : nullptr;
+    };
+    l.drumPlayed = [] { return R().controlshdrum && R().controlshdrum->play; };
+    l.bushDrop = [](double y, const std::function<void(const eng::ObjectPtr&)>& rebuild) {
+        if (R().bobsreward) R().bobsreward->fromBushBlocker(y, rebuild);
+    };
+    l.trainComplete = [] {
+        const eng::Json* s = R().GD ? &R().GD->settings : nullptr;
+        const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
+        return t && eng::getBool(*t, "trainComplete").value_or(false);
+    };
+    l.mission = [](const eng::Json& record) {
+        if (R().missions) R().missions->checkActive(record);
+    };
+    l.achievement = [](const eng::Json& record) {
+        if (R().achievement) R().achievement->checkActiveAchievement(record);
+    };
+    l.hint = [](const eng::Json& report) {
+        if (auto& hints = R().smart_finger)
+            hints->controller(report.is_null() ? std::nullopt : std::optional(report), 0);
+    };
+    l.queuePlay = [] {
+        if (R().watchdog) R().watchdog->play();
+    };
+    l.appendEther = [](const std::string& action) {
+        if (R().controlquest) R().controlquest->appendEther(action);
+    };
+    l.mapQueued = [] { return R().watchdog && R().watchdog->checkWgtToList("map"); };
+    l.queueRewardWindow = [] {
+        if (!R().watchdog) return;
+        R().watchdog->appendEnd(
+            {"rewardquest", [] {
+                 if (R().controlwidget)
+                     R().controlwidget->open("rewardquest", {{"id", "rewardquest"}});
+             }});
+    };
+    return l;
+}
+
+}  // namespace
 
 yasliLinks wiredLinks() {
     yasliLinks links;
@@ -44,6 +112,11 @@ yasliLinks wiredLinks() {
     links.steps[2] = [fruits](yasli&) { fruits->init(); };
     links.timespec = [fruits](std::int64_t away) { fruits->timespec(away); };
 
+    if (r.controlquest)
+        links.steps[4] = [](yasli&) {
+            if (R().controlquest) R().controlquest->init();
+        };
+
     if (r.seedling) {
         links.steps[10] = [](yasli&) {
             if (R().seedling) R().seedling->init();
@@ -69,7 +142,8 @@ yasliLinks wiredLinks() {
             services.appendTouch = s.appendTouch;
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
-            fonecontrol_forest::attach(*fone, services, {}, std::move(buddies));
+            fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
+            fone->links.blocker = R().controlblocker;
             fone->init({.group = s.glade_group,
                         .ukaz_gp = s.ukaz_gp,
                         .pok_group = s.pok_group,
@@ -78,6 +152,7 @@ yasliLinks wiredLinks() {
                         .data_to_sort = s.data_to_sort.get()});
         };
         links.foneClearMemory = [fone] { fone->clearMemory(); };
+        wireTree(links, fone);
     }
 
     if (r.controlbuddy) {
@@ -98,17 +173,46 @@ yasliLinks wiredLinks() {
 
     if (r.controlshdrum) {
         links.steps[27] = [](yasli& s) {
-            // The forest back button comes with the field scrolling; until then the slot holds
-            // the drum alone.
-            if (R().controlshdrum)
-                R().controlshdrum->init(
-                    {.sheets = s.sheets.get(), .drummer_group = s.drummer_group});
+            // The drum shares its slot with the field scrolling's forest back button.
+            if (!R().controlshdrum) return;
+            SlideButton back;
+            if (auto scroll = currentFieldScroll(); scroll && scroll->backscroll)
+                back = {scroll->backscroll, scroll->xStart, scroll->xEnd};
+            R().controlshdrum->links.blocker = R().controlblocker;
+            R().controlshdrum->links.smart_finger = R().smart_finger;
+            R().controlshdrum->init(
+                {.sheets = s.sheets.get(), .drummer_group = s.drummer_group, .btn = back});
         };
         links.steps[42] = [](yasli&) {
             if (R().controlshdrum) R().controlshdrum->show("drummer");
         };
         links.drumClean = [] {
             if (R().controlshdrum) R().controlshdrum->clean();
+        };
+    }
+
+    if (r.controlblocker) {
+        links.steps[24] = [](yasli& s) {
+            auto& cb = R().controlblocker;
+            if (!cb) return;
+            BlockerLinks l = blockerLinks();
+            std::weak_ptr<sortList> boxes = s.data_to_sort;
+            l.redrawBox = [boxes] {
+                if (auto list = boxes.lock())
+                    MainData{.sortarray = list}.executeFunctionToID("box", "redraw");
+            };
+            cb->bind(std::move(l));
+            FieldLayerLinks field;
+            field.group = s.pok_group;
+            std::weak_ptr<sortList> sort = s.data_to_sort;
+            field.addSort = [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) l->push_back(o);
+            };
+            field.removeSort = [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) std::erase(*l, o);
+            };
+            cb->init(
+                {.group = s.blocker_group, .field = std::move(field), .overlay = s.front_group});
         };
     }
 
@@ -130,6 +234,46 @@ yasliLinks wiredLinks() {
                           .scrollGroup = s.scrollGroup.get()});
         };
     }
+    // The hint controller lives as long as the scene: made at its first step, started at its
+    // end. The HUD's buttons report to it.
+    links.steps[1] = [](yasli&) {
+        R().smart_finger = std::make_shared<smart_finger>();
+        if (auto& hud = R().interface)
+            hud->links().hintController = [](const std::optional<eng::Json>& report) {
+                if (auto& hints = R().smart_finger) hints->controller(report, 0);
+            };
+    };
+    links.steps[49] = [](yasli&) {
+        auto& r = R();
+        if (!r.smart_finger) return;
+        r.smart_finger->init({.interface = r.interface,
+                              .controlbuddy = r.controlbuddy,
+                              .finger = r.helphand,
+                              .controlmoney = r.controlmoney,
+                              .controlegg = r.controlegg,
+                              .artifacts = r.artifacts,
+                              .controlblocker = r.controlblocker,
+                              .controlminiblocker = r.controlminiblocker,
+                              .treebeets = r.treebeets,
+                              .controlfood = r.controlfood,
+                              .box_field = nullptr});
+    };
+
+    if (r.adsapi) {
+        links.adsState = [] { return R().adsapi ? R().adsapi->state : std::string("noinit"); };
+        links.adsInit = [] {
+            if (R().adsapi) R().adsapi->init();
+        };
+        links.adsResumeAudio = [] {
+            if (R().adsapi) R().adsapi->setVolume();
+        };
+        links.advertOnScreen = [] { return R().adsapi && R().adsapi->flag_show; };
+    }
+
+    if (r.pushcontrol)
+        links.pushcontrolSettings = [] {
+            if (R().pushcontrol) R().pushcontrol->settings();
+        };
     return links;
 }
 

@@ -110,6 +110,29 @@ TEST_F(Binding, SlotSwitchingAttachmentsReusesItsImages) {
     EXPECT_EQ(made["a"], 1);
 }
 
+TEST_F(Binding, AHiddenSlotStaysBlankWhateverItsAnimationAttaches) {
+    show("back", "a");
+    sk->updateWorldTransform();
+    eng::DisplayObject* a = &objectOf("back", "a");
+    ASSERT_TRUE(sk->hideSlot("back"));
+    EXPECT_TRUE(sk->slotHidden("back"));
+    // Hiding the picture by hand would come undone here; the hidden slot does not.
+    for (const char* name : {"a", "b", "a"}) {
+        show("back", name);
+        sk->updateWorldTransform();
+        EXPECT_FALSE(a->isVisible) << name;
+        if (rec("back").find(sk->getAttachment("back", "b"))) {
+            EXPECT_FALSE(objectOf("back", "b").isVisible) << name;
+        }
+    }
+    EXPECT_TRUE(objectOf("front", "x").isVisible) << "other slots are drawn";
+    sk->hideSlot("back", false);
+    sk->updateWorldTransform();
+    EXPECT_TRUE(a->isVisible);
+    EXPECT_FALSE(sk->hideSlot("no such slot"));
+    EXPECT_FALSE(sk->slotHidden("no such slot"));
+}
+
 TEST_F(Binding, WhiteNeverOverridesAMakersTint) {
     Slot* front = sk->findSlot("front");
     sk->updateWorldTransform();

@@ -40,9 +40,9 @@ bool near(const Rgb& a, const Rgb& b) {
 }  // namespace
 
 // The main scene as a new player first sees it, drawn off screen: the field opens on the oldest
-// strips of the first background kind (one placeholder tint per strip picture), with the first
-// plan hanging from the bottom edge in front of them; the loading picture is gone and no window
-// covers the field. The probes stay clear of the HUD's panel and buttons.
+// strips of the first background kind (one placeholder tint per strip picture) and their grown
+// trees, with the first plan hanging from the bottom edge in front of them; the loading picture is
+// gone and no window covers the field. The probes stay clear of the HUD's panel and buttons.
 TEST(MainScene, AFreshStartShowsTheOldestStripsWithTheFirstPlanInFront) {
     const auto dir = freshDir();
     const auto shot = dir / "shot.png";
@@ -62,7 +62,7 @@ TEST(MainScene, AFreshStartShowsTheOldestStripsWithTheFirstPlanInFront) {
     for (const Probe& p :
          {Probe{100, 300, strip1, "first strip"},
           Probe{384, 200, strip2, "second, below the HUD's top panel"},
-          Probe{384, 300, strip2, "second strip"},
+          Probe{384, 760, strip2, "second strip, below its forest tree"},
           Probe{640, 300, strip1, "third strip, of the first's tint"},
           Probe{100, 1000, plan1, "first plan, left piece"},
           Probe{450, 1050, plan2, "first plan, middle piece, between two bottom buttons"},

@@ -1,0 +1,311 @@
+#include "game/adsapi.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/io/json.h"
+#include "engine/runtime/engine.h"
+#include "engine/services/device.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/pushevent.h"
+#include "game/smart_finger.h"
+#include "game/spinner.h"
+#include "game/watchdog.h"
+
+namespace ql {
+
+using nlohmann::json;
+
+const std::vector<std::string> adsapi::kExcludedNetworks{"flurry", "mintegral", "my_target"};
+
+std::optional<eng::AdKind> adKindOf(const std::string& type) {
+    if (type == "reward") return eng::AdKind::Rewarded;
+    if (type == "static") return eng::AdKind::Interstitial;
+    if (type == "banner") return eng::AdKind::Banner;
+    return std::nullopt;
+}
+
+std::string adKindName(eng::AdKind kind) {
+    switch (kind) {
+        case eng::AdKind::Rewarded:
+            return "reward";
+        case eng::AdKind::Interstitial:
+            return "static";
+        case eng::AdKind::Banner:
+            return "banner";
+    }
+    return "reward";
+}
+
+adsapi::~adsapi() {
+    if (show_ && show_->timeout && hasRegistry()) timer_remove(show_->timeout);
+}
+
+// ---- links, each served by the registry when left empty
+
+eng::AdvertService* adsapi::service() const {
+    if (links.service) return links.service();
+    if (R().device) return &R().device->adverts();
+    return nullptr;
+}
+
+json& adsapi::settings() const {
+    if (links.settings) return links.settings();
+    if (R().GD) return R().GD->settings;
+    return ownSettings_;
+}
+
+double adsapi::millis() const {
+    if (links.millis) return links.millis();
+    return eng::Engine::exists() ? eng::Engine::current().millis() : 0;
+}
+
+void adsapi::setAdsReady() const {
+    if (links.setAdsReady)
+        links.setAdsReady();
+    else
+        R().load_plugins.ads = true;
+}
+
+void adsapi::pushEvent(const std::string& name) const {
+    if (links.pushEventPlayer)
+        links.pushEventPlayer(name);
+    else
+        pushEventPlayer(name);
+}
+
+void adsapi::attribution(const std::string& name) const {
+    if (links.attributionEvent) links.attributionEvent(name);
+}
+
+// The design and app analytics sinks accept every call and do nothing; the calls stay so a real
+// client sees the same events.
+static void analytics(const std::string& designId, const std::string& appName) {
+    R().designAnalytics.logDesign({{"eventId", designId}});
+    R().analyticsLog.logEvent(appName, {{"content_type", ""}});
+}
+
+// ---- start
+
+void adsapi::init() {
+    if (state == "init") {
+        setAdsReady();
+        return;
+    }
+    const bool simulator = links.simulator
+                               ? links.simulator()
+                               : (R().device && R().device->info.environment == "simulator");
+    if (simulator) setAdsReady();
+    // A start still waiting for its report is not repeated: the loading scene and the tutorial's
+    // end may both ask within moments. Only a start that never reported is tried again.
+    if (startedAt_ && millis() - *startedAt_ < kStartRetryMs) return;
+    auto* s = service();
+    if (!s) {
+        eng::log("adsapi: no advertising service, adverts stay off");
+        return;
+    }
+    if (startedAt_)
+        eng::log("adsapi: the advertising service never reported its start, starting it again");
+    eng::AdStart options;
+    options.appKey = links.appKey ? links.appKey() : R().adsAppKey;
+    const auto gdpr = eng::getString(settings(), "gdpr");
+    // A player who refused, or whose data removal is pending, does not consent; no answer at all
+    // (a region that asks for none) counts as consent.
+    options.userConsent = !(gdpr == "false" || gdpr == "error");
+    options.excludedNetworks = kExcludedNetworks;
+    options.kinds = {eng::AdKind::Rewarded, eng::AdKind::Interstitial, eng::AdKind::Banner};
+    options.cacheBanners = false;
+    startedAt_ = millis();
+    ++starts_;
+    std::weak_ptr<adsapi> self = weak_from_this();
+    s->start(options, [this, self, owned = !self.expired()](const eng::AdEvent& e) {
+        if (owned && self.expired()) return;
+        onEvent(e);
+    });
+}
+
+bool adsapi::isLoad(const std::string& type) const {
+    if (state == "noinit") return false;
+    auto it = is_loaded.find(type);
+    return it != is_loaded.end() && it->second;
+}
+
+// ---- show
+
+void adsapi::show_ads(const std::string& type, const std::optional<std::string>& placement,
+                      std::function<void()> v_complet, std::function<void()> v_error) {
+    pushEvent("ads: start show " + type);
+    analytics("ADS:" + type + ":show", "ads_" + type + "_show");
+    attribution("In-App Ad Click");
+    if (links.spinnerShow)
+        links.spinnerShow();
+    else if (R().spinner)
+        R().spinner->show();
+    if (links.queuePause)
+        links.queuePause();
+    else if (R().watchdog)
+        R().watchdog->pause();
+
+    if (show_) {
+        // The spinner keeps the player from asking twice; a caller that does gets the newer show
+        // only, and the older one's time-out can no longer release the game under it.
+        eng::log("adsapi: a show was asked for while the one before had not ended; it is dropped");
+        endShow();
+    }
+    Show s;
+    s.id = ++nextShowId_;
+    s.type = type;
+    s.v_complet = std::move(v_complet);
+    s.v_error = std::move(v_error);
+    const std::uint64_t id = s.id;
+    std::weak_ptr<adsapi> self = weak_from_this();
+    auto fire = [this, id] { onTimeout(id); };
+    s.timeout =
+        self.expired() ? timer_add(kShowTimeoutMs, fire) : timer_add(self, kShowTimeoutMs, fire);
+    show_ = std::move(s);
+
+    is_loaded[type] = false;
+    auto kind = adKindOf(type);
+    auto* svc = service();
+    if (!kind) {
+        eng::log("adsapi: unknown advert kind \"" + type + "\", nothing is shown");
+    } else if (!svc) {
+        eng::log("adsapi: no advertising service, nothing is shown");
+    } else {
+        svc->show(*kind, placement.value_or(""));
+    }
+}
+
+void adsapi::onTimeout(std::uint64_t id) {
+    if (!show_ || show_->id != id) return;
+    show_->timeout = nullptr;
+    if (show_->onScreen || flag_show) return;
+    // Failure ends the show: an advert that comes on screen after this pays nothing.
+    auto v_error = std::move(show_->v_error);
+    show_.reset();
+    if (v_error) v_error();
+    close_ads();
+}
+
+void adsapi::endShow() {
+    if (!show_) return;
+    if (show_->timeout) timer_remove(show_->timeout);
+    show_.reset();
+}
+
+void adsapi::close_ads() {
+    if (links.spinnerHide)
+        links.spinnerHide();
+    else if (R().spinner)
+        R().spinner->hide();
+    if (links.queuePlay)
+        links.queuePlay();
+    else if (R().watchdog)
+        R().watchdog->play();
+    pushEvent("ads: close");
+    setVolume();
+    endShow();
+    flag_show = false;
+    if (links.hintActed)
+        links.hintActed();
+    else if (R().smart_finger)
+        R().smart_finger->controller();
+}
+
+void adsapi::setVolume(std::optional<double> v) {
+    for (int channel : channelsAudio) {
+        if (v) {
+            if (links.pauseChannel)
+                links.pauseChannel(channel);
+            else if (R().audio)
+                R().audio->pause(channel);
+        } else {
+            if (links.resumeChannel)
+                links.resumeChannel(channel);
+            else if (R().audio)
+                R().audio->resume(channel);
+        }
+    }
+}
+
+// ---- the service's events
+
+void adsapi::onEvent(const eng::AdEvent& e) {
+    switch (e.type) {
+        case eng::AdEvent::Started:
+            state = "init";
+            setAdsReady();
+            break;
+        case eng::AdEvent::Loaded:
+            setAdsReady();
+            is_loaded[adKindName(e.kind)] = true;
+            break;
+        case eng::AdEvent::PlaybackBegan:
+            if (e.kind == eng::AdKind::Rewarded) displayStart();
+            break;
+        case eng::AdEvent::PlaybackEnded:
+            if (e.kind == eng::AdKind::Rewarded) playbackEnded();
+            break;
+        case eng::AdEvent::Closed:
+            if (e.kind != eng::AdKind::Rewarded) break;
+            analytics("ADS:reward:closed", "ads_reward_closed");
+            close_ads();
+            checkAdsObjects();
+            break;
+        case eng::AdEvent::LoadFailed:
+            eng::log("adsapi: " + adKindName(e.kind) + " advert failed to load" +
+                     (e.message.empty() ? std::string() : ": " + e.message));
+            break;
+    }
+}
+
+void adsapi::displayStart() {
+    flag_show = true;
+    if (show_) {
+        show_->onScreen = true;
+        if (show_->timeout) timer_remove(show_->timeout);
+        show_->timeout = nullptr;
+    } else {
+        eng::log("adsapi: an advert came on screen after its show had ended; it pays nothing");
+    }
+    setVolume(0.0);
+    pushEvent("ads: displayed rewardedVideo");
+    analytics("ADS:reward:realy_show", "ads_reward_realy_show");
+    attribution("In-App Ad Impression");
+}
+
+void adsapi::playbackEnded() {
+    analytics("ADS:reward:full_show", "ads_reward_full_show");
+    // Only the show whose advert is on screen pays, and only once.
+    if (!show_ || !show_->onScreen) return;
+    auto v_complet = std::move(show_->v_complet);
+    show_->v_complet = nullptr;
+    show_->v_error = nullptr;
+    if (v_complet) v_complet();
+}
+
+// ---- the on-field offers
+
+void adsapi::addAdsObject(const std::shared_ptr<adsObject>& object) {
+    if (object) adsObjects.push_back(object);
+}
+
+void adsapi::removeAdsObject(const adsObject* object) {
+    auto it = std::find_if(
+        adsObjects.begin(), adsObjects.end(),
+        [object](const std::weak_ptr<adsObject>& w) { return w.lock().get() == object; });
+    if (it != adsObjects.end()) adsObjects.erase(it);
+}
+
+void adsapi::checkAdsObjects() {
+    // Each offer's hide removes it from the list: walk a copy, the last registered first.
+    std::erase_if(adsObjects, [](const std::weak_ptr<adsObject>& w) { return w.expired(); });
+    auto snapshot = adsObjects;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+        if (auto o = it->lock()) o->hide(kOfferHideSeconds);
+}
+
+}  // namespace ql

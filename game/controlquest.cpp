@@ -1,0 +1,208 @@
+#include "game/controlquest.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/controlegg.h"
+#include "game/globdata.h"
+#include "game/interface.h"
+#include "game/pushevent.h"
+#include "game/ql.h"
+#include "game/widgets/wgt_shop_grants.h"
+
+namespace ql {
+
+using json = nlohmann::json;
+
+std::string etherAction::mini_block(int colours) { return "mini_block_" + std::to_string(colours); }
+
+namespace {
+
+// The centre of the screen in content units, where the new egg drops.
+eng::Point screenCentre() {
+    if (!eng::Engine::exists()) return {384, 568};
+    const auto& s = eng::Engine::current().screen();
+    return {s.contentWidth / 2, s.contentHeight / 2};
+}
+
+}  // namespace
+
+std::string controlquest::plain(double v) {
+    if (std::isnan(v) || std::isinf(v)) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+json& controlquest::record() const {
+    json* s = nullptr;
+    if (links_.settings)
+        s = &links_.settings();
+    else if (R().GD)
+        s = &R().GD->settings;
+    if (!s) return own_;
+    return tolerant::objectAt(*s, "forceegg");
+}
+
+constdata* controlquest::catalogue() const {
+    if (links_.catalogue) return &links_.catalogue();
+    return R().constdata.get();
+}
+
+void controlquest::init() {
+    // The record lives in the settings, so every change reaches the file at its next save.
+    json& r = record();
+    if (!tolerant::number(tolerant::member(&r, "ether"))) {
+        if (r.contains("ether")) eng::log("controlquest: unusable forceegg.ether, starting from 0");
+        r["ether"] = 0;
+    }
+}
+
+double controlquest::ether() const {
+    const json& r = record();
+    return tolerant::number(tolerant::member(&r, "ether"), 0);
+}
+
+bool controlquest::last() const {
+    const json& r = record();
+    const json* l = tolerant::member(&r, "last");
+    return l && tolerant::truthy(*l);
+}
+
+double controlquest::threshold() const {
+    const constdata* cd = catalogue();
+    const int level = cd ? cd->getLevel() : 1;
+    // Past the table the last threshold stands for every further level.
+    const int i = std::clamp(level, 1, int(level_ether.size())) - 1;
+    return level_ether[std::size_t(i)];
+}
+
+std::optional<double> controlquest::gain(const std::string& action) const {
+    static const std::map<std::string, double, std::less<>> fixed = {
+        {etherAction::level_up, 5}, {"mini_block_1", 10},         {"mini_block_2", 20},
+        {"mini_block_3", 30},       {etherAction::grow_tree, 10}, {etherAction::big_blocker, 50}};
+    if (auto it = fixed.find(action); it != fixed.end()) return it->second;
+    if (action == etherAction::open_food) {
+        const constdata* cd = catalogue();
+        return 5.0 + 5.0 * (cd ? cd->countOpenFood() : 0);
+    }
+    return std::nullopt;
+}
+
+void controlquest::appendEther(const std::optional<std::string>& action,
+                               std::optional<double> amount) {
+    json& r = record();
+    double e = ether();
+    if (amount) {
+        if (std::isfinite(*amount)) e += *amount;
+    } else if (action) {
+        if (auto g = gain(*action)) {
+            const double factor = links_.questBooster ? links_.questBooster() : 1;
+            e += *g * (std::isfinite(factor) && factor > 0 ? factor : 1);
+        }
+    }
+    r["ether"] = e;
+    checkRelevantQuest();
+    if (links_.setProgress)
+        links_.setProgress(getProcent());
+    else if (R().interface)
+        R().interface->setProgress(getProcent());
+}
+
+void controlquest::appendEtherDailyReward(double /*ignored*/) {
+    appendEther(std::nullopt, threshold() * 0.25);
+}
+
+void controlquest::checkRelevantQuest() {
+    if (last() || ether() < threshold()) return;
+    constdata* cd = catalogue();
+    if (!cd) return;
+    const int level = cd->getLevel();
+    if (level > int(level_ether.size())) {
+        // The table ends at level 23: nothing further unlocks by ether, and the ether is kept.
+        if (!pastTableLogged_)
+            eng::log("controlquest: level " + std::to_string(level) +
+                     " is past the ether table of 23 levels; nothing unlocks by ether");
+        pastTableLogged_ = true;
+        return;
+    }
+    auto next = cd->getOpenEggName();
+    if (next) {
+        const std::string name = *next;
+        eggOpen grant;
+        grant.name = name;
+        grant.congrat = true;
+        if (links_.open)
+            links_.open(grant);
+        else if (auto* g = grants())
+            g->open(grant);
+        else
+            eng::log("controlquest: no shop to open " + name);
+        if (name != "egg_1c") {
+            if (links_.logEvent)
+                links_.logEvent("Unlock Achievement");
+            else
+                R().analyticsLog.logEvent("Unlock Achievement");
+        }
+        const std::string event = "game: unlock pip " + name;
+        if (links_.pushEventPlayer)
+            links_.pushEventPlayer(event);
+        else
+            pushEventPlayer(event);
+        cd->set_difficulty_level();
+        if (links_.fellOutEgg) {
+            links_.fellOutEgg(name);
+        } else if (R().controlegg) {
+            const eng::Point c = screenCentre();
+            R().controlegg->fell_out_egg(name, c.x, c.y);
+        }
+    }
+    setForce();
+    if (!next) return;
+    if (links_.updateLevel) {
+        links_.updateLevel();
+    } else if (R().interface && R().interface->inter_menu) {
+        R().interface->inter_menu->updateLevel();
+    }
+    if (links_.updateIconEgg) {
+        links_.updateIconEgg();
+    } else if (R().interface && R().interface->inter_menu) {
+        R().interface->inter_menu->updateIconEgg();
+    }
+}
+
+void controlquest::setForce() {
+    json& r = record();
+    r["ether"] = 0;
+    const constdata* cd = catalogue();
+    if (!cd || !cd->getNewEgg()) r["last"] = true;
+}
+
+std::string controlquest::getString() const { return plain(ether()) + "/" + plain(threshold()); }
+
+double controlquest::getProcent() const {
+    const constdata* cd = catalogue();
+    if (last() || !cd || !cd->getOpenEggName()) return 0;
+    return ether() / threshold();
+}
+
+std::string controlquest::getIconName() const {
+    const constdata* cd = catalogue();
+    if (cd)
+        if (auto next = cd->getOpenEggName()) return *next + "_mini";
+    return "last_egg_small";
+}
+
+}  // namespace ql

@@ -1,0 +1,87 @@
+#pragma once
+// Ether: the egg-unlock progress. Game actions earn ether; when it reaches the threshold of the
+// player's level (the number of "open" egg kinds owned) the next egg kind joins, an egg of it
+// drops onto the meadow and the ether starts again from 0. The HUD reads the bar's fraction, its
+// text and the egg icon from here.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace ql {
+
+class constdata;
+struct eggOpen;
+
+// The gain keys of `appendEther`.
+namespace etherAction {
+inline constexpr const char* level_up = "level_up";
+inline constexpr const char* grow_tree = "grow_tree";
+inline constexpr const char* big_blocker = "big_blocker";
+inline constexpr const char* open_food = "open_food";
+inline constexpr const char* open_cloth = "open_cloth";
+// "mini_block_" followed by the number of colours the blocker asked for.
+std::string mini_block(int colours);
+}  // namespace etherAction
+
+// What the ether asks of the modules around it; an empty link is served by the registry (the
+// settings, the catalogue, the shop's grants, the HUD, the eggs) or leaves its step out.
+struct QuestLinks {
+    std::function<nlohmann::json&()> settings;
+    std::function<constdata&()> catalogue;
+    // The quest booster factor: 3 while the "superfinder" booster runs. Default: 1.
+    std::function<double()> questBooster;
+    std::function<void(const eggOpen&)> open;  // the shop's grant
+    std::function<void(const std::string&)> logEvent;
+    std::function<void(const std::string&)> pushEventPlayer;
+    std::function<void(const std::string& egg)> fellOutEgg;  // near the screen's centre
+    std::function<void(double)> setProgress;                 // the HUD bar
+    std::function<void()> updateLevel, updateIconEgg;        // the HUD egg icon
+};
+
+class controlquest {
+public:
+    // The ether needed at levels 1 to 23.
+    static constexpr std::array<double, 23> level_ether{
+        80,   350,  750,   750,   1000,  1500,  2000,   2000,   3000,    4000,    5000,   5000,
+        7000, 9000, 11000, 11000, 15000, 20000, 500000, 800000, 1200000, 1800000, 2400000};
+
+    explicit controlquest(QuestLinks links = {}) : links_(std::move(links)) {}
+    void bind(QuestLinks links) { links_ = std::move(links); }
+
+    // Binds `settings.forceegg` (made {ether = 0} when absent).
+    void init();
+    // With an amount: adds it unchanged. Without: the action's gain times the quest booster (an
+    // unknown action adds nothing). Then the unlock test and the HUD bar.
+    void appendEther(const std::optional<std::string>& action,
+                     std::optional<double> amount = std::nullopt);
+    // A quarter of the threshold. The argument plays no part.
+    void appendEtherDailyReward(double ignored = 0);
+    void checkRelevantQuest();
+    void setForce();
+
+    // The threshold of the current level; past the table, the last one.
+    double threshold() const;
+    std::string getString() const;
+    double getProcent() const;
+    std::string getIconName() const;
+
+    double ether() const;
+    bool last() const;
+    // A number as plain decimal text without trailing zeros (20, 87.5).
+    static std::string plain(double v);
+
+private:
+    nlohmann::json& record() const;
+    constdata* catalogue() const;
+    std::optional<double> gain(const std::string& action) const;
+
+    QuestLinks links_;
+    bool pastTableLogged_ = false;
+    mutable nlohmann::json own_ = nlohmann::json::object();
+};
+
+}  // namespace ql

@@ -1,0 +1,175 @@
+#include "game/tree_reward.h"
+
+#include <cmath>
+
+#include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/globals.h"
+#include "game/imghelper.h"
+
+namespace ql {
+
+namespace {
+constexpr double kFps = 60;
+}
+
+void tree_reward::init(std::shared_ptr<const sheetList> sheets,
+                       const std::shared_ptr<eng::Group>& front_group) {
+    sheets_ = std::move(sheets);
+    front_ = front_group;
+}
+
+eng::Point tree_reward::target(const std::function<eng::Point()>& link) const {
+    return link ? link() : eng::Point{0, 0};
+}
+
+std::shared_ptr<eng::Image> tree_reward::getImage(const std::string& frame) {
+    auto front = front_.lock();
+    if (!R().ih || !sheets_) return nullptr;
+    auto img = R().ih->findInSheets(frame, *sheets_, 0, 0, front.get());
+    if (!img) return nullptr;
+    img->anchorX = img->anchorY = 0.5;
+    img->isVisible = false;
+    return img;
+}
+
+tree_reward::FlightPtr tree_reward::launch(const std::string& picture,
+                                           std::vector<eng::Point> points, double seconds,
+                                           eng::Easing easing, std::function<void()> arrival) {
+    auto f = std::make_shared<Flight>();
+    f->img = getImage(picture);
+    f->path = graphBezie({.points = std::move(points), .duration = seconds, .easing = easing});
+    f->method = std::move(arrival);
+    std::weak_ptr<tree_reward> self = weak_from_this();
+    std::weak_ptr<Flight> weak = f;
+    f->vAnime = enterframe_add([self, weak](const eng::FrameEvent& e) {
+        auto me = self.lock();
+        auto fl = weak.lock();
+        if (me && fl) me->fly(fl, e.time);
+    });
+    flights.push_back(f);
+    return f;
+}
+
+void tree_reward::fly(const FlightPtr& f, double nowMs) {
+    if (!f->time) {
+        f->time = nowMs;
+        if (f->img) {
+            f->img->isVisible = true;
+            f->img->xScale = f->img->yScale = 0.1;
+        }
+    }
+    const auto n = static_cast<std::size_t>(std::ceil(kFps * (nowMs - *f->time) / 1000 + 0.01));
+    if (n > f->path.size() || f->path.empty()) {
+        if (f->img && !f->path.empty()) {
+            f->img->x = f->path.back().x;
+            f->img->y = f->path.back().y;
+        }
+        enterframe_remove(f->vAnime);
+        auto method = std::move(f->method);
+        f->method = nullptr;
+        if (method) method();
+        if (f->img) f->img->removeSelf();
+        std::erase(flights, f);
+        return;
+    }
+    if (!f->img) return;
+    if (f->img->xScale < 1) {
+        f->img->xScale += 0.025;
+        f->img->yScale += 0.025;
+    }
+    f->img->x = f->path[n - 1].x;
+    f->img->y = f->path[n - 1].y;
+}
+
+namespace {
+std::function<void()> badge(const TreeRewardLinks& l, const std::string& icon, eng::Point at) {
+    return [show = l.showInfoInButton, icon, at] {
+        if (show) show(icon, at);
+    };
+}
+}  // namespace
+
+tree_reward::FlightPtr tree_reward::berryFromTree(double x, double y) {
+    const eng::Point T = target(links_.boosterButton);
+    if (links_.booster) links_.booster("boost_berry", 1);
+    return launch("sugarberry",
+                  {{x, y}, {x + 100, y - 300}, {T.x + 600, y - 500}, {T.x - 100, y - 100}, T}, 1.8,
+                  eng::easing::inCubic, badge(links_, "sugarberry_icon", T));
+}
+
+tree_reward::FlightPtr tree_reward::resFromTree(double x, double y, const std::string& element) {
+    const eng::Point T = target(links_.sideMenuButton);
+    if (links_.appendElement) links_.appendElement(element);
+    std::string big = element + "_big", small = element + "_small";
+    return launch(big, {{x, y}, {x + 100, y + 500}, {x + 600, y + 300}, {x + 500, T.y - 100}, T},
+                  1.8, eng::easing::inCubic, [show = links_.showItem, element] {
+                      if (show) show(element);
+                  });
+}
+
+tree_reward::FlightPtr tree_reward::freepipFromTree(double x, double y) {
+    const eng::Point T = target(links_.eggsButton);
+    if (links_.addFreePip) links_.addFreePip();
+    return launch("ic_freepip",
+                  {{x, y}, {x + 800, y - 300}, {T.x - 300, y - 500}, {T.x - 100, y - 100}, T}, 1.8,
+                  eng::easing::inSine, badge(links_, "ic_freepip_mini", T));
+}
+
+tree_reward::FlightPtr tree_reward::skiptimeFromTree(double x, double y) {
+    const eng::Point T = target(links_.boosterButton);
+    if (links_.booster) links_.booster("skip_time", 1);
+    return launch("ic_skiptime",
+                  {{x, y}, {x + 200, y - 600}, {x - 300, y - 600}, {T.x + 400, T.y - 300}, T}, 2,
+                  eng::easing::outQuad, badge(links_, "ic_skiptime_mini", T));
+}
+
+tree_reward::FlightPtr tree_reward::boosthatFromTree(double x, double y) {
+    const eng::Point T = target(links_.boosterButton);
+    if (links_.booster) links_.booster("boost_hat", 1);
+    return launch("boost_hat", {{x, y}, {x + 1200, y - 600}, {T.x - 200, T.y - 300}, T}, 2,
+                  eng::easing::outQuad, badge(links_, "boost_hat_mini", T));
+}
+
+tree_reward::FlightPtr tree_reward::boostSeekerFromTree(double x, double y) {
+    const eng::Point T = target(links_.boosterButton);
+    if (links_.booster) links_.booster("boost_seeker", 1);
+    return launch("boost_seeker", {{x, y}, {x + 100, y - 600}, {x + 300, y - 600}, T}, 1.8,
+                  eng::easing::outBack, badge(links_, "boost_seeker_mini", T));
+}
+
+void tree_reward::expFromTree(double x, double y, double count) {
+    if (links_.flyEther) links_.flyEther(x, y, count);
+}
+
+void tree_reward::seedFromTree(double x, double y) {
+    if (links_.flySeeds) links_.flySeeds(x, y);
+}
+
+void tree_reward::rewardFromType(const RewardFromTypeParams& p) {
+    const std::string& t = p.type;
+    if (t == "boost_berry") {
+        berryFromTree(p.x, p.y - 140);
+    } else if (t == "exp") {
+        double amount = 0;
+        if (links_.catalogue)
+            if (const PokType* row = links_.catalogue().findPokType(p.pip_name))
+                amount = std::atof(row->treereward.c_str());
+        expFromTree(p.x, p.y, amount);
+    } else if (t == "res") {
+        const std::string element = links_.random_element ? links_.random_element() : "";
+        if (!element.empty()) resFromTree(p.x, p.y, element);
+    } else if (t == "seed") {
+        seedFromTree(p.x, p.y);
+    } else if (t == "free_pip") {
+        freepipFromTree(p.x, p.y);
+    } else if (t == "skip_time") {
+        skiptimeFromTree(p.x, p.y);
+    } else if (t == "boost_hat") {
+        boosthatFromTree(p.x, p.y);
+    } else if (t == "boost_seeker") {
+        boostSeekerFromTree(p.x, p.y);
+    }
+}
+
+}  // namespace ql

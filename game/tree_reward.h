@@ -1,0 +1,93 @@
+#pragma once
+// The module `tree_reward`: the rewards of trees that are not candies. A picture of the reward
+// flies from the tree (or a forest house) to the HUD button it belongs to; the reward is credited
+// when the flight starts, and the button shows a badge when the picture arrives. Ether and seeds
+// fly as the token flights of `object_reward`.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/easing.h"
+#include "engine/display/geometry.h"
+#include "engine/display/object.h"
+#include "game/forestservices.h"
+#include "game/imghelper_paths.h"
+#include "game/ql.h"
+
+namespace ql {
+
+struct SheetEntry;
+using sheetList = std::vector<SheetEntry>;
+class constdata;
+
+// What the flights ask of the HUD and the crediting modules. Empty position links aim at the
+// top-left corner; empty credits and badges are skipped.
+struct TreeRewardLinks {
+    std::function<eng::Point()> boosterButton;
+    std::function<eng::Point()> eggsButton;
+    std::function<eng::Point()> sideMenuButton;
+    // The signal "booster" {product, count} to the booster controller.
+    std::function<void(const std::string& product, int count)> booster;
+    // `inventory` "free_pip" + 1 and the egg strip's free look.
+    std::function<void()> addFreePip;
+    // An artifact element credited, and the side menu's item badge.
+    std::function<void(const std::string& element)> appendElement;
+    std::function<void(const std::string& element)> showItem;
+    std::function<std::string()> random_element;
+    // The info badge on a button: icon at a point.
+    std::function<void(const std::string& icon, eng::Point at)> showInfoInButton;
+    // Token flights (`object_reward`): ether worth `count` in 10 tinted tokens, 3 seeds.
+    std::function<void(double x, double y, double count)> flyEther;
+    std::function<void(double x, double y)> flySeeds;
+    std::function<constdata&()> catalogue;
+};
+
+class tree_reward : public std::enable_shared_from_this<tree_reward> {
+public:
+    struct Flight {
+        std::shared_ptr<eng::Image> img;
+        trajectory path;
+        std::optional<double> time;
+        std::function<void()> method;
+        EnterFramePtr vAnime;
+    };
+    using FlightPtr = std::shared_ptr<Flight>;
+
+    explicit tree_reward(TreeRewardLinks links = {}) : links_(std::move(links)) {}
+    TreeRewardLinks& links() { return links_; }
+    void init(std::shared_ptr<const sheetList> sheets,
+              const std::shared_ptr<eng::Group>& front_group);
+
+    // One reward of a kind from (x, y); the amount from the buddy type `pip_name`. "candy" and
+    // unknown kinds do nothing.
+    void rewardFromType(const RewardFromTypeParams& p);
+
+    FlightPtr berryFromTree(double x, double y);
+    FlightPtr resFromTree(double x, double y, const std::string& element);
+    FlightPtr freepipFromTree(double x, double y);
+    FlightPtr skiptimeFromTree(double x, double y);
+    FlightPtr boosthatFromTree(double x, double y);
+    FlightPtr boostSeekerFromTree(double x, double y);
+    void expFromTree(double x, double y, double count);
+    void seedFromTree(double x, double y);
+
+    std::shared_ptr<eng::Image> getImage(const std::string& frame);
+    // One frame of a flight at clock time `nowMs`.
+    void fly(const FlightPtr& f, double nowMs);
+    // Flights still in the air.
+    std::vector<FlightPtr> flights;
+
+private:
+    FlightPtr launch(const std::string& picture, std::vector<eng::Point> points, double seconds,
+                     eng::Easing easing, std::function<void()> arrival);
+    eng::Point target(const std::function<eng::Point()>& link) const;
+
+    TreeRewardLinks links_;
+    std::shared_ptr<const sheetList> sheets_;
+    std::weak_ptr<eng::Group> front_;
+};
+
+}  // namespace ql

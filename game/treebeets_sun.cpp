@@ -1,0 +1,293 @@
+#include "game/treebeets_sun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/easing.h"
+#include "engine/core/log.h"
+#include "engine/display/transitions.h"
+#include "engine/particles/emitter.h"
+#include "engine/runtime/engine.h"
+#include "game/controlblocker.h"
+#include "game/controlmoney.h"
+#include "game/currencyconvertor.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/imghelper.h"
+#include "game/imghelper_buttons.h"
+#include "game/pushevent.h"
+#include "game/sfx.h"
+#include "game/stategrid.h"
+#include "game/toolkit_support.h"
+
+namespace ql {
+
+namespace {
+
+constexpr const char* kGiftName = "sun_gift";
+constexpr double kBubbleCooldownMs = 5000;
+
+double nowMs() { return eng::Engine::exists() ? eng::Engine::current().clock().millis() : 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the sun gift
+
+void SunGift::scale(double s) {
+    xScale = s;
+    yScale = s;
+}
+
+void SunGift::full() {
+    isFull = true;
+    if (anim && anim->skeleton) anim->skeleton->hideSlot("circle", false);
+}
+
+void SunGift::final() {
+    if (finalPlayed || !anim || !anim->state) return;
+    finalPlayed = true;
+    anim->params.animation = "sun_blast";
+    anim->state->setAnimationByName(0, "sun_blast", false);
+}
+
+// ---------------------------------------------------------------- tables
+
+std::string treebeets_sun::getPricePayTree(int treeCount) {
+    static const char* prices[] = {"20000", "250000", "700000", "1200000", "2000000", "3500000"};
+    const int zone = int(std::ceil(std::max(0, treeCount) / 9.0));
+    if (zone <= 1) return prices[0];
+    if (zone <= 6) return prices[zone - 1];
+    return "100000000";
+}
+
+const std::map<std::string, std::array<std::vector<SunStageObject>, 5>>&
+treebeets_sun::specialObject() {
+    static const std::map<std::string, std::array<std::vector<SunStageObject>, 5>> table = {
+        {"s0",
+         {{{},
+           {{"tree"}, {kGiftName, 1}},
+           {{"tree"}, {kGiftName, 1.1}},
+           {{"tree"}, {kGiftName, 1.2}},
+           {{"tree_5"}, {kGiftName, 1.3, true}}}}}};
+    return table;
+}
+
+// ---------------------------------------------------------------- stage effects
+
+eng::ObjectPtr treebeets_sun::makeObject(TreeLook& tree, const SunStageObject& o) {
+    if (o.name != kGiftName) {
+        auto e = eng::newEmitterFromPex(&tree, "res/particle/tree_blocker/" + o.name + ".pex",
+                                        "res/particle/tree_blocker/texture.png");
+        if (!e) return nullptr;
+        e->setPosition(-8, -80);
+        e->name = o.name;
+        return e;
+    }
+    auto gift = std::make_shared<SunGift>();
+    tree.insert(gift);
+    gift->name = kGiftName;
+    gift->setPosition(-1, -74);
+    if (R().ih) {
+        auto data = R().ih->getAnimationData("res/animations/tree_sun.json");
+        AnimParams p;
+        p.group = gift.get();
+        p.sheet_list = R().loadsheets;
+        p.animation = "sun_idle";
+        p.offscreen = true;
+        std::weak_ptr<SunGift> weak = gift;
+        p.onComplete = [weak](int, int) {
+            auto g = weak.lock();
+            if (g && g->anim && g->anim->params.animation == "sun_idle" && g->anim->state)
+                g->anim->state->setAnimationByName(0, "sun_idle", false);
+        };
+        gift->anim = R().ih->setAnimationFromData(data, p);
+        // Its backdrop shows only once it is full.
+        if (gift->anim && gift->anim->skeleton) gift->anim->skeleton->hideSlot("circle");
+    }
+    return gift;
+}
+
+void treebeets_sun::setOnEffect(TreeLook& tree) {
+    const auto& table = specialObject();
+    auto it = table.find(tree.type());
+    if (it == table.end()) {
+        setOffEffect(tree);
+        return;
+    }
+    const auto& listed = it->second[size_t(std::clamp(tree.xp(), 0, 4))];
+    std::vector<eng::ObjectPtr> kept;
+    for (const auto& o : listed) {
+        auto found = std::find_if(tree.objects.begin(), tree.objects.end(),
+                                  [&](const eng::ObjectPtr& p) { return p && p->name == o.name; });
+        eng::ObjectPtr obj = found != tree.objects.end() ? *found : makeObject(tree, o);
+        if (!obj) continue;
+        obj->toFront();
+        if (auto gift = std::dynamic_pointer_cast<SunGift>(obj)) {
+            gift->scale(o.scale);
+            if (o.full && !gift->isFull) gift->full();
+        }
+        kept.push_back(obj);
+    }
+    for (const auto& obj : tree.objects)
+        if (obj && std::find(kept.begin(), kept.end(), obj) == kept.end()) obj->removeSelf();
+    tree.objects = std::move(kept);
+    if (links_.timerToFront) links_.timerToFront();
+}
+
+void treebeets_sun::setOffEffect(TreeLook& tree) {
+    for (const auto& obj : tree.objects)
+        if (obj) obj->removeSelf();
+    tree.objects.clear();
+}
+
+// ---------------------------------------------------------------- the pay bubble
+
+void treebeets_sun::drawPayBubble(TreeLook& tree) {
+    removeBubble();
+    price = getPricePayTree(stategrid::tree_count());
+    bubble = eng::newGroup(&tree);
+    bubble->name = "pay bubble";
+    bubble->anchorChildren = true;
+    bubble->anchorX = 0.25;
+    bubble->anchorY = 1;
+    bubble->setPosition(40, -130);
+    std::shared_ptr<eng::Image> back;
+    if (R().ih && R().loadsheets)
+        back = R().ih->findInSheets("paytree_bubble", *R().loadsheets, 0, 0, bubble.get());
+    auto content = eng::newGroup();
+    if (R().ih && R().loadsheets) {
+        icon_ = R().ih->findInSheets("bobsicon", *R().loadsheets, 0, 0, content.get());
+        if (icon_) icon_->xScale = icon_->yScale = 0.8;
+    }
+    auto text = tk::fontText(currencyconvertor::createShort(price), "res/fonts/medium_25.fnt",
+                             {1, 1, 1}, content.get());
+    if (icon_) text->x = icon_->width() * 0.8 + 6;
+    try {
+        bubbleButton = getButtonGround({.content = content, .size = 120, .width = 160});
+    } catch (const std::exception& e) {
+        eng::log(std::string("treebeets: the pay button cannot be drawn: ") + e.what());
+    }
+    if (bubbleButton) {
+        bubble->insert(bubbleButton);
+        const double top = back ? back->y : 0;
+        const double w = back ? back->width() : 160;
+        bubbleButton->setPosition(w / 2, top + 9 + bubbleButton->height() / 2);
+    }
+    refreshBubble();
+    std::weak_ptr<treebeets_sun> weak = weak_from_this();
+    refresh_ = timer_add(
+        200,
+        [weak] {
+            if (auto self = weak.lock()) self->refreshBubble();
+        },
+        0);
+    bubble->xScale = bubble->yScale = 0.1;
+    if (eng::Engine::exists()) {
+        eng::TransitionParams p;
+        p.time = 400;
+        p.easing = eng::easing::inOutBack;
+        p.props = {.xScale = 1.0, .yScale = 1.0};
+        eng::Engine::current().transitions().to(bubble, p);
+    }
+    std::weak_ptr<TreeLook> wtree = std::static_pointer_cast<TreeLook>(tree.shared_from_this());
+    newButtonFromElement({.btn = bubble,
+                          .onRelease =
+                              [weak, wtree](const eng::TouchEvent&) {
+                                  auto self = weak.lock();
+                                  auto t = wtree.lock();
+                                  if (!self || !t) return;
+                                  // Presses within 5 s of one are ignored, so the price is taken
+                                  // once.
+                                  if (nowMs() - self->lastPress_ < kBubbleCooldownMs) return;
+                                  self->lastPress_ = nowMs();
+                                  const bool enough =
+                                      self->links_.enough
+                                          ? self->links_.enough(self->price)
+                                          : R().controlmoney &&
+                                                R().controlmoney->isThereMoreCandy(self->price);
+                                  if (!enough) {
+                                      if (self->links_.showBooster) self->links_.showBooster();
+                                      return;
+                                  }
+                                  if (R().sfx) R().sfx->newQueue({{.snd = "purchase"}});
+                                  if (self->links_.pay)
+                                      self->links_.pay(self->price);
+                                  else if (R().controlmoney)
+                                      R().controlmoney->sub_bobs(self->price);
+                                  if (self->links_.startGrow) self->links_.startGrow(5);
+                                  self->removeBubble();
+                                  pushEventPlayer("bigblocker: purjase tree");
+                              },
+                          .clickScale = 1});
+    // The button centred the anchors; the bubble stands on a quarter of its width, at its bottom.
+    bubble->anchorX = 0.25;
+    bubble->anchorY = 1;
+    bubble->setPosition(40, -130);
+    timer_add(weak, 2000, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        const bool enough =
+            self->links_.enough
+                ? self->links_.enough(self->price)
+                : R().controlmoney && R().controlmoney->isThereMoreCandy(self->price);
+        const bool shown = self->links_.boxShown && self->links_.boxShown();
+        if (!enough && !shown && self->links_.boxCountdown) self->links_.boxCountdown();
+    });
+}
+
+void treebeets_sun::refreshBubble() {
+    if (!bubble || bubble->removed()) return;
+    const bool enough = links_.enough
+                            ? links_.enough(price)
+                            : R().controlmoney && R().controlmoney->isThereMoreCandy(price);
+    if (bubbleButton) {
+        bubbleButton->set_color({255, 255, 255}, enough ? std::array<double, 3>{0, 139, 46}
+                                                        : std::array<double, 3>{80, 94, 84});
+        for (const auto& c :
+             bubbleButton->content
+                 ? std::dynamic_pointer_cast<eng::Group>(bubbleButton->content)->children()
+                 : std::vector<eng::ObjectPtr>{}) {
+            if (auto t = std::dynamic_pointer_cast<FontText>(c))
+                t->setColor(enough ? colorList{1, 1, 1}
+                                   : colorList{152 / 255.0, 159 / 255.0, 154 / 255.0});
+        }
+    }
+    if (icon_) icon_->alpha = enough ? 1 : 0.5;
+}
+
+void treebeets_sun::removeBubble() {
+    timer_remove(refresh_);
+    refresh_.reset();
+    if (bubble) bubble->removeSelf();
+    bubble.reset();
+    bubbleButton.reset();
+    icon_.reset();
+}
+
+// ---------------------------------------------------------------- the end of growth
+
+void treebeets_sun::endOfGrowth(TreeLook& tree) {
+    if (links_.queuePause) links_.queuePause();
+    if (eng::Json* rec = controlblocker::record(); rec && rec->is_object())
+        (*rec)["current_phase"] = 2;
+    for (const auto& obj : tree.objects)
+        if (auto gift = std::dynamic_pointer_cast<SunGift>(obj)) gift->final();
+    std::weak_ptr<treebeets_sun> weak = weak_from_this();
+    timer_add(weak, 1500, [weak] {
+        auto self = weak.lock();
+        if (self && self->links_.deleteCloud) self->links_.deleteCloud();
+    });
+    if (eng::Engine::exists()) {
+        auto layer = links_.overlay.lock();
+        auto cover = ImgHelper::getBlockFullScreenRect(layer ? layer.get()
+                                                             : &eng::Engine::current().stage());
+        std::weak_ptr<eng::Rect> wc = cover;
+        timer_add(3000, [wc] {
+            if (auto c = wc.lock()) c->removeSelf();
+        });
+    }
+    pushEventPlayer("bigblocker: growtree stop");
+    if (links_.removeGrowth) links_.removeGrowth();
+}
+
+}  // namespace ql

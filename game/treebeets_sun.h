@@ -1,0 +1,106 @@
+#pragma once
+// The sun tree "s0" of the big blocker, the part of the tree module that treats it apart: it
+// stands on the spot in front of a standing blocker, takes no seed, grows only once its price in
+// candies is paid (the pay bubble), shows stage effects that grow with it (particles and a sun
+// gift), and the end of its growth ends the blocker's fog phase instead of finishing the tree.
+// The general growth lives in the tree module; what this part needs of it is `SunTreeLinks`.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/timers.h"
+#include "engine/display/object.h"
+#include "game/imghelper_anim.h"
+#include "game/treelook.h"
+
+namespace ql {
+
+class buttonGround;
+
+// What the sun tree asks of the modules around it; an empty link leaves its step out.
+struct SunTreeLinks {
+    // The candy balance against a price, and the payment (defaults: the registry's balances).
+    std::function<bool(const std::string& price)> enough;
+    std::function<void(const std::string& price)> pay;
+    // The tree module's growth start with `fulltime` seconds.
+    std::function<void(int fulltime)> startGrow;
+    // The shop on its booster tab, scrolled to its end.
+    std::function<void()> showBooster;
+    // The advert gift box: whether it is shown, and its countdown restarted at 1 s.
+    std::function<bool()> boxShown;
+    std::function<void()> boxCountdown;
+    // The window queue's pause (the blocker runs it again after the fog lift).
+    std::function<void()> queuePause;
+    // The big blocker lifts its fog.
+    std::function<void()> deleteCloud;
+    // The growth record goes; the tree stays planted at stage 4.
+    std::function<void()> removeGrowth;
+    // The visible timer panel of the growth, brought to the front after the effects.
+    std::function<void()> timerToFront;
+    // A screen-fixed layer of the scene for the touch cover of the change of phase (the stage
+    // without one), so a cover cut short by a scene change goes with the scene.
+    std::weak_ptr<eng::Group> overlay;
+};
+
+// The sun gift over the sun tree: a skeleton in its own group, "sun_idle" in a loop.
+class SunGift : public eng::Group {
+public:
+    std::shared_ptr<animInstance> anim;
+    bool isFull = false;
+    bool finalPlayed = false;
+    void scale(double s);
+    // Marks it full: the backdrop "bg_pok_quest" shows from now on.
+    void full();
+    // "sun_blast" once.
+    void final();
+};
+
+// One object of a stage: a particle part or the sun gift.
+struct SunStageObject {
+    std::string name;  // "tree", "tree_5" or "sun_gift"
+    double scale = 1;
+    bool full = false;
+};
+
+class treebeets_sun : public std::enable_shared_from_this<treebeets_sun> {
+public:
+    explicit treebeets_sun(SunTreeLinks links = {}) : links_(std::move(links)) {}
+    void bind(SunTreeLinks links) { links_ = std::move(links); }
+    SunTreeLinks& links() { return links_; }
+
+    // The price by zone ceil(tree_count / 9): "20000" .. "3500000", "100000000" beyond zone 6.
+    static std::string getPricePayTree(int treeCount);
+    // Stage effects by tree type, then stage 0..4.
+    static const std::map<std::string, std::array<std::vector<SunStageObject>, 5>>& specialObject();
+
+    // Brings the tree's effect objects in line with its type and stage.
+    void setOnEffect(TreeLook& tree);
+    // Removes every effect object of the tree.
+    void setOffEffect(TreeLook& tree);
+    // The pay bubble over the tree.
+    void drawPayBubble(TreeLook& tree);
+    // The end of the sun tree's growth: the blocker goes to phase 2 and lifts its fog.
+    void endOfGrowth(TreeLook& tree);
+
+    // The bubble while shown, and the price fixed when it was drawn.
+    std::shared_ptr<eng::Group> bubble;
+    std::shared_ptr<buttonGround> bubbleButton;
+    std::string price;
+
+private:
+    eng::ObjectPtr makeObject(TreeLook& tree, const SunStageObject& o);
+    void refreshBubble();
+    void removeBubble();
+
+    SunTreeLinks links_;
+    eng::TimerPtr refresh_;
+    std::shared_ptr<eng::Image> icon_;
+    double lastPress_ = -1e9;
+};
+
+}  // namespace ql

@@ -1,0 +1,250 @@
+// The links of the main scene to the tree, its rewards and the field scrolling.
+#include <memory>
+
+#include "engine/core/easing.h"
+#include "engine/runtime/engine.h"
+#include "game/bobsreward.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/walkbuddy.h"
+#include "game/constdata.h"
+#include "game/controlshdrum.h"
+#include "game/fonecontrol.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/interface.h"
+#include "game/object_reward.h"
+#include "game/pushevent.h"
+#include "game/seedling.h"
+#include "game/sfx.h"
+#include "game/stategrid.h"
+#include "game/statepanel.h"
+#include "game/tree_reward.h"
+#include "game/treebeets.h"
+#include "game/views/fieldscroll.h"
+#include "game/views/yasli.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
+
+namespace ql {
+
+namespace {
+
+// What the drum asks of the tree.
+class DrumTree : public FieldTree {
+public:
+    bool isGrowing() const override { return R().treebeets && R().treebeets->isGrowing(); }
+    bool GrowWithTutorial() const override {
+        return R().treebeets && R().treebeets->GrowWithTutorial();
+    }
+};
+
+eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
+    if (!b) return {0, 0};
+    return b->localToContent(0, 0);
+}
+
+TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
+    TreeLinks l;
+    std::weak_ptr<fonecontrol> wf = fone;
+    l.drumSpeed = [] { return R().controlshdrum ? R().controlshdrum->get_speed() : 1; };
+    l.liveBuddies = [] {
+        return R().controlbuddy ? R().controlbuddy->listbuddys : std::vector<buddyPtr>{};
+    };
+    l.getBuddyTick = [](const buddy& b) {
+        return R().controlbuddy ? R().controlbuddy->getBuddyTick(b) : 5;
+    };
+    l.destroyFromControl = [](const buddyPtr& b) {
+        if (R().controlbuddy) R().controlbuddy->destroyFromControl(b);
+    };
+    l.createArrayField = [](const std::string& kind) {
+        if (R().stategrid) R().stategrid->createArrayField(kind);
+    };
+    l.appendImp = [](const std::shared_ptr<eng::DisplayObject>& o,
+                     const std::array<eng::Point, 2>& corners) {
+        if (R().stategrid) R().stategrid->appendImp(o, corners);
+    };
+    l.getFoneToNumber = [wf](int n) {
+        auto f = wf.lock();
+        return f ? f->getFoneToNumber(n) : 1;
+    };
+    l.appendStrip = [wf] {
+        if (auto f = wf.lock()) f->append();
+        if (R().statepanel) R().statepanel->setPosition();
+    };
+    l.createUkaz = [wf](int n) {
+        if (auto f = wf.lock()) f->createUkaz(n, true);
+    };
+    l.move_static_tree = [wf](const eng::Json& rec, const buddyPtr& b) {
+        if (auto f = wf.lock()) f->move_static_tree(rec, b);
+    };
+    l.initBuddy = [](const std::string& color, const eng::Json&) {
+        if (R().statepanel) R().statepanel->initBuddy(color);
+    };
+    l.moveAllRight = [] {
+        if (R().controlbuddy) walkbuddy::moveAllRight(*R().controlbuddy);
+    };
+    l.scroll_to_max_right = [] { scroll_to_max_right(); };
+    l.scrollOffset = [] { return currentFieldScroll() ? std::abs(currentFieldScroll()->x()) : 0; };
+    l.use_seedlings = []() -> std::optional<std::string> {
+        return R().seedling ? R().seedling->use_seedlings() : std::nullopt;
+    };
+    l.seedCount = [] { return R().seedling ? R().seedling->count() : 0; };
+    l.seedCounterPosition = [] {
+        auto& hud = R().interface;
+        return hud && hud->inter_menu ? hud->inter_menu->getPositionSeedling() : eng::Point{0, 0};
+    };
+    l.appendEnd = [](const std::string& id) {
+        if (R().watchdog) R().watchdog->appendEnd(controlwidget::entry(id));
+    };
+    l.appendStart = [](const std::string& id) {
+        if (R().watchdog) R().watchdog->appendStart(controlwidget::entry(id));
+    };
+    l.pushEventPlayer = [](const std::string& n, const eng::Json& p) { pushEventPlayer(n, p); };
+    l.haptic = [](const std::string& s) { R().haptics.vibrate(s); };
+    l.playSound = [](const std::string& id) {
+        if (R().sfx) R().sfx->newQueue({{.snd = id}});
+    };
+    l.fromTreeSmall = [](const eng::Json& mainers, double, double) {
+        if (R().bobsreward) R().bobsreward->fromTreeSmall(mainers);
+    };
+    l.fromTreeBig = [](const eng::Json& mainers, double, double) {
+        if (R().bobsreward) R().bobsreward->fromTreeBig(mainers);
+    };
+    l.showClothButton = [] {
+        auto& hud = R().interface;
+        if (!hud || !hud->btns.cloth) return;
+        auto cloth = hud->btns.cloth;
+        cloth->on();
+        cloth->xScale = cloth->yScale = 0.1;
+        eng::TransitionParams t;
+        t.time = 300;
+        t.easing = eng::easing::outBack;
+        t.props.xScale = t.props.yScale = 1;
+        t.onComplete = [cloth](eng::DisplayObject*) {
+            if (auto& h = R().interface) {
+                eng::Point corner;
+                if (cloth->rectangle) {
+                    const auto b = cloth->rectangle->contentBounds();
+                    corner = cloth->contentToLocal(b.xMax - 15, b.yMin + 15);
+                }
+                h->showAlarm({.p = cloth, .position = corner});
+            }
+        };
+        eng::Engine::current().transitions().to(cloth, t);
+    };
+    return l;
+}
+
+TreeRewardLinks rewardLinks() {
+    TreeRewardLinks l;
+    l.boosterButton = [] {
+        return R().interface ? buttonPoint(R().interface->btns.booster) : eng::Point{0, 0};
+    };
+    l.eggsButton = [] {
+        return R().interface ? buttonPoint(R().interface->btns.eggs) : eng::Point{0, 0};
+    };
+    l.sideMenuButton = [] {
+        auto& hud = R().interface;
+        return hud && hud->other_btns ? buttonPoint(hud->other_btns->main_btn) : eng::Point{0, 0};
+    };
+    l.flyEther = [](double x, double y, double count) {
+        if (R().object_reward)
+            R().object_reward->fly_ether(
+                {.x = x, .y = y, .count = 10, .value = count, .vip = true});
+    };
+    l.flySeeds = [](double x, double y) {
+        if (R().object_reward) R().object_reward->fly_seed({.x = x, .y = y, .count = 3});
+    };
+    l.catalogue = []() -> constdata& { return *R().constdata; };
+    return l;
+}
+
+}  // namespace
+
+void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
+    auto& r = R();
+    if (!r.treebeets) return;
+    auto scroll = std::make_shared<fieldscroll>();
+    auto drumTree = std::make_shared<DrumTree>();
+
+    links.steps[20] = [fone, scroll, drumTree](yasli& s) {
+        auto& tree = R().treebeets;
+        if (!tree) return;
+        // Field objects tell a tap from a drag of the field from now on.
+        std::weak_ptr<fieldscroll> ws = scroll;
+        s.appendTouch = [ws](const std::shared_ptr<eng::DisplayObject>& o,
+                             std::function<void()> onTap) {
+            if (auto sc = ws.lock()) sc->appendTouch(o, std::move(onTap));
+        };
+        tree->links() = treeLinks(fone);
+        tree->init({.sheets = s.sheets,
+                    .group = s.pok_group,
+                    .data_to_sort = s.data_to_sort,
+                    .int8group = s.scrollInterface,
+                    .front_group = s.front_group,
+                    .scrollGroup = s.scrollGroup});
+        if (tree->rewards) tree->rewards->links() = rewardLinks();
+        if (R().seedling)
+            R().seedling->links().newGrowTree = [] {
+                if (R().treebeets) R().treebeets->newGrowTree();
+            };
+        if (R().controlshdrum) R().controlshdrum->links.tree = drumTree;
+    };
+    links.steps[22] = [scroll](yasli& s) {
+        FieldScrollLinks l;
+        l.tutorialStep = [] {
+            if (!R().GD) return 9;
+            const eng::Json* t = eng::getObject(R().GD->settings, "training");
+            return t ? static_cast<int>(eng::getNumber(*t, "numberTrain").value_or(0)) : 0;
+        };
+        l.hideBotMenu = [] {
+            if (R().interface) R().interface->hideBotMenu();
+        };
+        l.showSlot = [](const std::string& what) {
+            if (R().controlshdrum) R().controlshdrum->show(what);
+        };
+        l.setFlagPointBtn = [](bool on) {
+            if (R().controlshdrum) R().controlshdrum->flagpointbtn = on;
+        };
+        l.pushEventPlayer = [](const std::string& n) { pushEventPlayer(n); };
+        scroll->links() = std::move(l);
+        scroll->init({.scrollGroup = s.scrollGroup,
+                      .scrollInterface = s.scrollInterface,
+                      .bg_1_plan = s.bg_1_plan,
+                      .glade_group = s.glade_group,
+                      .front_group = s.front_group,
+                      .blockwindow = s.blockwindow,
+                      .sheets = s.sheets,
+                      .window = s.window});
+        setCurrentFieldScroll(scroll);
+    };
+
+    auto& t = links.tree;
+    t.loadGrowTree = [](const eng::Json& record) {
+        if (R().treebeets) R().treebeets->loadGrowTree(record);
+    };
+    t.startGrow = [](const eng::Json& record) {
+        auto& tree = R().treebeets;
+        if (tree && tree->treeImg) tree->startGrow(*tree->treeImg, record);
+    };
+    t.newGrowTree = [] {
+        if (R().treebeets) R().treebeets->newGrowTree();
+    };
+    t.saveRecord = []() -> std::optional<eng::Json> {
+        return R().treebeets ? R().treebeets->saveRecord() : std::nullopt;
+    };
+    t.growing = []() -> std::optional<eng::Json> {
+        auto& tree = R().treebeets;
+        if (!tree || !tree->treeImg) return std::nullopt;
+        return tree->treeImg->params;
+    };
+    t.upInTimePause = [](std::int64_t away) {
+        auto& tree = R().treebeets;
+        if (tree && tree->treeImg) tree->upInTimePause(*tree->treeImg, away);
+    };
+}
+
+// Set by the forest pool: the tree's looks draw the forest's trees.
+TreeLooks wiredTreeLooks() { return R().treebeets ? R().treebeets->looks() : TreeLooks{}; }
+
+}  // namespace ql

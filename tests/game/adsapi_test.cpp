@@ -1,0 +1,322 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/services/device.h"
+#include "game/adsapi.h"
+#include "game/pushevent.h"
+#include "game/smart_finger.h"
+#include "game/watchdog.h"
+#include "support/core_fixture.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+using eng::ScriptedAdverts;
+
+// The module over the engine's scripted advert service, with every effect on the game recorded
+// in one list.
+class Adverts : public coretest::Core {
+protected:
+    Adverts() { makeAds(); }
+    // A fresh module with every link recorded.
+    void makeAds() {
+        ads = std::make_shared<ql::adsapi>();
+        auto& l = ads->links;
+        l.service = [this] { return &service(); };
+        l.settings = [this]() -> nlohmann::json& { return settings; };
+        l.simulator = [] { return false; };
+        l.appKey = [] { return std::string(48, 'a'); };
+        l.spinnerShow = [this] { seen.push_back("spinner up"); };
+        l.spinnerHide = [this] { seen.push_back("spinner down"); };
+        l.queuePause = [this] { seen.push_back("queue paused"); };
+        l.queuePlay = [this] { seen.push_back("queue plays"); };
+        l.pauseChannel = [this](int c) { seen.push_back("pause " + std::to_string(c)); };
+        l.resumeChannel = [this](int c) { seen.push_back("resume " + std::to_string(c)); };
+        l.hintActed = [this] { seen.push_back("hint"); };
+        l.pushEventPlayer = [this](const std::string& n) { events.push_back(n); };
+        l.setAdsReady = [this] { ++ready; };
+        l.attributionEvent = [this](const std::string& n) { attributions.push_back(n); };
+    }
+    ScriptedAdverts& service() { return *e.device().scriptedAdverts(); }
+    // Starts the service and lets it report its start and its first rewarded video.
+    void started() {
+        ads->init();
+        e.runFor(50);
+        ASSERT_EQ(ads->state, "init");
+        ASSERT_TRUE(ads->isLoad("reward"));
+        seen.clear();
+        events.clear();
+    }
+    // A show whose callbacks count what they paid.
+    void show(int& paid, int& failed, const std::string& placement = "Udvoenie bobov chest") {
+        ads->show_ads(
+            "reward", placement, [&paid] { ++paid; }, [&failed] { ++failed; });
+    }
+    long count(const std::string& what) const { return std::count(seen.begin(), seen.end(), what); }
+    long countEvent(const std::string& n) const {
+        return std::count(events.begin(), events.end(), n);
+    }
+
+    std::shared_ptr<ql::adsapi> ads;
+    nlohmann::json settings = nlohmann::json::object();
+    std::vector<std::string> seen, events, attributions;
+    int ready = 0;
+};
+
+}  // namespace
+
+TEST_F(Adverts, ConsentFollowsTheDataAnswerAndRemovalPendingDoesNotConsent) {
+    struct Case {
+        nlohmann::json gdpr;
+        bool consent;
+    };
+    for (const Case& c :
+         {Case{nullptr, true}, Case{"true", true}, Case{"false", false}, Case{"error", false}}) {
+        auto fresh = std::make_shared<ql::adsapi>();
+        fresh->links = ads->links;
+        nlohmann::json s = nlohmann::json::object();
+        if (!c.gdpr.is_null()) s["gdpr"] = c.gdpr;
+        fresh->links.settings = [&s]() -> nlohmann::json& { return s; };
+        fresh->init();
+        EXPECT_EQ(service().startOptions().userConsent, c.consent) << c.gdpr.dump();
+    }
+    const auto& o = service().startOptions();
+    EXPECT_THAT(o.excludedNetworks, ElementsAre("flurry", "mintegral", "my_target"));
+    EXPECT_EQ(o.appKey, std::string(48, 'a'));
+    EXPECT_FALSE(o.cacheBanners);
+}
+
+TEST_F(Adverts, StartsOnceAndRetriesOnlyAStartThatNeverReported) {
+    service().startDelayMs = 1e9;  // the service never reports
+    eng::ScopedLogCapture log;
+    ads->init();
+    ads->init();  // the tutorial's end right after the loading scene
+    e.runFor(5000);
+    ads->init();
+    EXPECT_EQ(ads->starts(), 1);
+    EXPECT_FALSE(ads->isLoad("reward"));
+    e.runFor(5100);
+    ads->init();  // the resume, long after: a retry
+    EXPECT_EQ(ads->starts(), 2);
+    EXPECT_TRUE(log.contains("never reported its start"));
+
+    // Once started, init only says the adverts are ready.
+    ads->onEvent({eng::AdEvent::Started, eng::AdKind::Rewarded, {}});
+    const int before = ready;
+    e.runFor(20000);
+    ads->init();
+    EXPECT_EQ(ads->starts(), 2);
+    EXPECT_EQ(ready, before + 1);
+}
+
+TEST_F(Adverts, IsLoadIsFalseUntilTheStartEvenAfterALoad) {
+    ads->onEvent({eng::AdEvent::Loaded, eng::AdKind::Rewarded, {}});
+    EXPECT_FALSE(ads->isLoad("reward"));
+    EXPECT_EQ(ready, 1) << "a load says the adverts are ready";
+    ads->onEvent({eng::AdEvent::Started, eng::AdKind::Rewarded, {}});
+    EXPECT_TRUE(ads->isLoad("reward"));
+    EXPECT_FALSE(ads->isLoad("static")) << "never loaded";
+    EXPECT_FALSE(ads->isLoad("nonsense"));
+    EXPECT_FALSE(ads->show_interstital());
+    EXPECT_FALSE(ads->show_interstital());
+}
+
+TEST_F(Adverts, AFullShowHoldsTheGameAndPaysOnlyAtTheEnd) {
+    started();
+    int paid = 0, failed = 0;
+    show(paid, failed);
+    EXPECT_FALSE(ads->isLoad("reward")) << "until the next load";
+    EXPECT_THAT(seen, ElementsAre("spinner up", "queue paused"));
+    EXPECT_THAT(events, ElementsAre("ads: start show reward"));
+    EXPECT_THAT(service().shows(), ElementsAre("rewardedVideo Udvoenie bobov chest"));
+
+    e.runFor(100);  // playback began
+    EXPECT_TRUE(ads->flag_show);
+    EXPECT_EQ(count("pause 20") + count("pause 10"), 2);
+    EXPECT_EQ(paid, 0) << "nothing before the end";
+    e.runFor(1000);
+    EXPECT_EQ(paid, 0);
+
+    e.runFor(2000);  // ended and closed
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(ads->flag_show);
+    EXPECT_THAT(seen, ElementsAre("spinner up", "queue paused", "pause 20", "pause 10",
+                                  "spinner down", "queue plays", "resume 20", "resume 10", "hint"));
+    EXPECT_THAT(events, ElementsAre("ads: start show reward", "ads: displayed rewardedVideo",
+                                    "ads: close"));
+    EXPECT_THAT(attributions, ElementsAre("In-App Ad Click", "In-App Ad Impression"));
+    EXPECT_FALSE(ads->currentShow());
+
+    e.runFor(20000);  // the time-out is gone with the show
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(countEvent("ads: close"), 1);
+}
+
+// Each way a show can go wrong pays at most once, and only one of its two callbacks runs.
+TEST_F(Adverts, FailuresPayNothingOrTheFailureOnce) {
+    struct Case {
+        const char* name;
+        ScriptedAdverts::Plan plan;
+        double ms;
+        int failed;  // the failure callback's runs
+        int closes;  // "ads: close" events
+    };
+    const Case cases[] = {
+        {"closed early", ScriptedAdverts::Plan::CloseEarly, 0, 0, 1},
+        {"nothing on screen", ScriptedAdverts::Plan::Fail, 0, 1, 1},
+        // The failure has run at 10 s; the late video plays, pays nothing and releases again.
+        {"played after the time-out", ScriptedAdverts::Plan::PlayLate, 12000, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeAds();
+        ads->init();  // takes the service's events over (it started in the first case)
+        ads->onEvent({eng::AdEvent::Started, eng::AdKind::Rewarded, {}});
+        e.runFor(50);
+        seen.clear();
+        events.clear();
+
+        service().plan(c.plan, c.ms);
+        int paid = 0, failed = 0;
+        // The box window: its failure pays a fifth and closes the window, its success closes
+        // it after the full reward.
+        int windowCloses = 0;
+        ads->show_ads(
+            "reward", "Udvoenie bobov chest",
+            [&] {
+                ++paid;
+                ++windowCloses;
+            },
+            [&] {
+                ++failed;
+                ++windowCloses;
+            });
+        e.runFor(30000);
+        EXPECT_EQ(paid, 0);
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(windowCloses, c.failed);
+        EXPECT_EQ(countEvent("ads: close"), c.closes);
+        EXPECT_FALSE(ads->flag_show);
+        EXPECT_FALSE(ads->currentShow());
+        ASSERT_TRUE(service().loaded(eng::AdKind::Rewarded)) << "the next one loaded";
+    }
+}
+
+TEST_F(Adverts, TwoShowsInARowEachPayTheirOwn) {
+    started();
+    int paid1 = 0, failed1 = 0, paid2 = 0, failed2 = 0;
+    service().plan(ScriptedAdverts::Plan::CloseEarly);
+    show(paid1, failed1);
+    e.runFor(3000);
+    EXPECT_EQ(paid1 + failed1, 0) << "closed early: nothing";
+    ASSERT_TRUE(ads->isLoad("reward"));
+
+    show(paid2, failed2, "Vtoroi sunduk");
+    e.runFor(4000);
+    EXPECT_EQ(paid1, 0) << "the closed show's success is not armed any more";
+    EXPECT_EQ(paid2, 1);
+    e.runFor(20000);
+    EXPECT_EQ(failed1 + failed2, 0);
+    EXPECT_EQ(countEvent("ads: close"), 2);
+}
+
+TEST_F(Adverts, ASecondShowBeforeTheFirstEndedIsNotReleasedByTheFirstTimeOut) {
+    started();
+    service().durationMs = 5000;
+    int paid1 = 0, failed1 = 0, paid2 = 0, failed2 = 0;
+    ads->show_ads(
+        "static", "OpenShop", [&] { ++paid1; }, [&] { ++failed1; });  // none loaded
+    e.runFor(8000);
+    show(paid2, failed2);  // on screen from 8 s to 13 s
+    e.runFor(2500);        // the first show's time-out would be due at 10 s
+    EXPECT_TRUE(ads->flag_show);
+    EXPECT_EQ(countEvent("ads: close"), 0) << "the game is still held by the second show";
+    e.runFor(20000);
+    EXPECT_EQ(paid1 + failed1, 0) << "the replaced show ends silently";
+    EXPECT_EQ(paid2, 1);
+    EXPECT_EQ(failed2, 0);
+    EXPECT_EQ(countEvent("ads: close"), 1);
+}
+
+TEST_F(Adverts, VolumeTakesAnyValueToPauseAndNoneToResume) {
+    ads->setVolume(0.0);
+    ads->setVolume(1.0);
+    ads->setVolume();
+    EXPECT_THAT(seen, ElementsAre("pause 20", "pause 10", "pause 20", "pause 10", "resume 20",
+                                  "resume 10"));
+}
+
+namespace {
+struct Offer : ql::adsObject {
+    Offer(ql::adsapi& a, std::vector<std::string>& log, std::string n)
+        : ads(a), seen(log), name(std::move(n)) {}
+    void hide(std::optional<double> seconds) override {
+        seen.push_back(name + " hides " + std::to_string(static_cast<int>(seconds.value_or(0))));
+        ads.removeAdsObject(this);
+    }
+    ql::adsapi& ads;
+    std::vector<std::string>& seen;
+    std::string name;
+};
+}  // namespace
+
+TEST_F(Adverts, EveryOfferHidesForTenSecondsAfterAnAdvertLastFirst) {
+    started();
+    auto box = std::make_shared<Offer>(*ads, seen, "box");
+    auto other = std::make_shared<Offer>(*ads, seen, "other");
+    ads->addAdsObject(box);
+    ads->addAdsObject(other);
+    ads->addAdsObject(box);  // shown again while visible
+    {
+        auto gone = std::make_shared<Offer>(*ads, seen, "gone");
+        ads->addAdsObject(gone);
+    }
+    int paid = 0, failed = 0;
+    show(paid, failed);
+    seen.clear();
+    e.runFor(4000);
+    EXPECT_THAT(std::vector<std::string>(seen.end() - 3, seen.end()),
+                ElementsAre("box hides 10", "other hides 10", "box hides 10"));
+    EXPECT_TRUE(ads->adsObjects.empty());
+}
+
+// With its links left empty the module works the registry's services: the device's adverts, the
+// window queue, the loading flag, the event hub and the hint controller.
+TEST_F(Adverts, AShowWorksTheRegistrysServicesWhenNoLinkIsSet) {
+    auto& r = ql::R();
+    r.device = &e.device();
+    r.watchdog = ql::watchdog::load();
+    r.smart_finger = std::make_shared<ql::smart_finger>();
+    r.smart_finger->timeout = 9;
+    ql::ScopedPlayerEventRecorder hub;
+    auto plain = std::make_shared<ql::adsapi>();
+    r.adsapi = plain;
+    plain->init();
+    EXPECT_TRUE(r.load_plugins.ads) << "the desktop and headless runs count as the simulator";
+    e.runFor(50);
+    ASSERT_TRUE(plain->isLoad("reward"));
+
+    int paid = 0;
+    plain->show_ads(
+        "reward", std::nullopt, [&] { ++paid; }, [] {});
+    EXPECT_TRUE(r.watchdog->state_pause);
+    EXPECT_THAT(service().shows(), ElementsAre("rewardedVideo "));
+    e.runFor(4000);
+    EXPECT_EQ(paid, 1);
+    EXPECT_FALSE(r.watchdog->state_pause);
+    EXPECT_EQ(r.smart_finger->timeout, 0) << "the hint controller heard of the advert's end";
+    EXPECT_THAT(hub.names(), ElementsAre("ads: start show reward", "ads: displayed rewardedVideo",
+                                         "ads: close"));
+    r.watchdog.reset();
+    r.smart_finger.reset();
+    r.adsapi.reset();
+}

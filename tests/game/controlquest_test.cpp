@@ -1,0 +1,179 @@
+// Ether: gains per action and the quest booster, the unlock of each next egg kind in catalogue
+// order, the bar's fraction and text, and the end of the threshold table.
+#include "game/controlquest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "game/constdata.h"
+#include "game/ql.h"
+#include "game/widgets/wgt_shop_grants.h"
+
+using namespace ql;
+using json = nlohmann::json;
+
+namespace {
+
+class Ether : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CatalogueLinks cl;
+        cl.getItemValue = [this](const std::string& k) {
+            return owned.contains(k) ? owned[k] : json();
+        };
+        cl.settings = [this]() -> json& { return settings; };
+        cd.bind(cl);
+        owned["egg_1a"] = true;
+
+        QuestLinks ql;
+        ql.settings = [this]() -> json& { return settings; };
+        ql.catalogue = [this]() -> constdata& { return cd; };
+        ql.questBooster = [this] { return booster; };
+        ql.open = [this](const eggOpen& g) {
+            opened.push_back(g.name);
+            owned[g.name] = true;
+        };
+        ql.logEvent = [this](const std::string& n) { logged.push_back(n); };
+        ql.pushEventPlayer = [this](const std::string& n) { events.push_back(n); };
+        ql.fellOutEgg = [this](const std::string& egg) { dropped.push_back(egg); };
+        ql.setProgress = [this](double f) { bar.push_back(f); };
+        ql.updateLevel = [this] { ++levelRedraws; };
+        ql.updateIconEgg = [this] { ++iconRedraws; };
+        quest.bind(ql);
+        quest.init();
+    }
+    void setEther(double v) { settings["forceegg"]["ether"] = v; }
+    // Owns the first n "open" eggs.
+    void ownOpen(int n) {
+        int k = 0;
+        for (const auto& row : cd.eggs)
+            if (row.type == "open" && k++ < n) owned[row.name] = true;
+    }
+
+    RegistryScope reg;
+    json settings = json::object();
+    json owned = json::object();
+    constdata cd;
+    controlquest quest;
+    double booster = 1;
+    std::vector<std::string> opened, logged, events, dropped;
+    std::vector<double> bar;
+    int levelRedraws = 0, iconRedraws = 0;
+};
+
+TEST_F(Ether, ReachingTheThresholdUnlocksTheNextEggAndDropsTheExcess) {
+    EXPECT_EQ(settings["forceegg"], (json{{"ether", 0}}));
+    setEther(75);
+    quest.appendEther(etherAction::mini_block(1));
+    EXPECT_EQ(opened, std::vector<std::string>{"egg_1c"});
+    EXPECT_EQ(dropped, std::vector<std::string>{"egg_1c"});
+    EXPECT_EQ(events, std::vector<std::string>{"game: unlock pip egg_1c"});
+    EXPECT_TRUE(logged.empty());  // egg_1c is no achievement unlock
+    EXPECT_EQ(quest.ether(), 0);
+    EXPECT_EQ(quest.threshold(), 350);
+    EXPECT_EQ(quest.getString(), "0/350");
+    EXPECT_EQ(levelRedraws, 1);
+    EXPECT_EQ(iconRedraws, 1);
+    EXPECT_EQ(bar.back(), 0);
+    EXPECT_EQ(quest.getIconName(), "egg_1b_mini");
+}
+
+TEST_F(Ether, ThresholdsUnlockTheEggsInCatalogueOrderOneAtATime) {
+    std::vector<std::string> order;
+    for (const auto& row : cd.eggs)
+        if (row.type == "open" && row.name != "egg_1a") order.push_back(row.name);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const double t = quest.threshold();
+        EXPECT_EQ(t, controlquest::level_ether[i]) << i;
+        quest.appendEther(std::nullopt, t * 5);  // far past it: still one egg
+        ASSERT_EQ(opened.size(), i + 1);
+        EXPECT_EQ(opened.back(), order[i]);
+    }
+    EXPECT_EQ(logged.size(), order.size() - 1);
+    EXPECT_EQ(cd.difficulty_level_from_progress, 6);
+    // Every kind joined: the finished state.
+    EXPECT_TRUE(quest.last());
+    quest.appendEther(std::nullopt, 1e9);
+    EXPECT_EQ(opened.size(), order.size());
+    EXPECT_EQ(quest.getProcent(), 0);
+    EXPECT_EQ(quest.getIconName(), "last_egg_small");
+    EXPECT_EQ(quest.getString(),
+              controlquest::plain(1e9) + "/" + controlquest::plain(controlquest::level_ether[15]));
+}
+
+TEST_F(Ether, GainsPerActionWithTheQuestBooster) {
+    struct Case {
+        const char* action;
+        double booster;
+        double gain;
+    };
+    ownOpen(2);  // threshold 350, nothing unlocks below it
+    // A second food kind just bought: 5 + 5 x 2.
+    owned["food_1"] = true;
+    owned["food_2"] = true;
+    for (const Case& c :
+         {Case{"level_up", 1, 5}, Case{"level_up", 3, 15}, Case{"mini_block_2", 1, 20},
+          Case{"mini_block_3", 3, 90}, Case{"grow_tree", 1, 10}, Case{"big_blocker", 1, 50},
+          Case{"open_food", 1, 15}, Case{"open_cloth", 3, 0}, Case{"no_such_action", 3, 0}}) {
+        setEther(0);
+        booster = c.booster;
+        quest.appendEther(std::string(c.action));
+        EXPECT_EQ(quest.ether(), c.gain) << c.action << " x" << c.booster;
+    }
+    setEther(0);
+    booster = 3;
+    quest.appendEther(std::nullopt, 7);  // a flight's share is never multiplied
+    EXPECT_EQ(quest.ether(), 7);
+}
+
+TEST_F(Ether, TheCalendarDayAddsAQuarterOfTheThreshold) {
+    ownOpen(2);
+    quest.appendEtherDailyReward(0.9);
+    EXPECT_EQ(quest.getString(), "87.5/350");
+    EXPECT_DOUBLE_EQ(quest.getProcent(), 0.25);
+    EXPECT_DOUBLE_EQ(bar.back(), 0.25);
+}
+
+TEST_F(Ether, PastTheTableTheLastThresholdShowsAndNothingUnlocks) {
+    // A catalogue with more "open" kinds than the table has levels.
+    for (int i = 0; i < 12; ++i) {
+        EggRow row = cd.eggs.front();
+        row.name = "egg_extra_" + std::to_string(i);
+        cd.eggs.insert(cd.eggs.begin() + 15, row);
+    }
+    ownOpen(24);
+    ASSERT_EQ(cd.getLevel(), 24);
+    EXPECT_EQ(quest.threshold(), 2400000);
+    eng::ScopedLogCapture log;
+    quest.appendEther(std::nullopt, 3000000);
+    quest.appendEther(std::nullopt, 1);
+    const auto lines = log.lines();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(quest.ether(), 3000001);  // kept, not lost
+    EXPECT_EQ(quest.getString(), "3000001/2400000");
+    int past = 0;
+    for (const auto& l : lines) past += l.find("past the ether table") != std::string::npos;
+    EXPECT_EQ(past, 1);
+}
+
+TEST_F(Ether, AKindObtainedAnotherWayEndsTheProgressWithoutAnUnlock) {
+    ownOpen(15);
+    settings["forceegg"] = {{"ether", 2000}};
+    quest.appendEther(std::nullopt, 20000);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(quest.last());
+    EXPECT_EQ(quest.ether(), 0);
+}
+
+TEST(EtherText, NumbersArePlainDecimals) {
+    EXPECT_EQ(controlquest::plain(20), "20");
+    EXPECT_EQ(controlquest::plain(87.5), "87.5");
+    EXPECT_EQ(controlquest::plain(0), "0");
+    EXPECT_EQ(controlquest::plain(2400000), "2400000");
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "game/treebeets_sun.h"
+
+#include <gtest/gtest.h>
+
+#include "game/imghelper_buttons.h"
+#include "game/loaderscreen.h"
+#include "support/field_fixture.h"
+
+using ql::treebeets_sun;
+
+namespace {
+
+class SunTree : public fieldtest::Field {
+protected:
+    SunTree() {
+        sheets = std::make_shared<ql::sheetList>(
+            ih->collectSheets("res.common", ql::loaderscreen::sources()));
+        reg.registry().loadsheets = sheets;
+        tree = std::make_shared<ql::TreeLook>();
+        e.stage().insert(tree);
+        tree->params = {{"type", "s0"}, {"xp", 0}};
+        ql::SunTreeLinks l;
+        l.enough = [this](const std::string& p) { return balance >= std::stoll(p); };
+        l.pay = [this](const std::string& p) { balance -= std::stoll(p); };
+        l.startGrow = [this](int s) { grows.push_back(s); };
+        l.showBooster = [this] { ++shops; };
+        l.deleteCloud = [this] { ++clouds; };
+        l.queuePause = [this] { ++pauses; };
+        sun = std::make_shared<treebeets_sun>(l);
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& o : tree->objects) out.push_back(o->name);
+        return out;
+    }
+    std::shared_ptr<ql::SunGift> gift() const {
+        for (const auto& o : tree->objects)
+            if (auto g = std::dynamic_pointer_cast<ql::SunGift>(o)) return g;
+        return nullptr;
+    }
+    void pressBubble() {
+        auto button = ql::getPressButton(*sun->bubble);
+        ASSERT_TRUE(button);
+        button->onRelease(eng::TouchEvent{});
+    }
+
+    std::shared_ptr<ql::sheetList> sheets;
+    std::shared_ptr<ql::TreeLook> tree;
+    std::shared_ptr<treebeets_sun> sun;
+    long long balance = 0;
+    std::vector<int> grows;
+    int shops = 0, clouds = 0, pauses = 0;
+};
+
+}  // namespace
+
+TEST(SunTreePrice, GoesByZone) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "20000"},   {9, "20000"},    {10, "250000"},    {18, "250000"},
+        {19, "700000"}, {54, "3500000"}, {55, "100000000"}, {900, "100000000"}};
+    for (auto [count, price] : cases)
+        EXPECT_EQ(treebeets_sun::getPricePayTree(count), price) << count;
+}
+
+TEST_F(SunTree, StageEffectsGrowWithTheTree) {
+    struct Stage {
+        int xp;
+        std::vector<std::string> objects;
+        double scale;
+        bool full;
+    };
+    const Stage stages[] = {{0, {}, 0, false},
+                            {1, {"tree", "sun_gift"}, 1, false},
+                            {2, {"tree", "sun_gift"}, 1.1, false},
+                            {3, {"tree", "sun_gift"}, 1.2, false},
+                            {4, {"tree_5", "sun_gift"}, 1.3, true}};
+    std::shared_ptr<ql::SunGift> first;
+    for (const auto& st : stages) {
+        tree->params["xp"] = st.xp;
+        sun->setOnEffect(*tree);
+        EXPECT_EQ(names(), st.objects) << st.xp;
+        if (st.objects.empty()) continue;
+        auto g = gift();
+        ASSERT_TRUE(g);
+        if (!first) first = g;
+        EXPECT_EQ(g, first) << "the sun gift stays from stage to stage";
+        EXPECT_DOUBLE_EQ(g->xScale, st.scale);
+        EXPECT_EQ(g->isFull, st.full);
+        ASSERT_TRUE(g->anim && g->anim->skeleton);
+        EXPECT_EQ(g->anim->skeleton->slotHidden("circle"), !st.full) << st.xp;
+    }
+    sun->setOffEffect(*tree);
+    EXPECT_TRUE(tree->objects.empty());
+    // A tree type without effects only loses what is left.
+    tree->params = {{"type", "s1"}, {"xp", 4}};
+    sun->setOnEffect(*tree);
+    EXPECT_TRUE(tree->objects.empty());
+}
+
+TEST_F(SunTree, ThePayBubbleTakesThePriceOnceOrOpensTheShop) {
+    setTreeCount(9);
+    balance = 19999;
+    sun->drawPayBubble(*tree);
+    ASSERT_TRUE(sun->bubble);
+    EXPECT_EQ(sun->price, "20000");
+    pressBubble();
+    EXPECT_EQ(shops, 1);
+    EXPECT_TRUE(grows.empty());
+    EXPECT_EQ(balance, 19999);
+    ASSERT_TRUE(sun->bubble) << "the bubble stays without enough candies";
+
+    e.runFor(5100);
+    balance = 20000;  // exactly the price is enough
+    pressBubble();
+    EXPECT_EQ(balance, 0);
+    EXPECT_EQ(grows, (std::vector<int>{5}));
+    EXPECT_FALSE(sun->bubble);
+}
+
+TEST_F(SunTree, RepeatedPressesWithinFiveSecondsAreIgnored) {
+    balance = 100000;
+    sun->drawPayBubble(*tree);
+    auto button = ql::getPressButton(*sun->bubble);
+    ASSERT_TRUE(button);
+    button->onRelease(eng::TouchEvent{});
+    button->onRelease(eng::TouchEvent{});
+    EXPECT_EQ(balance, 80000);
+    EXPECT_EQ(grows.size(), 1u);
+}
+
+TEST_F(SunTree, TheEndOfGrowthStartsTheSecondPhase) {
+    settings()["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
+    tree->params["xp"] = 4;
+    sun->setOnEffect(*tree);
+    sun->endOfGrowth(*tree);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(settings()["blocker"]["current_phase"], 2);
+    ASSERT_TRUE(gift());
+    EXPECT_TRUE(gift()->finalPlayed);
+    // Touches are swallowed during the change of phase, for 3000 ms.
+    ASSERT_GT(e.stage().numChildren(), 0);
+    auto cover = e.stage().children().back();
+    e.runFor(1400);
+    EXPECT_EQ(clouds, 0);
+    e.runFor(200);
+    EXPECT_EQ(clouds, 1);
+    EXPECT_FALSE(cover->removed());
+    e.runFor(1500);
+    EXPECT_TRUE(cover->removed());
+}

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/constdata.h"
+#include "game/globals.h"
+#include "game/tree_reward.h"
+#include "game/treebeets.h"
+#include "support/forest_fixture.h"
+
+using namespace ql;
+using foresttest::json;
+
+namespace {
+
+// The tree module over the forest fixture's settings and catalogue, its neighbours recorded.
+class Tree : public foresttest::Forest {
+protected:
+    void SetUp() override {
+        Forest::SetUp();
+        cd.init();
+        settings["training"] = {{"trainComplete", true}, {"numberTrain", 20}};
+        settings["score"] = 0;
+        field = eng::newGroup();
+        front = eng::newGroup();
+        e.stage().insert(field);
+        e.stage().insert(front);
+        TreeLinks l;
+        l.settings = [this]() -> json& { return settings; };
+        l.catalogue = [this]() -> constdata& { return cd; };
+        l.drumSpeed = [this] { return drum; };
+        l.use_seedlings = [this]() -> std::optional<std::string> {
+            if (seedsLeft == 0) return std::nullopt;
+            --seedsLeft;
+            return std::string("s1");
+        };
+        l.seedCount = [this] { return seedsLeft; };
+        l.appendEnd = [this](const std::string& id) { windows.push_back(id); };
+        l.move_static_tree = [this](const json& rec, const std::shared_ptr<buddy>&) {
+            moved.push_back(rec);
+        };
+        l.appendStrip = [this] { ++strips; };
+        l.pushEventPlayer = [this](const std::string& n, const json&) { events.push_back(n); };
+        l.missions = [this](const json& m) { missions.push_back(m); };
+        rewardsSeen = std::make_shared<std::vector<std::string>>();
+        tree = std::make_shared<treebeets>(std::move(l));
+        tree->init({.sheets = sceneSheets,
+                    .group = field,
+                    .data_to_sort = sort,
+                    .int8group = field,
+                    .front_group = front,
+                    .scrollGroup = field});
+        auto seen = rewardsSeen;
+        tree->rewards->links().flySeeds = [seen](double, double) { seen->push_back("seed"); };
+        tree->rewards->links().flyEther = [seen](double, double, double count) {
+            seen->push_back("exp " + std::to_string(static_cast<int>(count)));
+        };
+        tree->rewards->links().addFreePip = [seen] { seen->push_back("free_pip"); };
+    }
+
+    // A planted tree of type s1 at stage 0, as a fresh spot has it.
+    TreeObject& planted(const json& record = {
+                            {"xp", 0}, {"type", "s1"}, {"mainers", json::array()}}) {
+        tree->loadGrowTree(record);
+        return *tree->treeImg;
+    }
+    void frames(int n, double ms = 1000.0 / 60) {
+        for (int i = 0; i < n; ++i) e.step(ms);
+    }
+    json& growtree() { return tree->treeImg->params["growtree"]; }
+
+    std::shared_ptr<eng::Group> field, front;
+    std::shared_ptr<sortList> sort = std::make_shared<sortList>();
+    std::shared_ptr<treebeets> tree;
+    int drum = 1, seedsLeft = 5, strips = 0;
+    std::vector<std::string> windows;
+    std::vector<json> moved, missions;
+    std::shared_ptr<std::vector<std::string>> rewardsSeen;
+};
+
+}  // namespace
+
+TEST_F(Tree, TheFirstTwoTreesGrowIn40And60Seconds) {
+    settings["levels_egg"] = {{"pok1", 1}, {"pok3", 25}};
+    struct Case {
+        int trees;
+        std::string type;
+        int level;
+        double seconds;
+    };
+    for (const Case& c : {Case{3, "pok1", 1, 40}, Case{4, "pok3", 25, 60}}) {
+        settings["layer"]["tree_count"] = c.trees;
+        EXPECT_DOUBLE_EQ(cd.getTimeToGrowTree(c.type, c.level), c.seconds) << c.trees;
+    }
+    // From the third tree on the buddy type's own time: at type level 1 its base.
+    settings["layer"]["tree_count"] = 5;
+    const PokType* row = cd.findPokType("pok1");
+    ASSERT_TRUE(row);
+    EXPECT_DOUBLE_EQ(cd.getTimeToGrowTree("pok1", 1), row->time_grow_tree.value_or(3600));
+    settings["layer"]["tree_count"] = 3;
+    // The growth of the first tree with a grower of tree size 2: 20 s a tick.
+    TreeObject& t = planted();
+    tree->startGrow(t, {{"fulltime", cd.getTimeToGrowTree("pok1", 1)}, {"tick", 2}});
+    EXPECT_EQ(growtree()["time"], 20);
+    EXPECT_EQ(growtree()["tick"], 2);
+    EXPECT_EQ(growtree()["curtime"], 0);
+}
+
+TEST_F(Tree, GrowsTickByTickAtTheDrumSpeedAndFinishesAtTheLastStage) {
+    TreeObject& t = planted(
+        {{"xp", 0}, {"type", "s20"}, {"mainers", {{{"name", "realegg_2"}, {"level", 10}}}}});
+    tree->startGrow(t, {{"fulltime", 40}, {"tick", 2}});
+    frames(60 * 10);
+    EXPECT_NEAR(growtree()["curtime"].get<double>(), 10, 0.1);
+    drum = 2;  // a beaten drum doubles the speed
+    frames(60 * 5 + 2);
+    EXPECT_EQ(t.xp(), 1);
+    EXPECT_EQ(growtree()["tick"], 1);
+    EXPECT_EQ(t.params["mainers"].size(), 2u);
+    drum = 1;
+    frames(60 * 20 + 2);
+    EXPECT_FALSE(t.params.contains("growtree"));
+    EXPECT_FALSE(t.growth);
+    EXPECT_EQ(t.xp(), 1);
+    EXPECT_EQ(settings["layer"]["tree_count"], 4);
+}
+
+TEST_F(Tree, TheCatchUpPaysThePassedTicksAndLeavesTheRestToTheFrames) {
+    struct Case {
+        const char* what;
+        double curtime;
+        int tick;
+        std::int64_t away;
+        int newTick;
+        double newCurtime;
+        int stages;  // stage gains paid at once
+    };
+    for (const Case& c : {
+             Case{"in between", 12.5, 3, 30, 1, 2.5, 2},
+             Case{"an exact multiple of a tick left", 0, 3, 20, 2, 0, 1},
+             Case{"an exact multiple after part of a tick", 5, 3, 35, 1, 0, 2},
+             Case{"no time away", 4, 3, 0, 3, 4, 0},
+             Case{"nothing left", 0, 3, 60, 0, 20, 2},
+             Case{"longer than the rest", 0, 3, 600, 0, 20, 2},
+         }) {
+        tree->treeImg.reset();
+        TreeObject& t =
+            planted({{"xp", 0}, {"type", "s1"}, {"mainers", {{{"name", "pok1"}, {"level", 10}}}}});
+        tree->startGrow(t, {{"curtime", c.curtime}, {"tick", c.tick}, {"time", 20}});
+        tree->upInTimePause(t, c.away);
+        EXPECT_EQ(growtree()["tick"].get<double>(), c.newTick) << c.what;
+        EXPECT_DOUBLE_EQ(growtree()["curtime"].get<double>(), c.newCurtime) << c.what;
+        EXPECT_EQ(t.xp(), c.stages) << c.what;
+    }
+    // Nothing left: the very next frame finishes the tree.
+    frames(1);
+    EXPECT_FALSE(tree->treeImg->params.contains("growtree"));
+    EXPECT_FALSE(tree->treeImg->growth);
+}
+
+TEST_F(Tree, AFinishedTreeIsCountedMovedToTheForestAndPays) {
+    settings["layer"]["lasttree"] = json::array();
+    for (int i = 0; i < 9; ++i)
+        settings["layer"]["lasttree"].push_back(
+            {{"tree", {{"type", "s1"}, {"xp", i}}}, {"second", 0}});
+    TreeObject& t = planted(
+        {{"xp", 3}, {"type", "s20"}, {"mainers", {{{"name", "realegg_2"}, {"level", 10}}}}});
+    tree->finishGrow(t, true, nullptr);
+    EXPECT_EQ(settings["layer"]["tree_count"], 4);
+    EXPECT_EQ(settings["score"], 20);
+    EXPECT_FALSE(t.growth);
+    json& last = settings["layer"]["lasttree"];
+    ASSERT_EQ(last.size(), 9u);
+    EXPECT_EQ(last[0]["tree"]["xp"], 1);  // the oldest left first
+    EXPECT_EQ(last[8], json({{"tree", {{"type", "s20"}, {"xp", 3}}}, {"second", 0}}));
+    EXPECT_EQ(strips, 1);
+    // The seed kind pays a flight of 3 seeds at once; the move and the next tree come later.
+    EXPECT_EQ(*rewardsSeen, std::vector<std::string>{"seed"});
+    EXPECT_TRUE(moved.empty());
+    frames(1, 2000);
+    frames(1, 1000);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0], last[8]);
+    EXPECT_TRUE(t.growth);  // the next tree is planted on the next spot
+    EXPECT_EQ(t.type(), "s1");
+    EXPECT_EQ(t.xp(), 0);
+    EXPECT_EQ(seedsLeft, 4);
+    EXPECT_DOUBLE_EQ(t.x, 140 + 4 * 257);
+    EXPECT_FALSE(tree->sheetLoaded("s20"));
+}
+
+TEST_F(Tree, WithNoSeedTheMarkerShowsAndTheWindowIsQueued) {
+    seedsLeft = 0;
+    tree->newGrowTree();  // at scene start, with no tree yet: no window
+    EXPECT_TRUE(tree->sprout->isVisible);
+    EXPECT_DOUBLE_EQ(tree->sprout->x, 140 + 3 * 257);
+    EXPECT_TRUE(windows.empty());
+    EXPECT_FALSE(tree->treeImg);
+    // After a finish the window is queued as well.
+    seedsLeft = 1;
+    tree->sprout->hide();
+    tree->newGrowTree();
+    ASSERT_TRUE(tree->treeImg);
+    EXPECT_FALSE(tree->sprout->isVisible);
+    EXPECT_TRUE(tree->treeImg->fly_seed_falg);
+    frames(80);  // the lift-off and the 1 s flight
+    EXPECT_FALSE(tree->treeImg->fly_seed_falg);
+    EXPECT_TRUE(tree->seeds.empty());
+    tree->treeImg->growth = false;
+    tree->newGrowTree();
+    EXPECT_TRUE(tree->sprout->isVisible);
+    EXPECT_EQ(windows, std::vector<std::string>{"noseeds"});
+    EXPECT_TRUE(tree->sprout->checkShowDrag(nullptr));
+}
+
+TEST_F(Tree, ASavedTypeOutsideTheCatalogueLoadsThePlainTree) {
+    for (const json& type :
+         {json("../x"), json("s24"), json("s01"), json(7), json("res.tree.s3"), json(nullptr)}) {
+        tree->treeImg.reset();
+        TreeObject& t = planted({{"xp", 2}, {"type", type}, {"mainers", json::array()}});
+        EXPECT_EQ(t.type(), "s1") << type;
+        EXPECT_EQ(tree->saveRecord()->at("type"), "s1") << type;
+    }
+    for (const char* ok : {"s0", "s1", "s9", "s23"}) EXPECT_TRUE(treebeets::knownType(ok)) << ok;
+    // A forest tree drawn from an edited grown-tree record loads no sheet of that name.
+    auto look = std::make_shared<TreeLook>();
+    look->params = {{"type", "../x"}, {"xp", 1}};
+    tree->appenTreeSheets(look->type());
+    tree->createAimationTree(*look);
+    EXPECT_FALSE(tree->sheetLoaded("../x"));
+    EXPECT_EQ(look->type(), "s1");
+}
+
+TEST_F(Tree, TreeSheetsAreCountedPerTypeAndReleasedAtTheLastUser) {
+    tree->appenTreeSheets("s5");
+    tree->appenTreeSheets("s5");
+    tree->removeTreeSheets("s5");
+    EXPECT_TRUE(tree->sheetLoaded("s5"));
+    EXPECT_EQ(tree->sheetCount("s5"), 1);
+    tree->removeTreeSheets("s5");
+    EXPECT_FALSE(tree->sheetLoaded("s5"));
+    tree->removeTreeSheets("s5");
+    EXPECT_FALSE(tree->sheetLoaded("s5"));
+    // The two base types are never counted nor released.
+    tree->appenTreeSheets("s1");
+    tree->removeTreeSheets("s1");
+    tree->removeTreeSheets("s0");
+    EXPECT_TRUE(tree->sheetLoaded("s1"));
+    EXPECT_TRUE(tree->sheetLoaded("s0"));
+}
+
+TEST_F(Tree, TheQueueHoldsAtMostThreeDancesAndAGrowReplacesIt) {
+    TreeObject& t = planted({{"xp", 3}, {"type", "s2"}, {"mainers", json::array()}});
+    t.stateAnim = true;  // an animation plays: entries wait
+    for (int i = 0; i < 6; ++i) tree->dance(t);
+    EXPECT_EQ(t.list_animations.size(), 3u);
+    tree->draw_tree(t);
+    ASSERT_EQ(t.list_animations.size(), 1u);
+    EXPECT_EQ(t.list_animations[0].type, "grow");
+    EXPECT_EQ(t.list_animations[0].name, "3");
+    tree->setParamsFace(t);
+    EXPECT_DOUBLE_EQ(t.face->x, 4);
+    EXPECT_DOUBLE_EQ(t.face->y, 30);
+}
+
+TEST_F(Tree, TreeRewardsCreditAtTheStartAndBadgeAtTheArrival) {
+    std::vector<std::string> boosters, badges;
+    auto& l = tree->rewards->links();
+    l.booster = [&](const std::string& p, int n) {
+        boosters.push_back(p + " " + std::to_string(n));
+    };
+    l.showInfoInButton = [&](const std::string& icon, eng::Point) { badges.push_back(icon); };
+    l.catalogue = [this]() -> constdata& { return cd; };
+    for (const char* kind : {"boost_berry", "skip_time", "boost_hat", "boost_seeker", "free_pip",
+                             "free_pip", "exp", "candy", "nothing"})
+        tree->rewards->rewardFromType({.x = 300, .y = 500, .type = kind, .pip_name = "pokvip2"});
+    EXPECT_EQ(boosters, (std::vector<std::string>{"boost_berry 1", "skip_time 1", "boost_hat 1",
+                                                  "boost_seeker 1"}));
+    EXPECT_EQ(*rewardsSeen, (std::vector<std::string>{"free_pip", "free_pip", "exp 200"}));
+    EXPECT_TRUE(badges.empty());
+    ASSERT_EQ(tree->rewards->flights.size(), 6u);
+    frames(130);
+    EXPECT_TRUE(tree->rewards->flights.empty());
+    EXPECT_EQ(badges.size(), 6u);
+}
