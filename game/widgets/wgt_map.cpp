@@ -8,6 +8,7 @@
 #include "engine/display/transitions.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/controlblocker.h"
 #include "game/controlmoney.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -18,6 +19,7 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
+#include "game/treebeets.h"
 #include "game/watchdog.h"
 
 namespace ql {
@@ -130,7 +132,47 @@ double wgt_map::offset() const { return map_ ? map_->y : 0; }
 
 bool wgt_map::fogVisible() const { return fog_ && fog_->isVisible; }
 
-void wgt_map::open(const std::string& /*id*/, const eng::Json& /*args*/) { show(); }
+// The blocker's looks and the tree's sheets from the registry where no link was given.
+void wgt_map::useRegistry() {
+    if (!links_.blockerLook)
+        links_.blockerLook = [](int zone) -> std::string {
+            const auto n = controlblocker::paramsBlockFone(zone);
+            if (!n) return "";
+            for (const auto& look : controlblocker::constdata())
+                if (look.n == *n) return look.name;
+            return "";
+        };
+    if (!links_.blockerSheetsLoaded)
+        links_.blockerSheetsLoaded = [] {
+            return R().controlblocker && R().controlblocker->sheets &&
+                   !R().controlblocker->sheets->empty();
+        };
+    if (!links_.blockerLoadSheets)
+        links_.blockerLoadSheets = [](const std::string& look) {
+            if (R().controlblocker) R().controlblocker->loadSheets(look);
+        };
+    if (!links_.blockerClearSheets)
+        links_.blockerClearSheets = [] {
+            if (R().controlblocker) R().controlblocker->clearSheets();
+        };
+    if (!links_.blockerSheets)
+        links_.blockerSheets = []() -> const sheetList* {
+            return R().controlblocker ? R().controlblocker->sheets.get() : nullptr;
+        };
+    if (!links_.appenTreeSheets && !links_.removeTreeSheets) {
+        links_.appenTreeSheets = [](const std::string& type) {
+            if (R().treebeets) R().treebeets->appenTreeSheets(type);
+        };
+        links_.removeTreeSheets = [](const std::string& type) {
+            if (R().treebeets) R().treebeets->removeTreeSheets(type);
+        };
+    }
+}
+
+void wgt_map::open(const std::string& /*id*/, const eng::Json& /*args*/) {
+    useRegistry();
+    show();
+}
 
 void wgt_map::show() {
     if (open_) close();

@@ -81,6 +81,7 @@ public:
     };
     static std::optional<Landmark> posObject(int zone);
 
+    // Links not given here are served by the registry's blocker and tree at the next opening.
     void bind(MapLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
     void show();
@@ -130,6 +131,7 @@ private:
         double bottom = 0, right = 0, top = 0, left = 0;
     };
     Geometry geo() const;
+    void useRegistry();
     void constructionMap(const std::vector<mapRow>& rows);
     std::shared_ptr<eng::Group> createBlockFone(const mapRow& row, Drawn& d);
     void drawHidden(const mapRow& row, Drawn& d);
