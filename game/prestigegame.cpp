@@ -30,7 +30,7 @@ std::string today() {
 eng::Json prestigeSettings(const eng::Json& old, const std::string& day) {
     using eng::Json;
     const Json& o = old.is_object() ? old : Json::object();
-    auto keep = [&](const char* key, Json fallback) {
+    auto keep = [&](const char* key, const Json& fallback) {
         return o.contains(key) && !o[key].is_null() ? o[key] : fallback;
     };
     Json s = Json::object();

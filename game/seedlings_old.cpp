@@ -432,7 +432,7 @@ void seedlings_old::hide_full() {
     if (column_) column_->isVisible = false;
 }
 
-void seedlings_old::show_full(std::function<void()> callback) {
+void seedlings_old::show_full(const std::function<void()>& callback) {
     if (!column_ || column_->isVisible) return;
     column_->isVisible = true;
     // This game's HUD has no seed element to update; the column itself is the display.

@@ -63,7 +63,7 @@ public:
     void hide();
     void forced_closure(const std::string& focus);
     void hide_full();
-    void show_full(std::function<void()> callback = nullptr);
+    void show_full(const std::function<void()>& callback = nullptr);
     static std::string convert_time(double sec);
 
     // Applies `sec` seconds away to every kind below its max.

@@ -37,7 +37,7 @@ void startMusic() {
 }
 
 // The play button of a clip: the frame centred on the attachment's anchor.
-eng::ObjectPtr playButton(const sheetList& sheets, std::function<void()> onRelease) {
+eng::ObjectPtr playButton(const sheetList& sheets, const std::function<void()>& onRelease) {
     auto g = eng::newGroup();
     if (auto pic = R().ih ? R().ih->findInSheets("btn_play", sheets, 0, 0, g.get()) : nullptr) {
         pic->x = -pic->width() / 2;

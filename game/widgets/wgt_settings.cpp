@@ -271,9 +271,10 @@ std::shared_ptr<widgetWindow> wgt_settings::show() {
         auto rightArrow = tk::ih().findInSheets("btn_right", sheets, 0, 0, row.get());
         auto leftArrow = tk::ih().findInSheets("btn_right", sheets, 0, 0, row.get());
         const double aw = rightArrow ? rightArrow->width() : 60;
-        auto arm = [&](const eng::ObjectPtr& a, double cx, int dir) {
+        const double midY = bgH / 2;
+        auto arm = [&self, midY](const eng::ObjectPtr& a, double cx, int dir) {
             if (!a) return;
-            centreAt(a, cx, bgH / 2);
+            centreAt(a, cx, midY);
             // Every tap counts: a player may step through the languages quickly.
             newButtonFromElement({.btn = a,
                                   .onRelease =
