@@ -39,6 +39,7 @@
 #include "game/loaderscreen.h"
 #include "game/modules.h"
 #include "game/object_reward.h"
+#include "game/prestigegame.h"
 #include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
@@ -59,6 +60,7 @@
 #include "game/timercontrol.h"
 #include "game/treebeets.h"
 #include "game/views/fieldscroll.h"
+#include "game/views/firststart.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
@@ -530,6 +532,8 @@ void start(eng::Engine& e) {
     r.sceneManager->recycleOnSceneChange = true;
     registerLoadingScenes(*r.sceneManager);
     registerMainScene(*r.sceneManager);
+    registerIntroScenes(*r.sceneManager);
+    registerPrestigeScene(*r.sceneManager);
     r.load_plugins = LoadPlugins{};
 
     step(13, "show the loading picture");

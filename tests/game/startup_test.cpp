@@ -79,9 +79,10 @@ TEST_F(Startup, WithoutAConsentCheckTheLoadingSceneOpensAfter3000Ms) {
     e.runFor(2900);
     EXPECT_EQ(e.scenes().currentName(), "");
     e.runFor(200);
-    // The loading scene opened and went on to the main scene at once (no adverts to wait for).
+    // The loading scene opened and went on at once (no adverts to wait for): a first start
+    // plays the intro.
     EXPECT_EQ(e.scenes().previousName(), "load_full_plugin");
-    EXPECT_EQ(e.scenes().currentName(), "views.yasli");
+    EXPECT_EQ(e.scenes().currentName(), "views.firststart");
 }
 
 TEST_F(Startup, UnhandledErrorsAreLoggedAndTheGameGoesOn) {
@@ -144,7 +145,9 @@ TEST_F(OnlineHooks, LeftEmptyTheyAreSkippedWithALogLine) {
     e.runFor(3100);
     // Without a consent check the game takes the loading road (and may already be past it).
     const std::string scene = e.scenes().currentName();
-    EXPECT_TRUE(scene == "load_full_plugin" || scene == "views.yasli") << scene;
+    EXPECT_TRUE(scene == "load_full_plugin" || scene == "views.yasli" ||
+                scene == "views.firststart")
+        << scene;
 }
 
 TEST_F(Startup, BackKey) {

@@ -124,20 +124,20 @@ TEST_F(Windows, AWindowNotBuiltIsDeletedAtOnceAndBlocksNothing) {
     EXPECT_EQ(cw().module("menu"), menu);
     EXPECT_EQ(cw().get<ql::shopWidget>("store"), shop);
     EXPECT_EQ(ql::controlwidget::rowOfId("fb_friends")->name, "facebook");
-    EXPECT_FALSE(cw().module("settings"));
+    EXPECT_FALSE(cw().module("instagram"));
 
     eng::ScopedLogCapture log;
     ql::ScopedPlayerEventRecorder events;
-    queue().appendEnd(ql::controlwidget::entry("settings"));
+    queue().appendEnd(ql::controlwidget::entry("instagram"));
     queue().appendEnd(ql::controlwidget::entry("mainmenu"));
     EXPECT_TRUE(log.contains(
-        "controlwidget: the window \"settings\" (widgets/wgt_settings) is not in this build yet; "
+        "controlwidget: the window \"instagram\" (widgets/wgt_instagram) is not in this build yet; "
         "its queue entry is deleted"));
     EXPECT_EQ(queue().data.size(), 1u) << "only the menu waits";
     EXPECT_TRUE(menu->opened.empty());
     engine->runFor(2050);
     EXPECT_THAT(menu->opened, ElementsAre("mainmenu"));
-    EXPECT_THAT(events.names(), ElementsAre("window: open settings", "window: close settings",
+    EXPECT_THAT(events.names(), ElementsAre("window: open instagram", "window: close instagram",
                                             "window: open mainmenu"));
 }
 

@@ -1,0 +1,253 @@
+#include "game/widgets/wgt_menu.h"
+
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/globdata.h"
+#include "game/imghelper.h"
+#include "game/imghelper_buttons.h"
+#include "game/imghelper_text.h"
+#include "game/ql.h"
+#include "game/sfx.h"
+#include "game/spinner.h"
+#include "game/toolkit_support.h"
+#include "game/watchdog.h"
+
+namespace ql {
+
+namespace {
+
+constexpr double kWidth = 550, kHeight = 560, kRowStep = 110, kPill = 424;
+const std::string kRowFont = "res/fonts/bold_30.fnt";
+
+void playSound(const std::string& id) {
+    if (R().sfx) R().sfx->newQueue({{id}});
+}
+
+std::string text(std::initializer_list<std::string_view> path) {
+    if (R().constdata) return R().constdata->getText(path);
+    return path.size() ? std::string(*(path.end() - 1)) : std::string();
+}
+
+const sheetList& sheetsOf(const widgetParams& p) {
+    static const sheetList empty;
+    return p.sheets ? *p.sheets : empty;
+}
+
+// The common menu window with its caption; the rows go below it.
+// The menu's shape; both menu windows open with it.
+widgetShape menuShape(const std::string& id, double height) {
+    return widgetShape{.id = id,
+                       .color = {0, 156 / 255.0, 207 / 255.0},
+                       .width = kWidth,
+                       .height = height,
+                       .caption = text({"main_menu"})};
+}
+
+}  // namespace
+
+void wgt_menu::open(const std::string& id, const eng::Json& /*args*/) {
+    openId_ = id;
+    show();
+}
+
+bool wgt_menu::loggedIn() const {
+    if (!R().GD) return false;
+    const eng::Json& s = R().GD->settings;
+    if (!s.contains("facebook") || !s["facebook"].is_object()) return false;
+    const eng::Json& f = s["facebook"];
+    if (!f.contains("player_data") || !f["player_data"].is_object()) return false;
+    const eng::Json& p = f["player_data"];
+    return p.contains("id") && !p["id"].is_null() && !(p["id"].is_string() && p["id"].empty());
+}
+
+eng::ObjectPtr wgt_menu::row(const std::string& name) const {
+    auto it = rows_.find(name);
+    return it == rows_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<widgetWindow> wgt_menu::show() {
+    if (links_.hintController) links_.hintController();
+    auto win = openWindow(menuShape(openId_.empty() ? "mainmenu" : openId_, kHeight));
+    const double sx = win->xScale;
+    win->xScale = win->yScale = 1;
+    const sheetList& sheets = sheetsOf(params_);
+    rows_.clear();
+    std::weak_ptr<wgt_menu> self = std::static_pointer_cast<wgt_menu>(shared_from_this());
+    double y = -kHeight / 2 + 140;
+    auto pill = [&](const std::string& label, eng::ObjectPtr content) {
+        ButtonGroundParams p{.font = kRowFont, .color = {1, 1, 1}, .width = kPill};
+        if (content)
+            p.content = std::move(content);
+        else
+            p.txt = label;
+        auto b = getButtonGround(p);
+        win->insert(b);
+        b->x = 0;
+        b->y = y;
+        y += kRowStep;
+        return b;
+    };
+    auto arm = [&](const eng::ObjectPtr& b, void (wgt_menu::*fn)()) {
+        newButtonFromElement({.btn = b, .onRelease = [self, fn](const eng::TouchEvent&) {
+                                  if (auto m = self.lock()) ((*m).*fn)();
+                              }});
+    };
+
+    auto settings = pill(text({"settings"}), nullptr);
+    arm(settings, &wgt_menu::pressSettings);
+    rows_["settings"] = settings;
+
+    // The membership row: a label, not a button.
+    auto vip = pill(" ", nullptr);
+    vip->set_color({255, 200, 40}, {128, 60, 190});
+    if (vip->text) vip->text->setText("");
+    const eng::Bounds vb = vip->contentBounds();
+    const double vh = vb.height();
+    if (auto l = tk::ih().findInSheets("sub_mainbtn_left", sheets, 0, 0, vip.get())) {
+        l->x = -kPill / 2 - l->width() / 2;
+        l->y = -l->height() / 2;
+    }
+    if (auto r = tk::ih().findInSheets("sub_mainbtn_right", sheets, 0, 0, vip.get())) {
+        r->x = kPill / 2 - r->width() / 2;
+        r->y = -r->height() / 2;
+    }
+    if (auto icon = tk::ih().findInSheets("sub_icon_vip", sheets, 0, 0, vip.get())) {
+        icon->xScale = icon->yScale = 0.66;
+        icon->x = -kPill / 2 + 46 - icon->width() * 0.33;
+        icon->y = -icon->height() * 0.33;
+    }
+    auto label = tk::fontText(text({"subscribe_on"}), kRowFont, {1, 0.9, 0.2}, vip.get());
+    label->x = -label->width() / 2 + 10;
+    label->y = -label->height() / 2 - (vh > 0 ? 2 : 0);
+    rows_["membership"] = vip;
+
+    auto rate = pill(text({"rate", "h2"}), nullptr);
+    arm(rate, &wgt_menu::pressRate);
+    rows_["rate"] = rate;
+
+    eng::ObjectPtr social;
+    if (loggedIn()) {
+        social = pill("Rating", nullptr);
+    } else {
+        auto pic = tk::ih().findInSheets("btn_login_fb", sheets, 0, 0);
+        social = pic ? pill("", pic) : pill("Login", nullptr);
+    }
+    arm(social, &wgt_menu::pressSocial);
+    rows_["social"] = social;
+
+    win->xScale = win->yScale = sx;
+    return win;
+}
+
+void wgt_menu::close() { closeWindow(); }
+
+void wgt_menu::closed() { rows_.clear(); }
+
+void wgt_menu::pressSettings() {
+    if (!open_) return;
+    playSound("open");
+    close();
+    if (!R().watchdog) return;
+    // Straight away: appendStart cancels the queue's pause.
+    R().watchdog->appendStart(controlwidget::entry("settings"));
+}
+
+void wgt_menu::pressRate() {
+    if (!open_) return;
+    playSound("open");
+    close();
+    if (R().device)
+        R().device->ratePopup().show(R().rateID, {"google", "amazon", "apple"});
+    else if (eng::Engine::exists())
+        eng::Engine::current().device().ratePopup().show(R().rateID, {"google", "amazon", "apple"});
+}
+
+void wgt_menu::queueFriends() {
+    if (!R().watchdog) return;
+    auto friends = links_.showFriends;
+    R().watchdog->appendStart({"fb_friends", [friends] {
+                                   if (friends) {
+                                       friends();
+                                   } else {
+                                       eng::log("wgt_menu: no friends leaderboard in this build");
+                                       R().watchdog->delete_("fb_friends");
+                                   }
+                               }});
+}
+
+void wgt_menu::pressSocial() {
+    if (!open_) return;
+    playSound("open");
+    if (loggedIn()) {
+        close();
+        queueFriends();
+        return;
+    }
+    auto showSpin = [this] {
+        if (links_.spinnerShow)
+            links_.spinnerShow();
+        else if (R().spinner)
+            R().spinner->show();
+    };
+    auto hideSpin = [this] {
+        if (links_.spinnerHide)
+            links_.spinnerHide();
+        else if (R().spinner)
+            R().spinner->hide();
+    };
+    showSpin();
+    std::weak_ptr<wgt_menu> self = std::static_pointer_cast<wgt_menu>(shared_from_this());
+    auto onOk = [self, hideSpin] {
+        hideSpin();
+        if (auto m = self.lock()) {
+            m->close();
+            m->queueFriends();
+        }
+    };
+    auto onFail = [hideSpin] { hideSpin(); };
+    if (links_.socialLogin) {
+        links_.socialLogin(onOk, onFail);
+    } else {
+        eng::log("wgt_menu: no social login in this build");
+        onFail();
+    }
+}
+
+// ---------------------------------------------------------------- the developer test window
+
+const std::vector<std::string>& wgt_test_menu::captions() {
+    static const std::vector<std::string> c{"LOGIN", "Frinds", "Ranked", "Invited"};
+    return c;
+}
+
+void wgt_test_menu::open(const std::string& /*id*/, const eng::Json& /*args*/) { show(); }
+
+std::shared_ptr<widgetWindow> wgt_test_menu::show() {
+    auto win = openWindow(menuShape("test_menu", kHeight));
+    const double sx = win->xScale;
+    win->xScale = win->yScale = 1;
+    double y = -kHeight / 2 + 140;
+    std::weak_ptr<wgt_test_menu> self = std::static_pointer_cast<wgt_test_menu>(shared_from_this());
+    for (const auto& c : captions()) {
+        auto b = getButtonGround({.txt = c, .font = kRowFont, .color = {1, 1, 1}, .width = kPill});
+        win->insert(b);
+        b->y = y;
+        y += kRowStep;
+        newButtonFromElement({.btn = b, .onRelease = [self, c](const eng::TouchEvent&) {
+                                  if (auto m = self.lock()) m->press(c);
+                              }});
+    }
+    win->xScale = win->yScale = sx;
+    return win;
+}
+
+void wgt_test_menu::press(const std::string& caption) {
+    if (caption == "LOGIN") {
+        if (links_.socialLogin) links_.socialLogin(nullptr, nullptr);
+    } else if (caption == "Invited") {
+        if (links_.invite) links_.invite();
+    }
+}
+
+}  // namespace ql

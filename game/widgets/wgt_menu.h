@@ -1,0 +1,64 @@
+#pragma once
+// The main menu behind the HUD's settings button: the settings, the player's VIP membership, the
+// store's rate pop-up and the friends leaderboard (after a login when the player has none).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/widgets/controlwidget.h"
+
+namespace ql {
+
+class pressButton;
+
+// What the menu asks of the social service; an empty link is logged and fails.
+struct MenuLinks {
+    std::function<void()> hintController;
+    std::function<void(std::function<void()> onOk, std::function<void()> onFail)> socialLogin;
+    std::function<void()> showFriends;  // the friends leaderboard's opener
+    std::function<void()> spinnerShow, spinnerHide;
+    std::function<void()> invite;  // the social network's invite dialog
+};
+
+class wgt_menu : public widgetModule {
+public:
+    void bind(MenuLinks links) { links_ = std::move(links); }
+    void open(const std::string& id, const eng::Json& args) override;
+    std::shared_ptr<widgetWindow> show();
+    void close();
+
+    // The rows' actions, as a release runs them.
+    void pressSettings();
+    void pressRate();
+    void pressSocial();
+    bool loggedIn() const;
+    // The rows by name ("settings", "membership", "rate", "social"), while open.
+    eng::ObjectPtr row(const std::string& name) const;
+
+protected:
+    void closed() override;
+
+private:
+    void queueFriends();
+    MenuLinks links_;
+    std::map<std::string, eng::ObjectPtr> rows_;
+};
+
+// A developer test window with the menu's look; nothing in the game opens it.
+class wgt_test_menu : public widgetModule {
+public:
+    void bind(MenuLinks links) { links_ = std::move(links); }
+    void open(const std::string& id, const eng::Json& args) override;
+    std::shared_ptr<widgetWindow> show();
+    // The rows' captions, top to bottom.
+    static const std::vector<std::string>& captions();
+    void press(const std::string& caption);
+
+private:
+    MenuLinks links_;
+};
+
+}  // namespace ql

@@ -1,0 +1,355 @@
+#include "game/widgets/wgt_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "game/globdata.h"
+#include "game/imghelper.h"
+#include "game/loaderscreen.h"
+#include "game/main.h"
+#include "game/ql.h"
+#include "game/sfx.h"
+#include "game/watchdog.h"
+#include "support/testdir.h"
+
+namespace {
+
+using eng::Json;
+
+// The tree's and the big blocker's sheet uses, counted as their modules count them.
+struct SheetCounts {
+    std::map<std::string, int> tree;
+    int blocker = 0;
+    std::shared_ptr<ql::sheetList> blockerSheets;
+    bool operator==(const SheetCounts& o) const {
+        auto nonZero = [](const std::map<std::string, int>& m) {
+            std::map<std::string, int> out;
+            for (auto& [k, v] : m)
+                if (v) out[k] = v;
+            return out;
+        };
+        return nonZero(tree) == nonZero(o.tree) && blocker == o.blocker;
+    }
+};
+
+class WorldMap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<eng::Engine>(
+            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
+        ql::start(*engine);
+        ql::clean_scene();
+        ql::R().sfx->loadSounds(ql::sfx::catalogue());
+        if (ql::R().loaderscreen) ql::R().loaderscreen->hide();
+        layer = eng::newGroup(&engine->stage());
+        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        map = ql::R().controlwidget->get<ql::wgt_map>("map");
+        ASSERT_TRUE(map);
+        map->bind(links());
+    }
+    void TearDown() override {
+        map.reset();
+        ql::R() = ql::QL{};
+        engine.reset();
+    }
+    ql::MapLinks links() {
+        ql::MapLinks l;
+        l.blockerLook = [](int zone) { return zone == 8 ? std::string("blocker_4") : ""; };
+        l.blockerSheetsLoaded = [this] { return counts.blocker > 0; };
+        l.blockerLoadSheets = [this](const std::string& look) {
+            ++counts.blocker;
+            std::vector<ql::SheetSource> list{ql::SheetSource::record("res.blockers." + look)};
+            counts.blockerSheets =
+                std::make_shared<ql::sheetList>(ql::R().ih->collectSheets("res.blockers", list));
+        };
+        l.blockerClearSheets = [this] {
+            if (!blockerStands) {
+                counts.blocker = 0;
+                counts.blockerSheets.reset();
+            }
+        };
+        l.blockerSheets = [this] { return counts.blockerSheets.get(); };
+        l.appenTreeSheets = [this](const std::string& t) { ++counts.tree[t]; };
+        l.removeTreeSheets = [this](const std::string& t) { --counts.tree[t]; };
+        l.createTree = [](eng::Group& g, const std::string&, int, int) {
+            eng::newRect(&g, -40, -160, 80, 160);
+        };
+        l.createTreeBuddy = [this](const Json&, eng::Group& g) -> eng::ObjectPtr {
+            ++buddies;
+            return eng::newRect(&g, 0, 0, 40, 40);
+        };
+        l.removeTreeBuddy = [this](const Json&, const eng::ObjectPtr&) { --buddies; };
+        l.flyRuby = [this](const ql::TokenFlight& f) { flights.push_back(f); };
+        l.random = [](int lo, int) { return lo; };
+        return l;
+    }
+    Json& settings() { return ql::R().GD->settings; }
+    void openIt() {
+        ql::R().watchdog->appendStart(ql::controlwidget::entry("map"));
+        ASSERT_TRUE(map->isOpen());
+    }
+    const ql::wgt_map::Drawn* row(int n) const {
+        for (const auto& d : map->drawn())
+            if (d.row.number == n) return &d;
+        return nullptr;
+    }
+    // A long journey: zones of alternating sides, with passed zones that have buddies.
+    void longJourney() {
+        settings()["list_tpfones"] = Json::array({1, 8, 13, 17, 14, 23, 10, 11, 16, 12});
+        settings()["next_fones"] = Json::array({19, 3, 5, 4, 6, 9, 7, 18, 15, 20, 21, 22, 24});
+        settings()["layer"]["tree_count"] = 85;
+        Json twb = Json::object();
+        for (int n = 1; n <= 8; ++n)
+            twb[std::to_string(n)] = {
+                {"type", "pok1"},
+                {"level", 3},
+                {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
+                {"tree_level", 2 + n % 3}};
+        settings()["map"]["tree_with_buddy"] = twb;
+    }
+    void flick(double fromY, double toY, double ms) {
+        const double t0 = engine->clock().millis();
+        map->touchBegan(fromY, t0);
+        map->touchMoved(toY);
+        map->follow(t0);
+        map->touchEnded(t0 + ms);
+    }
+
+    eng::ScopedLogCapture quiet;
+    std::filesystem::path docs = testsupport::freshDir("world_map", ".documents");
+    std::unique_ptr<eng::Engine> engine;
+    ql::RegistryScope reg;
+    eng::GroupPtr layer;
+    std::shared_ptr<ql::wgt_map> map;
+    SheetCounts counts;
+    bool blockerStands = false;
+    int buddies = 0;
+    std::vector<ql::TokenFlight> flights;
+};
+
+}  // namespace
+
+// A new game with the default settings and no blocker: zone 1 with points 3 to 5 done, the
+// marker on 6, no ninth point and the coming blocker of zone 8; zone 8 fogged; the coming zones
+// as hidden rows; the first opening starts at the bottom and pops the points in one by one.
+TEST_F(WorldMap, ANewGameShowsTheFirstZonesAndTheComingOnes) {
+    openIt();
+    EXPECT_EQ(map->shownIds(), (std::vector<int>{1, 8}));
+    EXPECT_EQ(map->reached(), 5);
+    EXPECT_EQ(map->offset(), 0);
+    EXPECT_EQ(map->maximum(), 1);
+    EXPECT_EQ(settings()["map"]["last_tree"], 5);
+    const auto* r1 = row(1);
+    ASSERT_TRUE(r1);
+    EXPECT_EQ(r1->row.id, 1);
+    EXPECT_EQ(r1->row.blocker, 8);
+    EXPECT_TRUE(r1->row.big_img);
+    EXPECT_FALSE(r1->points[1] || r1->points[2]) << "row 1 hides its first two points";
+    for (int i = 3; i <= 8; ++i) EXPECT_TRUE(r1->points[static_cast<std::size_t>(i)]) << i;
+    EXPECT_FALSE(r1->points[9]) << "the blocker stands at the ninth point";
+    ASSERT_TRUE(r1->marker);
+    EXPECT_EQ(counts.blocker, 1) << "the look's sheet was loaded for the map";
+    const auto* r2 = row(2);
+    ASSERT_TRUE(r2);
+    EXPECT_EQ(r2->row.id, 8);
+    EXPECT_TRUE(r2->row.close);
+    EXPECT_TRUE(map->fogVisible());
+    std::vector<int> hidden;
+    for (int n = 3; n <= 6; ++n) {
+        ASSERT_TRUE(row(n)) << n;
+        EXPECT_TRUE(row(n)->row.close);
+        hidden.push_back(row(n)->row.di.value_or(0));
+        EXPECT_EQ(row(n)->row.level, n - 2);
+    }
+    EXPECT_EQ(hidden, (std::vector<int>{13, 17, 14, 23}));
+
+    // The seen chain: one point every 200 ms until R + 1.
+    EXPECT_EQ(map->seen(), 0);
+    engine->runFor(650);
+    EXPECT_EQ(map->seen(), 3);
+    engine->runFor(1000);
+    EXPECT_EQ(map->seen(), 6);
+
+    // Closing gives the blocker's sheet back and deletes the entry; the back key falls back.
+    map->close();
+    EXPECT_FALSE(map->isOpen());
+    EXPECT_EQ(counts.blocker, 0);
+    EXPECT_FALSE(ql::R().onKeyBack);
+    EXPECT_FALSE(ql::R().watchdog->checkWgtToList("map"));
+}
+
+// With the first blocker standing the zone behind it is fogged, the blocker stands at point 9 and
+// no marker is drawn; a second opening with no new tree pops nothing in.
+TEST_F(WorldMap, AStandingBlockerAndASecondOpening) {
+    blockerStands = true;
+    settings()["list_tpfones"] = Json::array({1, 8});
+    settings()["next_fones"] = Json::array({13, 17, 14, 23});
+    settings()["blocker"] = {{"hp", 10}};
+    settings()["layer"]["tree_count"] = 6;
+    openIt();
+    EXPECT_EQ(map->shownIds(), (std::vector<int>{1, 8}));
+    const auto* r1 = row(1);
+    ASSERT_TRUE(r1);
+    for (int i = 3; i <= 8; ++i) EXPECT_TRUE(r1->points[static_cast<std::size_t>(i)]) << i;
+    EXPECT_FALSE(r1->marker);
+    EXPECT_EQ(row(2)->row.id, 8);
+    EXPECT_TRUE(row(2)->row.close);
+    ql::R().onKeyBack();  // the back key closes it
+    EXPECT_FALSE(map->isOpen());
+    EXPECT_EQ(counts.blocker, 1) << "kept while the blocker stands";
+
+    openIt();
+    EXPECT_EQ(map->seen(), 8) << "nothing new to pop in";
+    map->close();
+}
+
+// Opening and closing the map 100 times, and scrolling rows in and out of range, leaves every
+// sheet count where it was, and no buddy behind.
+TEST_F(WorldMap, SheetUsesAreGivenBack) {
+    longJourney();
+    const SheetCounts before = counts;
+    for (int i = 0; i < 100; ++i) {
+        openIt();
+        if (i == 0) {
+            int trees = 0;
+            for (const auto& d : map->drawn()) trees += d.treeType.empty() ? 0 : 1;
+            EXPECT_GT(trees, 0) << "the fixture draws trees";
+            int uses = 0;
+            for (auto& [k, v] : counts.tree) uses += v;
+            EXPECT_EQ(uses, trees) << "one use per drawn tree";
+        }
+        map->close();
+    }
+    EXPECT_TRUE(counts == before);
+    EXPECT_EQ(buddies, 0);
+
+    // Scrolling: the uses follow the drawn rows.
+    openIt();
+    for (int step = 0; step < 30; ++step) {
+        flick(500, step < 15 ? 700 : 300, 400);
+        engine->runFor(700);
+        int trees = 0;
+        for (const auto& d : map->drawn()) trees += d.treeType.empty() ? 0 : 1;
+        int uses = 0;
+        for (auto& [k, v] : counts.tree) uses += v;
+        ASSERT_EQ(uses, trees) << step;
+        ASSERT_EQ(buddies, trees) << step;
+    }
+    map->close();
+    EXPECT_TRUE(counts == before);
+    EXPECT_EQ(buddies, 0);
+}
+
+// The glide: a short touch gets none; a touch of 0 ms gets none instead of an endless one; a
+// quick flick glides 1000 x distance / time in 1000 ms, cut at the ends; a slow drag 40 in 600 ms.
+TEST_F(WorldMap, ScrollingAndGliding) {
+    longJourney();
+    openIt();
+    const double max = map->maximum();
+    ASSERT_GT(max, 2000);
+    map->touchBegan(500, 0);
+    map->touchMoved(510);
+    map->follow(0);
+    map->touchEnded(100);
+    EXPECT_FALSE(map->gliding());
+
+    const double start = map->offset();
+    const double t0 = engine->clock().millis();
+    map->touchBegan(300, t0);
+    map->touchMoved(500);
+    map->follow(t0);
+    map->touchEnded(t0);  // 0 ms
+    EXPECT_FALSE(map->gliding());
+    EXPECT_TRUE(std::isfinite(map->offset()));
+    EXPECT_NEAR(map->offset(), std::min(start + 200, max), 1e-9);
+
+    map->touchBegan(300, 0);
+    map->touchMoved(400);
+    map->follow(0);
+    const double at = map->offset();
+    map->touchEnded(50);  // 100 in 50 ms: 2000
+    ASSERT_TRUE(map->gliding());
+    EXPECT_NEAR(map->glideTarget(), std::min(at + 2000, max), 1e-9);
+    EXPECT_EQ(map->glideMs(), 1000);
+    engine->runFor(1100);
+    EXPECT_FALSE(map->gliding());
+    EXPECT_NEAR(map->offset(), std::min(at + 2000, max), 1e-9);
+
+    map->touchBegan(300, 0);
+    map->touchMoved(200);
+    map->follow(0);
+    const double here = map->offset();
+    map->touchEnded(500);  // slow
+    EXPECT_NEAR(map->glideTarget(), std::max(0.0, here - 40), 1e-9);
+    EXPECT_EQ(map->glideMs(), 600);
+    engine->runFor(700);
+
+    // Never beyond the ends.
+    flick(0, 5000, 10);
+    engine->runFor(1100);
+    EXPECT_LE(map->offset(), max);
+    flick(5000, 0, 10);
+    engine->runFor(1100);
+    EXPECT_GE(map->offset(), 0);
+    map->close();
+}
+
+// A cleared blocker's box gives 5 rubies once and is gone for good, also from the settings.
+TEST_F(WorldMap, RewardBoxClaimedOnce) {
+    settings()["list_tpfones"] = Json::array({1, 8, 13});
+    settings()["next_fones"] = Json::array({17, 14, 23});
+    settings()["layer"]["tree_count"] = 18;
+    settings()["map"]["reward_after_blocker"] = {{"1", true}};
+    openIt();
+    ASSERT_TRUE(row(1) && row(1)->box);
+    EXPECT_TRUE(map->claimBox(1));
+    EXPECT_FALSE(map->claimBox(1));
+    ASSERT_EQ(flights.size(), 1u);
+    EXPECT_EQ(flights[0].count, 5);
+    EXPECT_EQ(flights[0].value, 1);
+    EXPECT_FALSE(settings()["map"]["reward_after_blocker"].contains("1"));
+    map->close();
+    openIt();
+    EXPECT_FALSE(row(1)->box);
+    map->close();
+}
+
+// Landmarks: row 1 always, and never two within 4 rows.
+TEST_F(WorldMap, LandmarkRowsAreApart) {
+    settings()["list_tpfones"] = Json::array({1, 3, 10, 11, 12, 16, 18, 19, 23, 3, 10, 11, 12});
+    openIt();
+    const auto& rows = map->landmarkRows();
+    ASSERT_TRUE(rows.count(1));
+    int prev = -100;
+    for (int n : rows) {
+        EXPECT_GE(n - prev, 4) << n;
+        prev = n;
+    }
+    EXPECT_EQ(rows, (std::set<int>{1, 5, 9, 13}));
+    map->close();
+}
+
+TEST_F(WorldMap, Picture) {
+    settings()["list_tpfones"] = Json::array({1, 8, 13});
+    settings()["next_fones"] = Json::array({17, 14, 23});
+    settings()["layer"]["tree_count"] = 15;
+    settings()["map"]["last_tree"] = 17;
+    settings()["map"]["reward_after_blocker"] = {{"1", true}};
+    openIt();
+    engine->runFor(500);
+    auto dir = std::filesystem::path(QL_TEST_TMP) / "map";
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / "world_map.png").string();
+    ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    std::cout << "picture: " << path << "\n";
+    map->close();
+}

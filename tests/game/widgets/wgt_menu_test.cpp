@@ -1,0 +1,152 @@
+#include "game/widgets/wgt_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "engine/services/rate.h"
+#include "game/globdata.h"
+#include "game/loaderscreen.h"
+#include "game/main.h"
+#include "game/ql.h"
+#include "game/sfx.h"
+#include "game/watchdog.h"
+#include "game/widgets/wgt_settings.h"
+#include "support/testdir.h"
+
+namespace {
+
+using eng::Json;
+
+class MainMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<eng::Engine>(
+            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
+        ql::start(*engine);
+        ql::clean_scene();
+        ql::R().sfx->loadSounds(ql::sfx::catalogue());
+        if (ql::R().loaderscreen) ql::R().loaderscreen->hide();
+        layer = eng::newGroup(&engine->stage());
+        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        menu = ql::R().controlwidget->get<ql::wgt_menu>("menu");
+        ASSERT_TRUE(menu);
+        menu->bind({.hintController = [this] { ++hints; },
+                    .socialLogin =
+                        [this](std::function<void()> ok, std::function<void()> fail) {
+                            ++logins;
+                            onOk = std::move(ok);
+                            onFail = std::move(fail);
+                        },
+                    .showFriends =
+                        [this] {
+                            ++friends;
+                            ql::R().watchdog->delete_("fb_friends");
+                        },
+                    .spinnerShow = [this] { spinner = true; },
+                    .spinnerHide = [this] { spinner = false; }});
+    }
+    void TearDown() override {
+        menu.reset();
+        ql::R() = ql::QL{};
+        engine.reset();
+    }
+    void openIt() {
+        ql::R().watchdog->appendStart(ql::controlwidget::entry("mainmenu"));
+        ASSERT_TRUE(menu->isOpen());
+        engine->runFor(600);
+    }
+
+    eng::ScopedLogCapture quiet;
+    std::filesystem::path docs = testsupport::freshDir("main_menu", ".documents");
+    std::unique_ptr<eng::Engine> engine;
+    ql::RegistryScope reg;
+    eng::GroupPtr layer;
+    std::shared_ptr<ql::wgt_menu> menu;
+    int hints = 0, logins = 0, friends = 0;
+    bool spinner = false;
+    std::function<void()> onOk, onFail;
+};
+
+}  // namespace
+
+// The settings row closes the menu and opens the settings at once, without the queue's pause.
+TEST_F(MainMenu, SettingsRowOpensTheSettingsAtOnce) {
+    openIt();
+    EXPECT_EQ(hints, 1);
+    ASSERT_TRUE(menu->row("settings") && menu->row("membership"));
+    EXPECT_FALSE(ql::getPressButton(*menu->row("membership"))) << "a label, not a button";
+    menu->pressSettings();
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_FALSE(ql::R().watchdog->checkWgtToList("mainmenu"));
+    auto settings = ql::R().controlwidget->get<ql::wgt_settings>("settings");
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isOpen());
+}
+
+// The rate row closes the menu and asks the store's pop-up for the app.
+TEST_F(MainMenu, RateRowOpensTheStorePopup) {
+    auto* rate = dynamic_cast<eng::ScriptedRate*>(&engine->device().ratePopup());
+    ASSERT_TRUE(rate);
+    openIt();
+    menu->pressRate();
+    EXPECT_FALSE(menu->isOpen());
+    ASSERT_EQ(rate->requests.size(), 1u);
+    EXPECT_EQ(rate->requests[0].stores, (std::vector<std::string>{"google", "amazon", "apple"}));
+}
+
+// Not logged in: a failed login leaves the menu open with the spinner gone; a successful one
+// closes it and opens the leaderboard; logged in, the row opens the leaderboard straight away.
+TEST_F(MainMenu, SocialRowLogsInFirst) {
+    openIt();
+    EXPECT_FALSE(menu->loggedIn());
+    menu->pressSocial();
+    EXPECT_TRUE(spinner);
+    ASSERT_EQ(logins, 1);
+    onFail();
+    EXPECT_FALSE(spinner);
+    EXPECT_TRUE(menu->isOpen());
+
+    menu->pressSocial();
+    ql::R().GD->settings["facebook"]["player_data"]["id"] = "12345";
+    onOk();
+    EXPECT_FALSE(spinner);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(friends, 1);
+
+    openIt();
+    EXPECT_TRUE(menu->loggedIn());
+    menu->pressSocial();
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(friends, 2);
+}
+
+TEST_F(MainMenu, Picture) {
+    openIt();
+    auto dir = std::filesystem::path(QL_TEST_TMP) / "menu";
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / "main_menu.png").string();
+    ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    std::cout << "picture: " << path << "\n";
+}
+
+// The developer window has the menu's look and its four rows; nothing opens it.
+TEST_F(MainMenu, TheTestWindow) {
+    EXPECT_FALSE(ql::controlwidget::rowOfId("test_menu"));
+    auto test = std::make_shared<ql::wgt_test_menu>();
+    test->init({.sheets = ql::R().loadsheets, .group = layer});
+    int invites = 0;
+    test->bind(
+        {.socialLogin = [this](auto, auto) { ++logins; }, .invite = [&invites] { ++invites; }});
+    test->show();
+    EXPECT_TRUE(test->isOpen());
+    for (const auto& c : ql::wgt_test_menu::captions()) test->press(c);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(invites, 1);
+}
