@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/io/files.h"
@@ -37,20 +38,22 @@ bool near(const Rgb& a, const Rgb& b) {
 }  // namespace
 
 // The game as a player starts it, headless: five seconds on a fresh documents folder pass the
-// loading picture and the loading scene and end on the main scene, with both save files (and
-// their backups) written.
+// loading picture, the loading scene and the first-start intro (left with a tap, as a player
+// does) and end on the main scene, with both save files (and their backups) written.
 TEST(Launch, FiveSecondsHeadlessPassTheLoadingPictureAndEndOnTheMainScene) {
     const auto dir = preludetest::freshDir();
     const auto docs = dir / "documents";
     const auto shot = dir / "shot.png";
+    // The intro is up about 3.1 s in; its tap leaves for the main scene a second later.
+    const auto tap = dir / "tap.txt";
+    std::ofstream(tap) << "3500 touch began 384 568\n3550 touch ended 384 568\n";
     const std::string cmd = std::string("'") + QL_QUELLORN_BIN +
                             "' --headless --seconds 5 --screenshot '" + shot.string() +
-                            "' --documents '" + docs.string() + "' > '" +
-                            (dir / "log.txt").string() + "' 2>&1";
+                            "' --documents '" + docs.string() + "' --script '" + tap.string() +
+                            "' > '" + (dir / "log.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << eng::readText(dir / "log.txt").value_or("");
     const auto log = eng::readText(dir / "log.txt").value_or("");
     EXPECT_NE(log.find("start-up: 16"), std::string::npos);
-    EXPECT_NE(log.find("going to the main scene"), std::string::npos) << "no intro in this build";
     EXPECT_NE(log.find("yasli: session start"), std::string::npos);
 
     const Rgb purple{83, 0, 92};

@@ -45,7 +45,10 @@ TEST(Kill, AHundredKillsLoseNoFileAndPayAtMostThirtySecondsTwice) {
         SCOPED_TRACE("run " + std::to_string(run));
         const int64_t clock = kFirstClock + run * kGap;
         const auto logFile = dir / ("run" + std::to_string(run) + ".log");
-        Game game(docs, logFile, {"--clock", std::to_string(clock), "--seconds", "100000"});
+        // The first run leaves the first-start intro with a tap; later ones never see it.
+        std::vector<std::string> args = {"--clock", std::to_string(clock), "--seconds", "100000"};
+        if (run == 0) args.insert(args.end(), {"--script", introTapScript(dir).string()});
+        Game game(docs, logFile, args);
         ASSERT_TRUE(game.started());
 
         // Play begins once the scene has recorded this run's moment (the time away is paid).

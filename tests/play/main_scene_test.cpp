@@ -47,7 +47,8 @@ TEST(MainScene, AFreshStartShowsTheOldestStripsWithTheFirstPlanInFront) {
     const auto dir = freshDir();
     const auto shot = dir / "shot.png";
     Game game(dir / "documents", dir / "log.txt",
-              {"--clock", std::to_string(kClock), "--seconds", "6", "--screenshot", shot.string()});
+              {"--clock", std::to_string(kClock), "--seconds", "6", "--screenshot", shot.string(),
+               "--script", introTapScript(dir).string()});
     ASSERT_TRUE(game.started());
     const int status = game.wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.log();
@@ -77,8 +78,7 @@ TEST(MainScene, AFreshStartShowsTheOldestStripsWithTheFirstPlanInFront) {
 // long before its time limit with the moment of the key in its save.
 TEST(MainScene, TheBackKeyEndsTheGameAndSavesFirst) {
     const auto dir = freshDir();
-    const auto script = dir / "back.txt";
-    std::ofstream(script) << "9000 key back\n";
+    const auto script = introTapScript(dir, "9000 key back\n");
     Game game(dir / "documents", dir / "log.txt",
               {"--clock", std::to_string(kClock), "--seconds", "600", "--script", script.string()});
     ASSERT_TRUE(game.started());

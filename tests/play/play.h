@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ extern char** environ;
 namespace playtest {
 
 inline std::filesystem::path freshDir() { return testsupport::freshDir("play"); }
+
+// A fresh game plays the first-start intro until a tap; the intro is up about 3.1 s in, and its
+// tap leaves for the main scene a second later. `more` follows in the same script.
+inline std::filesystem::path introTapScript(const std::filesystem::path& dir,
+                                            const std::string& more = "") {
+    const auto file = dir / "intro_tap.txt";
+    std::ofstream(file) << "3500 touch began 384 568\n3550 touch ended 384 568\n" << more;
+    return file;
+}
 
 // One run of `quellorn --headless`, its output in `log`.
 class Game {
