@@ -1,3 +1,6 @@
+#include "game/gdpr/network_check.h"
+#include "game/pushcontrol.h"
+#include "game/smart_finger.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_map.h"
@@ -11,13 +14,35 @@
 
 namespace ql {
 
+namespace {
+
+// The settings window reaches the reminders, the hints and the game server of the registry.
+std::shared_ptr<widgetModule> settingsWindow() {
+    auto w = std::make_shared<wgt_settings>();
+    SettingsWindowLinks links;
+    links.remindersSettings = [] {
+        if (auto& push = R().pushcontrol) push->settings();
+    };
+    links.hintController = [] {
+        if (auto& hints = R().smart_finger) hints->controller();
+    };
+    links.serverReachable = [] { return R().nw && R().nw->isReachable(); };
+    links.openTerms = [] {
+        if (auto& nw = R().nw) nw->open_url_to_browser();
+    };
+    w->bind(std::move(links));
+    return w;
+}
+
+}  // namespace
+
 std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
     static std::map<std::string, Factory> known = {
         {"store", [] { return std::make_shared<wgt_shop>(); }},
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
         {"map", [] { return std::make_shared<wgt_map>(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
-        {"settings", [] { return std::make_shared<wgt_settings>(); }},
+        {"settings", [] { return settingsWindow(); }},
     };
     return known;
 }
