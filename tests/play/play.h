@@ -35,7 +35,7 @@ inline std::filesystem::path freshDir() { return testsupport::freshDir("play"); 
 // tap leaves for the main scene a second later. `more` follows in the same script.
 inline std::filesystem::path introTapScript(const std::filesystem::path& dir,
                                             const std::string& more = "") {
-    const auto file = dir / "intro_tap.txt";
+    auto file = dir / "intro_tap.txt";
     std::ofstream(file) << "3500 touch began 384 568\n3550 touch ended 384 568\n" << more;
     return file;
 }
