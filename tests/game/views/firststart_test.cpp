@@ -162,8 +162,8 @@ TEST_F(Intro, TheAlternativeIntroStepsOnTaps) {
     EXPECT_EQ(c->picture(), "pic_2");
     c->tap();
     EXPECT_EQ(c->picture(), "pic_3");
-    c->tap();
-    EXPECT_TRUE(c->left());
+    c->tap();  // leaving replaces the scene, so `c` is gone after this
+    EXPECT_NE(engine->scenes().currentName(), ql::city::kName);
     engine->runFor(3000);
     EXPECT_EQ(engine->scenes().currentName(), "views.yasli");
 }
