@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/services/device.h"
 #include "game/adsapi.h"
+#include "game/adsoffers.h"
 #include "game/pushevent.h"
 #include "game/smart_finger.h"
 #include "game/watchdog.h"
@@ -319,4 +320,38 @@ TEST_F(Adverts, AShowWorksTheRegistrysServicesWhenNoLinkIsSet) {
     r.watchdog.reset();
     r.smart_finger.reset();
     r.adsapi.reset();
+}
+
+// The field's offers (the gift box, the free-ruby button) stand on this module: each request hears
+// once whether its video ran to its end, also when it was closed early (which pays nothing and
+// calls neither of the module's callbacks) or failed; a second request while one shows is refused.
+TEST_F(Adverts, TheFieldsOffersHearOnceWhetherTheVideoRanToItsEnd) {
+    struct Case {
+        const char* name;
+        std::optional<ScriptedAdverts::Plan> plan;
+        bool watched;
+    };
+    for (const Case& c : {Case{"played to its end", std::nullopt, true},
+                          Case{"closed early", ScriptedAdverts::Plan::CloseEarly, false},
+                          Case{"nothing on screen", ScriptedAdverts::Plan::Fail, false}}) {
+        SCOPED_TRACE(c.name);
+        makeAds();
+        ql::R().adsapi = ads;
+        // A fresh module over the service started in the first case: told its start and its load.
+        ads->init();
+        ads->onEvent({eng::AdEvent::Started, eng::AdKind::Rewarded, {}});
+        ads->onEvent({eng::AdEvent::Loaded, eng::AdKind::Rewarded, {}});
+        e.runFor(50);
+        auto offers = ql::deviceAdsOffers();
+        ASSERT_TRUE(offers->isLoad("reward"));
+        if (c.plan) service().plan(*c.plan);
+        std::vector<bool> answers, second;
+        offers->showReward("box", [&](bool w) { answers.push_back(w); });
+        offers->showReward("box", [&](bool w) { second.push_back(w); });
+        e.runFor(30000);
+        EXPECT_THAT(answers, ElementsAre(c.watched));
+        EXPECT_THAT(second, ElementsAre(false)) << "refused while the first one shows";
+        EXPECT_TRUE(ads->adsObjects.empty()) << "no helper left among the offers";
+    }
+    ql::R().adsapi.reset();
 }
