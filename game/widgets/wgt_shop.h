@@ -106,6 +106,8 @@ public:
     bool upgradeForCandy(shopEggCell& cell);
     bool upgradeForRuby(shopEggCell& cell);
     bool buyPack(shopEggCell& cell);
+    // After either upgrade is paid: the level, the row, the prices, the sound and the reports.
+    void upgraded(shopEggCell& cell, int level, const std::string& currency);
 
     std::shared_ptr<shopEggCell> cellOf(const std::string& egg) const;
 

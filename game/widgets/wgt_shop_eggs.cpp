@@ -584,16 +584,22 @@ bool shopEggsPanel::upgradeForCandy(shopEggCell& cell) {
                     {{"level", L}, {"priceCandy", price}});
     money->sub_bobs(price);
     shop->bounceCandy();
+    upgraded(cell, L, "candy");
+    return true;
+}
+
+void shopEggsPanel::upgraded(shopEggCell& cell, int level, const std::string& currency) {
+    constdata& cd = *R().constdata;
     cd.appendLevelEgg(cell.pipType);
     cellUpdate(cell, true);
     shop->checkPrice(true);
     const PokType* t = cd.findPokType(cell.pipType);
     if (t && R().statepanel) R().statepanel->addLevel(t->color);
     shop->sound("purchase");
-    const std::string tail = localName(cell.egg) + "_" + std::to_string(L + 1);
-    R().designAnalytics.logDesign({{"eventId", "Spend:candy:update_egg:" + tail}});
-    R().analyticsLog.logEvent("shop_buy_candy_updateEgg_" + tail, {{"content_type", ""}});
-    return true;
+    const std::string tail = localName(cell.egg) + "_" + std::to_string(level + 1);
+    R().designAnalytics.logDesign({{"eventId", "Spend:" + currency + ":update_egg:" + tail}});
+    R().analyticsLog.logEvent("shop_buy_" + currency + "_updateEgg_" + tail,
+                              {{"content_type", ""}});
 }
 
 bool shopEggsPanel::upgradeForRuby(shopEggCell& cell) {
@@ -605,15 +611,7 @@ bool shopEggsPanel::upgradeForRuby(shopEggCell& cell) {
                     {{"level", L}, {"priceRuby", cell._ruby}});
     money->sub_rubies(cell._ruby);
     shop->bounceRuby();
-    cd.appendLevelEgg(cell.pipType);
-    cellUpdate(cell, true);
-    shop->checkPrice(true);
-    const PokType* t = cd.findPokType(cell.pipType);
-    if (t && R().statepanel) R().statepanel->addLevel(t->color);
-    shop->sound("purchase");
-    const std::string tail = localName(cell.egg) + "_" + std::to_string(L + 1);
-    R().designAnalytics.logDesign({{"eventId", "Spend:ruby:update_egg:" + tail}});
-    R().analyticsLog.logEvent("shop_buy_ruby_updateEgg_" + tail, {{"content_type", ""}});
+    upgraded(cell, L, "ruby");
     return true;
 }
 

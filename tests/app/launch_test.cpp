@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/io/files.h"
+#include "support/intro_tap.h"
 #include "support/prelude_fixture.h"
 
 namespace {
@@ -44,9 +44,7 @@ TEST(Launch, FiveSecondsHeadlessPassTheLoadingPictureAndEndOnTheMainScene) {
     const auto dir = preludetest::freshDir();
     const auto docs = dir / "documents";
     const auto shot = dir / "shot.png";
-    // The intro is up about 3.1 s in; its tap leaves for the main scene a second later.
-    const auto tap = dir / "tap.txt";
-    std::ofstream(tap) << "3500 touch began 384 568\n3550 touch ended 384 568\n";
+    const auto tap = playtest::introTapScript(dir);
     const std::string cmd = std::string("'") + QL_QUELLORN_BIN +
                             "' --headless --seconds 5 --screenshot '" + shot.string() +
                             "' --documents '" + docs.string() + "' --script '" + tap.string() +

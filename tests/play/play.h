@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/intro_tap.h"
 #include "support/testdir.h"
 
 #include <fcntl.h>
@@ -30,15 +31,6 @@ extern char** environ;
 namespace playtest {
 
 inline std::filesystem::path freshDir() { return testsupport::freshDir("play"); }
-
-// A fresh game plays the first-start intro until a tap; the intro is up about 3.1 s in, and its
-// tap leaves for the main scene a second later. `more` follows in the same script.
-inline std::filesystem::path introTapScript(const std::filesystem::path& dir,
-                                            const std::string& more = "") {
-    auto file = dir / "intro_tap.txt";
-    std::ofstream(file) << "3500 touch began 384 568\n3550 touch ended 384 568\n" << more;
-    return file;
-}
 
 // One run of `quellorn --headless`, its output in `log`.
 class Game {
