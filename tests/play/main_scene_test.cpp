@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <fstream>
 
 #include "play.h"
+#include "support/png_reader.h"
 
 using namespace playtest;
 
@@ -19,17 +17,8 @@ struct Rgb {
 };
 
 Rgb pixelAt(const std::string& png, int x, int y) {
-    Rgb out;
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    if (!raw) return out;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (s && x >= 0 && y >= 0 && x < s->w && y < s->h) {
-        const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-        out = {p[0], p[1], p[2]};
-    }
-    if (s) SDL_FreeSurface(s);
-    return out;
+    const auto c = testpng::Png(png).at(x, y);
+    return {c[0], c[1], c[2]};
 }
 
 // Within the light of the weather's rays.
