@@ -188,15 +188,18 @@ eng::Json controlbuddy::getSaveListBuddy() const {
     return list;
 }
 
+void controlbuddy::dropBubble(buddy& b) {
+    if (!b.bubble) return;
+    if (bubblebuddy)
+        bubblebuddy->destroy(b.bubble);
+    else if (b.bubble->group)
+        b.bubble->group->removeSelf();
+    b.bubble.reset();
+}
+
 void controlbuddy::destroy(const buddyPtr& b) {
     if (!b) return;
-    if (b->bubble) {
-        if (bubblebuddy)
-            bubblebuddy->destroy(b->bubble);
-        else if (b->bubble->group)
-            b->bubble->group->removeSelf();
-        b->bubble.reset();
-    }
+    dropBubble(*b);
     b->removeGroup();
     if (b->timercontrol) b->timercontrol->dispose();
     b->move_to.reset();
@@ -224,13 +227,7 @@ void controlbuddy::destroy(const buddyPtr& b) {
 
 void controlbuddy::destroyFromControl(const buddyPtr& b) {
     if (!b) return;
-    if (b->bubble) {
-        if (bubblebuddy)
-            bubblebuddy->destroy(b->bubble);
-        else if (b->bubble->group)
-            b->bubble->group->removeSelf();
-        b->bubble.reset();
-    }
+    dropBubble(*b);
     if (b->timercontrol) b->timercontrol->dispose();
     eraseOne(listbuddys, b.get());
     if (auto fx = std::move(b->fxlvlupanimpok)) {

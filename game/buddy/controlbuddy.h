@@ -160,6 +160,8 @@ public:
     std::optional<eng::Point> randomFreePoint();
 
 private:
+    // A buddy's wish bubble taken off the stage and forgotten.
+    void dropBubble(buddy& b);
     void checkwork(const buddyPtr& b);
     void completeBuddy(const buddyPtr& b);
     void armSpeedPoll();
