@@ -3,8 +3,10 @@
 #include "game/smart_finger.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
+#include "game/widgets/wgt_missions.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
 
@@ -43,6 +45,8 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"map", [] { return std::make_shared<wgt_map>(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
+        {"missions", [] { return std::make_shared<wgt_missions>(); }},
+        {"congrat_mission", [] { return std::make_shared<wgt_congrat_mission>(); }},
     };
     return known;
 }
