@@ -11,7 +11,6 @@
 namespace ql {
 
 using eng::Json;
-using eng::Point;
 
 namespace {
 
@@ -71,7 +70,7 @@ int hint_catalogue::tutorialStep() {
 
 int hint_catalogue::buddiesAlive() { return static_cast<int>(scene_->buddies().size()); }
 
-std::vector<Point> hint_catalogue::stripCurve(double x) {
+std::vector<eng::Point> hint_catalogue::stripCurve(double x) {
     const HintScreen s = scene_->screen();
     return {{x, s.bottom - 214}, {x, s.bottom - 564}, {s.centreX, s.bottom - 614}};
 }

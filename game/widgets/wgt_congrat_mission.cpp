@@ -48,7 +48,7 @@ std::shared_ptr<eng::Image> placeAt(const std::string& frame, const sheetList& s
 }  // namespace
 
 missions* wgt_congrat_mission::src() const {
-    if (links_.missions) return links_.missions();
+    if (links_.source) return links_.source();
     return R().missions.get();
 }
 

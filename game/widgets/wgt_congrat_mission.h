@@ -19,7 +19,7 @@ class pressButton;
 class shopGrants;
 
 struct CongratMissionLinks {
-    std::function<missions*()> missions;
+    std::function<::ql::missions*()> source;
     std::function<void(const std::string& track, double value)> checkActiveAchievement;
     std::function<shopGrants*()> grants;
     std::function<void()> hideAlarm;  // the missions button's badge

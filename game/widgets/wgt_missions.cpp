@@ -94,7 +94,7 @@ Json* MissionBinding::find(Json& saved) const {
 // ---------------------------------------------------------------- links
 
 missions* wgt_missions::src() const {
-    if (links_.missions) return links_.missions();
+    if (links_.source) return links_.source();
     return R().missions.get();
 }
 

@@ -25,7 +25,7 @@ class pressButton;
 class missions;
 
 struct MissionsWindowLinks {
-    std::function<missions*()> missions;
+    std::function<::ql::missions*()> source;
     std::shared_ptr<adsOffers> adverts;  // default: the device's adverts
     std::function<std::tm()> localTime;
     std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
