@@ -195,7 +195,7 @@ void wgt_congrat_mission::show(const Json& record, const std::string& kind) {
             placeAt(t->egg + "_menu", sheets, *picture, 0, 0, 0.8);
     }
     auto what = tk::fontText(name, "res/fonts/medium_25.fnt", nameColour, line.get());
-    what->x = lead->width();
+    what->x = lead->width() + 7;  // the trailing space has no width of its own
     const auto lb = line->localBounds();
     line->x = -lb.width() / 2;
     line->y = top + 440;

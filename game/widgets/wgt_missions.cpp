@@ -475,7 +475,7 @@ void wgt_missions::dailyProgress(Row& row) {
     }
     if (auto img = placeAt(icon, sheets, g, 90, 72); img && custom) img->alpha = 0.4;
 
-    auto head = tk::fontText(header(row.record), "res/fonts/medium_25.fnt", {1, 1, 1}, &g);
+    auto head = tk::fontText(header(row.record), "res/fonts/medium_23.fnt", {1, 1, 1}, &g);
     head->x = 178;
     head->y = 18;
     auto line = eng::newGroup(&g);
@@ -501,19 +501,21 @@ void wgt_missions::dailyProgress(Row& row) {
                                {1, 1, 1}, line.get());
     amount->x = x;
 
-    // The advert skip.
+    // The advert skip: the play icon with the step (or "NO ADS") under it, on one button.
     auto content = eng::newGroup();
     row.skipIcon = tk::ih().findInSheets("playicon", sheets, 0, 0, content.get());
     if (row.skipIcon) {
         row.skipIcon->xScale = row.skipIcon->yScale = 0.75;
         row.skipIcon->x = -row.skipIcon->width() * 0.75 / 2;
     }
+    row.skipText = tk::fontText("+0", "res/fonts/bold_20.fnt", {1, 1, 1}, content.get());
+    row.skipText->x = -row.skipText->width() / 2;
+    row.skipText->y = row.skipIcon ? row.skipIcon->height() * 0.75 : 0;
     auto button = getButtonGround({.content = content, .width = 100});
     g.insert(button);
     button->x = kWidth - 81 - 50;
-    button->y = 48;
+    button->y = 44;
     row.skip = button;
-    row.skipText = tk::fontText("", "res/fonts/bold_20.fnt", {1, 1, 1}, &g);
     const int slot = row.binding.slot;
     std::weak_ptr<widgetModule> self = weak_from_this();
     row.skipPress =
@@ -542,11 +544,8 @@ void wgt_missions::setSkipState(Row& row) {
         row.skipText->setColor(kOrange);
     }
     if (row.skipPress) row.skipPress->disableClick = !ready;
-    const auto b = row.skip->contentBounds();
-    const auto gb = row.group->contentBounds();
-    const double cx = (b.xMin + b.xMax) / 2 - gb.xMin;
-    row.skipText->x = cx - row.skipText->width() / 2;
-    row.skipText->y = 112;
+    // Centred under the icon, so the content stays centred on the button.
+    row.skipText->x = -row.skipText->width() / 2;
 }
 
 void wgt_missions::dailyClaim(Row& row) {
