@@ -613,7 +613,7 @@ bool wgt_missions::skip(int slot) {
     return false;
 }
 
-void wgt_missions::skipDone(MissionBinding binding, double amount) {
+void wgt_missions::skipDone(const MissionBinding& binding, double amount) {
     Json* m = saved();
     // The record the skip was started on; after a new draw it is gone and nothing is credited.
     Json* rec = m ? binding.find(*m) : nullptr;

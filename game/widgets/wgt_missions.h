@@ -107,7 +107,7 @@ private:
     std::shared_ptr<buttonGround> claimButton(Row& row, double width, double y);
     void setSkipState(Row& row);
     void setProgress(Row& row);
-    void skipDone(MissionBinding binding, double amount);
+    void skipDone(const MissionBinding& binding, double amount);
     std::string header(const eng::Json& record) const;
 
     MissionsWindowLinks links_;
