@@ -65,7 +65,8 @@ public:
     std::string dailyCountdown() const;
 
     // A row while the window is open (for the buttons and for tests).
-    struct Row {
+    // The check flags the implicit members of this record-holding row; none of them throws.
+    struct Row {           // NOLINT(bugprone-exception-escape)
         std::string kind;  // "weekly" or "daily"
         std::string look;  // "progress", "claim", "done"
         MissionBinding binding;
