@@ -185,7 +185,8 @@ public:
         auto& h = R().helphand;
         if (!h) return;
         h->set_level_interface(layer);
-        h->traject = graphBezie({.points = controls, .duration = 1.4, .easing = eng::easing::inOutQuint});
+        h->traject =
+            graphBezie({.points = controls, .duration = 1.4, .easing = eng::easing::inOutQuint});
         h->start_move(label);
     }
     void handHide() override {
