@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/timers.h"
 #include "engine/display/geometry.h"
@@ -88,6 +89,12 @@ public:
     void after_open_new_buddy(const TutorialHintParams& params);
     void blocker(const TutorialHintParams& params);
 
+    // Text `key` of the tutorial table for its show time, with its icon at its marker where it
+    // has one (such a text is built only when the board is to show it).
+    void showText(const std::string& key, std::function<void()> end = {});
+    // False when the board took that text last, in the current language.
+    bool isNewText(const std::string& key) const;
+
     // Runs the last hint again with its last parameters (a language change rebuilds its text);
     // false when no hint ran yet.
     bool runLastHint();
@@ -110,6 +117,11 @@ public:
 private:
     void remember(HintOperation op, const TutorialHintParams& params);
     std::shared_ptr<::ql::helphand> hand() const;
+    void layer(std::string_view kind);
+    void tapAt(eng::Point at, bool twice = false);
+    void showAt(eng::Point at);  // placed there, with the double tap
+    void follow(trajectory path);
+    void stopHand();
 
     std::weak_ptr<::ql::interface> hud_;
     std::weak_ptr<::ql::helphand> hand_;
