@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/buddy/spawnbuddy.h"
 #include "game/controlegg.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper_layout.h"
