@@ -366,10 +366,17 @@ void tutorial::break_egg(const TutorialHintParams& params) {
     remember(&tutorial::break_egg, params);
     showText("1");
     layer("game");
-    if (auto egg = params.egg.lock(); egg && egg->group) {
-        const double h = egg->item ? egg->item->height() : 0;
-        showAt({egg->group->x, egg->group->y - h / 2});
+    auto egg = params.egg.lock();
+    auto h = hand();
+    if (!egg || !egg->group || !h || !h->group_hand) return;
+    // The middle of the egg's picture, wherever the egg's group keeps its origin.
+    eng::Point at{egg->group->x, egg->group->y};
+    if (egg->item && egg->item->parent()) {
+        const eng::Bounds b = egg->item->contentBounds();
+        at = {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+        if (auto* layer = h->group_hand->parent()) at = layer->contentToLocal(at.x, at.y);
     }
+    showAt(at);
 }
 
 void tutorial::shop_purjase_food(const TutorialHintParams& params) {

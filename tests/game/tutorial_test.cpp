@@ -393,7 +393,7 @@ TEST_F(Presentation, EachHintPutsTheHandOnItsLayerAndPoint) {
     egg->group = eng::newGroup(gr_game.get());
     egg->group->x = 420;
     egg->group->y = 760;
-    egg->item = ih->findInSheets("tCandy", *tut->tSheets, 0, 0, egg->group.get());  // 35 high
+    egg->item = ih->findInSheets("tCandy", *tut->tSheets, 0, 0, egg->group.get());  // 42 x 35
     const auto v = ql::visibleScreenRect();
     const eng::Point drum{v.xMax - 130, v.yMax - 250};
 
@@ -406,7 +406,7 @@ TEST_F(Presentation, EachHintPutsTheHandOnItsLayerAndPoint) {
         const char* anim;  // the looping animation the hand ends in
     };
     const std::vector<Case> cases = {
-        {"break_egg", [&] { tut->break_egg({.egg = egg}); }, 1500, true, {420, 742.5}, "tap_tap"},
+        {"break_egg", [&] { tut->break_egg({.egg = egg}); }, 1500, true, {441, 777.5}, "tap_tap"},
         {"shop_purjase_food",
          [&] { tut->shop_purjase_food({.x = 120, .y = 1000}); },
          1500,

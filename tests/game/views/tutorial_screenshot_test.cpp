@@ -140,9 +140,21 @@ TEST_F(TutorialPicture, StepFourTheHandLeadsTheBuddyToTheTree) {
     auto b = ql::R().controlbuddy->appendType("pok1");
     ASSERT_TRUE(b);
     b->params.level = 10;
-    b->setPosition(tree->treeImg->x + 200, tree->treeImg->y + 60);
+    b->setPosition(tree->treeImg->x + 300, tree->treeImg->y - 120);
     tut->buddyGrowTree({.step = 2, .buddy = b, .tree = tree->treeImg});
     frames(75);
     ASSERT_TRUE(hud->boardtext->state);
+    // The path runs from above the buddy to the tree's foot, on screen where they stand.
+    auto& hand = *ql::R().helphand;
+    ASSERT_FALSE(hand.traject.empty());
+    const auto* layer = hand.group_hand->parent();
+    const auto end = layer->localToContent(hand.traject.back().x, hand.traject.back().y);
+    const auto foot = tree->treeImg->parent()->localToContent(tree->treeImg->x, tree->treeImg->y);
+    EXPECT_NEAR(end.x, foot.x, 0.5);
+    EXPECT_NEAR(end.y, foot.y, 0.5);
+    const auto start = layer->localToContent(hand.traject.front().x, hand.traject.front().y);
+    const auto at = b->group->parent()->localToContent(b->group->x, b->group->y - 50);
+    EXPECT_NEAR(start.x, at.x, 1);
+    EXPECT_NEAR(start.y, at.y, 1);
     checkBoardAndHand("step4_tree");
 }
