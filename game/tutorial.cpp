@@ -128,6 +128,33 @@ void tutorial::remember(HintOperation op, const TutorialHintParams& params) {
     lastparams = params;
 }
 
+tutorial::HintOperation tutorial::operationNamed(std::string_view name) {
+    static const std::array<std::pair<std::string_view, HintOperation>, 9> kOps{{
+        {"candy_for_tree", &tutorial::candy_for_tree},
+        {"break_egg", &tutorial::break_egg},
+        {"shop_purjase_food", &tutorial::shop_purjase_food},
+        {"throwFoodOnTheField", &tutorial::throwFoodOnTheField},
+        {"buddyGrowTree", &tutorial::buddyGrowTree},
+        {"throwEggsOnTheField", &tutorial::throwEggsOnTheField},
+        {"mini_blocker", &tutorial::mini_blocker},
+        {"after_open_new_buddy", &tutorial::after_open_new_buddy},
+        {"blocker", &tutorial::blocker},
+    }};
+    for (const auto& [n, op] : kOps)
+        if (n == name) return op;
+    return nullptr;
+}
+
+bool tutorial::runHint(std::string_view name, const TutorialHintParams& params) {
+    const HintOperation op = operationNamed(name);
+    if (!op) {
+        eng::log("tutorial: no hint \"" + std::string(name) + "\"");
+        return false;
+    }
+    (this->*op)(params);
+    return true;
+}
+
 bool tutorial::runLastHint() {
     if (!lastvoid) return false;
     const TutorialHintParams params = lastparams;  // the hint records itself again
@@ -298,14 +325,15 @@ bool tutorial::isNewText(const std::string& key) const {
     return !idtext || *idtext != "tutorial_" + key || lang != currentLang();
 }
 
-void tutorial::showText(const std::string& key, std::function<void()> end) {
+void tutorial::showText(const std::string& key, std::function<void()> end,
+                        std::optional<double> ms) {
     const TextRow* row = findText(key);
     if (!row) {
         eng::log("tutorial: no text \"" + key + "\"");
         return;
     }
     TutorialTextParams p{
-        .id = "tutorial_" + key, .time_show = row->ms, .callback_end = std::move(end)};
+        .id = "tutorial_" + key, .time_show = ms.value_or(row->ms), .callback_end = std::move(end)};
     if (row->icon.empty()) {
         p.txt = tutorialText(key);
     } else {

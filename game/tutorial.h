@@ -91,9 +91,16 @@ public:
 
     // Text `key` of the tutorial table for its show time, with its icon at its marker where it
     // has one (such a text is built only when the board is to show it).
-    void showText(const std::string& key, std::function<void()> end = {});
+    // `ms` replaces the table's show time when given.
+    void showText(const std::string& key, std::function<void()> end = {},
+                  std::optional<double> ms = std::nullopt);
     // False when the board took that text last, in the current language.
     bool isNewText(const std::string& key) const;
+
+    // The hint operation of that name ("break_egg", ...); null for a name it does not know.
+    static HintOperation operationNamed(std::string_view name);
+    // Runs the hint of that name; false (logged) for a name it does not know.
+    bool runHint(std::string_view name, const TutorialHintParams& params);
 
     // Runs the last hint again with its last parameters (a language change rebuilds its text);
     // false when no hint ran yet.

@@ -328,6 +328,28 @@ TEST_F(Presentation, TheLastHintRunsAgainInTheNewLanguage) {
     EXPECT_EQ(boardText(), "Tap the trees to collect candies!");
 }
 
+TEST_F(Presentation, HintsRunByNameAndBecomeTheLastHint) {
+    for (const char* name : {"candy_for_tree", "break_egg", "shop_purjase_food",
+                             "throwFoodOnTheField", "buddyGrowTree", "throwEggsOnTheField",
+                             "mini_blocker", "after_open_new_buddy", "blocker"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(tut->runHint(name, {.step = 1, .x = 10, .y = 20}));
+        EXPECT_EQ(tut->lastvoid, ql::tutorial::operationNamed(name));
+        EXPECT_DOUBLE_EQ(tut->lastparams.x.value_or(0), 10);
+    }
+    const auto last = tut->lastvoid;
+    EXPECT_FALSE(tut->runHint("no_such_hint", {}));
+    EXPECT_EQ(tut->lastvoid, last);
+    // A text given its own time keeps to it.
+    e.runFor(25000);  // every text asked for above has come and gone
+    ASSERT_FALSE(tut->boardtext->isVisible);
+    tut->showText("1", {}, 2000);
+    e.runFor(2000);
+    EXPECT_TRUE(boardUp());
+    e.runFor(600);
+    EXPECT_FALSE(tut->boardtext->isVisible);
+}
+
 // ---------------------------------------------------------------- the hand
 
 TEST_F(Presentation, DragPathsFollowTheirCurves) {
