@@ -469,7 +469,7 @@ TEST_F(Presentation, EachHintPutsTheHandOnItsLayerAndPoint) {
     }
 
     // The strip paths start at the item and run on the screen layer.
-    for (auto run : std::vector<std::function<void()>>{
+    for (const auto& run : std::vector<std::function<void()>>{
              [&] { tut->throwFoodOnTheField({.step = 2, .x = 250}); },
              [&] { tut->throwEggsOnTheField({.step = 2, .x = 470}); }}) {
         run();
