@@ -1,3 +1,4 @@
+#include "game/controltutorial.h"
 #include "game/gdpr/network_check.h"
 #include "game/pushcontrol.h"
 #include "game/smart_finger.h"
@@ -7,6 +8,7 @@
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/widgets/wgt_tutorialbonus.h"
 
 // The window modules that are part of this build, by key. A new window module adds its line:
 //     {"menu", [] { return std::make_shared<wgt_menu>(); }},
@@ -27,6 +29,9 @@ std::shared_ptr<widgetModule> settingsWindow() {
         if (auto& hints = R().smart_finger) hints->controller();
     };
     links.serverReachable = [] { return R().nw && R().nw->isReachable(); };
+    links.tutorialReWrite = [] {
+        if (auto& t = R().controltutorial) t->reWrite();
+    };
     links.openTerms = [] {
         if (auto& nw = R().nw) nw->open_url_to_browser();
     };
@@ -38,11 +43,19 @@ std::shared_ptr<widgetModule> settingsWindow() {
 
 std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
     static std::map<std::string, Factory> known = {
-        {"store", [] { return std::make_shared<wgt_shop>(); }},
+        {"store",
+         [] {
+             auto shop = std::make_shared<wgt_shop>();
+             ShopLinks links;
+             links.tutorialEvent = [](const eng::Json& e) { return sendTutorialEvent(e); };
+             shop->bind(std::move(links));
+             return shop;
+         }},
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
         {"map", [] { return std::make_shared<wgt_map>(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
+        {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
     };
     return known;
 }
