@@ -712,7 +712,7 @@ void controltutorial::dismantleMiniBlockage(int stage) {
             // what is asked; the next release runs this stage again.
             if (chosen == list.end()) return;
             call(links_.stopBuddy, *chosen);
-            const TutorialBuddy who = *chosen;
+            const TutorialBuddy& who = *chosen;
             const auto group = mini->group;
             stageTimer(1600, [weak, who, group] {
                 auto me = weak.lock();

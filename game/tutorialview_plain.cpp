@@ -1,6 +1,7 @@
 #include "game/tutorialview_plain.h"
 
 #include "engine/core/log.h"
+#include "engine/display/object.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 
@@ -9,7 +10,15 @@ namespace ql {
 void plainTutorialView::hint(const std::string& name, const TutorialHint& params) {
     lastHint_ = name;
     lastParams_ = params;
-    eng::log("tutorial: hint " + name + " " + std::to_string(params.step));
+    std::string line = "tutorial: hint " + name + " " + std::to_string(params.step);
+    // Where the hint points on screen, for whoever replays the tutorial by script.
+    for (const auto& o : {params.tree.lock(), params.blocker.lock()}) {
+        if (!o) continue;
+        const auto p = o->localToContent(0, 0);
+        line += " at " + std::to_string(static_cast<int>(p.x)) + "," +
+                std::to_string(static_cast<int>(p.y));
+    }
+    eng::log(line);
     if (params.x && params.y) handTap("interface", *params.x, *params.y);
 }
 

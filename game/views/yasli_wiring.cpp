@@ -39,7 +39,7 @@ namespace ql {
 // The tree, its rewards and the field scrolling (yasli_wiring_tree.cpp).
 void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone);
 // The tutorial's steps of the build and its neighbours (yasli_wiring_tutorial.cpp).
-void wireTutorial(yasliLinks& links, std::shared_ptr<std::shared_ptr<box>> giftBox);
+void wireTutorial(yasliLinks& links, const std::shared_ptr<std::shared_ptr<box>>& giftBox);
 TreeLooks wiredTreeLooks();
 
 namespace {

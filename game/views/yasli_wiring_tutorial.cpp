@@ -66,7 +66,7 @@ TutorialBuddy view(const buddyPtr& b, int index) {
 
 buddyPtr live(const TutorialBuddy& t) { return t.obj.lock(); }
 
-TutorialLinks registryLinks(std::shared_ptr<std::shared_ptr<box>> giftBox) {
+TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox) {
     TutorialLinks l;
     l.makeView = [] { return std::make_shared<plainTutorialView>(); };
     l.hideButtons = [] {
@@ -286,7 +286,7 @@ TutorialLinks registryLinks(std::shared_ptr<std::shared_ptr<box>> giftBox) {
 
 }  // namespace
 
-void wireTutorial(yasliLinks& links, std::shared_ptr<std::shared_ptr<box>> giftBox) {
+void wireTutorial(yasliLinks& links, const std::shared_ptr<std::shared_ptr<box>>& giftBox) {
     links.steps[35] = [giftBox](yasli&) {
         auto& r = R();
         if (!r.controltutorial) r.controltutorial = std::make_shared<controltutorial>();
