@@ -1,5 +1,6 @@
 // The tutorial's step machine in the running game: its neighbours from the registry, its two
 // steps of the main scene's build, and the gift box of the scene.
+#include <map>
 #include <memory>
 
 #include "engine/runtime/engine.h"
@@ -16,6 +17,7 @@
 #include "game/controltutorial.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/helper/helphand.h"
 #include "game/interface.h"
 #include "game/inventory.h"
 #include "game/pushevent.h"
@@ -23,7 +25,7 @@
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/treebeets.h"
-#include "game/tutorialview_plain.h"
+#include "game/tutorial.h"
 #include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
@@ -66,9 +68,80 @@ TutorialBuddy view(const buddyPtr& b, int index) {
 
 buddyPtr live(const TutorialBuddy& t) { return t.obj.lock(); }
 
+// The step machine's view of the tutorial presentation.
+class presentationView : public tutorialView {
+public:
+    explicit presentationView(std::shared_ptr<tutorial> t) : t_(std::move(t)) {}
+
+    void hint(const std::string& name, const TutorialHint& p) override {
+        using Op = tutorial::HintOperation;
+        static const std::map<std::string, Op, std::less<>> ops = {
+            {"candy_for_tree", &tutorial::candy_for_tree},
+            {"break_egg", &tutorial::break_egg},
+            {"shop_purjase_food", &tutorial::shop_purjase_food},
+            {"throwFoodOnTheField", &tutorial::throwFoodOnTheField},
+            {"buddyGrowTree", &tutorial::buddyGrowTree},
+            {"throwEggsOnTheField", &tutorial::throwEggsOnTheField},
+            {"mini_blocker", &tutorial::mini_blocker},
+            {"after_open_new_buddy", &tutorial::after_open_new_buddy},
+            {"blocker", &tutorial::blocker}};
+        auto it = ops.find(name);
+        if (it == ops.end()) {
+            eng::log("tutorial: no hint \"" + name + "\"");
+            return;
+        }
+        const TutorialHintParams q{.step = p.step,
+                                   .x = p.x,
+                                   .y = p.y,
+                                   .egg = p.egg,
+                                   .buddy = p.buddy,
+                                   .tree = p.tree,
+                                   .blocker = p.blocker};
+        ((*t_).*(it->second))(q);
+    }
+    // The show times are the presentation's own, by text.
+    void text(const std::string& key, double /*ms*/, std::function<void()> end) override {
+        t_->showText(key, std::move(end));
+    }
+    bool isNewText(const std::string& key) const override { return t_->isNewText(key); }
+    void endAdvise() override { t_->endAdvise(); }
+    bool reWrite() override { return t_->runLastHint(); }
+    void hideHelpButton() override {
+        if (t_->btnmark) t_->btnmark->isVisible = false;
+    }
+    void dropHelpButton() override {
+        if (!t_->btnmark) return;
+        if (eng::Engine::exists()) eng::Engine::current().transitions().cancel(t_->btnmark.get());
+        t_->btnmark->alpha = 0;
+    }
+    void handTap(std::string_view layer, double x, double y, bool twice) override {
+        auto& hand = R().helphand;
+        if (!hand) return;
+        hand->set_level_interface(layer);
+        hand->hide_show("tutorial", x, y);
+        if (twice)
+            hand->moreclickbtn();
+        else
+            hand->clickbtn();
+    }
+    void handHide() override {
+        if (auto& hand = R().helphand) hand->hide();
+    }
+    void handStop() override {
+        if (auto& hand = R().helphand) hand->stop_move();
+    }
+
+private:
+    std::shared_ptr<tutorial> t_;
+};
+
 TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox) {
     TutorialLinks l;
-    l.makeView = [] { return std::make_shared<plainTutorialView>(); };
+    l.makeView = []() -> std::shared_ptr<tutorialView> {
+        auto t = std::make_shared<tutorial>();
+        t->init();
+        return std::make_shared<presentationView>(t);
+    };
     l.hideButtons = [] {
         if (auto& hud = R().interface) hud->disableButtons();
     };
