@@ -84,9 +84,11 @@ void playAll(const std::vector<Replay>& replays) {
         std::unique_ptr<Game> game;
     };
     std::vector<Run> runs;
+    const auto base = freshDir();
     for (const auto& r : replays) {
         Run run;
-        run.dir = freshDir();
+        run.dir = base / ("run" + std::to_string(runs.size()));
+        std::filesystem::create_directories(run.dir);
         run.docs = prepare(run.dir, r);
         const auto script = run.dir / "script.txt";
         std::ofstream(script) << r.script;
@@ -113,11 +115,12 @@ void playAll(const std::vector<Replay>& replays) {
 TEST(TutorialReplay, TheFirstStepsArePlayedToTheNextStep) {
     const Json owned = {{"value", true}};
     std::vector<Replay> replays;
-    // A new game: past the intro, the three starter trees of the forest are tapped in turn.
+    // A new game: past the intro, the three starter trees of the forest are tapped.
     {
         Replay r{"step 0: the starter trees' candies", 0, nullptr, "", 14, 1};
+        // Out of order, and the middle tree low on its trunk, below the hint board.
         r.script = "3500 touch began 384 568\n3550 touch ended 384 568\n" + tap(6000, 140, 520) +
-                   tap(7000, 397, 370) + tap(8000, 654, 520);
+                   tap(7000, 654, 520) + tap(8000, 397, 460);
         replays.push_back(r);
     }
     // The first egg, tapped until it hatches.
