@@ -85,9 +85,9 @@ void wgt_tutorialbonus::show(TutorialBonusParams params) {
                                 .width = 375});
     btn->set_color({255, 255, 255}, {0, 179, 4});
     win->insert(btn);
-    const eng::Bounds b = btn->contentBounds();
-    btn->x = 0;
-    btn->y = kTop + 533 + (b.empty() ? 0 : b.height() / 2);
+    // The ground's origin is its top-left corner.
+    btn->x = -btn->width() / 2;
+    btn->y = kTop + 533;
     btn->name = "btn_claim";
     button = btn;
     std::weak_ptr<wgt_tutorialbonus> self =

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/sdl/offscreen.h"
 #include "engine/runtime/engine.h"
 #include "game/imghelper_text.h"
 #include "game/loaderscreen.h"
@@ -12,6 +13,7 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
+#include "support/png_reader.h"
 #include "support/testdir.h"
 
 namespace {
@@ -78,7 +80,11 @@ TEST_F(TutorialBonus, TheClaimClosesTheWindowBeforeItsCallbackRuns) {
 
     ql::R().watchdog->delete_("other");
     engine->runFor(2100);
-    open({.item = "ic_skiptime_wgt", .count = 3, .color_count = {{137, 8, 173}}});
+    open({.item = "ic_skiptime_wgt",
+          .count = 3,
+          .color_count = {{137, 8, 173}},
+          .h = "Hurray!",
+          .d = "Skip time"});
     engine->runFor(2100);
     ASSERT_TRUE(bonus->isOpen());
     EXPECT_EQ(countText(), "+3");
@@ -86,4 +92,21 @@ TEST_F(TutorialBonus, TheClaimClosesTheWindowBeforeItsCallbackRuns) {
     ASSERT_TRUE(t);
     EXPECT_NEAR(t->fill.r, 137 / 255.0, 1e-3);
     EXPECT_NEAR(t->fill.b, 173 / 255.0, 1e-3);
+
+    // Drawn: the window's green just inside its left edge, halfway down.
+    const auto path = (docs / "bonus.png").string();
+    ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    testpng::Png png(path);
+    ASSERT_TRUE(png.ok());
+    const auto& scr = engine->screen();
+    const eng::Point p = bonus->window()->localToContent(-550 / 2.0 + 12, 0);
+    const auto px = png.at(static_cast<int>((p.x - scr.screenOriginX) * scr.scale),
+                           static_cast<int>((p.y - scr.screenOriginY) * scr.scale));
+    EXPECT_NEAR(px[0], 124, 12);
+    EXPECT_NEAR(px[1], 202, 12);
+    EXPECT_NEAR(px[2], 23, 12);
+    // The claim button is centred on the window.
+    const eng::Point c = bonus->button->localToContent(bonus->button->width() / 2, 0);
+    const eng::Point w = bonus->window()->localToContent(0, 0);
+    EXPECT_NEAR(c.x, w.x, 2);
 }
