@@ -38,7 +38,7 @@ protected:
         engine.reset();
     }
     // Queued and opened as the tutorial does it.
-    void open(ql::TutorialBonusParams p) {
+    void open(const ql::TutorialBonusParams& p) {
         auto w = bonus;
         ql::R().watchdog->appendEnd({.id = "tutorialbonus", .void_ = [w, p] { w->show(p); }});
     }
