@@ -13,6 +13,7 @@
 #include "game/controlegg.h"
 #include "game/controlfood.h"
 #include "game/controlquest.h"
+#include "game/controltutorial.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/interface.h"
@@ -127,6 +128,7 @@ std::optional<std::pair<int, int>> randomFreeCell() {
 
 FoodLinks foodLinks() {
     FoodLinks links;
+    links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     links.liveBuddies = [] {
         std::vector<FoodLinks::Eater> out;
         if (!R().controlbuddy) return out;
@@ -171,6 +173,7 @@ FoodLinks foodLinks() {
 
 EggLinks eggLinks() {
     EggLinks links;
+    links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     links.liveBuddies = [] {
         return R().controlbuddy ? int(R().controlbuddy->listbuddys.size()) : 0;
     };

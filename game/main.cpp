@@ -25,6 +25,7 @@
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
+#include "game/controltutorial.h"
 #include "game/drag_control.h"
 #include "game/effects.h"
 #include "game/facebookapi.h"
@@ -310,6 +311,7 @@ void start(eng::Engine& e) {
     r.facebookapi = std::make_shared<facebookapi>();  // the analytics relay
     {
         ModulesLinks links;
+        links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
         links.catalogue = []() -> constdata& { return *R().constdata; };
         links.now = [] { return eng::Engine::current().clock().now(); };
         // The skip-time booster sees the growing tree.
@@ -372,13 +374,19 @@ void start(eng::Engine& e) {
                                                                    const std::string&) {
         if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
     };
+    r.controlbuddy->context().services().tutorialEvent = [](const eng::Json& e) {
+        sendTutorialEvent(e);
+    };
     r.controlbuddy->context().services().checkActive = [](const eng::Json& record) {
         if (auto& m = R().missions) m->checkActive(record);
     };
     r.controlbuddy->context().services().checkActiveAchievement = [](const eng::Json& record) {
         if (auto& a = R().achievement) a->checkActiveAchievement(record);
     };
-    r.interface = std::make_shared<interface>();        // the main scene builds the HUD (init)
+    r.interface = std::make_shared<interface>();
+    r.interface->links().tutorialEvent = [](const eng::Json& e) {
+        sendTutorialEvent(e);
+    };                                                  // the main scene builds the HUD (init)
     r.controlquest = std::make_shared<controlquest>();  // the main scene binds it (init)
     {
         // The HUD's egg-progress bar and egg icon show the ether.

@@ -13,6 +13,7 @@
 #include "game/controlbooster.h"
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
+#include "game/controltutorial.h"
 #include "game/effects.h"
 #include "game/facebookapi.h"
 #include "game/fielditems_wiring.h"
@@ -41,6 +42,8 @@ namespace ql {
 
 // The tree, its rewards and the field scrolling (yasli_wiring_tree.cpp).
 void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone);
+// The tutorial's steps of the build and its neighbours (yasli_wiring_tutorial.cpp).
+void wireTutorial(yasliLinks& links, const std::shared_ptr<std::shared_ptr<box>>& giftBox);
 TreeLooks wiredTreeLooks();
 
 namespace {
@@ -49,6 +52,7 @@ namespace {
 // their modules do.
 BlockerLinks blockerLinks() {
     BlockerLinks l;
+    l.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     l.reDrawBubble = [] {
         auto& m = R().controlbuddy;
         if (auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr)
@@ -169,6 +173,7 @@ yasliLinks wiredLinks() {
         links.steps[21] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
+            services.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
             fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
@@ -332,6 +337,7 @@ yasliLinks wiredLinks() {
         };
         *giftBox = box::init(s.main_data, std::move(boxLinks));
     };
+    wireTutorial(links, giftBox);
     wireFieldItems(links);
 
     if (r.nw) {

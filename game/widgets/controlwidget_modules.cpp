@@ -2,6 +2,7 @@
 #include "game/buddy/buddyrecord.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
+#include "game/controltutorial.h"
 #include "game/gdpr/network_check.h"
 #include "game/imghelper.h"
 #include "game/interface.h"
@@ -17,6 +18,7 @@
 #include "game/widgets/wgt_missions.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/widgets/wgt_tutorialbonus.h"
 
 // The window modules that are part of this build, by key. A new window module adds its line:
 //     {"menu", [] { return std::make_shared<wgt_menu>(); }},
@@ -37,6 +39,9 @@ std::shared_ptr<widgetModule> settingsWindow() {
         if (auto& hints = R().smart_finger) hints->controller();
     };
     links.serverReachable = [] { return R().nw && R().nw->isReachable(); };
+    links.tutorialReWrite = [] {
+        if (auto& t = R().controltutorial) t->reWrite();
+    };
     links.openTerms = [] {
         if (auto& nw = R().nw) nw->open_url_to_browser();
     };
@@ -105,13 +110,21 @@ std::shared_ptr<widgetModule> mapWindow() {
 
 std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
     static std::map<std::string, Factory> known = {
-        {"store", [] { return std::make_shared<wgt_shop>(); }},
+        {"store",
+         [] {
+             auto shop = std::make_shared<wgt_shop>();
+             ShopLinks links;
+             links.tutorialEvent = [](const eng::Json& e) { return sendTutorialEvent(e); };
+             shop->bind(std::move(links));
+             return shop;
+         }},
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
         {"map", [] { return mapWindow(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
         {"missions", [] { return std::make_shared<wgt_missions>(); }},
         {"congrat_mission", [] { return std::make_shared<wgt_congrat_mission>(); }},
+        {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
     };
     return known;
 }
