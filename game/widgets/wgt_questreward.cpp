@@ -313,7 +313,9 @@ wgt_questreward::Option wgt_questreward::makeOption(const std::string& text,
     o.btn = getButtonGround({.content = content, .width = 440});
     if (window_) window_->insert(o.btn);
     o.btn->x = -o.btn->width() / 2;
-    newButtonFromElement({.btn = o.btn, .onRelease = [press](const eng::TouchEvent&) { press(); }});
+    newButtonFromElement(
+        {.btn = o.btn,
+         .onRelease = [press = std::move(press)](const eng::TouchEvent&) { press(); }});
     return o;
 }
 

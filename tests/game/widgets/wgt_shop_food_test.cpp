@@ -12,6 +12,7 @@
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/inventory.h"
+#include "game/scrollmenu.h"
 #include "game/widgets/wgt_shop.h"
 #include "support/png_reader.h"
 #include "support/shop_fixture.h"
@@ -277,6 +278,34 @@ TEST_F(ShopItems, ShowingATabScrollsToTheFirstRowStillToUnlock) {
         frames(900);
         EXPECT_NEAR(food().scroll->getContentPosition().y, -c.offset, 0.5) << c.ownedUpTo;
     }
+}
+
+TEST_F(ShopItems, AnUnlockedFoodTakesTheTeasersPlaceInTheHudStrip) {
+    auto hud = std::make_shared<interface>();
+    R().interface = hud;
+    R().controlmoney->init();
+    hud->init({.sheets = sheets, .group = layer});
+    buildWith();
+    auto strip = hud->strip("food");
+    ASSERT_TRUE(strip && strip->sm);
+    hud->checkAppendToTheLast("food");
+    ASSERT_TRUE(strip->sm->lastItem);
+    settings()["bottom_shop"]["next_open_food"] = true;
+    const int before = strip->sm->count();
+    ASSERT_TRUE(food().tapCandy(1));
+    EXPECT_FALSE(strip->sm->lastItem);
+    EXPECT_FALSE(settings()["bottom_shop"].contains("next_open_food"));
+    ASSERT_EQ(strip->sm->count(), before);  // the teaser went, the food came
+    int food1 = 0;
+    for (const auto& i : strip->sm->items) food1 += i->path == "food_1";
+    EXPECT_EQ(food1, 1);
+    // The entry is used like every other: the HUD's drop handler stays on the record.
+    EXPECT_TRUE(bool(R().constdata->food[0].button.dragEndCallback));
+    // A VIP cloth was added to the clothes strip once, at the shop's set-up.
+    auto cloth = hud->strip("cloth");
+    int vip = 0;
+    for (const auto& i : cloth->sm->items) vip += i->path == "cloth_vip_1";
+    EXPECT_EQ(vip, 1);
 }
 
 // ---------------------------------------------------------------- what the player sees
