@@ -179,6 +179,17 @@ void wgt_questreward::show(const std::string& id) {
         return;
     }
     settings()["showboxreward"] = true;
+    // Without its skeleton no chest could be tapped and the window could never close: the chest
+    // waits in the save for a later start instead.
+    const AnimationDataPtr data =
+        R().ih ? R().ih->getAnimationData("res/animations/box/boxreward.json") : nullptr;
+    if (!data || !data->is_loaded || !params_.sheets) {
+        eng::log(
+            "wgt_questreward: the chest skeleton could not be read; the chests wait for a "
+            "later start");
+        nothingToShow(id);
+        return;
+    }
     sound("showChest");
     closed_ = 3;
     rubyPrice_ = 2;
@@ -211,8 +222,7 @@ void wgt_questreward::show(const std::string& id) {
     selectchest_->y = kHeight / 2 - 70;
 
     icons_ = eng::newGroup(w.get());
-    if (R().ih) {
-        const auto data = R().ih->getAnimationData("res/animations/box/boxreward.json");
+    {
         AnimParams p;
         p.group = w.get();
         p.sheet_list = params_.sheets;
