@@ -11,9 +11,11 @@
 #include "game/treelook.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_historybuddy.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
+#include "game/widgets/wgt_missions.h"
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
@@ -110,6 +112,8 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"map", [] { return mapWindow(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
+        {"missions", [] { return std::make_shared<wgt_missions>(); }},
+        {"congrat_mission", [] { return std::make_shared<wgt_congrat_mission>(); }},
         {"questreward", [] { return std::make_shared<wgt_questreward>(); }},
         {"historybuddy", [] { return std::make_shared<wgt_historybuddy>(); }},
     };
