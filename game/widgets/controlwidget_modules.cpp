@@ -13,9 +13,11 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_congrat_mission.h"
+#include "game/widgets/wgt_historybuddy.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_missions.h"
+#include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
 #include "game/widgets/wgt_tutorialbonus.h"
@@ -125,6 +127,8 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"missions", [] { return std::make_shared<wgt_missions>(); }},
         {"congrat_mission", [] { return std::make_shared<wgt_congrat_mission>(); }},
         {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
+        {"questreward", [] { return std::make_shared<wgt_questreward>(); }},
+        {"historybuddy", [] { return std::make_shared<wgt_historybuddy>(); }},
     };
     return known;
 }
