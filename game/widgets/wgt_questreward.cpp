@@ -1,4 +1,5 @@
 #include "game/widgets/wgt_questreward.h"
+#include "game/controltutorial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,7 @@ int wgt_questreward::random(int lo, int hi) const {
     return links_.random ? links_.random(lo, hi) : tk::random(lo, hi);
 }
 bool wgt_questreward::tutorialEvent(const eng::Json& e) const {
-    return links_.tutorialEvent ? links_.tutorialEvent(e) : false;
+    return links_.tutorialEvent ? links_.tutorialEvent(e) : sendTutorialEvent(e);
 }
 void wgt_questreward::sound(const std::string& id) const {
     if (links_.sound)

@@ -39,7 +39,7 @@ struct ChestLinks {
     std::function<eng::Json&()> settings;
     // A whole number lo..hi, both included. Default: the game's generator.
     std::function<int(int, int)> random;
-    // The tutorial's `event`. Default: not handled.
+    // The tutorial's `event`. Default: the registry's.
     std::function<bool(const eng::Json&)> tutorialEvent;
     // A mission count ({id, count}). Default: the registry's missions.
     std::function<void(const eng::Json&)> mission;

@@ -1,4 +1,5 @@
 #include "game/widgets/wgt_shop.h"
+#include "game/controltutorial.h"
 
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
@@ -87,7 +88,7 @@ void shopCounter::setValue(const std::string& value) {
 // ---------------------------------------------------------------- neighbours
 
 bool wgt_shop::tutorialEvent(const eng::Json& e) const {
-    return links_.tutorialEvent ? links_.tutorialEvent(e) : false;
+    return links_.tutorialEvent ? links_.tutorialEvent(e) : sendTutorialEvent(e);
 }
 void wgt_shop::hintStop() const {
     if (links_.hintStop) links_.hintStop();

@@ -31,7 +31,7 @@ struct BoosterRow;
 
 // What the shop asks of its neighbours. Empty links take the defaults given.
 struct ShopLinks {
-    // The tutorial's `event`; true when the tutorial took the report. Default: not handled.
+    // The tutorial's `event`; true when the tutorial took the report. Default: the registry's.
     std::function<bool(const eng::Json&)> tutorialEvent;
     // The hint controller told to stop (`controller` without a report). Default: nothing.
     std::function<void()> hintStop;
