@@ -79,6 +79,12 @@ void rewardButton::layout() {
         icon->y = 0;
         text->y = icon->height() / 2 - text->height() / 2;
     }
+    // A text too long for the pill is shrunk to fit inside its ends.
+    auto& content = *ground->content;
+    content.xScale = content.yScale = 1;
+    const double room = width_ - 50;
+    const double w = content.localBounds().width();
+    if (w > room && w > 0) content.xScale = content.yScale = room / w;
     if (ground->border) IhLayout::moveToCenter(ground->content, ground->border);
 }
 

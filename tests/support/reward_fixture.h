@@ -50,7 +50,7 @@ public:
 };
 
 class RewardBed : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         engine = std::make_unique<eng::Engine>(
             eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
