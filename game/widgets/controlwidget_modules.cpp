@@ -3,8 +3,11 @@
 #include "game/smart_finger.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_boosterads.h"
+#include "game/widgets/wgt_boxreward.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
+#include "game/widgets/wgt_noseeds.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
 
@@ -43,6 +46,9 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"map", [] { return std::make_shared<wgt_map>(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
+        {"boosterads", [] { return std::make_shared<wgt_boosterads>(); }},
+        {"boxreward", [] { return std::make_shared<wgt_boxreward>(); }},
+        {"noseeds", [] { return std::make_shared<wgt_noseeds>(); }},
     };
     return known;
 }
