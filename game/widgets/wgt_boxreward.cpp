@@ -57,7 +57,7 @@ void wgt_boxreward::show(const boxRewardParams& params) {
     caption->x = -caption->width() / 2;
     caption->y = top() + 30;
 
-    const double stageY = top() + 270;
+    const double stageY = top() + 320;
     auto sheets = params_.sheets;
     buildStage({.item = [sheets]() -> eng::ObjectPtr {
                     auto g = eng::newGroup();
