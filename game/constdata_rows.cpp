@@ -699,7 +699,7 @@ void constdata::loadTexts() {
     "en": "Grow trees with buddies"
    },
    "quell_orns_pair": {
-    "en": "Grow trees with №1 and №2 buddies"
+    "en": "Grow trees with №1\nand №2 buddies"
    },
    "quell_orns_pair_short": {
     "en": "Grow trees with buddies"

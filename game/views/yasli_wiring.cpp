@@ -20,6 +20,7 @@
 #include "game/fonecontrol_forest.h"
 #include "game/gdpr/network_check.h"
 #include "game/globdata.h"
+#include "game/hint_catalogue.h"
 #include "game/interface.h"
 #include "game/pushcontrol.h"
 #include "game/seedling.h"
@@ -262,6 +263,8 @@ yasliLinks wiredLinks() {
                           .scrollGroup = s.scrollGroup.get()});
         };
     }
+    // The gift box is the scene's: each build makes it afresh.
+    auto giftBox = std::make_shared<std::shared_ptr<box>>();
     // The hint controller lives as long as the scene: made at its first step, started at its
     // end. The HUD's buttons report to it.
     links.steps[1] = [](yasli&) {
@@ -271,9 +274,19 @@ yasliLinks wiredLinks() {
                 if (auto& hints = R().smart_finger) hints->controller(report, 0);
             };
     };
-    links.steps[49] = [](yasli&) {
+    links.steps[49] = [giftBox](yasli&) {
         auto& r = R();
         if (!r.smart_finger) return;
+        HintSceneSources sources;
+        std::weak_ptr<std::shared_ptr<box>> weakBox = giftBox;
+        sources.giftBox = [weakBox]() -> std::optional<eng::Point> {
+            auto holder = weakBox.lock();
+            const std::shared_ptr<box> b = holder ? *holder : nullptr;
+            if (!b || !b->checkShowDrag(nullptr)) return std::nullopt;
+            return eng::Point{b->x, b->y};
+        };
+        r.smart_finger->catalogue =
+            std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));
         r.smart_finger->init({.interface = r.interface,
                               .controlbuddy = r.controlbuddy,
                               .finger = r.helphand,
@@ -284,7 +297,7 @@ yasliLinks wiredLinks() {
                               .controlminiblocker = r.controlminiblocker,
                               .treebeets = r.treebeets,
                               .controlfood = r.controlfood,
-                              .box_field = nullptr});
+                              .box_field = *giftBox});
     };
 
     if (r.adsapi) {
@@ -311,8 +324,6 @@ yasliLinks wiredLinks() {
         };
     }
 
-    // The gift box is the scene's: each build makes it afresh.
-    auto giftBox = std::make_shared<std::shared_ptr<box>>();
     links.steps[38] = [giftBox](yasli& s) {
         BoxLinks boxLinks;
         boxLinks.buddies = registryGiftBoxBuddies();
