@@ -12,11 +12,14 @@
 #include "game/treelook.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_boosterads.h"
+#include "game/widgets/wgt_boxreward.h"
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_historybuddy.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_missions.h"
+#include "game/widgets/wgt_noseeds.h"
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
@@ -124,6 +127,9 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"map", [] { return mapWindow(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
+        {"boosterads", [] { return std::make_shared<wgt_boosterads>(); }},
+        {"boxreward", [] { return std::make_shared<wgt_boxreward>(); }},
+        {"noseeds", [] { return std::make_shared<wgt_noseeds>(); }},
         {"missions", [] { return std::make_shared<wgt_missions>(); }},
         {"congrat_mission", [] { return std::make_shared<wgt_congrat_mission>(); }},
         {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
