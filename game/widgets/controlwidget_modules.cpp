@@ -7,6 +7,7 @@
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/widgets/wgt_subscribe.h"
 
 // The window modules that are part of this build, by key. A new window module adds its line:
 //     {"menu", [] { return std::make_shared<wgt_menu>(); }},
@@ -43,6 +44,7 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"map", [] { return std::make_shared<wgt_map>(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
+        {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
     };
     return known;
 }
