@@ -3,6 +3,8 @@
 #include "game/smart_finger.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_bonuscandy.h"
+#include "game/widgets/wgt_freetimebox.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_settings.h"
@@ -45,6 +47,8 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
         {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
+        {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
+        {"freetimebox", [] { return std::make_shared<wgt_freetimebox>(); }},
     };
     return known;
 }
