@@ -319,7 +319,8 @@ void bobsreward::payOffline(const std::string& value, const std::string& pool) {
     const auto poolPieces = wholeCandyShares(pool, count);
     std::weak_ptr<bobsreward> self = weak_from_this();
     for (int i = 0; i < count; ++i) {
-        const std::string piece = pieces[size_t(i)], poolPiece = poolPieces[size_t(i)];
+        const std::string& piece = pieces[size_t(i)];
+        const std::string& poolPiece = poolPieces[size_t(i)];
         timer_add(50.0 * (i + 1), [self, piece, poolPiece] {
             auto me = self.lock();
             if (!me) return;
