@@ -329,6 +329,13 @@ void start(eng::Engine& e) {
         links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
             pushEventPlayer(n, p);
         };
+        // The free booster offer opens its window from the queue entry the offer made.
+        links.showBoosterAds = [](const std::string& name) {
+            if (R().controlwidget)
+                R().controlwidget->open("booster_ads", {{"name", name}});
+            else if (R().watchdog)
+                R().watchdog->delete_("booster_ads");
+        };
         r.modules = std::make_shared<modules>(std::move(links));
     }
     {

@@ -12,9 +12,12 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_bonuscandy.h"
+#include "game/widgets/wgt_boosterads.h"
+#include "game/widgets/wgt_boxreward.h"
 #include "game/widgets/wgt_freetimebox.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
+#include "game/widgets/wgt_noseeds.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
 #include "game/widgets/wgt_subscribe.h"
@@ -114,6 +117,9 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
         {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
         {"freetimebox", [] { return std::make_shared<wgt_freetimebox>(); }},
+        {"boosterads", [] { return std::make_shared<wgt_boosterads>(); }},
+        {"boxreward", [] { return std::make_shared<wgt_boxreward>(); }},
+        {"noseeds", [] { return std::make_shared<wgt_noseeds>(); }},
     };
     return known;
 }

@@ -79,6 +79,12 @@ void rewardButton::layout() {
         icon->y = 0;
         text->y = icon->height() / 2 - text->height() / 2;
     }
+    // A text too long for the pill is shrunk to fit inside its ends.
+    auto& content = *ground->content;
+    content.xScale = content.yScale = 1;
+    const double room = width_ - 50;
+    const double w = content.localBounds().width();
+    if (w > room && w > 0) content.xScale = content.yScale = room / w;
     if (ground->border) IhLayout::moveToCenter(ground->content, ground->border);
 }
 
@@ -222,10 +228,11 @@ std::shared_ptr<rewardButton> wgt_rewardframe::makeButton(const std::string& txt
     b->ground->x = -b->ground->width() / 2;
     b->ground->y = y - b->ground->height() / 2;
     std::weak_ptr<rewardButton> weak = b;
-    b->press = newButtonFromElement({.btn = b->ground, .onRelease = [weak, onTap](const auto&) {
-                                         auto me = weak.lock();
-                                         if (me && me->enabled() && onTap) onTap();
-                                     }});
+    b->press = newButtonFromElement(
+        {.btn = b->ground, .onRelease = [weak, onTap = std::move(onTap)](const auto&) {
+             auto me = weak.lock();
+             if (me && me->enabled() && onTap) onTap();
+         }});
     b->ground->x = 0;
     b->ground->y = y;
     b->apply(look);
@@ -247,7 +254,7 @@ std::shared_ptr<rewardButton> wgt_rewardframe::addTicketButton(const std::string
     std::weak_ptr<widgetModule> self = weak_from_this();
     const std::uint64_t opening = opening_;
     ticketBtn_ = makeButton(text({"changeBadge"}) + second, "ic_skipads_mini", rewardLooks::ticket,
-                            y, [this, self, opening, reward] {
+                            y, [this, self, opening, reward = std::move(reward)] {
                                 if (self.expired() || !open_ || opening != opening_) return;
                                 if (tickets() <= 0) {
                                     eng::log("reward window: no ticket left to spend");
@@ -287,10 +294,10 @@ void wgt_rewardframe::playAdvert(const std::string& placement, std::function<voi
     };
     adverts().show_ads(
         "reward", placement,
-        [guard, onSuccess] {
+        [guard, onSuccess = std::move(onSuccess)] {
             if (guard(true) && onSuccess) onSuccess();
         },
-        [guard, onFailure] {
+        [guard, onFailure = std::move(onFailure)] {
             if (guard(false) && onFailure) onFailure();
         });
 }

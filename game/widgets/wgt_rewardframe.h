@@ -11,6 +11,7 @@
 // closes at most once (the window protocol).
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -50,7 +50,7 @@ public:
 };
 
 class RewardBed : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         engine = std::make_unique<eng::Engine>(
             eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
@@ -80,10 +80,17 @@ protected:
     // A finger down and up on the object's centre, then past the buttons' double-tap block.
     void tap(const eng::DisplayObject& obj) {
         const eng::Bounds b = obj.contentBounds();
-        const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+        tapAt((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    }
+    void tapAt(double x, double y) {
         engine->injectTouch(eng::TouchPhase::Began, 7, x, y);
         engine->injectTouch(eng::TouchPhase::Ended, 7, x, y);
         engine->runFor(150);
+    }
+    // A touch on the dimmer beside the window.
+    void tapDimmer(const ql::widgetModule& w) {
+        const eng::Bounds b = w.dimmer()->contentBounds();
+        tapAt(b.xMin + 5, b.yMin + 5);
     }
     bool queued(const std::string& id) const { return ql::R().watchdog->checkWgtToList(id); }
     // Renders the stage into build/tests/tmp/rewards/<name>.
