@@ -187,9 +187,11 @@ TEST_F(Scene, ThePendingWindowsAreQueuedAfterTheCreation) {
                   pending ? 1 : 0);
         engine->runFor(5000);
         const auto later = events.names();
-        EXPECT_EQ(std::count(later.begin(), later.end(), "window: open subscribe_reward"), 1)
-            << "neither window is built: each entry goes at once and blocks nothing";
-        EXPECT_TRUE(ql::R().watchdog->data.empty());
+        EXPECT_EQ(std::count(later.begin(), later.end(), "window: open subscribe_reward"), 1);
+        // The chest window is not built, so its entry went at once; the first VIP bonus waits
+        // for its claim.
+        ASSERT_EQ(ql::R().watchdog->data.size(), 1u);
+        EXPECT_EQ(ql::R().watchdog->data.front().id, "subscribe_reward");
     }
 }
 
