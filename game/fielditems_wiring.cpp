@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "game/adsapi.h"
 #include "game/bobsreward.h"
 #include "game/buddy/actionsbuddy.h"
 #include "game/buddy/controlbuddy.h"
@@ -24,6 +25,7 @@
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/views/yasli.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
 
@@ -260,6 +262,11 @@ CounterLinks counterLinks() {
     links.progressY = [] {
         auto& hud = R().interface;
         return hud && hud->progress ? hud->progress->y : 0.0;
+    };
+    // The offline bonus waits for a rewarded advert, then opens the bonus-candy window.
+    links.rewardedAdReady = [] { return R().adsapi && R().adsapi->isLoad("reward"); };
+    links.showBonusCandy = [] {
+        if (R().controlwidget) R().controlwidget->open("bonussun");
     };
     return links;
 }

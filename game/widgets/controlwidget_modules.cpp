@@ -12,9 +12,11 @@
 #include "game/treelook.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_bonuscandy.h"
 #include "game/widgets/wgt_boosterads.h"
 #include "game/widgets/wgt_boxreward.h"
 #include "game/widgets/wgt_congrat_mission.h"
+#include "game/widgets/wgt_freetimebox.h"
 #include "game/widgets/wgt_historybuddy.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
@@ -23,6 +25,7 @@
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/widgets/wgt_subscribe.h"
 #include "game/widgets/wgt_tutorialbonus.h"
 
 // The window modules that are part of this build, by key. A new window module adds its line:
@@ -127,6 +130,9 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"map", [] { return mapWindow(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
+        {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
+        {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
+        {"freetimebox", [] { return std::make_shared<wgt_freetimebox>(); }},
         {"boosterads", [] { return std::make_shared<wgt_boosterads>(); }},
         {"boxreward", [] { return std::make_shared<wgt_boxreward>(); }},
         {"noseeds", [] { return std::make_shared<wgt_noseeds>(); }},
