@@ -28,6 +28,7 @@
 #include "game/drag_control.h"
 #include "game/effects.h"
 #include "game/facebookapi.h"
+#include "game/specifical/social.h"
 #include "game/fielditems_wiring.h"
 #include "game/freetimebox.h"
 #include "game/gamecenterapi.h"
@@ -307,7 +308,8 @@ void start(eng::Engine& e) {
     r.stategrid = std::make_shared<stategrid>();  // the main scene sets its geometry
     // The main scene builds the houses (init).
     r.statepanel = std::make_shared<statepanel>();
-    r.facebookapi = std::make_shared<facebookapi>();  // the analytics relay
+    r.social = std::make_shared<social>(config().promoLinks);
+    r.facebookapi = std::make_shared<facebookapi>();  // connected at the social client's step
     {
         ModulesLinks links;
         links.catalogue = []() -> constdata& { return *R().constdata; };

@@ -25,6 +25,7 @@
 #include "game/smart_finger.h"
 #include "game/src/achievement.h"
 #include "game/src/fruits_trees.h"
+#include "game/specifical/social.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
@@ -308,6 +309,9 @@ yasliLinks wiredLinks() {
     };
     wireFieldItems(links);
 
+    links.inst_show = [] {
+        if (auto& pacing = R().social) pacing->inst_show();
+    };
     if (r.nw) {
         links.isReachable = [] { return R().nw && R().nw->isReachable(); };
         links.get_user_state = [] {
