@@ -191,8 +191,7 @@ eng::TimerPtr facebookapi::after(double ms, std::function<void()> fn) {
         if (!alive.expired()) fn();
     };
     if (social_.timer_add) return social_.timer_add(ms, std::move(guarded));
-    eng::log("facebook: no timers; a delayed step is dropped");
-    return nullptr;
+    return timer_add(ms, std::move(guarded));  // the registry's tracked timers
 }
 
 void facebookapi::alert(const std::string& text) {
@@ -553,7 +552,10 @@ void facebookapi::openShareDialog() {
 
 void facebookapi::cancelShare() {
     if (shareRetry_) {
-        if (social_.timer_remove) social_.timer_remove(shareRetry_);
+        if (social_.timer_remove)
+            social_.timer_remove(shareRetry_);
+        else
+            timer_remove(shareRetry_);
         shareRetry_.reset();
     }
     if (!share_) return;

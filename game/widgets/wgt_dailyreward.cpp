@@ -118,7 +118,7 @@ std::string wgt_dailyreward::amountText(const DailyDay& d, bool big) const {
     if (big) {
         if (d.type == "booster") {
             const char* row = d.name == "superfinder" ? "booster4" : "booster3";
-            return text({row, "header"});
+            return R().constdata ? R().constdata->getText({row}, "header") : std::string(row);
         }
         if (d.type == "addShmot") return text({"properties", "cloth_free_" + d.count});
     }
@@ -251,8 +251,8 @@ void wgt_dailyreward::show(int day, bool claimable) {
         const bool big = p == 5;
         buildTile(t, &d, big ? 2 : 1);
         if (big) {
-            t.group->x = -80;
-            t.group->y = top + 520;
+            t.group->x = -120;
+            t.group->y = top + 480;
         } else {
             t.group->x = -kWidth / 2 + 70 + (p - 1) * 137;
             t.group->y = top + 250;
@@ -266,16 +266,16 @@ void wgt_dailyreward::show(int day, bool claimable) {
         t.received = special == 10 ? eggOwned : megaDone;
         t.group = eng::newGroup(win.get());
         buildTile(t, nullptr, 3);
-        t.group->x = 170;
-        t.group->y = top + (special == 10 ? 430 : 610);
+        t.group->xScale = t.group->yScale = 0.8;
+        t.group->x = 150;
+        t.group->y = top + (special == 10 ? 418 : 575);
         tiles_.push_back(std::move(t));
     }
 
     claimBtn_ =
         getButtonGround({.txt = text({"getBonus"}), .font = "res/fonts/bold_35.fnt", .width = 300});
     win->insert(claimBtn_);
-    claimBtn_->x = 0;
-    claimBtn_->y = kHeight / 2 - 70;
+    centreAt(claimBtn_, 0, kHeight / 2 - 58);
     if (claimable) {
         claimBtn_->set_color({255, 255, 255}, {0, 92, 232});
     } else {

@@ -84,7 +84,7 @@ std::shared_ptr<buttonGround> socialButton(eng::Group* parent, const sheetList& 
     auto b = getButtonGround({.content = content, .width = 360});
     b->set_color({255, 255, 255}, {59, 89, 152});
     parent->insert(b);
-    b->y = y;
+    centreAt(b, 0, y);
     return b;
 }
 

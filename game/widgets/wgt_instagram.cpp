@@ -149,7 +149,7 @@ void wgt_instagram::show(const eng::Json& link) {
     auto btn = getButtonGround({.content = content, .width = 320});
     btn->set_color({255, 255, 255}, {193, 53, 132});
     win->insert(btn);
-    btn->y = kHeight / 2 - 90;
+    centreAt(btn, 0, kHeight / 2 - 90);
     newButtonFromElement({.btn = btn, .onRelease = [self](const auto&) {
                               if (auto w = self.lock()) w->pressOpen();
                           }});

@@ -55,8 +55,7 @@ void wgt_rate::show() {
         auto b = getButtonGround({.txt = label, .font = "res/fonts/bold_30.fnt", .width = 220});
         b->set_color({255, 255, 255}, ground);
         win->insert(b);
-        b->x = x;
-        b->y = kHeight / 2 - 90;
+        centreAt(b, x, kHeight / 2 - 90);
         newButtonFromElement({.btn = b, .onRelease = [self, fn](const auto&) {
                                   if (auto w = self.lock()) ((*w).*fn)();
                               }});

@@ -126,8 +126,8 @@ TEST_F(Calendar, FifteenDaysClaimedInOrderOnePerDayOverAYearTurnAndALeapDay) {
             const auto due = openToday();
             ASSERT_EQ(due, walk[i]);
             claimToday();
-            char j[8];
-            std::snprintf(j, sizeof j, "%03d", today.tm_yday + 1);
+            char j[16];
+            std::snprintf(j, sizeof j, "%03d", (today.tm_yday + 1) % 1000);
             EXPECT_EQ(record()["day"], walk[i]);
             EXPECT_EQ(record()["lastday"], j);
             EXPECT_EQ(events,
@@ -135,10 +135,13 @@ TEST_F(Calendar, FifteenDaysClaimedInOrderOnePerDayOverAYearTurnAndALeapDay) {
             ASSERT_FALSE(paid.empty());
             const std::string type = window->days()[static_cast<size_t>(walk[i] - 1)].type;
             const std::string last = paid.back();
-            if (type == "rub") EXPECT_EQ(last.rfind("rub ", 0), 0u) << last;
-            if (type == "seed") EXPECT_EQ(last, "seed 6");
-            if (type == "addbobs")
+            if (type == "rub") {
+                EXPECT_EQ(last.rfind("rub ", 0), 0u) << last;
+            } else if (type == "seed") {
+                EXPECT_EQ(last, "seed 6");
+            } else if (type == "addbobs") {
                 EXPECT_EQ(last, R"(booster {"product":"exchange","reward":"6000"})");
+            }
 
             // A second opening the same day: nothing is due, nothing more is paid.
             ASSERT_FALSE(openToday());
@@ -227,18 +230,26 @@ TEST_F(Calendar, ADueDayIsLeftOnlyByItsClaimOnceTheTileHasPlayed) {
 // What the tiles show: candy days at five times the hybrid reward, no amount on days 7 and 13,
 // "+25%" on day 8, received marks up to today's place.
 TEST_F(Calendar, TilesShowTheirAmountsAndWhatWasReceived) {
-    record() = {{"day", 7}, {"lastday", false}};
+    record() = {{"day", 5}, {"lastday", false}};
     ql::dailyrule::claim(record(), plusDays(today, -1));
-    record()["day"] = 7;
-    ASSERT_EQ(openToday(), 8);
+    record()["day"] = 5;
+    ASSERT_EQ(openToday(), 6);
     engine->runFor(900);
     const auto& tiles = window->tiles();
     ASSERT_EQ(tiles.size(), 7u);
     EXPECT_EQ(tiles[0].amount->text(), "+6000");  // day 6
     EXPECT_FALSE(tiles[1].amount->isVisible);     // day 7
     EXPECT_EQ(tiles[2].amount->text(), "+25%");   // day 8
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(tiles[i].received, i <= 2) << i;
-    EXPECT_FALSE(tiles[5].received);
+    EXPECT_EQ(tiles[3].amount->text(), "+50");    // day 9
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(tiles[i].received, i == 0) << i;
+    window->claim();
+
+    // Opened again the same day: today's place and those before it are received.
+    ASSERT_FALSE(openToday());
+    engine->runFor(900);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(window->tiles()[i].received, i == 0) << i;
+    EXPECT_EQ(window->tiles()[0].amount->text(), "Received");
+    EXPECT_FALSE(window->tiles()[5].received);
 }
 
 TEST_F(Calendar, PictureOfTheCalendar) {
