@@ -18,6 +18,8 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
+#include "game/specifical/social.h"
+#include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_rate.h"
 #include "support/png_reader.h"
 #include "support/testdir.h"
@@ -174,4 +176,60 @@ TEST_F(SocialWindows, PictureOfTheRatePopUp) {
     rate->pressRate();
     EXPECT_EQ(natives, 1);
     EXPECT_FALSE(rate->isOpen());
+}
+
+// The promo pop-up opens only a link of the build's list: it marks it opened and pays 20 rubies
+// in five flights 500 ms later; offline it only says so; a stored address from elsewhere is
+// never opened.
+TEST_F(SocialWindows, ThePromoPopUpOpensOnlyTheBuildsLinksAndPaysOnce) {
+    auto promo = ql::R().controlwidget->get<ql::wgt_instagram>("instagram");
+    ASSERT_TRUE(promo);
+    ql::social pacing({"https://photo.example/a"}, {});
+    bool online = false;
+    std::vector<std::string> opened;
+    int flights = 0;
+    promo->bind({.pacing = [&] { return &pacing; },
+                 .reachable = [&] { return online; },
+                 .openUrl =
+                     [&](const std::string& url) {
+                         opened.push_back(url);
+                         return true;
+                     },
+                 .flyRubies = [&](double, double) { ++flights; }});
+    struct Case {
+        const char* url;
+        bool online;
+        std::vector<std::string> opened;
+        int flights;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"https://photo.example/a", false, {}, 0, true},
+        {"https://evil.example/x", true, {}, 0, false},
+        {"https://photo.example/a", true, {"https://photo.example/a"}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + (c.online ? " online" : " offline"));
+        opened.clear();
+        flights = 0;
+        online = c.online;
+        ql::R().watchdog->appendStart(
+            ql::controlwidget::entry("instagram", {{"link", {{"url", c.url}}}}));
+        engine->runFor(600);
+        ASSERT_TRUE(promo->isOpen());
+        promo->pressOpen();
+        EXPECT_EQ(promo->isOpen(), c.stays);
+        engine->runFor(400);
+        EXPECT_EQ(flights, 0);
+        engine->runFor(200);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(flights, c.flights);
+        if (!c.online) {
+            ASSERT_EQ(engine->device().alerts().size(), 1u);
+            EXPECT_EQ(engine->device().alerts()[0].text, "Please, connect to internet!");
+            engine->device().answerAlert(1);
+            promo->pressClose();
+        }
+        EXPECT_FALSE(promo->isOpen());
+    }
 }
