@@ -60,7 +60,7 @@ SocialPacingLinks socialPacingLinksFromRegistry() {
     return l;
 }
 
-social::social(std::vector<std::string> promoLinks, SocialPacingLinks links)
+social::social(const std::vector<std::string>& promoLinks, SocialPacingLinks links)
     : inst_data_(httpsLinksOnly(promoLinks)), links_(std::move(links)) {}
 
 eng::Json& social::settings() {

@@ -35,7 +35,7 @@ public:
     static constexpr std::int64_t kGapSeconds = 72000;
     static constexpr int kRateShows = 3;
 
-    explicit social(std::vector<std::string> promoLinks,
+    explicit social(const std::vector<std::string>& promoLinks,
                     SocialPacingLinks links = socialPacingLinksFromRegistry());
 
     void rate_show();

@@ -51,7 +51,7 @@ void tween(const eng::ObjectPtr& o, double ms, eng::TweenProps props, double del
     eng::TransitionParams p;
     p.time = ms;
     p.delay = delay;
-    p.props = std::move(props);
+    p.props = props;
     if (done) p.onComplete = [done = std::move(done)](eng::DisplayObject*) { done(); };
     eng::Engine::current().transitions().to(o, p);
 }
@@ -318,7 +318,7 @@ void wgt_dailyreward::show(int day, bool claimable) {
     });
 }
 
-void wgt_dailyreward::playReceived(Tile& t, std::function<void()> done) {
+void wgt_dailyreward::playReceived(Tile& t, const std::function<void()>& done) {
     t.received = true;
     if (t.border) t.border->isVisible = true;
     tween(t.green, 100, {.alpha = 1});

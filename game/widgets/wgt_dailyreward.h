@@ -92,7 +92,7 @@ protected:
 private:
     void buildTile(Tile& t, const DailyDay* d, int kind);
     std::string amountText(const DailyDay& d, bool big) const;
-    void playReceived(Tile& t, std::function<void()> done);
+    void playReceived(Tile& t, const std::function<void()>& done);
     void grant(const DailyDay& d);
     void paySpecial(int day);
     eng::Json& settings();

@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override { server.stop(); }
 
-    void connect(std::string pictureBase = {}) {
+    void connect(const std::string& pictureBase = {}) {
         ql::SocialSettings s;
         s.pictureBase = pictureBase.empty() ? server.base() : pictureBase;
         s.requestTimeoutMs = 3000;
@@ -55,11 +55,11 @@ protected:
         };
         l.timer_remove = [this](const eng::TimerPtr& t) { e.timers().cancel(t); };
         l.queuePlay = [this] { queue.push_back("play"); };
-        l.appendStart = [this](const std::string& id, std::function<void()> opener) {
+        l.appendStart = [this](const std::string& id, const std::function<void()>& opener) {
             queue.push_back("start " + id);
             opener();
         };
-        l.appendEnd = [this](const std::string& id, std::function<void()> opener) {
+        l.appendEnd = [this](const std::string& id, const std::function<void()>& opener) {
             queue.push_back("end " + id);
             opener();
         };

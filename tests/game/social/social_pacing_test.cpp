@@ -13,7 +13,7 @@ const std::vector<std::string> kLinks = {"https://photo.example/a", "https://pho
                                          "https://photo.example/c"};
 
 struct Pacing {
-    explicit Pacing(std::vector<std::string> links = kLinks) : pacing(std::move(links), wire()) {}
+    explicit Pacing(const std::vector<std::string>& links = kLinks) : pacing(links, wire()) {}
     ql::SocialPacingLinks wire() {
         ql::SocialPacingLinks l;
         l.settings = [this] { return &settings; };
