@@ -85,6 +85,7 @@ void Config::apply(const eng::Json& j, const std::string& what) {
         {"serverBase", &serverBase},
         {"serverPassword", &serverPassword},
         {"consentRegionBase", &consentRegionBase},
+        {"socialPictureBase", &socialPictureBase},
     };
     for (const auto& [key, field] : fields) {
         auto it = j.find(key);

@@ -71,6 +71,14 @@ struct Config {
     std::string serverPassword;
     // The advertising service's address for the consent-region question.
     std::string consentRegionBase;
+    // The social network's picture address: the picture of id N is <base>/N/picture.
+    std::string socialPictureBase = "https://graph.socialnet.example";
+    // The game's promo accounts on the photo-sharing network, in offering order; only https
+    // addresses are kept. Built in, never read from a file: stored links outside this list are
+    // never opened.
+    std::vector<std::string> promoLinks = {"https://www.photoshare.example/quellorn.game",
+                                           "https://www.photoshare.example/quellorn.studio",
+                                           "https://www.photoshare.example/quellorn.friends"};
     // How long the loading scene waits for the advertising service before going on without it.
     double adsWaitSeconds = 10;
 

@@ -1,15 +1,31 @@
 #pragma once
-// `facebookapi`: the social-network client. Here it holds the relay of named analytics events,
-// `logEvent`, the second leg of the player event hub: it forwards the name with a snapshot of the
-// player's state to the optional app-metrics and install-attribution clients. No setting of this
-// build configures either client, so the relay sends nothing unless one is installed.
+// `facebookapi`: the social-network client. It logs in one permission at a time through the
+// engine's social service, keeps the player's and the friends' social ids, names and pictures in
+// the settings field `facebook`, asks the game server for the friends' scores, and opens the
+// invitation and share dialogs (a completed share pays 5 rubies).
+//
+// It also holds the relay of named analytics events, `logEvent`, the second leg of the player
+// event hub: it forwards the name with a snapshot of the player's state to the optional
+// app-metrics and install-attribution clients. No setting of this build configures either
+// client, so the relay sends nothing unless one is installed.
+//
+// Social ids come from the network and become file names ("p" + id + ".jpg" in the temporary
+// folder) and part of the picture address: only ids of digits are accepted.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/core/timers.h"
 #include "engine/io/json.h"
+#include "engine/services/social.h"
+
+namespace eng {
+class Engine;
+}
 
 namespace ql {
 
@@ -38,9 +54,89 @@ struct RelayLinks {
 
 RelayLinks relayLinksFromRegistry();
 
+// What the social client reads and calls of the rest of the game; empty members are skipped.
+struct SocialLinks {
+    std::function<eng::Json*()> settings;  // null before the settings exist
+    std::function<bool()> reachable;       // the game server answers (`isReachable` of nw)
+    std::function<void(const std::string& socialId)> reportSocialId;
+    std::function<void(const std::vector<std::string>& ids,
+                       std::function<void(const eng::Json&)> reply)>
+        scoreUpdate;  // `player_score_update` of nw
+    // A tracked timer (`timer_add`): a scene change ends it.
+    std::function<eng::TimerPtr(double ms, std::function<void()> fn)> timer_add;
+    std::function<void(const eng::TimerPtr&)> timer_remove;
+    std::function<void()> queuePlay;  // `play` of the window queue
+    std::function<void(const std::string& id, std::function<void()> opener)> appendStart;
+    std::function<void(const std::string& id, std::function<void()> opener)> appendEnd;
+    // The chest window's opener for "rewardfb", the first social login of a run.
+    std::function<void()> showChestReward;
+    // The login-error window's opener; false when no such window is in the build.
+    std::function<bool()> showLoginError;
+    std::function<void(double)> addRubies;
+    std::function<void(const std::string& name, const eng::Json& params)> analytics;
+    std::function<bool()> firstLoginDone;  // `firstLogInFB` of the run
+    std::function<void()> setFirstLoginDone;
+};
+
+SocialLinks socialLinksFromRegistry();
+
+// Where the client finds the network's pictures, and what the platform calls itself.
+struct SocialSettings {
+    std::string pictureBase;  // "https://host": the picture of id N is pictureBase/N/picture
+    std::string caFile;       // certificates to trust instead of the system's (tests)
+    std::string platformName = "linux";  // "Win" is the Windows desktop build: no login there
+    long requestTimeoutMs = 15000;
+};
+
+// Whether a social id may name a file and a path piece: 1 to 32 digits.
+bool validSocialId(const std::string& id);
+
 class facebookapi {
 public:
+    // How often a share waits a second for a token before it gives up.
+    static constexpr int kShareRetries = 30;
+    static constexpr const char* kShareMessage = "You should download this game!";
+
     explicit facebookapi(RelayLinks links = relayLinksFromRegistry());
+    ~facebookapi();
+    facebookapi(const facebookapi&) = delete;
+    facebookapi& operator=(const facebookapi&) = delete;
+
+    // Joins the client to the engine's social service and HTTP layer; until then every client
+    // call is logged and does nothing.
+    void connect(eng::Engine& engine, SocialSettings settings, SocialLinks links);
+    bool connected() const { return engine_ != nullptr; }
+
+    // Starts the SDK; 2000 ms after it is initialised, reads the token and refreshes the friends.
+    void init();
+    void login(std::function<void()> onOk = nullptr, std::function<void()> onFail = nullptr);
+    void invated();
+    // Shares `url`; `close` runs once, after the dialog's reply. Without a token it waits a
+    // second at a time, at most kShareRetries times.
+    void postrurl(const std::string& url, std::function<void()> close);
+    // The share window closed: a share still waiting for its token is dropped, and a reply that
+    // comes later closes nothing.
+    void cancelShare();
+    bool shareWaiting() const { return shareRetry_ != nullptr; }
+    void loadFriends();
+    void updateDateFriend();
+    void updateScore(const eng::Json& list);
+    // `record`: the player's record or a friend record of the settings; downloads its picture.
+    void loadImg(const std::string& id);
+    void updateIcons();
+    static bool checkPermission(const std::vector<std::string>& list, const std::string& name);
+    // The invitation prompt's timer (none in this build's start-up); the leaderboard cancels it.
+    void cancelInvitePrompt();
+
+    // The picture file of a record's `icon`, when it is still in the temporary folder.
+    std::optional<std::filesystem::path> pictureFile(const eng::Json& record) const;
+    // The settings field `facebook`, made with its defaults when absent or damaged.
+    eng::Json& data();
+
+    std::vector<std::string> permission;
+    double timertimeInit = 0;  // the login prompt's delay (`init` of `timertime`)
+    std::optional<eng::SocialToken> token;
+    bool requestActive = true;
 
     // Forwards the name and the player-state record to each client present. `params` is
     // accepted and never forwarded.
@@ -50,7 +146,35 @@ public:
     eng::Json playerState() const;
 
 private:
+    struct Share {
+        std::string url;
+        std::function<void()> close;
+        bool dialogOpen = false;
+    };
+    eng::SocialService* sdk() const;
+    std::string today() const;
+    void alert(const std::string& text);
+    void loginListener(const eng::SocialEvent& e);
+    void loginComplete();
+    void friendsReply(const eng::SocialEvent& e);
+    void inviteReply(const eng::SocialEvent& e);
+    void shareReply(const eng::SocialEvent& e);
+    void openShareDialog();
+    void shareRetry(int left);
+    eng::TimerPtr after(double ms, std::function<void()> fn);
+    eng::Json* findRecord(const std::string& id);
+
     RelayLinks links_;
+    eng::Engine* engine_ = nullptr;
+    SocialSettings settings_;
+    std::string pictureBase_;
+    SocialLinks social_;
+    eng::Json fallback_ = eng::Json::object();
+    size_t idLogIn_ = 0;
+    std::function<void()> callbackTrue_, callbackFalse_;
+    std::optional<Share> share_;
+    eng::TimerPtr shareRetry_, timerInvate_, loginPrompt_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace ql

@@ -51,6 +51,7 @@
 #include "game/skelview.h"
 #include "game/smart_finger.h"
 #include "game/spawner.h"
+#include "game/specifical/social.h"
 #include "game/spinner.h"
 #include "game/src/achievement.h"
 #include "game/src/missions.h"
@@ -308,7 +309,8 @@ void start(eng::Engine& e) {
     r.stategrid = std::make_shared<stategrid>();  // the main scene sets its geometry
     // The main scene builds the houses (init).
     r.statepanel = std::make_shared<statepanel>();
-    r.facebookapi = std::make_shared<facebookapi>();  // the analytics relay
+    r.social = std::make_shared<social>(config().promoLinks);
+    r.facebookapi = std::make_shared<facebookapi>();  // connected at the social client's step
     {
         ModulesLinks links;
         links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };

@@ -4,6 +4,7 @@
 
 #include "engine/runtime/engine.h"
 #include "game/config.h"
+#include "game/facebookapi.h"
 #include "game/gdpr/gdpr.h"
 #include "game/gdpr/network_check.h"
 #include "game/load_full_plugin.h"
@@ -11,7 +12,7 @@
 
 namespace ql {
 
-// The game-server client fills its hooks; the social client's stay empty until it joins.
+// The game-server client and the social client fill their hooks.
 OnlineStartup defaultOnlineStartup() {
     OnlineStartup o;
     o.loadNetworkCheck = [](eng::Engine& e) {
@@ -27,6 +28,18 @@ OnlineStartup defaultOnlineStartup() {
     };
     o.errorMessage = [](const std::string& message, const std::string& trace) {
         if (R().nw) R().nw->errorMessage(message, trace);
+    };
+    o.startSocialClient = [](const std::vector<std::string>& permission, double promptMs) {
+        auto& client = R().facebookapi;
+        if (!client || !eng::Engine::exists()) return;
+        eng::Engine& e = eng::Engine::current();
+        SocialSettings s;
+        s.pictureBase = config().socialPictureBase;
+        s.platformName = R().os;
+        client->connect(e, std::move(s), socialLinksFromRegistry());
+        client->permission = permission;
+        client->timertimeInit = promptMs;
+        client->init();
     };
     o.player_date_to_bd = [] {
         if (R().nw) R().nw->player_date_to_bd();

@@ -26,6 +26,7 @@
 #include "game/pushcontrol.h"
 #include "game/seedling.h"
 #include "game/smart_finger.h"
+#include "game/specifical/social.h"
 #include "game/src/achievement.h"
 #include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
@@ -340,6 +341,9 @@ yasliLinks wiredLinks() {
     wireTutorial(links, giftBox);
     wireFieldItems(links);
 
+    links.inst_show = [] {
+        if (auto& pacing = R().social) pacing->inst_show();
+    };
     if (r.nw) {
         links.isReachable = [] { return R().nw && R().nw->isReachable(); };
         links.get_user_state = [] {

@@ -1,13 +1,24 @@
+#include "engine/core/log.h"
 #include "engine/io/json.h"
+#include "engine/runtime/engine.h"
 #include "game/buddy/buddyrecord.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
+#include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/controlquest.h"
+#include "game/controlslots.h"
 #include "game/controltutorial.h"
+#include "game/facebookapi.h"
 #include "game/gdpr/network_check.h"
+#include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/interface.h"
+#include "game/inventory.h"
 #include "game/pushcontrol.h"
+#include "game/seedling.h"
 #include "game/smart_finger.h"
+#include "game/spinner.h"
 #include "game/treebeets.h"
 #include "game/treelook.h"
 #include "game/widgets/controlwidget.h"
@@ -16,15 +27,20 @@
 #include "game/widgets/wgt_boosterads.h"
 #include "game/widgets/wgt_boxreward.h"
 #include "game/widgets/wgt_congrat_mission.h"
+#include "game/widgets/wgt_dailyreward.h"
+#include "game/widgets/wgt_facebook.h"
 #include "game/widgets/wgt_freetimebox.h"
 #include "game/widgets/wgt_historybuddy.h"
+#include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_missions.h"
 #include "game/widgets/wgt_noseeds.h"
 #include "game/widgets/wgt_questreward.h"
+#include "game/widgets/wgt_rate.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/widgets/wgt_shop_items.h"
 #include "game/widgets/wgt_subscribe.h"
 #include "game/widgets/wgt_tutorialbonus.h"
 
@@ -114,6 +130,110 @@ std::shared_ptr<widgetModule> mapWindow() {
     return w;
 }
 
+// The menu logs in, opens the leaderboard and invites through the social client.
+std::shared_ptr<widgetModule> menuWindow() {
+    auto w = std::make_shared<wgt_menu>();
+    MenuLinks links;
+    links.hintController = [] {
+        if (auto& hints = R().smart_finger) hints->controller();
+    };
+    links.socialLogin = [](std::function<void()> onOk, std::function<void()> onFail) {
+        if (auto& fb = R().facebookapi; fb && fb->connected()) {
+            fb->login(std::move(onOk), std::move(onFail));
+            return;
+        }
+        eng::log("wgt_menu: no social client in this build");
+        if (onFail) onFail();
+    };
+    links.showFriends = [] {
+        if (R().controlwidget) R().controlwidget->open("fb_friends");
+    };
+    links.invite = [] {
+        if (auto& fb = R().facebookapi) fb->invated();
+    };
+    w->bind(std::move(links));
+    return w;
+}
+
+// The calendar pays through the registry's modules.
+std::shared_ptr<widgetModule> dailyWindow() {
+    auto w = std::make_shared<wgt_dailyreward>();
+    DailyRewardLinks l;
+    l.hybridReward = []() -> std::optional<std::string> {
+        return R().constdata ? R().constdata->getHybridReward() : std::nullopt;
+    };
+    l.slots = [](const std::string& signal, const eng::Json& params) {
+        if (auto& s = R().controlslots) s->call(signal, params);
+    };
+    l.addRubies = [](double n) {
+        if (auto& m = R().controlmoney) m->add_rubies(static_cast<long long>(n));
+    };
+    l.etherReward = [] {
+        if (auto& q = R().controlquest) q->appendEtherDailyReward();
+    };
+    l.addSeedlings = [](int n) {
+        if (auto& s = R().seedling) s->append_seedlings(n);
+    };
+    l.dailyEggs = [] {
+        shopGrants* shop = grants();
+        if (!shop || !R().constdata) {
+            eng::log("daily: no shop to give the daily eggs");
+            return;
+        }
+        for (const EggRow& row : R().constdata->eggs) {
+            if (!row.daily) continue;
+            shop->open({.name = row.name});
+            shop->append({.name = row.name, .button = row.button, .count = 3});
+        }
+    };
+    l.owned = [](const std::string& item) {
+        return R().inventory && R().inventory->getItemValue(item) != nullptr;
+    };
+    l.freeClothName = [](int row) -> std::string {
+        if (!R().constdata || row < 1) return "";
+        const auto& rows = R().constdata->freeclothes;
+        return static_cast<size_t>(row) <= rows.size() ? rows[static_cast<size_t>(row) - 1].name
+                                                       : "";
+    };
+    l.freeCloth = [](int row) {
+        shopItemGrants* shop = itemGrants();
+        const auto* rows = R().constdata ? &R().constdata->freeclothes : nullptr;
+        if (!shop || !rows || row < 1 || static_cast<size_t>(row) > rows->size()) {
+            eng::log("daily: no shop or no free cloth row " + std::to_string(row) +
+                     "; the cloth is not given");
+            return;
+        }
+        const ClothRow& cloth = (*rows)[static_cast<size_t>(row) - 1];
+        ItemButton button = cloth.button;
+        shop->purjase(cloth.name, "cloth", button);
+    };
+    l.analytics = [](const std::string& name) {
+        R().analyticsLog.logEvent(name, {{"content_type", ""}});
+    };
+    l.hintController = [] {
+        if (auto& hints = R().smart_finger) hints->controller();
+    };
+    l.remindersAfterClaim = [] {
+        if (auto& push = R().pushcontrol) push->show_alert_after_daylireward();
+    };
+    w->bind(std::move(l));
+    return w;
+}
+
+std::shared_ptr<widgetModule> facebookWindow() {
+    auto w = std::make_shared<wgt_facebook>();
+    auto links = facebookWindowLinksFromRegistry();
+    links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
+    w->bind(std::move(links));
+    return w;
+}
+
+std::shared_ptr<widgetModule> instagramWindow() {
+    auto w = std::make_shared<wgt_instagram>();
+    w->bind(instagramLinksFromRegistry());
+    return w;
+}
+
 }  // namespace
 
 std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
@@ -128,7 +248,7 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
          }},
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
         {"map", [] { return mapWindow(); }},
-        {"menu", [] { return std::make_shared<wgt_menu>(); }},
+        {"menu", [] { return menuWindow(); }},
         {"settings", [] { return settingsWindow(); }},
         {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
         {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
@@ -141,6 +261,10 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
         {"questreward", [] { return std::make_shared<wgt_questreward>(); }},
         {"historybuddy", [] { return std::make_shared<wgt_historybuddy>(); }},
+        {"dailyreward", [] { return dailyWindow(); }},
+        {"facebook", [] { return facebookWindow(); }},
+        {"rate", [] { return std::make_shared<wgt_rate>(); }},
+        {"instagram", [] { return instagramWindow(); }},
     };
     return known;
 }

@@ -124,21 +124,22 @@ TEST_F(Windows, AWindowNotBuiltIsDeletedAtOnceAndBlocksNothing) {
     EXPECT_EQ(cw().module("menu"), menu);
     EXPECT_EQ(cw().get<ql::shopWidget>("store"), shop);
     EXPECT_EQ(ql::controlwidget::rowOfId("fb_friends")->name, "facebook");
-    EXPECT_FALSE(cw().module("instagram"));
+    EXPECT_FALSE(cw().module("subscribe"));
 
     eng::ScopedLogCapture log;
     ql::ScopedPlayerEventRecorder events;
-    queue().appendEnd(ql::controlwidget::entry("instagram"));
+    queue().appendEnd(ql::controlwidget::entry("subscribe_reward"));
     queue().appendEnd(ql::controlwidget::entry("mainmenu"));
-    EXPECT_TRUE(log.contains(
-        "controlwidget: the window \"instagram\" (widgets/wgt_instagram) is not in this build yet; "
-        "its queue entry is deleted"));
+    EXPECT_TRUE(
+        log.contains("controlwidget: the window \"subscribe_reward\" (widgets/wgt_subscribe) is "
+                     "not in this build yet; its queue entry is deleted"));
     EXPECT_EQ(queue().data.size(), 1u) << "only the menu waits";
     EXPECT_TRUE(menu->opened.empty());
     engine->runFor(2050);
     EXPECT_THAT(menu->opened, ElementsAre("mainmenu"));
-    EXPECT_THAT(events.names(), ElementsAre("window: open instagram", "window: close instagram",
-                                            "window: open mainmenu"));
+    EXPECT_THAT(events.names(),
+                ElementsAre("window: open subscribe_reward", "window: close subscribe_reward",
+                            "window: open mainmenu"));
 }
 
 // The common shape: a dimmer over the visible area, the window at the centre with its frame,

@@ -1,0 +1,62 @@
+#pragma once
+// `social`: when the rate-the-app pop-up and the promo-account pop-up are queued. The rate
+// pop-up comes at most three times, each more than 20 hours after the previous one (or after the
+// first check); the promo pop-up offers the first promo link the player has not opened, from the
+// third start on, once the tutorial is complete and the game server answers, at most once per
+// 20 hours. Only links of the build's own list, over https, are ever offered or opened: the
+// stored list in the settings file can name anything.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/io/json.h"
+
+namespace ql {
+
+// What the pacing reads and queues; empty members are skipped.
+struct SocialPacingLinks {
+    std::function<eng::Json*()> settings;
+    std::function<std::int64_t()> now;  // the clock in whole seconds
+    std::function<void(const std::string& id, std::function<void()> opener)> appendEnd;
+    std::function<bool(const std::string& id)> waiting;  // an entry with the id is queued
+    std::function<void()> showRate;                      // `show()` of the rate window
+    std::function<void(const eng::Json& link)> showInstagram;
+    std::function<bool()> reachable;
+    std::function<bool()> trainComplete;
+};
+
+SocialPacingLinks socialPacingLinksFromRegistry();
+
+class social {
+public:
+    static constexpr std::int64_t kGapSeconds = 72000;
+    static constexpr int kRateShows = 3;
+
+    explicit social(const std::vector<std::string>& promoLinks,
+                    SocialPacingLinks links = socialPacingLinksFromRegistry());
+
+    void rate_show();
+    void inst_show();
+    // Brings the stored promo list up to date; the link record to offer, or nothing.
+    std::optional<eng::Json> state_show_inst();
+    // Whether `url` may be opened from the promo pop-up.
+    bool allowedLink(const std::string& url) const;
+    // Marks the stored record of `url` as opened.
+    void markOpened(const std::string& url);
+
+    const std::vector<std::string>& inst_data() const { return inst_data_; }
+
+private:
+    eng::Json& settings();
+    std::vector<std::string> inst_data_;
+    SocialPacingLinks links_;
+    eng::Json fallback_ = eng::Json::object();
+};
+
+// The entries of `list` that are https addresses, in order, each once (others are logged).
+std::vector<std::string> httpsLinksOnly(const std::vector<std::string>& list);
+
+}  // namespace ql

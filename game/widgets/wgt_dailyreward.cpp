@@ -1,0 +1,412 @@
+#include "game/widgets/wgt_dailyreward.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/currencyconvertor.h"
+#include "game/dailyrule.h"
+#include "game/globdata.h"
+#include "game/imghelper.h"
+#include "game/imghelper_buttons.h"
+#include "game/imghelper_text.h"
+#include "game/ql.h"
+#include "game/toolkit_support.h"
+
+namespace ql {
+
+namespace {
+
+constexpr double kWidth = 550, kHeight = 772;
+const colorList kRed{0.902, 0.071, 0.247};
+const colorList kGreen{0, 0.639, 0};
+constexpr double kReceivedAlpha = 0.68;
+const std::string kSmallFont = "res/fonts/bold_25.fnt";
+const std::string kBigFont = "res/fonts/bold_30.fnt";
+
+std::string text(std::initializer_list<std::string_view> path) {
+    if (R().constdata) return R().constdata->getText(path);
+    return path.size() ? std::string(*(path.end() - 1)) : std::string();
+}
+
+const sheetList& sheetsOf(const widgetParams& p) {
+    static const sheetList empty;
+    return p.sheets ? *p.sheets : empty;
+}
+
+void centreAt(const eng::ObjectPtr& o, double cx, double cy) {
+    if (!o) return;
+    const eng::Bounds b = o->localBounds();
+    o->x = cx - (b.xMin + b.xMax) / 2 * o->xScale;
+    o->y = cy - (b.yMin + b.yMax) / 2 * o->yScale;
+}
+
+void tween(const eng::ObjectPtr& o, double ms, eng::TweenProps props, double delay = 0,
+           std::function<void()> done = nullptr) {
+    if (!o || !eng::Engine::exists()) {
+        if (done) done();
+        return;
+    }
+    eng::TransitionParams p;
+    p.time = ms;
+    p.delay = delay;
+    p.props = props;
+    if (done) p.onComplete = [done = std::move(done)](eng::DisplayObject*) { done(); };
+    eng::Engine::current().transitions().to(o, p);
+}
+
+int countOf(const DailyDay& d) {
+    try {
+        return std::stoi(d.count);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+const std::vector<DailyDay>& wgt_dailyreward::table() {
+    static const std::vector<DailyDay> days = {
+        {1, "addbobs", "bobsicon", "10000", "", ""},
+        {2, "rub", "rub", "25", "", ""},
+        {3, "seed", "dr_icon_seed", "6", "", ""},
+        {4, "resources", "resurses_all", "2", "", ""},
+        {5, "booster", "booster_5_icon", "2", "autopovar", ""},
+        {6, "addbobs", "bobsicon", "10000", "", ""},
+        {7, "booster", "booster_2_icon", "2", "superfinder", ""},
+        {8, "egg_xp", "dr_icon_exp_egg", "25", "", ""},
+        {9, "rub", "ruby_shop_pack2", "50", "", ""},
+        {10, "addShmot", "cloth_free_1_menu", "1", "", ""},
+        {11, "addbobs", "bobsicon", "10000", "", ""},
+        {12, "resources", "resurses_all", "2", "", ""},
+        {13, "booster", "booster_5_icon", "2", "autopovar", ""},
+        {14, "rub", "ruby_shop_pack3", "100", "", ""},
+        {15, "addShmot", "cloth_free_2_menu", "2", "", ""},
+    };
+    return days;
+}
+
+eng::Json& wgt_dailyreward::settings() { return R().GD ? R().GD->settings : fallback_; }
+
+void wgt_dailyreward::init(const widgetParams& params) {
+    widgetModule::init(params);
+    days_ = table();
+    // A free cloth the player already holds gives way to a booster for this run.
+    auto ownedRow = [this](int row) {
+        if (!links_.owned || !links_.freeClothName) return false;
+        const std::string name = links_.freeClothName(row);
+        return !name.empty() && links_.owned(name);
+    };
+    if (ownedRow(1)) days_[9] = {10, "booster", "booster_5_icon", "2", "autopovar", ""};
+    if (ownedRow(2)) days_[14] = {15, "booster", "booster_2_icon", "2", "superfinder", ""};
+}
+
+void wgt_dailyreward::open(const std::string& id, const eng::Json& args) {
+    openId_ = id;
+    const int day = static_cast<int>(eng::getNumber(args, "day").value_or(0));
+    const bool claimable = eng::getBool(args, "claimable").value_or(false);
+    if (day < 1 || day > dailyrule::kDays) {
+        eng::log("daily: no calendar day " + std::to_string(day) + " to show");
+        nothingToShow(id);
+        return;
+    }
+    show(day, claimable);
+}
+
+std::string wgt_dailyreward::amountText(const DailyDay& d, bool big) const {
+    if (big) {
+        if (d.type == "booster") {
+            const char* row = d.name == "superfinder" ? "booster4" : "booster3";
+            return R().constdata ? R().constdata->getText({row}, "header") : std::string(row);
+        }
+        if (d.type == "addShmot") return text({"properties", "cloth_free_" + d.count});
+    }
+    if (d.type == "booster") return "";
+    if (d.type == "egg_xp") return "+" + d.count + "%";
+    return "+" + currencyconvertor::createShort(d.count);
+}
+
+void wgt_dailyreward::buildTile(Tile& t, const DailyDay* d, int kind) {
+    const sheetList& sheets = sheetsOf(params_);
+    auto& ih = tk::ih();
+    const std::string k = std::to_string(kind);
+    t.red = ih.findInSheets("daily_rect_" + k, sheets, 0, 0, t.group.get());
+    t.green = ih.findInSheets("daily_rect_" + k, sheets, 0, 0, t.group.get());
+    t.border = ih.findInSheets("daily_border_" + k, sheets, 0, 0, t.group.get());
+    t.tick = ih.findInSheets("btn_ok_shop2", sheets, 0, 0, t.group.get());
+    for (auto* o : {&t.red, &t.green, &t.border}) centreAt(*o, 0, 0);
+    double h = t.red ? t.red->height() : 150;
+    if (t.red) t.red->fill = toColor(kRed);
+    if (t.green) {
+        t.green->fill = toColor(kGreen);
+        t.green->alpha = 0;
+    }
+    if (t.border) t.border->isVisible = false;
+    if (t.tick) {
+        centreAt(t.tick, 0, h / 2 - 10);
+        t.tick->isVisible = false;
+    }
+    if (kind == 2) {
+        for (const char* glow : {"effect_daily2", "effect_daily1"})
+            if (auto g = ih.findInSheets(glow, sheets, 0, 0, t.group.get())) {
+                centreAt(g, 0, 0);
+                g->alpha = std::string(glow) == "effect_daily2" ? 0.9 : 0.6;
+                if (std::string(glow) == "effect_daily1") g->blendMode = eng::BlendMode::Add;
+                t.group->insert(0, g);
+            }
+    }
+    const std::string& font = kind == 1 ? kSmallFont : kBigFont;
+    if (d) {
+        t.label = tk::fontText(
+            text({"dailereward", "day1"}) + std::to_string(d->day) + text({"dailereward", "day2"}),
+            font, {1, 1, 1}, t.group.get());
+        centreAt(t.label, 0, -h / 2 + 22);
+        t.icon = ih.findInSheets(d->icon, sheets, 0, 0, t.group.get());
+        centreAt(t.icon, 0, 0);
+        const std::string amount =
+            t.received ? text({"dailereward", "received"}) : amountText(*d, kind == 2);
+        t.amount = tk::fontText(amount.empty() ? " " : amount, font, {1, 1, 1}, t.group.get());
+        centreAt(t.amount, 0, h / 2 - 24);
+        if (amount.empty()) t.amount->isVisible = false;
+    } else {
+        // A special: the mystery icon until it is received or due today.
+        const bool ten = t.day == 10;
+        const bool shown = t.received || day_ == t.day;
+        const std::string caption = !shown ? text({"dailereward", "special"})
+                                    : ten  ? text({"free_egg_2"})
+                                           : text({"dailereward", "beet_faster"});
+        t.label = tk::fontText(caption, kSmallFont, {1, 1, 1}, t.group.get());
+        centreAt(t.label, 0, -h / 2 + 22);
+        if (shown) {
+            t.icon =
+                ih.findInSheets(ten ? "free_egg_2_mini" : "daily15", sheets, 0, 0, t.group.get());
+            centreAt(t.icon, 0, 8);
+        } else {
+            auto mystery = eng::newGroup(t.group.get());
+            if (auto tap = ih.findInSheets("h_tap", sheets, 0, 0, mystery.get()))
+                centreAt(tap, 0, 0);
+            if (auto q = ih.findInSheets("m_null_quest", sheets, 0, 0, mystery.get()))
+                centreAt(q, 0, 0);
+            mystery->fill = toColor(kRed);
+            mystery->xScale = mystery->yScale = 0.8;
+            mystery->y = 8;
+            t.icon = mystery;
+        }
+    }
+    if (t.received) {
+        if (t.red) t.red->isVisible = false;
+        if (t.green) t.green->alpha = 1;
+        if (t.border) t.border->isVisible = true;
+        if (t.tick) {
+            t.tick->isVisible = true;
+            t.group->insert(t.tick);  // on top
+        }
+        for (const eng::ObjectPtr& o : {eng::ObjectPtr(t.label), eng::ObjectPtr(t.amount), t.icon})
+            if (o) o->alpha = kReceivedAlpha;
+    }
+}
+
+void wgt_dailyreward::show(int day, bool claimable) {
+    day_ = day;
+    claimable_ = claimable;
+    ready_ = false;
+    popped_ = false;
+    claimed_ = false;
+    specialDue_.reset();
+    closeButton_ = !claimable;
+    auto win = openWindow({.id = openId_.empty() ? "daily" : openId_,
+                           .color = {0, 156 / 255.0, 207 / 255.0},
+                           .width = kWidth,
+                           .height = kHeight,
+                           .caption = text({"dailereward", "header"}),
+                           .closeButton = !claimable});
+    const double sx = win->xScale;
+    win->xScale = win->yScale = 1;
+    const double top = -kHeight / 2;
+
+    auto desc = tk::fontText(text({"dailereward", "description"}), "res/fonts/medium_25.fnt",
+                             {1, 1, 1}, win.get());
+    centreAt(desc, 0, top + 95);
+
+    const int row = (day + 4) / 5;
+    const int place = day % 5 == 0 ? 5 : day % 5;
+    tiles_.clear();
+    const bool eggOwned = links_.owned && links_.owned("free_egg_2");
+    const bool megaDone = eng::getBool(settings(), kMegaFlag).value_or(false);
+    auto hybrid = links_.hybridReward ? links_.hybridReward() : std::nullopt;
+    for (int p = 1; p <= 5; ++p) {
+        DailyDay& d = days_[static_cast<size_t>((row - 1) * 5 + p - 1)];
+        if (d.icon == "bobsicon" && p < 5) {
+            // The candy days follow the player's progress at every opening.
+            const std::string five =
+                hybrid ? currencyconvertor::mult_str_to_num(*hybrid, 5) : std::string("0");
+            d.count = five;
+            d.reward = five;
+        }
+        Tile t;
+        t.day = d.day;
+        t.received = claimable ? p < place : p <= place;
+        t.group = eng::newGroup(win.get());
+        const bool big = p == 5;
+        buildTile(t, &d, big ? 2 : 1);
+        if (big) {
+            t.group->x = -120;
+            t.group->y = top + 480;
+        } else {
+            t.group->x = -kWidth / 2 + 70 + (p - 1) * 137;
+            t.group->y = top + 250;
+        }
+        tiles_.push_back(std::move(t));
+    }
+    for (int special : {10, 15}) {
+        Tile t;
+        t.day = special;
+        t.special = true;
+        t.received = special == 10 ? eggOwned : megaDone;
+        t.group = eng::newGroup(win.get());
+        buildTile(t, nullptr, 3);
+        t.group->xScale = t.group->yScale = 0.8;
+        t.group->x = 150;
+        t.group->y = top + (special == 10 ? 418 : 575);
+        tiles_.push_back(std::move(t));
+    }
+
+    claimBtn_ =
+        getButtonGround({.txt = text({"getBonus"}), .font = "res/fonts/bold_35.fnt", .width = 300});
+    win->insert(claimBtn_);
+    centreAt(claimBtn_, 0, kHeight / 2 - 58);
+    if (claimable) {
+        claimBtn_->set_color({255, 255, 255}, {0, 92, 232});
+    } else {
+        claimBtn_->set_color({230, 18, 63}, {255, 47, 91});
+        if (claimBtn_->text) claimBtn_->text->setColor(kRed);
+    }
+    std::weak_ptr<wgt_dailyreward> self =
+        std::static_pointer_cast<wgt_dailyreward>(shared_from_this());
+    claimPress_ = newButtonFromElement({.btn = claimBtn_, .onRelease = [self](const auto&) {
+                                            if (auto w = self.lock()) w->claim();
+                                        }});
+    win->xScale = win->yScale = sx;
+
+    windowTimer(500, [self] {
+        auto w = self.lock();
+        if (!w) return;
+        w->popped_ = true;
+        if (!w->claimable_) return;
+        Tile* today = nullptr;
+        Tile* special = nullptr;
+        for (auto& t : w->tiles_) {
+            if (!t.special && t.day == w->day_) today = &t;
+            if (t.special && t.day == w->day_ && !t.received) special = &t;
+        }
+        if (special) {
+            w->specialDue_ = w->day_;
+            w->windowTimer(300, [self, d = w->day_] {
+                auto ww = self.lock();
+                if (!ww) return;
+                for (auto& t : ww->tiles_)
+                    if (t.special && t.day == d) ww->playReceived(t, nullptr);
+            });
+        }
+        if (today)
+            w->playReceived(*today, [self] {
+                if (auto ww = self.lock()) ww->ready_ = true;
+            });
+        else
+            w->ready_ = true;
+    });
+}
+
+void wgt_dailyreward::playReceived(Tile& t, const std::function<void()>& done) {
+    t.received = true;
+    if (t.border) t.border->isVisible = true;
+    tween(t.green, 100, {.alpha = 1});
+    tween(t.red, 100, {.xScale = 1.1, .yScale = 1.1, .alpha = 0});
+    for (const eng::ObjectPtr& o : {eng::ObjectPtr(t.label), t.icon})
+        tween(o, 100, {.alpha = kReceivedAlpha});
+    if (t.tick) t.group->insert(t.tick);
+    eng::ObjectPtr tick = t.tick, amount = t.amount, part = t.green;
+    tween(part, 100, {.xScale = 1.1, .yScale = 1.1}, 0, [part, tick, amount, done] {
+        if (tick) tick->isVisible = true;
+        tween(amount, 70, {.alpha = kReceivedAlpha});
+        tween(part, 70, {.xScale = 1, .yScale = 1});
+        tween(tick, 100, {.xScale = 1.1, .yScale = 1.1}, 0,
+              [tick, done] { tween(tick, 70, {.xScale = 1, .yScale = 1}, 0, done); });
+    });
+}
+
+void wgt_dailyreward::paySpecial(int day) {
+    if (day == 10) {
+        if (links_.owned && links_.owned("free_egg_2")) return;
+        if (links_.dailyEggs)
+            links_.dailyEggs();
+        else
+            eng::log("daily: no shop to give the daily eggs");
+        return;
+    }
+    eng::Json& s = settings();
+    if (eng::getBool(s, kMegaFlag).value_or(false)) return;  // paid once ever
+    s[kMegaFlag] = true;
+    if (links_.slots)
+        links_.slots("booster", {{"product", "superfinder"}, {"hour", kMegaHours}});
+    else
+        eng::log("daily: no booster controller for the day-15 special");
+}
+
+void wgt_dailyreward::grant(const DailyDay& d) {
+    auto missing = [&](const char* what) {
+        eng::log(std::string("daily: no ") + what + " to pay day " + std::to_string(d.day));
+    };
+    const int n = countOf(d);
+    if (d.type == "addbobs") {
+        if (links_.slots)
+            links_.slots("booster", {{"product", "exchange"}, {"reward", d.reward}});
+        else
+            missing("booster controller");
+    } else if (d.type == "rub") {
+        links_.addRubies ? links_.addRubies(n) : missing("purse");
+    } else if (d.type == "booster") {
+        if (links_.slots)
+            links_.slots("booster", {{"product", d.name}, {"hour", n}});
+        else
+            missing("booster controller");
+    } else if (d.type == "egg_xp") {
+        links_.etherReward ? links_.etherReward() : missing("quest controller");
+    } else if (d.type == "seed") {
+        links_.addSeedlings ? links_.addSeedlings(n) : missing("seedlings");
+    } else if (d.type == "resources") {
+        links_.addAllElements ? links_.addAllElements(n) : missing("artifacts");
+    } else if (d.type == "addShmot") {
+        links_.freeCloth ? links_.freeCloth(n) : missing("shop");
+    } else {
+        missing(("handler for \"" + d.type + "\"").c_str());
+    }
+}
+
+void wgt_dailyreward::claim() {
+    if (!isOpen() || !claimable_ || !ready_ || claimed_) return;
+    claimed_ = true;
+    if (specialDue_) paySpecial(*specialDue_);
+    grant(days_[static_cast<size_t>(day_ - 1)]);
+    if (links_.analytics) links_.analytics("dailyReward_day_" + std::to_string(day_));
+    const std::tm today =
+        links_.today ? links_.today() : eng::Engine::current().clock().localTime();
+    dailyrule::claim(settings()["dailyreward"], today);
+    closeWindow();
+    if (links_.remindersAfterClaim) links_.remindersAfterClaim();
+}
+
+void wgt_dailyreward::close() {
+    if (claimable_) return;  // a due day is only left by claiming it
+    closeWindow();
+}
+
+void wgt_dailyreward::closed() {
+    tiles_.clear();
+    claimBtn_.reset();
+    claimPress_.reset();
+    if (links_.hintController) links_.hintController();
+}
+
+}  // namespace ql

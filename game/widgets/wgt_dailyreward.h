@@ -1,0 +1,112 @@
+#pragma once
+// The daily reward calendar: one reward per calendar day over fifteen days in three rows of
+// five. The daily button decides which day is due (game/dailyrule.h) and opens the window with
+// it; the window shows that day's row and the two specials (day 10: the daily eggs; day 15: a
+// day of the super finder booster), and pays the day on the claim. Each special is paid once
+// ever: the day-10 one while the daily egg is not owned, the day-15 one while
+// `daily_megaboost_time` is unset.
+
+#include <array>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/io/json.h"
+#include "game/widgets/controlwidget.h"
+
+namespace ql {
+
+class pressButton;
+class buttonGround;
+
+// One day of the calendar.
+struct DailyDay {
+    int day = 0;
+    std::string type;  // "addbobs", "rub", "seed", "resources", "booster", "egg_xp", "addShmot"
+    std::string icon;
+    std::string count;   // a candy amount for "addbobs", else a whole number
+    std::string name;    // the booster of a booster day
+    std::string reward;  // "addbobs": the candies, set when its tile is drawn
+};
+
+// What the calendar pays through and reads; an empty link is logged and skipped.
+struct DailyRewardLinks {
+    std::function<std::optional<std::string>()> hybridReward;  // `getHybridReward`
+    std::function<void(const std::string& signal, const eng::Json& params)> slots;
+    std::function<void(double)> addRubies;
+    std::function<void()> etherReward;        // `appendEtherDailyReward`
+    std::function<void(int)> addSeedlings;    // `append_seedlings`
+    std::function<void(int)> addAllElements;  // `appendAllElements` of the artifacts
+    std::function<void(int row)> freeCloth;   // unlocks row `row` (1-based) of `freeclothes`
+    std::function<void()> dailyEggs;          // every daily egg kind unlocks with 3 eggs
+    std::function<bool(const std::string& item)> owned;  // the inventory holds it
+    std::function<std::string(int row)> freeClothName;   // the name of row `row`
+    std::function<void(const std::string& name)> analytics;
+    std::function<void()> hintController;  // `controller()` of smart_finger
+    std::function<void()> remindersAfterClaim;
+    std::function<std::tm()> today;  // local calendar date of the device clock
+};
+
+class wgt_dailyreward : public widgetModule {
+public:
+    static constexpr const char* kMegaFlag = "daily_megaboost_time";
+    static constexpr int kMegaHours = 24;  // the day-15 special: a day of the super finder
+
+    // The fifteen days as the table writes them.
+    static const std::vector<DailyDay>& table();
+
+    void bind(DailyRewardLinks links) { links_ = std::move(links); }
+    void init(const widgetParams& params) override;
+    // args {day, claimable}.
+    void open(const std::string& id, const eng::Json& args) override;
+    void show(int day, bool claimable);
+
+    // The days of this run (after the free-cloth swaps).
+    const std::vector<DailyDay>& days() const { return days_; }
+    // The claim button's action; nothing before today's tile has played its animation.
+    void claim();
+    bool claimReady() const { return ready_; }
+    // The close button's action (only a window that shows a claimed day has one).
+    void close();
+    bool hasCloseButton() const { return closeButton_; }
+
+    // What one tile shows, while open: places 1..5 of the row, then the specials (10, 15).
+    struct Tile {
+        int day = 0;  // 10 or 15 for a special
+        bool special = false;
+        bool received = false;
+        eng::GroupPtr group;
+        eng::ObjectPtr red, green, border, tick, icon;
+        std::shared_ptr<FontText> label, amount;
+    };
+    const std::vector<Tile>& tiles() const { return tiles_; }
+    std::shared_ptr<buttonGround> claimButton() const { return claimBtn_; }
+
+protected:
+    bool dimmerCloses() const override { return !claimable_ && popped_; }
+    void closed() override;
+
+private:
+    void buildTile(Tile& t, const DailyDay* d, int kind);
+    std::string amountText(const DailyDay& d, bool big) const;
+    void playReceived(Tile& t, const std::function<void()>& done);
+    void grant(const DailyDay& d);
+    void paySpecial(int day);
+    eng::Json& settings();
+
+    DailyRewardLinks links_;
+    std::vector<DailyDay> days_;
+    std::vector<Tile> tiles_;
+    std::shared_ptr<buttonGround> claimBtn_;
+    std::shared_ptr<pressButton> claimPress_;
+    int day_ = 0;
+    bool claimable_ = false, ready_ = false, popped_ = false, closeButton_ = false;
+    bool claimed_ = false;
+    std::optional<int> specialDue_;
+    eng::Json fallback_ = eng::Json::object();
+};
+
+}  // namespace ql

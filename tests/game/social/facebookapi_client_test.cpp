@@ -1,0 +1,408 @@
+// The social client on the scripted social network and a local picture server.
+#include "game/facebookapi.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "support/game_server_fixture.h"
+#include "support/testdir.h"
+
+using gameserver::Reply;
+using gameserver::TestGameServer;
+using Json = eng::Json;
+using Outcome = eng::ScriptedSocial::Outcome;
+
+namespace {
+
+constexpr int64_t kClock = 1714640400;  // 2 May 2024
+
+class SocialClient : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (const char* v :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+            unsetenv(v);
+    }
+    void SetUp() override {
+        e.paths().setTemporaryDir(tmp);
+        connect();
+    }
+    void TearDown() override { server.stop(); }
+
+    void connect(const std::string& pictureBase = {}) {
+        ql::SocialSettings s;
+        s.pictureBase = pictureBase.empty() ? server.base() : pictureBase;
+        s.requestTimeoutMs = 3000;
+        ql::SocialLinks l;
+        l.settings = [this] { return &settings; };
+        l.reachable = [this] { return online; };
+        l.reportSocialId = [this](const std::string& id) { reported.push_back(id); };
+        l.scoreUpdate = [this](const std::vector<std::string>& ids,
+                               std::function<void(const Json&)> reply) {
+            scoreAsks.push_back(ids);
+            scoreReply = std::move(reply);
+        };
+        l.timer_add = [this](double ms, std::function<void()> fn) {
+            return e.timers().performWithDelay(ms,
+                                               [fn = std::move(fn)](eng::TimerEvent&) { fn(); });
+        };
+        l.timer_remove = [this](const eng::TimerPtr& t) { e.timers().cancel(t); };
+        l.queuePlay = [this] { queue.push_back("play"); };
+        l.appendStart = [this](const std::string& id, const std::function<void()>& opener) {
+            queue.push_back("start " + id);
+            opener();
+        };
+        l.appendEnd = [this](const std::string& id, const std::function<void()>& opener) {
+            queue.push_back("end " + id);
+            opener();
+        };
+        l.showChestReward = [this] { queue.push_back("chest"); };
+        l.showLoginError = [this] {
+            queue.push_back("login error window");
+            return true;
+        };
+        l.addRubies = [this](double n) { rubies += n; };
+        l.analytics = [this](const std::string& name, const Json&) { events.push_back(name); };
+        l.firstLoginDone = [this] { return firstLogin; };
+        l.setFirstLoginDone = [this] { firstLogin = true; };
+        fb.connect(e, std::move(s), std::move(l));
+    }
+    eng::ScriptedSocial& sdk() { return *e.device().scriptedSocial(); }
+    // Frames until `done` holds or two seconds of real time have passed (HTTP replies).
+    template <class F>
+    bool until(F done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            e.step(16);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    void loginFully() {
+        fb.login();
+        sdk().answerLogin(Outcome::Succeed);
+        e.runFor(100);
+    }
+    Json& friends() { return fb.data()["list_friends"]; }
+    std::vector<std::string> alertTexts() {
+        std::vector<std::string> out;
+        for (const auto& a : e.device().alerts()) out.push_back(a.title + " / " + a.text);
+        return out;
+    }
+
+    eng::ScopedLogCapture quiet;
+    std::filesystem::path tmp = testsupport::freshDir("social_client", "tmp");
+    TestGameServer server;
+    eng::Engine e{eng::EngineConfig{.unixStart = kClock}};
+    ql::facebookapi fb{ql::RelayLinks{}};
+    Json settings = {{"start_count", 3}};
+    bool online = true, firstLogin = false;
+    std::vector<std::string> reported, queue, events;
+    std::vector<std::vector<std::string>> scoreAsks;
+    std::function<void(const Json&)> scoreReply;
+    double rubies = 0;
+};
+
+}  // namespace
+
+// Each permission is asked for alone, in order; the token is read after the last step only, and
+// the first login of a run queues the chest window once.
+TEST_F(SocialClient, LoginAsksOnePermissionAtATimeAndTheFirstOneOpensTheChest) {
+    fb.permission = {"user_friends", "email"};
+    bool ok = false;
+    fb.login([&] { ok = true; });
+    e.runFor(50);
+    ASSERT_EQ(sdk().logins.size(), 1u);
+    EXPECT_EQ(sdk().logins[0], std::vector<std::string>{"user_friends"});
+    sdk().answerLogin(Outcome::Succeed);
+    e.runFor(50);
+    ASSERT_EQ(sdk().logins.size(), 2u);
+    EXPECT_EQ(sdk().logins[1], std::vector<std::string>{"email"});
+    EXPECT_FALSE(fb.token);
+    EXPECT_FALSE(ok);
+    sdk().answerLogin(Outcome::Succeed);
+    e.runFor(50);
+    ASSERT_TRUE(fb.token);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(fb.data()["player_data"]["id"], sdk().userId);
+    EXPECT_EQ(reported, std::vector<std::string>{sdk().userId});
+    EXPECT_EQ(events, std::vector<std::string>{"facebook_login"});
+    EXPECT_TRUE(queue.empty());
+    e.runFor(1000);
+    EXPECT_EQ(queue, (std::vector<std::string>{"play", "end rewardfb", "chest"}));
+    e.runFor(1100);  // the friends are asked for 2000 ms after the login
+    EXPECT_EQ(sdk().requests, std::vector<std::string>{"GET me/friends"});
+
+    // A second login in the same run queues no chest.
+    queue.clear();
+    events.clear();
+    fb.permission = {"user_friends"};
+    loginFully();
+    e.runFor(2500);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(std::count(queue.begin(), queue.end(), "chest"), 0);
+}
+
+// A login that fails or is cancelled at its first step: the caller's failure path with an alert,
+// or the login-error window; an unreachable server asks the SDK nothing.
+TEST_F(SocialClient, AFailedOrCancelledLoginTakesTheFailurePath) {
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        bool withFail;
+    };
+    for (const Case& c : {Case{"cancelled, with onFail", Outcome::Cancel, true},
+                          Case{"failed, with onFail", Outcome::Fail, true},
+                          Case{"cancelled, no onFail", Outcome::Cancel, false}}) {
+        SCOPED_TRACE(c.name);
+        queue.clear();
+        int fails = 0, oks = 0;
+        fb.permission = {"user_friends"};
+        if (c.withFail)
+            fb.login([&] { ++oks; }, [&] { ++fails; });
+        else
+            fb.login([&] { ++oks; });
+        sdk().answerLogin(c.outcome);
+        e.runFor(50);
+        EXPECT_EQ(oks, 0);
+        EXPECT_FALSE(fb.token);
+        if (c.withFail) {
+            EXPECT_EQ(fails, 1);
+            EXPECT_EQ(alertTexts(),
+                      std::vector<std::string>{"OOPS! / Could not connect to facebook"});
+            EXPECT_TRUE(queue.empty());
+        } else {
+            EXPECT_TRUE(e.device().alerts().empty());
+            EXPECT_EQ(queue,
+                      (std::vector<std::string>{"play", "start loginError", "login error window"}));
+        }
+        while (e.device().answerAlert(1)) {}
+    }
+    online = false;
+    const size_t asked = sdk().logins.size();
+    int fails = 0;
+    fb.login(nullptr, [&] { ++fails; });
+    e.runFor(50);
+    EXPECT_EQ(fails, 1);
+    EXPECT_EQ(sdk().logins.size(), asked);
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{"OOPS! / Please, connect to internet!"});
+}
+
+// Ids from the network name a file and a path piece: only digits pass, so nothing is requested
+// or written for the others, and nothing lands outside the temporary folder.
+TEST_F(SocialClient, FriendIdsThatAreNotDigitsAreRefused) {
+    fb.permission = {"user_friends"};
+    sdk().friendsReply = R"({"data":[
+        {"id":"../../x","name":"Mallory"},
+        {"id":"12/34","name":"Slash"},
+        {"id":"","name":"Empty"},
+        {"id":"1001","name":"Ann"},
+        {"id":1002,"name":"Bob"},
+        {"id":"1001","name":"Ann B."}]})";
+    loginFully();
+    e.runFor(2100);
+    ASSERT_EQ(friends().size(), 2u);
+    EXPECT_EQ(friends()[0]["id"], "1001");
+    EXPECT_EQ(friends()[0]["name"], "Ann B.");  // listed again: one record, the latest name
+    EXPECT_EQ(friends()[1]["id"], "1002");
+    EXPECT_EQ(friends()[1]["score"], 0);
+
+    // A damaged save with such an id downloads nothing either.
+    friends().push_back({{"id", "../../x"}, {"name", "Old"}});
+    fb.loadImg("../../x");
+    ASSERT_TRUE(until([&] { return e.http().pending() == 0; }));
+    EXPECT_EQ(server.count("/x/picture"), 0u);
+    for (const auto& s : {"/../../x/picture", "/../x/picture"}) EXPECT_EQ(server.count(s), 0u);
+    EXPECT_FALSE(std::filesystem::exists(tmp.parent_path().parent_path() / "px.jpg"));
+    EXPECT_FALSE(ql::validSocialId("../../x"));
+    EXPECT_FALSE(ql::validSocialId(std::string(33, '1')));
+    EXPECT_TRUE(ql::validSocialId("100000000000001"));
+}
+
+// A picture answered 200 is saved as "p<id>.jpg" and marked with today's day; a 404 leaves the
+// record as it was; a picture from today is not asked for again.
+TEST_F(SocialClient, PictureDownloadsKeepOnlyWhatCameWithStatus200) {
+    server.script("/1001/picture", Reply{200, "JPEG-1001", "image/jpeg"});
+    server.script("/1002/picture", Reply{404, "missing", "text/plain"});
+    friends() = Json::array({{{"id", "1001"}, {"name", "Ann"}, {"score", 3}},
+                             {{"id", "1002"},
+                              {"name", "Bob"},
+                              {"score", 4},
+                              {"icon", "p1002.jpg"},
+                              {"lastupdate", "001"}}});
+    fb.updateIcons();
+    ASSERT_TRUE(until([&] { return e.http().pending() == 0; }));
+    EXPECT_EQ(friends()[0]["icon"], "p1001.jpg");
+    EXPECT_EQ(friends()[0]["lastupdate"], e.clock().dayOfYear());
+    std::ifstream in(tmp / "p1001.jpg");
+    std::stringstream body;
+    body << in.rdbuf();
+    EXPECT_EQ(body.str(), "JPEG-1001");
+    EXPECT_EQ(friends()[1]["icon"], "p1002.jpg");
+    EXPECT_EQ(friends()[1]["lastupdate"], "001");
+    EXPECT_TRUE(fb.pictureFile(friends()[0]));
+    EXPECT_FALSE(fb.pictureFile(friends()[1]));  // its file is not in the folder
+
+    fb.updateIcons();
+    ASSERT_TRUE(until([&] { return e.http().pending() == 0; }));
+    EXPECT_EQ(server.count("/1001/picture"), 1u);
+    EXPECT_EQ(server.count("/1002/picture"), 2u);
+}
+
+TEST_F(SocialClient, APictureAddressThatIsNotHttpsIsRefused) {
+    connect("http://pictures.example.com");
+    fb.loadImg("1001");
+    EXPECT_EQ(e.http().pending(), 0u);
+}
+
+// Scores from the game server: only friends' ids, converted to numbers.
+TEST_F(SocialClient, ScoresReachOnlyTheFriendsNamed) {
+    friends() = Json::array({{{"id", "1001"}, {"score", 0}}, {{"id", "1002"}, {"score", 7}}});
+    fb.updateDateFriend();
+    ASSERT_EQ(scoreAsks.size(), 1u);
+    EXPECT_EQ(scoreAsks[0], (std::vector<std::string>{"1001", "1002"}));
+    scoreReply(Json::array({{{"id", "1001"}, {"score", "40"}},
+                            {{"id", 1002}, {"score", 12}},
+                            {{"id", "9999"}, {"score", 5}},
+                            {{"id", "1001"}, {"score", "lots"}}}));
+    EXPECT_EQ(friends()[0]["score"], 40);
+    EXPECT_EQ(friends()[1]["score"], 12);
+    EXPECT_EQ(friends().size(), 2u);
+}
+
+// A completed share pays 5 rubies and confirms the page once; a cancelled one pays nothing; both
+// close the window exactly once.
+TEST_F(SocialClient, AShareReplyPaysOnlyWhenCompletedAndClosesOnce) {
+    loginFully();
+    struct Case {
+        const char* reply;
+        bool completed;
+        double rubies;
+        size_t confirmations;
+    };
+    const Case cases[] = {
+        {"fbconnect://success?post_id=1", true, 5, 1},
+        {"fbconnect://success?post_id=1", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        rubies = 0;
+        const size_t before = server.count("/dravelkins/share/");
+        sdk().dialogReplies["link"] = c.reply;
+        sdk().dialogCompleted["link"] = c.completed;
+        int closes = 0;
+        fb.postrurl(server.base() + "/dravelkins/share/?lang=en&time=1", [&] { ++closes; });
+        e.runFor(100);
+        ASSERT_TRUE(until([&] { return e.http().pending() == 0; }));
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(rubies, c.rubies);
+        EXPECT_EQ(server.count("/dravelkins/share/") - before, c.confirmations);
+        if (c.confirmations) {
+            const auto seen = server.seen("/dravelkins/share/");
+            EXPECT_EQ(seen.back().query, "lang=en&time=1&state=ok");
+        }
+    }
+}
+
+// Without a token a share waits a second at a time, a bounded number of times; a window closed
+// meanwhile cancels the wait, so a later login opens no dialog and closes nothing.
+TEST_F(SocialClient, AShareWaitingForALoginIsBoundedAndCancelledByItsWindow) {
+    int closes = 0;
+    fb.postrurl("https://share.example/x?y=1", [&] { ++closes; });
+    EXPECT_TRUE(fb.shareWaiting());
+    e.runFor(1000.0 * ql::facebookapi::kShareRetries + 500);
+    EXPECT_FALSE(fb.shareWaiting());
+    EXPECT_TRUE(sdk().dialogs.empty());
+
+    fb.postrurl("https://share.example/x?y=2", [&] { ++closes; });
+    e.runFor(1500);
+    fb.cancelShare();
+    EXPECT_FALSE(fb.shareWaiting());
+    loginFully();
+    e.runFor(3000);
+    EXPECT_TRUE(sdk().dialogs.empty());
+    EXPECT_EQ(closes, 0);
+
+    // With the dialog already open, a window closed first is not closed again by the reply.
+    sdk().dialogReplies["link"] = "fbconnect://success";
+    sdk().dialogCompleted["link"] = true;
+    fb.postrurl("https://share.example/x?y=3", [&] { ++closes; });
+    fb.cancelShare();
+    e.runFor(100);
+    EXPECT_EQ(sdk().dialogs.size(), 1u);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(rubies, 5);
+}
+
+// The invitation reply names the invited ids after "Recipient"; each is kept once.
+TEST_F(SocialClient, InvitedIdsAreKeptOnceAndTheRequestSlotIsFreed) {
+    loginFully();
+    struct Case {
+        const char* reply;
+        std::vector<std::string> invited;
+    };
+    const Case cases[] = {
+        {"cancelled", {}},
+        {"Recipient&&to[0]=11&to[1]=12", {"11", "12"}},
+        {"Recipient&to[0]=12&to[1]=13", {"11", "12", "13"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        sdk().dialogReplies["requests"] = c.reply;
+        fb.invated();
+        EXPECT_FALSE(fb.requestActive);
+        e.runFor(50);
+        EXPECT_TRUE(fb.requestActive);
+        std::vector<std::string> ids;
+        for (const auto& r : fb.data()["list_invited"]) ids.push_back(r["id"]);
+        EXPECT_EQ(ids, c.invited);
+    }
+    ASSERT_FALSE(sdk().dialogs.empty());
+    EXPECT_EQ(sdk().dialogs.back().first, "requests");
+    EXPECT_EQ(sdk().dialogs.back().second["filter"], "APP_NON_USERS");
+}
+
+// At start-up a kept token with every permission refreshes the friends; one that lacks a
+// permission logs in again.
+TEST(SocialClientStart, InitReadsTheKeptTokenTwoSecondsAfterTheSdkStarts) {
+    eng::ScopedLogCapture quiet;
+    struct Case {
+        std::vector<std::string> granted;
+        size_t logins, scoreAsks;
+    };
+    for (const Case& c : {Case{{"user_friends"}, 0, 1}, Case{{}, 1, 0}}) {
+        eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
+        ql::facebookapi client{ql::RelayLinks{}};
+        ql::SocialLinks l;
+        Json s = {{"start_count", 1}};
+        int asks = 0;
+        l.settings = [&] { return &s; };
+        l.reachable = [] { return true; };
+        l.timer_add = [&](double ms, std::function<void()> fn) {
+            return engine.timers().performWithDelay(
+                ms, [fn = std::move(fn)](eng::TimerEvent&) { fn(); });
+        };
+        l.scoreUpdate = [&](const std::vector<std::string>&, auto) { ++asks; };
+        client.connect(engine, {}, std::move(l));
+        auto& sdkHere = *engine.device().scriptedSocial();
+        sdkHere.token = eng::SocialToken{"100000000000009", c.granted};
+        client.permission = {"user_friends"};
+        client.init();
+        engine.runFor(1900);
+        EXPECT_FALSE(client.token);
+        engine.runFor(200);
+        EXPECT_TRUE(client.token);
+        EXPECT_EQ(sdkHere.installsPublished, 1);
+        EXPECT_EQ(sdkHere.logins.size(), c.logins);
+        EXPECT_EQ(static_cast<size_t>(asks), c.scoreAsks);
+    }
+}

@@ -1,0 +1,235 @@
+#include "game/widgets/wgt_facebook.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/runtime/engine.h"
+#include "engine/widget/scrollview.h"
+#include "game/facebookapi.h"
+#include "game/globdata.h"
+#include "game/main.h"
+#include "game/ql.h"
+#include "game/sfx.h"
+#include "game/specifical/social.h"
+#include "game/watchdog.h"
+#include "game/widgets/wgt_instagram.h"
+#include "game/widgets/wgt_rate.h"
+#include "support/png_reader.h"
+#include "support/testdir.h"
+
+namespace {
+
+using eng::Json;
+
+class SocialWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = std::make_unique<eng::Engine>(
+            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
+        engine->paths().setTemporaryDir(tmp);
+        ql::start(*engine);
+        ql::clean_scene();
+        ql::R().sfx->loadSounds(ql::sfx::catalogue());
+        layer = eng::newGroup(&engine->stage());
+        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        window = ql::R().controlwidget->get<ql::wgt_facebook>("facebook");
+        ASSERT_TRUE(window);
+        client = std::make_shared<ql::facebookapi>(ql::RelayLinks{});
+        ql::SocialLinks l;
+        l.settings = [] { return &ql::R().GD->settings; };
+        l.reachable = [] { return true; };
+        client->connect(*engine, {}, std::move(l));
+        ql::FacebookWindowLinks w;
+        w.client = [this] { return client.get(); };
+        w.tutorialEvent = [this](const Json& e) { tutorial.push_back(e["type"]); };
+        w.rateShow = [this] { ++rates; };
+        w.serverBase = [] { return std::string("https://game.example"); };
+        w.storeName = [] { return std::string("google"); };
+        w.now = [] { return std::int64_t{1714640400}; };
+        window->bind(std::move(w));
+    }
+    void TearDown() override {
+        window.reset();
+        ql::R() = ql::QL{};
+        engine.reset();
+    }
+    Json& settings() { return ql::R().GD->settings; }
+    Json& friends() { return client->data()["list_friends"]; }
+    void openFriends() {
+        ql::R().watchdog->appendStart(ql::controlwidget::entry("fb_friends"));
+        ASSERT_TRUE(window->isOpen());
+        engine->runFor(600);
+    }
+    std::vector<std::string> order() {
+        std::vector<std::string> out;
+        for (const auto& r : window->shownRows()) out.push_back(r.id);
+        return out;
+    }
+
+    eng::ScopedLogCapture quiet;
+    std::filesystem::path docs = testsupport::freshDir("social_windows", ".documents");
+    std::filesystem::path tmp = testsupport::freshDir("social_windows", "tmp");
+    std::unique_ptr<eng::Engine> engine;
+    ql::RegistryScope reg;
+    eng::GroupPtr layer;
+    std::shared_ptr<ql::wgt_facebook> window;
+    std::shared_ptr<ql::facebookapi> client;
+    std::vector<std::string> tutorial;
+    int rates = 0;
+};
+
+}  // namespace
+
+// The player alone: one row, place 1, no scroll view.
+TEST_F(SocialWindows, APlayerWithoutFriendsSeesOneRow) {
+    settings()["score"] = 120;
+    openFriends();
+    ASSERT_EQ(window->shownRows().size(), 1u);
+    EXPECT_EQ(window->shownRows()[0].id, "-1");
+    EXPECT_EQ(window->shownRows()[0].name, "You");
+    EXPECT_EQ(window->shownRows()[0].score, 120);
+    EXPECT_FALSE(window->scroll());
+}
+
+// Highest first, equal scores keep their order (the player ahead), a score that is not a number
+// counts and is saved as 0; five rows scroll, four do not.
+TEST_F(SocialWindows, TheLeaderboardSortsStablyAndScrollsFromFiveRows) {
+    settings()["score"] = 40;
+    friends() = Json::array({{{"id", "1"}, {"name", "A"}, {"score", 40}},
+                             {{"id", "2"}, {"name", "B"}, {"score", "lots"}},
+                             {{"id", "3"}, {"name", "C"}, {"score", 90}}});
+    openFriends();
+    EXPECT_EQ(order(), (std::vector<std::string>{"3", "-1", "1", "2"}));
+    EXPECT_EQ(friends()[1]["score"], 0);
+    EXPECT_FALSE(window->scroll());
+
+    // A friend who joins and a score that arrives show from the next refresh on.
+    friends().push_back({{"id", "4"}, {"name", "D"}, {"score", 10}});
+    friends()[1]["score"] = 100;
+    engine->runFor(1000);
+    EXPECT_EQ(window->shownRows().size(), 4u);
+    engine->runFor(1100);
+    EXPECT_EQ(order(), (std::vector<std::string>{"2", "3", "-1", "1", "4"}));
+    EXPECT_TRUE(window->scroll());
+
+    // Closing stops the refresh; reopening starts a new one.
+    window->close();
+    EXPECT_FALSE(window->isOpen());
+    EXPECT_TRUE(ql::R().watchdog->data.empty());
+    engine->runFor(4000);
+    openFriends();
+    EXPECT_EQ(window->shownRows().size(), 5u);
+}
+
+// Every close of the share window tells the tutorial and asks the rate pacing, and drops a
+// share still waiting for a login, so no later reply closes it again.
+TEST_F(SocialWindows, TheShareWindowClosesOnceAndCancelsItsWait) {
+    ql::R().watchdog->appendStart(ql::controlwidget::entry("newPok", {{"pipType", "pip1"}}));
+    ASSERT_TRUE(window->isOpen());
+    engine->runFor(600);
+    window->pressShare();  // no token: the share waits for the login
+    EXPECT_TRUE(client->shareWaiting());
+    window->close();
+    EXPECT_FALSE(client->shareWaiting());
+    EXPECT_EQ(tutorial, std::vector<std::string>{"close_post_fb"});
+    EXPECT_EQ(rates, 1);
+    engine->runFor(3000);
+    EXPECT_EQ(rates, 1);
+
+    const std::string url = window->shareAddress("pip1");
+    EXPECT_EQ(url.rfind("https://game.example/dravelkins/share/?lang=en&buddy=", 0), 0u) << url;
+    EXPECT_NE(url.find("&store=google&time=1714640400"), std::string::npos) << url;
+}
+
+TEST_F(SocialWindows, PictureOfTheFriendsLeaderboard) {
+    settings()["score"] = 60;
+    friends() = Json::array({{{"id", "1001"}, {"name", "Ann"}, {"score", 140}},
+                             {{"id", "1002"}, {"name", "Bob"}, {"score", 20}}});
+    openFriends();
+    const auto out = testsupport::freshDir("social_pictures");
+    const std::string path = (out / "friends_leaderboard.png").string();
+    ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    testpng::Png png(path);
+    ASSERT_TRUE(png.ok());
+    std::cout << "picture: " << path << "\n";
+}
+
+TEST_F(SocialWindows, PictureOfTheRatePopUp) {
+    auto rate = ql::R().controlwidget->get<ql::wgt_rate>("rate");
+    ASSERT_TRUE(rate);
+    int natives = 0;
+    rate->nativeRate = [&] { ++natives; };
+    ql::R().watchdog->appendEnd(ql::controlwidget::entry("rate"));
+    engine->runFor(600);
+    ASSERT_TRUE(rate->isOpen());
+    const auto out = testsupport::freshDir("social_pictures");
+    const std::string path = (out / "rate_popup.png").string();
+    ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    std::cout << "picture: " << path << "\n";
+    rate->pressRate();
+    EXPECT_EQ(natives, 1);
+    EXPECT_FALSE(rate->isOpen());
+}
+
+// The promo pop-up opens only a link of the build's list: it marks it opened and pays 20 rubies
+// in five flights 500 ms later; offline it only says so; a stored address from elsewhere is
+// never opened.
+TEST_F(SocialWindows, ThePromoPopUpOpensOnlyTheBuildsLinksAndPaysOnce) {
+    auto promo = ql::R().controlwidget->get<ql::wgt_instagram>("instagram");
+    ASSERT_TRUE(promo);
+    ql::social pacing({"https://photo.example/a"}, {});
+    bool online = false;
+    std::vector<std::string> opened;
+    int flights = 0;
+    promo->bind({.pacing = [&] { return &pacing; },
+                 .reachable = [&] { return online; },
+                 .openUrl =
+                     [&](const std::string& url) {
+                         opened.push_back(url);
+                         return true;
+                     },
+                 .flyRubies = [&](double, double) { ++flights; }});
+    struct Case {
+        const char* url;
+        bool online;
+        std::vector<std::string> opened;
+        int flights;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"https://photo.example/a", false, {}, 0, true},
+        {"https://evil.example/x", true, {}, 0, false},
+        {"https://photo.example/a", true, {"https://photo.example/a"}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + (c.online ? " online" : " offline"));
+        opened.clear();
+        flights = 0;
+        online = c.online;
+        ql::R().watchdog->appendStart(
+            ql::controlwidget::entry("instagram", {{"link", {{"url", c.url}}}}));
+        engine->runFor(600);
+        ASSERT_TRUE(promo->isOpen());
+        promo->pressOpen();
+        EXPECT_EQ(promo->isOpen(), c.stays);
+        engine->runFor(400);
+        EXPECT_EQ(flights, 0);
+        engine->runFor(200);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(flights, c.flights);
+        if (!c.online) {
+            ASSERT_EQ(engine->device().alerts().size(), 1u);
+            EXPECT_EQ(engine->device().alerts()[0].text, "Please, connect to internet!");
+            engine->device().answerAlert(1);
+            promo->pressClose();
+        }
+        EXPECT_FALSE(promo->isOpen());
+    }
+}
