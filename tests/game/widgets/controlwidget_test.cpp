@@ -86,6 +86,7 @@ protected:
         f["bonuscandy"] = [this] { return bonus = std::make_shared<FakeWindow>(); };
         f["missions"] = [this] { return missions = std::make_shared<FakeWindow>(); };
         f["store"] = [this] { return shop = std::make_shared<FakeShop>(); };
+        f.erase("subscribe");  // stands for a window this build lacks
         layer = eng::newGroup(&engine->stage());
         cw().init({ql::R().loadsheets, layer});
     }
