@@ -21,6 +21,7 @@
 #include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlbooster.h"
+#include "game/controlminiblocker.h"
 #include "game/controlmoney.h"
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
@@ -52,6 +53,7 @@
 #include "game/spawner.h"
 #include "game/spinner.h"
 #include "game/src/achievement.h"
+#include "game/src/forest_mining.h"
 #include "game/src/missions.h"
 #include "game/src/reload_texture.h"
 #include "game/stategrid.h"
@@ -329,6 +331,22 @@ void start(eng::Engine& e) {
         links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
             pushEventPlayer(n, p);
         };
+        links.miniblocks = [] {
+            std::vector<SkipTimeMiniBlock> out;
+            if (!R().controlminiblocker) return out;
+            for (const auto& b : R().controlminiblocker->listminiblock) {
+                std::weak_ptr<miniBlockerObject> weak = b;
+                out.push_back({.state = b->state,
+                               .boosted = b->boostime().has_value(),
+                               .timeparse = b->timeparse().value_or(0),
+                               .bounds = b->animation.group ? b->animation.group->contentBounds()
+                                                            : eng::Bounds{},
+                               .setBoostime = [weak](double) {
+                                   if (auto me = weak.lock()) me->skipTime();
+                               }});
+            }
+            return out;
+        };
         r.modules = std::make_shared<modules>(std::move(links));
     }
     {
@@ -371,6 +389,9 @@ void start(eng::Engine& e) {
     r.controlbuddy->context().services().checkAppendToTheLast = [](const std::string& strip,
                                                                    const std::string&) {
         if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
+    };
+    r.controlbuddy->context().services().findMiniBlocker = [](int pos) {
+        return R().controlminiblocker ? R().controlminiblocker->find(pos) : nullptr;
     };
     r.controlbuddy->context().services().checkActive = [](const eng::Json& record) {
         if (auto& m = R().missions) m->checkActive(record);
@@ -429,6 +450,8 @@ void start(eng::Engine& e) {
     }
     r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
     r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
+    r.controlminiblocker = std::make_shared<controlminiblocker>();  // the main scene builds them
+    r.forest_mining = std::make_shared<forest_mining>(defaultForestMiningLinks());
     installFieldItems();  // eggs and food piles, linked with the flights to the buddies and HUD
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)

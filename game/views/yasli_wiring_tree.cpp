@@ -3,6 +3,7 @@
 
 #include "engine/core/easing.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
 #include "game/bobsreward.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/walkbuddy.h"
@@ -16,6 +17,7 @@
 #include "game/pushevent.h"
 #include "game/seedling.h"
 #include "game/sfx.h"
+#include "game/src/forest_mining.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
 #include "game/tree_reward.h"
@@ -132,6 +134,10 @@ TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
         };
         eng::Engine::current().transitions().to(cloth, t);
     };
+    l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
+    l.updateIsNewZone = [] {
+        if (R().forest_mining) R().forest_mining->updateIsNewZone();
+    };
     return l;
 }
 
@@ -156,6 +162,10 @@ TreeRewardLinks rewardLinks() {
         if (R().object_reward) R().object_reward->fly_seed({.x = x, .y = y, .count = 3});
     };
     l.catalogue = []() -> constdata& { return *R().constdata; };
+    l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
+    l.appendElement = [](const std::string& element) {
+        if (R().artifacts) R().artifacts->append(element, 1);
+    };
     return l;
 }
 

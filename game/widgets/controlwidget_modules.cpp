@@ -3,8 +3,10 @@
 #include "game/smart_finger.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_artifacts.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
+#include "game/widgets/wgt_new_artifact.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
 
@@ -43,6 +45,8 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"map", [] { return std::make_shared<wgt_map>(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
+        {"collections", [] { return std::make_shared<wgt_artifacts>(); }},
+        {"new_artifact", [] { return std::make_shared<wgt_new_artifact>(); }},
     };
     return known;
 }
