@@ -396,8 +396,12 @@ void controlminiblocker::set_content_bubble(miniBlockerObject& blocker,
         icon->y = 72 - icon->height() * 0.5;
         x += w + gap;
     }
-    // The bubble stands centred over the blocker.
-    for (int i = 0; i < g.numChildren(); ++i) g.child(i)->x -= bw / 2;
+    // The bubble's origin is its bottom centre, so it stands over the point it is placed at.
+    const double bh = bg ? bg->height() : 0;
+    for (int i = 0; i < g.numChildren(); ++i) {
+        g.child(i)->x -= bw / 2;
+        g.child(i)->y -= bh;
+    }
 }
 
 void controlminiblocker::remove(const miniBlockerPtr& blocker) {
@@ -624,7 +628,12 @@ void miniBlockerObject::checkCompleteCondit() {
     params["timeparse"] = t;
     set_time_parse(t);
     parsings();
-    if (bubble && bubble->state == "show") stateBubble();
+    // A bubble shown, or still popping in, goes.
+    if (bubble && bubble->group && bubble->group->isVisible) {
+        if (eng::Engine::exists()) eng::Engine::current().transitions().cancel(bubble->group.get());
+        bubble->state = "show";
+        stateBubble();
+    }
     o->sync();
 }
 
@@ -708,9 +717,14 @@ void miniBlockerObject::set_time_parse(double seconds) {
         static const sheetList none;
         growtime = getTimePanel(o->sheets ? *o->sheets : none, animation.group.get(), booster);
         if (growtime) {
-            const double top = animation.group->contentBounds().yMin;
-            growtime->y = std::isfinite(top) ? top - 30 : -150;
-            growtime->x = 0;
+            // Above the blocker's look, centred on it.
+            const eng::Bounds b = animation.group->contentBounds();
+            const bool drawn = b.width() > 0 && std::isfinite(b.yMin);
+            const eng::Point top =
+                drawn ? animation.group->contentToLocal((b.xMin + b.xMax) / 2, b.yMin)
+                      : eng::Point{0, -120};
+            growtime->x = top.x;
+            growtime->y = top.y - 30;
         }
     }
     if (growtime) growtime->setTime(std::round(seconds));

@@ -168,7 +168,13 @@ std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
     craftButton = getButtonGround(
         {.txt = text({"craft"}), .font = kTitleFont, .color = {1, 1, 1}, .width = 220});
     win->insert(craftButton);
-    craftButton->y = 175;
+    {
+        // Centred under the recipe.
+        const eng::Bounds b = craftButton->contentBounds();
+        const eng::Point c = win->contentToLocal((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+        craftButton->x -= c.x;
+        craftButton->y += 190 - c.y;
+    }
     newButtonFromElement({.btn = craftButton, .onRelease = [self](const eng::TouchEvent&) {
                               if (auto w = self.lock()) w->craft();
                           }});
@@ -176,7 +182,7 @@ std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
     auto label =
         tk::fontText(text({"collections", "current_resourses"}), kTextFont, {1, 1, 1}, win.get());
     label->x = -label->width() / 2;
-    label->y = 215;
+    label->y = 232;
 
     // The resource panel: three rows, filled column by column.
     panelCounts.clear();
@@ -191,7 +197,7 @@ std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
         ++k;
     }
     panel->x = -3 * 108 / 2.0 + 10;
-    panel->y = 255;
+    panel->y = 268;
 
     showArt();
     win->xScale = win->yScale = sx;
@@ -247,14 +253,14 @@ void wgt_artifacts::update(size_t index) {
     auto title =
         tk::fontText(text({"collections", e.params->name}), kTitleFont, {1, 1, 1}, info_.get());
     title->x = -title->width() / 2;
-    title->y = 0;
+    title->y = 40;
     if (e.state) {
         craftButton->isVisible = false;
         craftEnabled = false;
         auto d = tk::fontText(text({"collections", e.params->name + "_descript"}), kTextFont,
                               {1, 1, 1}, info_.get());
         d->x = -d->width() / 2;
-        d->y = 45;
+        d->y = 90;
         return;
     }
     craftButton->isVisible = true;
@@ -280,7 +286,7 @@ void wgt_artifacts::update(size_t index) {
                                  std::to_string(held) + "/" + std::to_string(line.count));
         info_->insert(g);
         g->x = (i % 2 == 0 ? -150 : 30);
-        g->y = 45 + (i / 2) * 36;
+        g->y = 88 + (i / 2) * 36;
         if (held < line.count)
             if (auto* t = g->field<std::shared_ptr<FontText>>("text")) (*t)->alpha = 0.4;
         ++i;

@@ -12,8 +12,8 @@
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 
-using ql::artifacts;
 using nlohmann::json;
+using ql::artifacts;
 
 namespace {
 

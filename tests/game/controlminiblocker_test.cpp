@@ -12,9 +12,9 @@
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 
+using nlohmann::json;
 using ql::controlminiblocker;
 using ql::miniBlockerObject;
-using nlohmann::json;
 
 namespace {
 
@@ -32,9 +32,13 @@ struct Neighbours : testsupport::CallLog {
 
     ql::MiniBlockerLinks links() {
         ql::MiniBlockerLinks l;
-        l.tutorialEvent = [this](const json& e) { calls.push_back("tutorial " + e.value("type", "")); };
+        l.tutorialEvent = [this](const json& e) {
+            calls.push_back("tutorial " + e.value("type", ""));
+        };
         l.appendEther = [this](const std::string& a) { calls.push_back("ether " + a); };
-        l.mission = [this](const json& r) { calls.push_back("mission " + r["id"].get<std::string>()); };
+        l.mission = [this](const json& r) {
+            calls.push_back("mission " + r["id"].get<std::string>());
+        };
         l.achievement = [this](const json& r) {
             calls.push_back("achievement " + r["id"].get<std::string>());
         };
@@ -122,9 +126,9 @@ TEST_F(MiniBlocker, QuestCountsFollowTheDifficultyWeights) {
     struct Case {
         int difficulty, draw, count;
     };
-    const Case cases[] = {{1, 1, 1}, {2, 3, 1}, {2, 4, 2}, {2, 5, 2}, {2, 6, 3}, {3, 3, 1},
-                          {3, 6, 2}, {3, 7, 3}, {4, 2, 1}, {4, 5, 2}, {4, 6, 3}, {5, 1, 1},
-                          {5, 3, 2}, {5, 4, 3}, {6, 6, 3}};
+    const Case cases[] = {{1, 1, 1}, {2, 3, 1}, {2, 4, 2}, {2, 5, 2}, {2, 6, 3},
+                          {3, 3, 1}, {3, 6, 2}, {3, 7, 3}, {4, 2, 1}, {4, 5, 2},
+                          {4, 6, 3}, {5, 1, 1}, {5, 3, 2}, {5, 4, 3}, {6, 6, 3}};
     make();
     for (const Case& c : cases) {
         SCOPED_TRACE("difficulty " + std::to_string(c.difficulty) + " draw " +
@@ -135,7 +139,8 @@ TEST_F(MiniBlocker, QuestCountsFollowTheDifficultyWeights) {
         nb.draws = {c.draw, 2, 1, 2};  // the count, then one colour per entry
         const json q = mb->createquest();
         ASSERT_EQ(int(q.size()), c.count);
-        for (const auto& entry : q) EXPECT_TRUE(entry["color"] == "red" || entry["color"] == "blue");
+        for (const auto& entry : q)
+            EXPECT_TRUE(entry["color"] == "red" || entry["color"] == "blue");
     }
     // Before the tutorial is complete every entry asks for the first type's colour.
     nb.complete = false;
@@ -271,8 +276,8 @@ TEST_F(MiniBlocker, DismantlingSurvivesARestartTwoTreesLater) {
     setTreeCount(5);
     saved() = json::array({
         {{"quest", {{{"color", "red"}}}}, {"number", 2}, {"pos", 6}, {"timeparse", 50}},
-        {{"quest", {{{"color", "blue"}}}}, {"number", 1}, {"pos", 5}},   // waiting, passed
-        {{"quest", {{{"color", "blue"}}}}, {"number", 1}, {"pos", 8}},   // waiting, ahead
+        {{"quest", {{{"color", "blue"}}}}, {"number", 1}, {"pos", 5}},  // waiting, passed
+        {{"quest", {{{"color", "blue"}}}}, {"number", 1}, {"pos", 8}},  // waiting, ahead
     });
     auto worker = buddyOf("red", 10, true);
     worker->params.parse_miniblock = ql::MiniBlockWork{6, 1300, 700};

@@ -10,8 +10,8 @@
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 
-using ql::forest_mining;
 using nlohmann::json;
+using ql::forest_mining;
 
 namespace {
 
@@ -32,8 +32,12 @@ protected:
             draws.pop_front();
             return std::clamp(v, lo, hi);
         };
-        l.flyRuby = [this](double, double, int n) { log.calls.push_back("ruby " + std::to_string(n)); };
-        l.flySeed = [this](double, double, int n) { log.calls.push_back("seed " + std::to_string(n)); };
+        l.flyRuby = [this](double, double, int n) {
+            log.calls.push_back("ruby " + std::to_string(n));
+        };
+        l.flySeed = [this](double, double, int n) {
+            log.calls.push_back("seed " + std::to_string(n));
+        };
         l.flyCandy = [this](double, double) { log.calls.push_back("candy"); };
         return l;
     }
@@ -131,7 +135,7 @@ TEST_F(ForestFinds, RegenerationTwoHoursApartAcrossRestarts) {
 }
 
 TEST_F(ForestFinds, NewZoneNewHouseAndPayouts) {
-    setTreeCount(13);  // spots 2..3
+    setTreeCount(13);         // spots 2..3
     draws = {100, 1, 50, 4};  // spot 2 empty, spot 3 a candy
     start();
     ASSERT_EQ(list().size(), 1u);
