@@ -4,10 +4,12 @@
 
 #include "engine/core/log.h"
 #include "game/bobsreward.h"
+#include "game/buddy/actionsbuddy.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
 #include "game/controlegg.h"
 #include "game/controlfood.h"
 #include "game/controlquest.h"
@@ -266,6 +268,61 @@ std::shared_ptr<FoodPile> buddyView(const std::shared_ptr<FoodPileObject>& pile)
     if (!pile->buddyView) pile->buddyView = std::make_shared<PileView>(pile);
     return pile->buddyView;
 }
+
+namespace {
+
+class MeadowBoosters : public boosterField {
+public:
+    std::vector<Hungry> hungryBuddies() override {
+        std::vector<Hungry> out;
+        if (!R().controlbuddy) return out;
+        for (const buddyPtr& b : R().controlbuddy->listbuddys) {
+            if (!b || !b->wantstoeat() || !b->bubble || !b->bubble->feature) continue;
+            out.push_back({.wish = b->bubble->feature->img, .flyFood = [](const std::string& food) {
+                               if (R().controlfood) R().controlfood->boosterpovar(food);
+                           }});
+        }
+        return out;
+    }
+    bool pileWithRoom(const std::string& food) override {
+        if (!R().controlfood) return false;
+        for (const auto& pile : R().controlfood->listfoods) {
+            if (!pile || pile->gone() || pile->booster || pile->params.name != food) continue;
+            int heading = 0;
+            if (pile->buddyView && R().controlbuddy)
+                for (const buddyPtr& b : R().controlbuddy->listbuddys)
+                    heading += b && b->item_target == pile->buddyView;
+            if (heading < pile->params.maxbuddy) return true;
+        }
+        return false;
+    }
+    bool dressHat(eng::Point at, const std::string& picture) override {
+        return base_->dressHat(at, picture);
+    }
+    bool markSeeker(eng::Point at) override { return base_->markSeeker(at); }
+    bool skipTime(eng::Point at) override { return base_->skipTime(at); }
+    bool feedBerry(eng::Point at, const std::string& picture) override {
+        auto w = wishes();
+        auto b = w ? w->getNearPipToFood(at.x, at.y, picture) : nullptr;
+        if (!b || !R().controlfood) return false;
+        // The berry is eaten on the spot, whatever the buddy wished for, until it is gone.
+        (*b->actions)["eat"] = actionsbuddy::actEatBoosterFood;
+        const eng::Point p = b->position();
+        auto pile = R().controlfood->append(picture, 3, true, p.x, p.y + 40);
+        if (!pile) return false;
+        pile->booster = true;
+        b->item_target = buddyView(pile);
+        b->useAction("eat");
+        return true;
+    }
+
+private:
+    std::shared_ptr<boosterField> base_ = registryBoosterField();
+};
+
+}  // namespace
+
+std::shared_ptr<boosterField> meadowBoosterField() { return std::make_shared<MeadowBoosters>(); }
 
 void installFieldItems() {
     auto& r = R();

@@ -12,6 +12,7 @@ struct yasliLinks;
 class controlfood;
 class FoodPileObject;
 class FoodPile;
+class boosterField;
 
 // Start-up: makes `controlegg` and `controlfood` in the registry and links them, the flights and
 // the buddies' food search to the modules around them. Needs the buddy manager and the HUD made.
@@ -24,5 +25,9 @@ void wireFieldItems(yasliLinks& links);
 // The pile as the buddies hold it (their `item_target`): one view per pile, so a buddy's target
 // compares equal to the pile's own view.
 std::shared_ptr<FoodPile> buddyView(const std::shared_ptr<FoodPileObject>& pile);
+
+// The boosters' meadow: the hungry buddies and food piles of the auto-feeder, the booster berry's
+// pile, and the registry's targets of the hat, seeker and skip-time boosters.
+std::shared_ptr<boosterField> meadowBoosterField();
 
 }  // namespace ql

@@ -478,6 +478,7 @@ void start(eng::Engine& e) {
     else
         eng::log("start-up: no game-server client in this build");
     r.controlbooster = makeBoosterController(*r.controlslots);  // the main scene starts it (init)
+    r.controlbooster->links().field = meadowBoosterField();
     r.freetimebox = std::make_shared<freetimebox>();
     // The missions count from their init (the main scene or the tutorial); the achievements
     // take their saved progress as they load.

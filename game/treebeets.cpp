@@ -17,6 +17,7 @@
 #include "game/imghelper_time.h"
 #include "game/inventory.h"
 #include "game/tree_reward.h"
+#include "game/treebeets_sun.h"
 
 namespace ql {
 
@@ -357,6 +358,7 @@ void treebeets::startGrow(TreeObject& tree, const json& params) {
         auto t = weak.lock();
         if (me && t && !t->removed()) me->frame(*t, e);
     });
+    if (tree.type() == "s0" && sun) sun->setOnEffect(tree);
 }
 
 void treebeets::frame(TreeObject& tree, const eng::FrameEvent& e) {
@@ -403,6 +405,8 @@ void treebeets::parse(TreeObject& tree) {
     timegrow(tree, -1);
     if (tree.type() != "s0")
         finishGrow(tree, true, b);
+    else if (sun)
+        sun->endOfGrowth(tree);
     else if (links_.sunTreeGrown)
         links_.sunTreeGrown();
     tree.params.erase("growtree");
@@ -418,6 +422,8 @@ void treebeets::addXp(TreeObject& tree, int xp) {
         auto name = getBuddyTreeGrow();
         tree.params["mainers"].push_back(
             {{"name", name ? json(*name) : json(nullptr)}, {"level", getBuddyTreeGrowLevel()}});
+    } else if (sun) {
+        sun->setOnEffect(tree);
     }
     draw_tree(tree);
 }

@@ -37,6 +37,7 @@ namespace ql {
 class buddy;
 class constdata;
 class tree_reward;
+class treebeets_sun;
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 using sortList = std::vector<eng::ObjectPtr>;
@@ -111,6 +112,7 @@ struct TreeLinks {
     // clothes tab.
     std::function<void()> showClothButton;
     // The sun tree of the big blocker (its own module): the finish of its growth, its pay bubble.
+    // Used when the tree module holds no `sun` part (tests of the tree alone).
     std::function<void()> sunTreeGrown;
     std::function<void()> drawPayBubble;
 };
@@ -252,6 +254,9 @@ public:
     TreeObjectPtr treeImg;
     std::shared_ptr<SproutObject> sprout;
     std::shared_ptr<tree_reward> rewards;
+    // What treats the big blocker's sun tree apart: its stage effects, pay bubble and end of
+    // growth.
+    std::shared_ptr<treebeets_sun> sun;
     AnimationDataPtr tree_face, tree_up, tree_growth;
     // Seeds in flight (for the tests and the clean-up).
     std::vector<std::shared_ptr<eng::Group>> seeds;

@@ -11,6 +11,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_paths.h"
 #include "game/treebeets.h"
+#include "game/treebeets_sun.h"
 
 namespace ql {
 
@@ -238,7 +239,11 @@ void treebeets::grow_main_tree() {
     treeImg->fly_seed_falg = false;
     draw_tree(*treeImg);
     showUpEffect(*treeImg);
-    if (treeImg->type() == "s0" && links_.drawPayBubble) links_.drawPayBubble();
+    if (treeImg->type() != "s0") return;
+    if (sun)
+        sun->drawPayBubble(*treeImg);
+    else if (links_.drawPayBubble)
+        links_.drawPayBubble();
 }
 
 }  // namespace ql

@@ -2,6 +2,7 @@
 // its links here; until then its steps are skipped with one log line.
 #include <memory>
 
+#include "engine/core/log.h"
 #include "game/adsapi.h"
 #include "game/artifacts.h"
 #include "game/bobsreward.h"
@@ -34,6 +35,8 @@
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
 #include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
@@ -94,6 +97,18 @@ BlockerLinks blockerLinks() {
                  if (R().controlwidget)
                      R().controlwidget->open("rewardquest", {{"id", "rewardquest"}});
              }});
+    };
+    // The sun tree counts as grown once the blocker is cleared: no grower, no advert offer.
+    l.finishSunTree = [] {
+        auto& tree = R().treebeets;
+        if (tree && tree->treeImg && tree->treeImg->type() == "s0")
+            tree->finishGrow(*tree->treeImg, false, nullptr);
+        else
+            eng::log("controlblocker: no sun tree stands, nothing is finished");
+    };
+    l.setOffEffect = [] {
+        auto& tree = R().treebeets;
+        if (tree && tree->sun && tree->treeImg) tree->sun->setOffEffect(*tree->treeImg);
     };
     l.attribution = [](const std::string& name) {
         if (R().facebookapi) R().facebookapi->logEvent(name);

@@ -5,9 +5,11 @@
 #include "engine/runtime/engine.h"
 #include "game/artifacts.h"
 #include "game/bobsreward.h"
+#include "game/box.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/walkbuddy.h"
 #include "game/constdata.h"
+#include "game/controlblocker.h"
 #include "game/controlshdrum.h"
 #include "game/fonecontrol.h"
 #include "game/globals.h"
@@ -22,6 +24,7 @@
 #include "game/statepanel.h"
 #include "game/tree_reward.h"
 #include "game/treebeets.h"
+#include "game/treebeets_sun.h"
 #include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
@@ -141,6 +144,45 @@ TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
     return l;
 }
 
+// The sun tree's neighbours: its growth on the main tree, the shop, the gift box, the window queue
+// and the big blocker.
+SunTreeLinks sunLinks(const yasli& s) {
+    SunTreeLinks l;
+    l.startGrow = [](int fulltime) {
+        auto& tree = R().treebeets;
+        if (tree && tree->treeImg) tree->startGrow(*tree->treeImg, {{"fulltime", fulltime}});
+    };
+    l.showBooster = [] {
+        if (R().interface) R().interface->showBooster("moveBot");
+    };
+    std::weak_ptr<sortList> sort = s.data_to_sort;
+    auto giftBox = [sort]() -> std::shared_ptr<box> {
+        auto list = sort.lock();
+        return list ? std::dynamic_pointer_cast<box>(
+                          MainData{.sortarray = list}.getObjectToID("box"))
+                    : nullptr;
+    };
+    l.boxShown = [giftBox] {
+        auto b = giftBox();
+        return b && b->isVisible;
+    };
+    l.boxCountdown = [giftBox] {
+        if (auto b = giftBox()) b->newCountdown(1);
+    };
+    l.queuePause = [] {
+        if (R().watchdog) R().watchdog->pause();
+    };
+    l.deleteCloud = [] {
+        if (R().controlblocker) R().controlblocker->deleteCloud();
+    };
+    l.timerToFront = [] {
+        auto& tree = R().treebeets;
+        if (tree && tree->treeImg && tree->treeImg->growtime) tree->treeImg->growtime->toFront();
+    };
+    l.overlay = s.front_group;
+    return l;
+}
+
 TreeRewardLinks rewardLinks() {
     TreeRewardLinks l;
     l.boosterButton = [] {
@@ -194,6 +236,7 @@ void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
                     .front_group = s.front_group,
                     .scrollGroup = s.scrollGroup});
         if (tree->rewards) tree->rewards->links() = rewardLinks();
+        tree->sun = std::make_shared<treebeets_sun>(sunLinks(s));
         if (R().seedling)
             R().seedling->links().newGrowTree = [] {
                 if (R().treebeets) R().treebeets->newGrowTree();
@@ -236,6 +279,10 @@ void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
     t.startGrow = [](const eng::Json& record) {
         auto& tree = R().treebeets;
         if (tree && tree->treeImg) tree->startGrow(*tree->treeImg, record);
+    };
+    t.drawPayBubble = [] {
+        auto& tree = R().treebeets;
+        if (tree && tree->sun && tree->treeImg) tree->sun->drawPayBubble(*tree->treeImg);
     };
     t.newGrowTree = [] {
         if (R().treebeets) R().treebeets->newGrowTree();

@@ -1,6 +1,14 @@
+#include "engine/io/json.h"
+#include "game/buddy/buddyrecord.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/spawnbuddy.h"
 #include "game/gdpr/network_check.h"
+#include "game/imghelper.h"
+#include "game/interface.h"
 #include "game/pushcontrol.h"
 #include "game/smart_finger.h"
+#include "game/treebeets.h"
+#include "game/treelook.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_artifacts.h"
@@ -36,13 +44,70 @@ std::shared_ptr<widgetModule> settingsWindow() {
     return w;
 }
 
+// The map draws its zones' trees with the tree module's looks and their buddies as the buddy
+// manager's decorations; the reward box's effect is the HUD's.
+std::shared_ptr<widgetModule> mapWindow() {
+    auto w = std::make_shared<wgt_map>();
+    MapLinks links;
+    links.createTree = [](eng::Group& group, const std::string& type, int xp, int soil) {
+        auto& trees = R().treebeets;
+        if (!trees) return;
+        const TreeLooks looks = trees->looks();
+        if (!looks.createAimationTree) return;
+        auto tree = std::make_shared<TreeLook>();
+        tree->params = {{"type", type}, {"xp", xp}};
+        group.insert(tree);
+        looks.createAimationTree(*tree);
+        if (!tree->trunk) return;
+        tree->trunk->soil = soil;
+        const AnimationDataPtr growth = looks.tree_growth ? looks.tree_growth() : nullptr;
+        if (!growth || !R().ih) return;
+        // The stage reached plays once; the face idles on its own. Removing the row's group
+        // ends both animations' frame updates.
+        TreeTrunk& trunk = *tree->trunk;
+        trunk.params_anim.animation = std::to_string(xp - 1) + "_dance";
+        trunk.params_anim.loop = false;
+        if (!trunk.params_anim.group) trunk.params_anim.group = &trunk;
+        trunk.anim = R().ih->setAnimationFromData(growth, trunk.params_anim);
+    };
+    links.createTreeBuddy = [](const eng::Json& record, eng::Group& parent) -> eng::ObjectPtr {
+        auto& manager = R().controlbuddy;
+        if (!manager || !record.is_object()) return nullptr;
+        TreeBuddyParams p;
+        p.type = eng::getString(record, "type").value_or("");
+        p.level = clampLevel(eng::getNumber(record, "level").value_or(10));
+        if (const eng::Json* dress = eng::getObject(record, "dress")) {
+            for (const char* slot : {"glasses", "hat_1", "hat_2"}) {
+                auto v = eng::getString(*dress, slot);
+                if (v && !v->empty()) *p.dress.slot(slot) = *v;
+            }
+        }
+        auto look = manager->createTreeBuddy(p);
+        if (!look || !look->group) return nullptr;
+        parent.insert(look->group);
+        return look->group;
+    };
+    links.removeTreeBuddy = [](const eng::Json&, const eng::ObjectPtr& drawn) {
+        auto& manager = R().controlbuddy;
+        if (!manager || !drawn) return;
+        const auto list = manager->listOtherbuddys;
+        for (const auto& look : list)
+            if (look && look->group == drawn) manager->removeOtherBuddy(look);
+    };
+    links.showEffect = [](eng::Group& group, double x, double y) {
+        if (auto& hud = R().interface) hud->showAnimEffect(&group, x, y);
+    };
+    w->bind(std::move(links));
+    return w;
+}
+
 }  // namespace
 
 std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
     static std::map<std::string, Factory> known = {
         {"store", [] { return std::make_shared<wgt_shop>(); }},
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
-        {"map", [] { return std::make_shared<wgt_map>(); }},
+        {"map", [] { return mapWindow(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
         {"collections", [] { return std::make_shared<wgt_artifacts>(); }},

@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
+#include "game/controlbooster.h"
 #include "game/controlegg.h"
 #include "game/controlfood.h"
 #include "game/controlmoney.h"
@@ -87,4 +88,63 @@ TEST_F(Scene, FoodFromTheStripBecomesAPileThatAWishingBuddyTakes) {
     EXPECT_EQ(std::count(scene->data_to_sort->begin(), scene->data_to_sort->end(),
                          food.listfoods[0]->group),
               1);
+}
+
+TEST_F(Scene, TheBoostersMeadowFindsHungryBuddiesFreePilesAndPutsABerryUnderABuddy) {
+    launch(kNoon, wired, [this] {
+        settings()["eggs"] = eng::Json::array();
+        settings()["buddys"] = {{{"color", "orange"}, {"level", 2}, {"current_exp", 0}},
+                                {{"color", "orange"}, {"level", 3}, {"current_exp", 0}}};
+        ql::R().inventory->setItemValue("candys", "1000");
+    });
+    auto& buddies = *ql::R().controlbuddy;
+    ASSERT_EQ(buddies.listbuddys.size(), 2u);
+    for (auto& b : buddies.listbuddys) {
+        b->awish = "eat";
+        ASSERT_TRUE(b->bubble);
+        b->bubble->feature = ql::WishFeature{"eat", std::nullopt, "food_1", 0.58};
+    }
+    auto field = ql::meadowBoosterField();
+    auto hungry = field->hungryBuddies();
+    ASSERT_EQ(hungry.size(), 2u);
+    EXPECT_EQ(hungry[0].wish, "food_1");
+    EXPECT_FALSE(field->pileWithRoom("food_1")) << "no pile lies on the meadow yet";
+
+    // A bought pile taken by both buddies still has room for a third; one of food_2 does not
+    // count for food_1.
+    ql::hudItem item;
+    item.params.name = "food_1";
+    item.params.price = "90";
+    item.params.food_value = 10;
+    item.at = eng::Point{400, 600};
+    ql::R().interface->links().takers.food->purjase(item);
+    auto& food = *ql::R().controlfood;
+    ASSERT_EQ(food.listfoods.size(), 1u);
+    EXPECT_TRUE(field->pileWithRoom("food_1"));
+    EXPECT_FALSE(field->pileWithRoom("food_2"));
+    food.listfoods[0]->params.maxbuddy = 2;
+    EXPECT_FALSE(field->pileWithRoom("food_1")) << "both buddies head for it";
+    EXPECT_TRUE(field->hungryBuddies().empty()) << "buddies with a target do not want to eat";
+
+    // The berry dropped on a buddy: a 3-unit booster pile under it, its target, eaten at once.
+    auto b = buddies.listbuddys[0];
+    b->clearTarget();
+    ASSERT_TRUE(b->buddy_gp);
+    // The placeholder rig draws nothing here: a body to hit.
+    eng::newRect(b->buddy_gp.get(), 0, -40, 80, 80);
+    const eng::Bounds box = b->buddy_gp->contentBounds();
+    const eng::Point at{(box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2};
+    ASSERT_TRUE(field->feedBerry(at, "sugarberry"));
+    ASSERT_EQ(food.listfoods.size(), 2u);
+    const auto& berry = food.listfoods[1];
+    EXPECT_TRUE(berry->booster);
+    EXPECT_EQ(berry->params.name, "sugarberry");
+    EXPECT_DOUBLE_EQ(berry->params.current_value, 3);
+    EXPECT_DOUBLE_EQ(berry->group->x, b->position().x);
+    EXPECT_DOUBLE_EQ(berry->group->y, b->position().y + 40);
+    EXPECT_EQ(b->item_target, ql::buddyView(berry));
+    EXPECT_EQ(b->state, "eat");
+    // Nothing under an empty point.
+    EXPECT_FALSE(field->feedBerry({-500, -500}, "sugarberry"));
+    EXPECT_EQ(food.listfoods.size(), 2u);
 }

@@ -12,13 +12,18 @@
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/constdata.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/loaderscreen.h"
 #include "game/main.h"
 #include "game/ql.h"
 #include "game/sfx.h"
+#include "game/treebeets.h"
+#include "game/treelook.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 #include "support/testdir.h"
 
 namespace {
@@ -352,4 +357,54 @@ TEST_F(WorldMap, Picture) {
     ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
     std::cout << "picture: " << path << "\n";
     map->close();
+}
+
+// With the window registry's own links, the passed zones' trees are the tree module's looks and
+// their buddies the buddy manager's decorations, gone again with the window.
+TEST_F(WorldMap, TheRegistrysTreesAndBuddiesComeAndGoWithTheRows) {
+    map = nullptr;
+    ql::R().controlwidget = std::make_shared<ql::controlwidget>();
+    ql::R().controlwidget->init({ql::R().loadsheets, layer});
+    map = ql::R().controlwidget->get<ql::wgt_map>("map");
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(ql::R().treebeets && ql::R().controlbuddy);
+    // The looks the main scene loads for the tree.
+    auto& trees = *ql::R().treebeets;
+    trees.tree_face = ql::R().ih->getAnimationData("res/animations/tree_face.json");
+    trees.tree_growth = ql::R().ih->getAnimationData("res/animations/tree_growth.json");
+    ASSERT_TRUE(trees.tree_growth);
+    const std::string kind = ql::R().constdata->findPokType("pok1")->type_tree;
+    longJourney();
+    settings()["layer"]["tree_count"] = 10;
+    settings()["list_tpfones"] = Json::array({1, 8, 13, 17});
+    openIt();
+    engine->runFor(300);
+    int withBuddy = 0;
+    for (const auto& d : map->drawn()) {
+        if (!d.row.buddy) continue;
+        ++withBuddy;
+        ASSERT_TRUE(d.buddy) << "row " << d.row.number;
+        std::shared_ptr<ql::TreeLook> tree;
+        std::function<void(eng::Group&)> find = [&](eng::Group& g) {
+            for (const auto& c : g.children()) {
+                if (auto t = std::dynamic_pointer_cast<ql::TreeLook>(c)) tree = t;
+                if (auto cg = std::dynamic_pointer_cast<eng::Group>(c)) find(*cg);
+            }
+        };
+        find(*d.group);
+        ASSERT_TRUE(tree) << "row " << d.row.number;
+        ASSERT_TRUE(tree->trunk);
+        EXPECT_TRUE(tree->trunk->anim) << "the stage's growth plays";
+        EXPECT_EQ(tree->params["type"], kind);
+    }
+    ASSERT_GT(withBuddy, 0);
+    EXPECT_EQ(ql::R().controlbuddy->listOtherbuddys.size(), size_t(withBuddy));
+    auto dir = std::filesystem::path(QL_TEST_TMP) / "map";
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / "world_map_trees.png").string();
+    ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    std::cout << "picture: " << path << "\n";
+    map->close();
+    engine->runFor(100);
+    EXPECT_TRUE(ql::R().controlbuddy->listOtherbuddys.empty());
 }
