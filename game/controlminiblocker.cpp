@@ -201,6 +201,13 @@ std::string controlminiblocker::kindOf(const std::string& key) {
     return {};
 }
 
+bool controlminiblocker::checkAdditionalBlocker(const std::vector<std::string>& tests,
+                                                const miniBlockerObject& blocker) const {
+    for (const auto& k : tests)
+        if (blocks(k, blocker)) return false;
+    return true;
+}
+
 bool controlminiblocker::blocks(const std::string& key, const miniBlockerObject& blocker) const {
     if (key == "no_bubble") return !blocker.additional_visible;
     if (key == "all_buddy_10") {
@@ -522,8 +529,7 @@ bool miniBlockerObject::checkShowDrag(buddy* b) {
     auto o = owner.lock();
     if (!o || state != "stay" || finished) return false;
     if (b && b->params.level != 10) return false;
-    for (const auto& k : additional_list_drag)
-        if (o->blocks(k, *this)) return false;
+    if (!o->checkAdditionalBlocker(additional_list_drag, *this)) return false;
     if (pos() <= stategrid::tree_count() + 1) return false;
     if (!b) return true;
     const auto q = quest();
@@ -574,8 +580,7 @@ void miniBlockerObject::stateBubble() {
     if (!o || !bubble || !bubble->group) return;
     eng::GroupPtr g = bubble->group;
     if (bubble->state == "hide" && !g->isVisible) {
-        for (const auto& k : additional_list_bubble)
-            if (o->blocks(k, *this)) return;
+        if (!o->checkAdditionalBlocker(additional_list_bubble, *this)) return;
         const double h = animation.group ? animation.group->contentBounds().height() : 0;
         const double top = (animation.group ? animation.group->y : 0) - 0.85 * h;
         g->y = top;
@@ -759,10 +764,7 @@ void miniBlockerObject::parse() {
         b->useAction("home");
     }
 
-    bool reward = true;
-    for (const auto& k : additional_list_reward)
-        if (o->blocks(k, *this)) reward = false;
-    if (reward) {
+    if (o->checkAdditionalBlocker(additional_list_reward, *this)) {
         double px = x;
         const double py = y;
         const int count = stategrid::tree_count();
@@ -775,8 +777,9 @@ void miniBlockerObject::parse() {
                 L.fellOutElement(px, py);
                 for (int i = 2; i <= elements; ++i) {
                     const double ex = px + o->random(-60, 60), ey = py + o->random(-60, 60);
+                    // Not the blocker's own timer: its removal must not cancel a drop.
                     auto drop = L.fellOutElement;
-                    timers.push_back(timer_add(100.0 * (i - 1), [drop, ex, ey] { drop(ex, ey); }));
+                    timer_add(100.0 * (i - 1), [drop, ex, ey] { drop(ex, ey); });
                 }
             } else {
                 eng::log("controlminiblocker: no artifacts module, elements are not dropped");

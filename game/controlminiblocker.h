@@ -179,6 +179,9 @@ public:
     // The live buddies pinned to this blocker.
     std::vector<buddyPtr> workers(const miniBlockerObject& blocker) const;
 
+    // False when any of the tests blocks.
+    bool checkAdditionalBlocker(const std::vector<std::string>& tests,
+                                const miniBlockerObject& blocker) const;
     // An extra condition's test: true blocks.
     bool blocks(const std::string& key, const miniBlockerObject& blocker) const;
     static std::string kindOf(const std::string& key);

@@ -140,6 +140,13 @@ TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
     l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
     l.updateIsNewZone = [] {
         if (R().forest_mining) R().forest_mining->updateIsNewZone();
+        // Elements left in the old slot fade out, then come back on the new one.
+        timer_add(2000, [] {
+            if (R().artifacts) R().artifacts->hide_art();
+        });
+        timer_add(3000, [] {
+            if (R().artifacts) R().artifacts->blink_art();
+        });
     };
     return l;
 }

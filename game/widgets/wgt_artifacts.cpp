@@ -200,8 +200,7 @@ std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
     panel->y = 268;
 
     showArt();
-    win->xScale = win->yScale = sx;
-    if (R().sfx) R().sfx->newQueue({{"open"}});
+    win->xScale = win->yScale = sx;  // the pop-in, with its own "open"
     return win;
 }
 

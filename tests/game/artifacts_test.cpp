@@ -215,3 +215,25 @@ TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
     EXPECT_EQ(held("e9"), 2);
     EXPECT_EQ(log.count("mission give_resource"), 2);
 }
+
+// A tree finished: elements left in the old slot fade out, then come back on a free cell.
+TEST_F(Artifacts, ElementsLeftBehindMoveToTheNewSlot) {
+    make();
+    auto l = links();
+    l.freePoint = [] { return std::optional<eng::Point>(eng::Point{1300, 650}); };
+    a->bind(l);
+    setTreeCount(3);
+    auto old = a->fell_out_element(500, 700);     // within the old slots
+    auto ahead = a->fell_out_element(1500, 700);  // further right: left alone
+    seconds(1);
+    setTreeCount(4);
+    a->hide_art();
+    seconds(1);
+    EXPECT_DOUBLE_EQ(old->alpha, 0);
+    EXPECT_DOUBLE_EQ(ahead->alpha, 1);
+    a->blink_art();
+    seconds(1);
+    EXPECT_DOUBLE_EQ(old->alpha, 1);
+    EXPECT_DOUBLE_EQ(old->x, 1300);
+    EXPECT_DOUBLE_EQ(ahead->x, 1500);
+}
