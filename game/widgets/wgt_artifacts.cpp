@@ -285,7 +285,8 @@ void wgt_artifacts::update(size_t index) {
                                  std::to_string(held) + "/" + std::to_string(line.count));
         info_->insert(g);
         g->x = (i % 2 == 0 ? -150 : 30);
-        g->y = 88 + (i / 2) * 36;
+        const int row = i / 2;  // two lines to a row
+        g->y = 88 + row * 36;
         if (held < line.count)
             if (auto* t = g->field<std::shared_ptr<FontText>>("text")) (*t)->alpha = 0.4;
         ++i;
