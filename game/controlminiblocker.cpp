@@ -376,7 +376,10 @@ void controlminiblocker::set_content_bubble(miniBlockerObject& blocker,
                                             const std::vector<std::string>& colours) {
     if (!blocker.bubble) return;
     eng::Group& g = *blocker.bubble->group;
-    while (g.numChildren() > 0) g.child(0)->removeSelf();
+    while (g.numChildren() > 0) {
+        const eng::ObjectPtr first = g.child(0);  // kept alive through its removal
+        first->removeSelf();
+    }
     if (!R().ih || !sheets) return;
     const int n = std::clamp(int(colours.size()), 1, 3);
     auto bg = R().ih->findInSheets("mb_bubble_" + std::to_string(n), *sheets, 0, 0, &g);

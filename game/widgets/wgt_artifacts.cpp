@@ -235,7 +235,10 @@ void wgt_artifacts::showArt() {
 
 void wgt_artifacts::clearInfo() {
     if (!info_) return;
-    while (info_->numChildren() > 0) info_->child(0)->removeSelf();
+    while (info_->numChildren() > 0) {
+        const eng::ObjectPtr first = info_->child(0);  // kept alive through its removal
+        first->removeSelf();
+    }
 }
 
 void wgt_artifacts::update(size_t index) {
