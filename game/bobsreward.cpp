@@ -123,6 +123,7 @@ struct bobsreward::Flying {
     std::optional<double> time;
     // Weak: the frame list owns the listener, which owns the candy.
     std::weak_ptr<EnterFrame> vAnime;
+    std::function<void()> arrived;  // after the credit
 };
 
 void bobsreward::init(FieldLayerLinks main_data, std::weak_ptr<eng::Group> flybob_gp) {
@@ -181,6 +182,7 @@ void bobsreward::startFlight(const std::shared_ptr<Flying>& f) {
         }
         enterframe_remove(f->vAnime.lock());
         me->credit(f->data);
+        if (f->arrived) f->arrived();
         if (f->bob) removeSelf(f->bob);
         f->bob.reset();
         f->vAnime.reset();
@@ -274,10 +276,60 @@ void bobsreward::fromTheForest(std::optional<std::string> value) {
     }
     if (R().sfx) R().sfx->newQueue({{.snd = "flybobs"}});
     pushBobsRewards({.value = amount, .type = "offline", .count = amount.size() < 4 ? 5 : 14});
+    armForestMinute();
+}
+
+void bobsreward::armForestMinute() {
     std::weak_ptr<bobsreward> self = weak_from_this();
     timerGetCandyToMin = timer_add(60000, [self] {
         if (auto me = self.lock()) me->fromTheForest();
     });
+}
+
+namespace {
+
+// `count` even truncated shares of `amount`, the last one also taking what they leave.
+std::vector<std::string> wholeCandyShares(const std::string& amount, int count) {
+    const std::string part = share(amount, count);
+    std::vector<std::string> pieces(size_t(count), part);
+    std::string given = "0";
+    for (int i = 1; i < count; ++i) given = currencyconvertor::amount_str_str(given, part);
+    pieces.back() = currencyconvertor::subtract_str_str(amount, given);
+    return pieces;
+}
+
+// Takes `piece` off the offline pool, never below "0".
+void takeFromPool(const std::string& piece) {
+    if (!R().GD) return;
+    Json& s = R().GD->settings;
+    if (!s.is_object()) return;
+    auto it = s.find("candy_for_lack_of");
+    if (it == s.end() || !it->is_string()) return;
+    *it = currencyconvertor::subtract_str_str(it->get<std::string>(), piece);
+}
+
+}  // namespace
+
+void bobsreward::payOffline(const std::string& value, const std::string& pool) {
+    if (timerGetCandyToMin) timer_remove(timerGetCandyToMin);
+    timerGetCandyToMin.reset();
+    if (R().sfx) R().sfx->newQueue({{.snd = "flybobs"}});
+    const int count = value.size() < 4 ? 5 : 14;
+    const auto pieces = wholeCandyShares(value, count);
+    const auto poolPieces = wholeCandyShares(pool, count);
+    std::weak_ptr<bobsreward> self = weak_from_this();
+    for (int i = 0; i < count; ++i) {
+        const std::string& piece = pieces[size_t(i)];
+        const std::string& poolPiece = poolPieces[size_t(i)];
+        timer_add(50.0 * (i + 1), [self, piece, poolPiece] {
+            auto me = self.lock();
+            if (!me) return;
+            auto f = me->createBob(me->forestPath(me->candyIcon()), piece);
+            f->arrived = [poolPiece] { takeFromPool(poolPiece); };
+            me->startFlight(f);
+        });
+    }
+    armForestMinute();
 }
 
 void bobsreward::checkADS() {

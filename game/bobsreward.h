@@ -38,6 +38,11 @@ public:
     void pushBobsRewards(const BobsRewardParams& p);
     // Pays `value` (or a minute of forest income) from the left edge and re-arms every 60 s.
     void fromTheForest(std::optional<std::string> value = std::nullopt);
+    // The offline-candies payout: `value` flies whole (the last candy carries what the even shares
+    // leave), and each arrival takes its share of `pool` off `candy_for_lack_of` in the settings,
+    // the last one the rest, so a run ended mid-flight leaves the unpaid part waiting. Then the
+    // per-minute forest income starts as `fromTheForest` starts it.
+    void payOffline(const std::string& value, const std::string& pool);
     void checkADS();
     // Ground drops of the growing tree; `mainers` is its list of growers.
     void fromTreeSmall(const nlohmann::json& mainers);
@@ -60,6 +65,7 @@ private:
     struct Flying;
     void startFlight(const std::shared_ptr<Flying>& f);
     std::shared_ptr<Flying> createBob(trajectory path, std::string amount);
+    void armForestMinute();
     trajectory forestPath(eng::Point icon) const;
     trajectory boxPath(eng::Point icon) const;
     eng::Point candyIcon() const;

@@ -699,7 +699,7 @@ void constdata::loadTexts() {
     "en": "Grow trees with buddies"
    },
    "quell_orns_pair": {
-    "en": "Grow trees with №1 and №2 buddies"
+    "en": "Grow trees with №1\nand №2 buddies"
    },
    "quell_orns_pair_short": {
     "en": "Grow trees with buddies"
@@ -816,10 +816,10 @@ void constdata::loadTexts() {
    "en": "Tap the egg to hatch a buddy!"
   },
   "2": {
-   "en": "Buy the first food №1 in the shop"
+   "en": "Open the shop and unlock\nyour first food №1 for free"
   },
   "3": {
-   "en": "Drag the food №1 onto the meadow"
+   "en": "Drag the food №1 onto the meadow\nto feed your buddy"
   },
   "4.1": {
    "en": "Your buddy reached level 10!\nDrag it onto the tree"
@@ -828,40 +828,40 @@ void constdata::loadTexts() {
    "en": "Tap the drum to make the tree grow faster\nand get more №2"
   },
   "5": {
-   "en": "Buy a new egg for №2"
+   "en": "Buy eggs for №2\nuntil three buddies live here"
   },
   "6": {
-   "en": "Buddies love new clothes!"
+   "en": "Feed every buddy\nup to level 10"
   },
   "7": {
-   "en": "Drag a buddy of level 10 onto the tree"
+   "en": "Drag a buddy of level 10\nonto the blocker to clear it"
   },
   "7.1": {
-   "en": "The tree grows while the buddy sings"
+   "en": "Your buddy is clearing the way.\nTap the drum while you wait!"
   },
   "7.2": {
-   "en": "Grow trees to earn more №2"
+   "en": "Drag a buddy of level 10 onto the tree:\ngrown trees earn more №2"
   },
   "8.1": {
-   "en": "A big blocker closes the way"
+   "en": "A new kind of buddy has hatched!\nEach kind has its own egg"
   },
   "8.2": {
    "en": "Drum to clear it!"
   },
   "8.3": {
-   "en": "Keep drumming!"
+   "en": "Every kind wishes for its own food.\nFeed them all to level 10"
   },
   "9.0": {
-   "en": "Collect what the forest gives"
+   "en": "Tap the timer of the tree\nto skip the waiting time"
   },
   "9.01": {
-   "en": "Missions give rubies every day"
+   "en": "A big blocker closes the way.\nGrow the sun tree to lift its fog"
   },
   "9.1": {
-   "en": "Open the shop to unlock more"
+   "en": "Drag two buddies of level 10\nonto the big blocker"
   },
   "9.2": {
-   "en": "Upgrade your buddies in the shop"
+   "en": "Tap the drum to break\nthe blocker faster!"
   },
   "10": {
    "en": "Well done! Now the forest is yours"

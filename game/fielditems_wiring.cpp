@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "game/adsapi.h"
 #include "game/bobsreward.h"
 #include "game/buddy/actionsbuddy.h"
 #include "game/buddy/controlbuddy.h"
@@ -13,6 +14,7 @@
 #include "game/controlegg.h"
 #include "game/controlfood.h"
 #include "game/controlquest.h"
+#include "game/controltutorial.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/interface.h"
@@ -23,6 +25,7 @@
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/views/yasli.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
 
@@ -127,6 +130,7 @@ std::optional<std::pair<int, int>> randomFreeCell() {
 
 FoodLinks foodLinks() {
     FoodLinks links;
+    links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     links.liveBuddies = [] {
         std::vector<FoodLinks::Eater> out;
         if (!R().controlbuddy) return out;
@@ -171,6 +175,7 @@ FoodLinks foodLinks() {
 
 EggLinks eggLinks() {
     EggLinks links;
+    links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     links.liveBuddies = [] {
         return R().controlbuddy ? int(R().controlbuddy->listbuddys.size()) : 0;
     };
@@ -257,6 +262,11 @@ CounterLinks counterLinks() {
     links.progressY = [] {
         auto& hud = R().interface;
         return hud && hud->progress ? hud->progress->y : 0.0;
+    };
+    // The offline bonus waits for a rewarded advert, then opens the bonus-candy window.
+    links.rewardedAdReady = [] { return R().adsapi && R().adsapi->isLoad("reward"); };
+    links.showBonusCandy = [] {
+        if (R().controlwidget) R().controlwidget->open("bonussun");
     };
     return links;
 }

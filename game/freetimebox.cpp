@@ -59,7 +59,8 @@ bool freetimebox::checkBox() const {
 std::int64_t freetimebox::getTimeOpenBox() const {
     const auto last = timelastOf(record());
     if (!last) return 0;
-    const std::int64_t passed = now() - *last;
+    // A clock set back behind the grant would count past the wait itself.
+    const std::int64_t passed = std::max<std::int64_t>(0, now() - *last);
     return passed < kWait ? kWait - passed : 0;
 }
 

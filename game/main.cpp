@@ -26,6 +26,7 @@
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
+#include "game/controltutorial.h"
 #include "game/drag_control.h"
 #include "game/effects.h"
 #include "game/facebookapi.h"
@@ -312,6 +313,7 @@ void start(eng::Engine& e) {
     r.facebookapi = std::make_shared<facebookapi>();  // the analytics relay
     {
         ModulesLinks links;
+        links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
         links.catalogue = []() -> constdata& { return *R().constdata; };
         links.now = [] { return eng::Engine::current().clock().now(); };
         // The skip-time booster sees the growing tree.
@@ -346,6 +348,13 @@ void start(eng::Engine& e) {
                                }});
             }
             return out;
+        };
+        // The free booster offer opens its window from the queue entry the offer made.
+        links.showBoosterAds = [](const std::string& name) {
+            if (R().controlwidget)
+                R().controlwidget->open("booster_ads", {{"name", name}});
+            else if (R().watchdog)
+                R().watchdog->delete_("booster_ads");
         };
         r.modules = std::make_shared<modules>(std::move(links));
     }
@@ -393,13 +402,19 @@ void start(eng::Engine& e) {
     r.controlbuddy->context().services().findMiniBlocker = [](int pos) {
         return R().controlminiblocker ? R().controlminiblocker->find(pos) : nullptr;
     };
+    r.controlbuddy->context().services().tutorialEvent = [](const eng::Json& e) {
+        sendTutorialEvent(e);
+    };
     r.controlbuddy->context().services().checkActive = [](const eng::Json& record) {
         if (auto& m = R().missions) m->checkActive(record);
     };
     r.controlbuddy->context().services().checkActiveAchievement = [](const eng::Json& record) {
         if (auto& a = R().achievement) a->checkActiveAchievement(record);
     };
-    r.interface = std::make_shared<interface>();        // the main scene builds the HUD (init)
+    r.interface = std::make_shared<interface>();
+    r.interface->links().tutorialEvent = [](const eng::Json& e) {
+        sendTutorialEvent(e);
+    };                                                  // the main scene builds the HUD (init)
     r.controlquest = std::make_shared<controlquest>();  // the main scene binds it (init)
     {
         // The HUD's egg-progress bar and egg icon show the ether.

@@ -17,6 +17,7 @@
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
+#include "game/controltutorial.h"
 #include "game/effects.h"
 #include "game/facebookapi.h"
 #include "game/fielditems_wiring.h"
@@ -25,6 +26,7 @@
 #include "game/freetimebox.h"
 #include "game/gdpr/network_check.h"
 #include "game/globdata.h"
+#include "game/hint_catalogue.h"
 #include "game/interface.h"
 #include "game/pushcontrol.h"
 #include "game/seedling.h"
@@ -48,6 +50,8 @@ namespace ql {
 
 // The tree, its rewards and the field scrolling (yasli_wiring_tree.cpp).
 void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone);
+// The tutorial's steps of the build and its neighbours (yasli_wiring_tutorial.cpp).
+void wireTutorial(yasliLinks& links, const std::shared_ptr<std::shared_ptr<box>>& giftBox);
 TreeLooks wiredTreeLooks();
 
 namespace {
@@ -56,6 +60,7 @@ namespace {
 // their modules do.
 BlockerLinks blockerLinks() {
     BlockerLinks l;
+    l.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     l.reDrawBubble = [] {
         auto& m = R().controlbuddy;
         if (auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr)
@@ -266,6 +271,7 @@ yasliLinks wiredLinks() {
         links.steps[21] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
+            services.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
             fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
@@ -365,6 +371,8 @@ yasliLinks wiredLinks() {
         };
     }
     wireCollections(links);
+    // The gift box is the scene's: each build makes it afresh.
+    auto giftBox = std::make_shared<std::shared_ptr<box>>();
     // The hint controller lives as long as the scene: made at its first step, started at its
     // end. The HUD's buttons report to it.
     links.steps[1] = [](yasli&) {
@@ -374,9 +382,19 @@ yasliLinks wiredLinks() {
                 if (auto& hints = R().smart_finger) hints->controller(report, 0);
             };
     };
-    links.steps[49] = [](yasli&) {
+    links.steps[49] = [giftBox](yasli&) {
         auto& r = R();
         if (!r.smart_finger) return;
+        HintSceneSources sources;
+        std::weak_ptr<std::shared_ptr<box>> weakBox = giftBox;
+        sources.giftBox = [weakBox]() -> std::optional<eng::Point> {
+            auto holder = weakBox.lock();
+            const std::shared_ptr<box> b = holder ? *holder : nullptr;
+            if (!b || !b->checkShowDrag(nullptr)) return std::nullopt;
+            return eng::Point{b->x, b->y};
+        };
+        r.smart_finger->catalogue =
+            std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));
         r.smart_finger->init({.interface = r.interface,
                               .controlbuddy = r.controlbuddy,
                               .finger = r.helphand,
@@ -387,7 +405,7 @@ yasliLinks wiredLinks() {
                               .controlminiblocker = r.controlminiblocker,
                               .treebeets = r.treebeets,
                               .controlfood = r.controlfood,
-                              .box_field = nullptr});
+                              .box_field = *giftBox});
     };
 
     if (r.adsapi) {
@@ -414,8 +432,6 @@ yasliLinks wiredLinks() {
         };
     }
 
-    // The gift box is the scene's: each build makes it afresh.
-    auto giftBox = std::make_shared<std::shared_ptr<box>>();
     links.steps[38] = [giftBox](yasli& s) {
         BoxLinks boxLinks;
         boxLinks.buddies = registryGiftBoxBuddies();
@@ -424,6 +440,7 @@ yasliLinks wiredLinks() {
         };
         *giftBox = box::init(s.main_data, std::move(boxLinks));
     };
+    wireTutorial(links, giftBox);
     wireFieldItems(links);
 
     if (r.nw) {

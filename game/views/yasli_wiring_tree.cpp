@@ -11,6 +11,7 @@
 #include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlshdrum.h"
+#include "game/controltutorial.h"
 #include "game/fonecontrol.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -50,6 +51,7 @@ eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
 
 TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
     TreeLinks l;
+    l.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     std::weak_ptr<fonecontrol> wf = fone;
     l.drumSpeed = [] { return R().controlshdrum ? R().controlshdrum->get_speed() : 1; };
     l.liveBuddies = [] {

@@ -2,6 +2,7 @@
 #include "game/buddy/buddyrecord.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
+#include "game/controltutorial.h"
 #include "game/gdpr/network_check.h"
 #include "game/imghelper.h"
 #include "game/interface.h"
@@ -12,11 +13,22 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_artifacts.h"
+#include "game/widgets/wgt_bonuscandy.h"
+#include "game/widgets/wgt_boosterads.h"
+#include "game/widgets/wgt_boxreward.h"
+#include "game/widgets/wgt_congrat_mission.h"
+#include "game/widgets/wgt_freetimebox.h"
+#include "game/widgets/wgt_historybuddy.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
+#include "game/widgets/wgt_missions.h"
 #include "game/widgets/wgt_new_artifact.h"
+#include "game/widgets/wgt_noseeds.h"
+#include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/widgets/wgt_subscribe.h"
+#include "game/widgets/wgt_tutorialbonus.h"
 
 // The window modules that are part of this build, by key. A new window module adds its line:
 //     {"menu", [] { return std::make_shared<wgt_menu>(); }},
@@ -37,6 +49,9 @@ std::shared_ptr<widgetModule> settingsWindow() {
         if (auto& hints = R().smart_finger) hints->controller();
     };
     links.serverReachable = [] { return R().nw && R().nw->isReachable(); };
+    links.tutorialReWrite = [] {
+        if (auto& t = R().controltutorial) t->reWrite();
+    };
     links.openTerms = [] {
         if (auto& nw = R().nw) nw->open_url_to_browser();
     };
@@ -105,13 +120,31 @@ std::shared_ptr<widgetModule> mapWindow() {
 
 std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
     static std::map<std::string, Factory> known = {
-        {"store", [] { return std::make_shared<wgt_shop>(); }},
+        {"store",
+         [] {
+             auto shop = std::make_shared<wgt_shop>();
+             ShopLinks links;
+             links.tutorialEvent = [](const eng::Json& e) { return sendTutorialEvent(e); };
+             shop->bind(std::move(links));
+             return shop;
+         }},
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
         {"map", [] { return mapWindow(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
+        {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
+        {"boosterads", [] { return std::make_shared<wgt_boosterads>(); }},
+        {"boxreward", [] { return std::make_shared<wgt_boxreward>(); }},
         {"collections", [] { return std::make_shared<wgt_artifacts>(); }},
+        {"congrat_mission", [] { return std::make_shared<wgt_congrat_mission>(); }},
+        {"freetimebox", [] { return std::make_shared<wgt_freetimebox>(); }},
+        {"historybuddy", [] { return std::make_shared<wgt_historybuddy>(); }},
+        {"missions", [] { return std::make_shared<wgt_missions>(); }},
         {"new_artifact", [] { return std::make_shared<wgt_new_artifact>(); }},
+        {"noseeds", [] { return std::make_shared<wgt_noseeds>(); }},
+        {"questreward", [] { return std::make_shared<wgt_questreward>(); }},
+        {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
+        {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
     };
     return known;
 }

@@ -1,4 +1,5 @@
 #include "game/widgets/wgt_shop.h"
+#include "game/controltutorial.h"
 
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
@@ -6,6 +7,8 @@
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
+#include "game/facebookapi.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"
@@ -14,7 +17,9 @@
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
 #include "game/src/achievement.h"
+#include "game/src/missions.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -63,6 +68,12 @@ shopGrants* grants() {
     return shop.get();
 }
 
+shopItemGrants* itemGrants() {
+    if (!hasRegistry() || !R().controlwidget) return nullptr;
+    auto shop = R().controlwidget->get<wgt_shop>("store");
+    return shop.get();
+}
+
 // ---------------------------------------------------------------- counters
 
 void shopCounter::setValue(const std::string& value) {
@@ -77,7 +88,7 @@ void shopCounter::setValue(const std::string& value) {
 // ---------------------------------------------------------------- neighbours
 
 bool wgt_shop::tutorialEvent(const eng::Json& e) const {
-    return links_.tutorialEvent ? links_.tutorialEvent(e) : false;
+    return links_.tutorialEvent ? links_.tutorialEvent(e) : sendTutorialEvent(e);
 }
 void wgt_shop::hintStop() const {
     if (links_.hintStop) links_.hintStop();
@@ -111,6 +122,30 @@ void wgt_shop::copyBalances() const {
     if (!r.inventory || !r.controlmoney) return;
     r.inventory->setItemValue("candys", r.controlmoney->candybobs.full);
     r.inventory->setItemValue("rubies", r.controlmoney->rubies);
+}
+void wgt_shop::hintReport(const eng::Json& report) const {
+    if (links_.hintReport)
+        links_.hintReport(report);
+    else if (R().smart_finger)
+        R().smart_finger->controller(report);
+}
+void wgt_shop::mission(const eng::Json& record) const {
+    if (links_.mission)
+        links_.mission(record);
+    else if (R().missions)
+        R().missions->checkActive(record);
+}
+void wgt_shop::appendEther(const std::string& action) const {
+    if (links_.appendEther)
+        links_.appendEther(action);
+    else if (R().controlquest)
+        R().controlquest->appendEther(action);
+}
+void wgt_shop::socialEvent(const std::string& name) const {
+    if (links_.socialEvent)
+        links_.socialEvent(name);
+    else if (R().facebookapi)
+        R().facebookapi->logEvent(name);
 }
 const sheetList& wgt_shop::sheets() const {
     static const sheetList empty;
@@ -191,9 +226,10 @@ void wgt_shop::init(const widgetParams& params) {
     tabRow->x = -rowWidth / 2;
     tabRow->y = -kHeight / 2 - 46;
 
-    // The panels: food and clothes come with their own rows; until then they stand empty.
-    grounds[0] = std::make_shared<shopPanel>();
-    grounds[1] = std::make_shared<shopPanel>();
+    foodPanel = std::make_shared<shopStandartPanel>();
+    grounds[0] = foodPanel;
+    clothesPanel = std::make_shared<shopStandartPanel>();
+    grounds[1] = clothesPanel;
     eggsPanel = std::make_shared<shopEggsPanel>();
     grounds[2] = eggsPanel;
     boostersPanel = std::make_shared<shopBoostersPanel>();
@@ -203,6 +239,7 @@ void wgt_shop::init(const widgetParams& params) {
         grounds[i]->name = tab_list[i];
         body->insert(grounds[i]);
     }
+    buildItemPanels();
     eggsPanel->build();
     boostersPanel->build();
 
@@ -213,6 +250,7 @@ void wgt_shop::init(const widgetParams& params) {
     dimmerRect->isVisible = false;
     const eng::Json* training = tolerant::member(&std::as_const(settings()), "training");
     if (!(training && eng::getBool(*training, "trainComplete").value_or(false))) hideDressTab();
+    openVip();
 }
 
 std::shared_ptr<eng::Group> wgt_shop::makeTab(int i) {

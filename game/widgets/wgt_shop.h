@@ -1,10 +1,11 @@
 #pragma once
 // The shop: one window, built once when the main scene starts and afterwards only shown and
 // hidden, with four tabs (food, clothes, buddy eggs, boosters), the ruby and candy counters and a
-// price refresh every second while open (every five while closed). The eggs tab opens and levels
-// up buddy kinds and sells packs of unique eggs; the boosters tab sells boosters for rubies. The
-// shop also owns the grants through which every part of the game hands out buddy kinds and
-// single-use eggs (wgt_shop_grants.h).
+// price refresh every second while open (every five while closed). The food and clothes tabs
+// unlock items once and for good, in catalogue order; the eggs tab opens and levels up buddy kinds
+// and sells packs of unique eggs; the boosters tab sells boosters for rubies. The shop also owns
+// the grants through which every part of the game hands out buddy kinds and single-use eggs
+// (wgt_shop_grants.h) and food and clothes (wgt_shop_items.h).
 
 #include <array>
 #include <functional>
@@ -13,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/particles/emitter.h"
 #include "engine/widget/scrollview.h"
 #include "game/currencyconvertor.h"
 #include "game/imghelper_panels.h"
 #include "game/interface.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop_grants.h"
+#include "game/widgets/wgt_shop_items.h"
 
 namespace ql {
 
@@ -28,7 +31,7 @@ struct BoosterRow;
 
 // What the shop asks of its neighbours. Empty links take the defaults given.
 struct ShopLinks {
-    // The tutorial's `event`; true when the tutorial took the report. Default: not handled.
+    // The tutorial's `event`; true when the tutorial took the report. Default: the registry's.
     std::function<bool(const eng::Json&)> tutorialEvent;
     // The hint controller told to stop (`controller` without a report). Default: nothing.
     std::function<void()> hintStop;
@@ -44,6 +47,14 @@ struct ShopLinks {
     // The live balances are copied into the inventory (before a save that a grant may make).
     // Default: "candys" and "rubies" of the registry's controlmoney into its inventory.
     std::function<void()> copyBalances;
+    // A report to the hint controller ({step, name}). Default: the registry's smart_finger.
+    std::function<void(const eng::Json&)> hintReport;
+    // A mission count ({id, count}). Default: the registry's missions.
+    std::function<void(const eng::Json&)> mission;
+    // Ether for an action. Default: the registry's controlquest.
+    std::function<void(const std::string&)> appendEther;
+    // An event for the social network's event log. Default: the registry's facebookapi.
+    std::function<void(const std::string&)> socialEvent;
 };
 
 // One panel of the shop, shown or hidden as a whole.
@@ -159,9 +170,103 @@ private:
     double contentHeight_ = 0;
 };
 
+// ---- the food and clothes tabs
+
+// A catalogue row as the food and clothes tabs read it.
+struct standartItem {
+    std::string name;
+    std::string unblock_price;  // a candyAmount, or "vip"
+    int rubyprice = 0;
+    ItemButton* button = nullptr;  // the catalogue row's strip record
+    bool vip() const { return unblock_price == "vip"; }
+};
+
+// A row's price button: candies (kind 1) or rubies (kind 2).
+class shopPriceButton : public eng::Group {
+public:
+    int kind = 1;
+    bool active = false;
+    std::shared_ptr<eng::Image> border, body, icon;
+    std::shared_ptr<FontText> value;
+};
+
+class shopStandartRow : public eng::Group {
+public:
+    std::size_t index = 0;  // 1-based, in catalogue order
+    std::string name_object;
+    bool vipRow = false;
+    std::shared_ptr<eng::Group> img;  // the picture in its bubble
+    std::shared_ptr<FontText> name;
+    // While the row is still to be unlocked.
+    ccValue candyprice;
+    int rubyprice = 0;
+    std::shared_ptr<shopPriceButton> btn_candy, btn_ruby;
+    // Owned and VIP rows.
+    std::shared_ptr<btnOk> icon_ok;
+    std::shared_ptr<eng::Image> vip;  // the badge of a VIP row not owned
+    std::shared_ptr<eng::ParticleEmitter> particles;
+    std::shared_ptr<eng::Image> separator;
+    ItemButton* button = nullptr;
+};
+
+// The particle files of a VIP cloth: {description, texture}, only for a VIP cloth of the
+// catalogue, so no other text ever names a file.
+std::optional<std::pair<std::string, std::string>> vipClothParticles(const std::string& name);
+
+// One panel of the food or the clothes tab (`createStandartShop`).
+class shopStandartPanel : public shopPanel {
+public:
+    struct Style {
+        std::string type;  // "food" or "cloth"
+        rgb255 border, body;
+    };
+    void build(std::vector<standartItem> items, Style style);
+    void checkPrice() override;
+    bool setScroolPosition() override;
+    void reWrite() override;
+
+    // Row i (1-based) may be unlocked: the nearest earlier row that is not VIP is owned.
+    bool check_preview(std::size_t i) const;
+    // The player's taps on row i's price buttons. False when the tap changes nothing.
+    bool tapCandy(std::size_t i);
+    bool tapRuby(std::size_t i);
+    // Unlocks row i without a price and shows it owned.
+    void purjase(std::size_t i);
+    // Makes the VIP rows' items owned (clothes).
+    void openVip();
+
+    std::shared_ptr<shopStandartRow> row(std::size_t i) const;
+    std::shared_ptr<shopStandartRow> rowOf(const std::string& name) const;
+    bool owned(const shopStandartRow& row) const;
+    // The first row neither owned nor VIP (1-based), or 0.
+    std::size_t firstToUnlock() const;
+    // The row shows its OK mark instead of its prices (once).
+    void markOwned(shopStandartRow& row);
+
+    Style style;
+    std::shared_ptr<eng::ScrollView> scroll;
+    std::shared_ptr<eng::Group> groupdata;
+    std::vector<std::shared_ptr<shopStandartRow>> rows;
+    std::vector<standartItem> items;
+    // The last scroll asked for: the content's target offset and its time in ms.
+    double scrollTarget = 0, scrollTime = 0;
+
+private:
+    std::shared_ptr<shopStandartRow> makeRow(std::size_t i, const standartItem& item);
+    std::shared_ptr<shopPriceButton> makePriceButton(shopStandartRow& row, int kind,
+                                                     const std::string& value, double x);
+    void repaintBtn(shopPriceButton& btn, bool active) const;
+    void placeName(shopStandartRow& row) const;
+    void addOk(shopStandartRow& row);
+    void afterTap(std::size_t i, const std::string& currency);
+};
+
 // ---- the window
 
-class wgt_shop : public shopWidget, public shopGrants, public shopBoosterTab {
+class wgt_shop : public shopWidget,
+                 public shopGrants,
+                 public shopItemGrants,
+                 public shopBoosterTab {
 public:
     explicit wgt_shop(ShopLinks links = {}) : links_(std::move(links)) {}
     void bind(ShopLinks links) { links_ = std::move(links); }
@@ -183,6 +288,9 @@ public:
     // ---- grants
     void open(const eggOpen& grant) override;
     void append(const eggAppend& grant) override;
+    void purjase(const std::string& name, const std::string& type, ItemButton& method) override;
+    void openVip() override;
+    bool unlockRow(const std::string& type, const std::string& name) override;
 
     // ---- the booster tab as the HUD moves it
     void boosterAction(const std::string& action, const eng::Json& param) override;
@@ -222,6 +330,7 @@ public:
     std::shared_ptr<eng::Group> tabRow;
     std::array<std::shared_ptr<eng::Group>, 4> tabs{};
     std::array<std::shared_ptr<shopPanel>, 4> grounds{};
+    std::shared_ptr<shopStandartPanel> foodPanel, clothesPanel;
     std::shared_ptr<shopEggsPanel> eggsPanel;
     std::shared_ptr<shopBoostersPanel> boostersPanel;
     std::string current_open = "btn_eda";
@@ -237,6 +346,10 @@ public:
     eng::Json& settings() const;
     void sound(const std::string& id) const;
     void copyBalances() const;
+    void hintReport(const eng::Json& report) const;
+    void mission(const eng::Json& record) const;
+    void appendEther(const std::string& action) const;
+    void socialEvent(const std::string& name) const;
     const sheetList& sheets() const;
     std::shared_ptr<eng::Image> frame(std::string_view name, eng::Group* parent) const;
     // The localised text of `key`, placeholders "№1", "№2", ... replaced in turn.
@@ -244,6 +357,7 @@ public:
 
 private:
     std::shared_ptr<eng::Group> makeTab(int i);
+    void buildItemPanels();
     void releaseTab(int i, bool byPlayer);
     void closeByPlayer();
     void placeCounters();

@@ -8,10 +8,14 @@
 #include "engine/core/log.h"
 #include "game/bobsreward.h"
 #include "game/controlmoney.h"
+#include "game/currencyconvertor.h"
 #include "game/globals.h"
+#include "game/globdata.h"
 #include "game/imghelper_buttons.h"
+#include "game/inventory.h"
 #include "game/object_reward.h"
 #include "game/spawner.h"
+#include "support/testdir.h"
 #include "support/toolkit_fixture.h"
 
 using nlohmann::json;
@@ -185,3 +189,42 @@ TEST_F(Flights, EtherTokensCarryTheRoundedUpShareAndCountZeroFliesNothing) {
 }
 
 }  // namespace
+
+// The offline payout flies its whole amount, the remainder with the last candy, and takes the pool
+// off as the candies land: a run ended mid-flight leaves the unpaid part waiting.
+TEST_F(Flights, OfflinePayoutIsWholeAndEmptiesThePoolAsCandiesLand) {
+    auto docs = testsupport::freshDir("offline_payout", ".documents");
+    auto inv = std::make_shared<ql::inventory>(docs, "salt");
+    reg.registry().GD = std::make_shared<ql::globdata>(docs, *inv);
+    json& s = reg.registry().GD->settings;
+    struct Case {
+        std::string value, pool;
+        int pieces;
+    };
+    for (const Case& c : {Case{"3", "3", 5}, Case{"2002", "1001", 14}, Case{"999", "500", 5}}) {
+        SCOPED_TRACE(c.value);
+        ql::currencyconvertor::setnumber(money->candybobs, "0");
+        bounces = 0;
+        s["candy_for_lack_of"] = c.pool;
+        bobs->payOffline(c.value, c.pool);
+        e.runFor(50 * 14 + 1000);
+        EXPECT_EQ(bounces, c.pieces);
+        EXPECT_EQ(candies(), c.value);
+        EXPECT_EQ(s["candy_for_lack_of"], "0");
+    }
+
+    // Cut short: what has landed is credited, the rest of the pool still waits.
+    ql::currencyconvertor::setnumber(money->candybobs, "0");
+    s["candy_for_lack_of"] = "1400";
+    bobs->payOffline("1400", "1400");
+    EXPECT_TRUE(bobs->timerGetCandyToMin) << "the forest's minute income has started";
+    e.runFor(900);
+    ql::clean_scene();
+    e.runFor(2000);
+    const std::string paid = candies();
+    EXPECT_NE(paid, "0");
+    EXPECT_NE(paid, "1400");
+    EXPECT_EQ(
+        ql::currencyconvertor::amount_str_str(paid, s["candy_for_lack_of"].get<std::string>()),
+        "1400");
+}

@@ -47,9 +47,11 @@ TEST_F(FreeBox, OneBoxPerThirtySixHoursAndNoneWhileOneWaits) {
     EXPECT_FALSE(box.checkGiveBox()) << "exactly 36 h is not enough";
     now = t + 129601;
     EXPECT_TRUE(box.checkGiveBox());
-    // A clock set back before the last box.
+    // A clock set back before the last box: the wait never grows past six hours.
     now = t - 100;
-    EXPECT_EQ(box.getTimeOpenBox(), 21700);
+    EXPECT_EQ(box.getTimeOpenBox(), 21600);
+    now = t - 86400 * 400;
+    EXPECT_EQ(box.getTimeOpenBox(), 21600);
     EXPECT_FALSE(box.checkGiveBox());
 }
 

@@ -31,7 +31,8 @@ bool near(const Rgb& a, const Rgb& b) {
 // The main scene as a new player first sees it, drawn off screen: the field opens on the oldest
 // strips of the first background kind (one placeholder tint per strip picture) and their grown
 // trees, with the first plan hanging from the bottom edge in front of them; the loading picture is
-// gone and no window covers the field. The probes stay clear of the HUD's panel and buttons.
+// gone and no window covers the field. The probes stay clear of the HUD's panel and buttons and
+// of the tutorial's first hint board and the first achievement's banner.
 TEST(MainScene, AFreshStartShowsTheOldestStripsWithTheFirstPlanInFront) {
     const auto dir = freshDir();
     const auto shot = dir / "shot.png";
@@ -51,9 +52,9 @@ TEST(MainScene, AFreshStartShowsTheOldestStripsWithTheFirstPlanInFront) {
     };
     for (const Probe& p :
          {Probe{100, 300, strip1, "first strip"},
-          Probe{384, 200, strip2, "second, below the HUD's top panel"},
+          Probe{280, 390, strip2, "second strip, beside its forest tree"},
           Probe{384, 760, strip2, "second strip, below its forest tree"},
-          Probe{640, 300, strip1, "third strip, of the first's tint"},
+          Probe{640, 140, strip1, "third strip, of the first's tint"},
           Probe{100, 1000, plan1, "first plan, left piece"},
           Probe{450, 1050, plan2, "first plan, middle piece, between two bottom buttons"},
           Probe{700, 1100, plan1, "first plan, right piece"}}) {

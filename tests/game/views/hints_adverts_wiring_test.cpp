@@ -20,6 +20,8 @@ TEST_F(Scene, TheHintControllerAdvertsAndRemindersTakeTheirSteps) {
     for (int n : {1, 17, 49}) EXPECT_THAT(scene->stepsRun(), Contains(n)) << "step " << n;
     auto& r = ql::R();
     ASSERT_TRUE(r.smart_finger);
+    EXPECT_TRUE(r.smart_finger->catalogue) << "the hints";
+    EXPECT_TRUE(r.smart_finger->refs.box_field) << "the gift box";
     ASSERT_TRUE(r.adsapi);
     ASSERT_TRUE(r.pushcontrol);
 

@@ -8,6 +8,7 @@
 #include "game/controlmoney.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
+#include "game/widgets/wgt_questreward.h"
 
 using namespace viewstest;
 using ::testing::Contains;
@@ -187,9 +188,20 @@ TEST_F(Scene, ThePendingWindowsAreQueuedAfterTheCreation) {
                   pending ? 1 : 0);
         engine->runFor(5000);
         const auto later = events.names();
-        EXPECT_EQ(std::count(later.begin(), later.end(), "window: open subscribe_reward"), 1)
-            << "neither window is built: each entry goes at once and blocks nothing";
-        EXPECT_TRUE(ql::R().watchdog->data.empty());
+        // The chest window stays open until its chests are opened, and the daily VIP bonus
+        // waits behind it; without a chest the bonus opens and waits for its claim.
+        EXPECT_EQ(std::count(later.begin(), later.end(), "window: open subscribe_reward"),
+                  pending ? 0 : 1);
+        std::vector<std::string> ids;
+        for (const auto& w : ql::R().watchdog->data) ids.push_back(w.id);
+        const std::vector<std::string> waiting =
+            pending ? std::vector<std::string>{"rewardquest", "subscribe_reward"}
+                    : std::vector<std::string>{"subscribe_reward"};
+        EXPECT_EQ(ids, waiting);
+        ASSERT_TRUE(ql::R().controlwidget);
+        auto chest = ql::R().controlwidget->get<ql::wgt_questreward>("questreward");
+        ASSERT_TRUE(chest);
+        EXPECT_EQ(chest->isOpen(), pending);
     }
 }
 

@@ -109,6 +109,8 @@ TEST_F(AchievementsWindow, TheListOpensAtTheFirstClaimableRow) {
     EXPECT_EQ(ql::wgt_achievments::scrollTarget(8), -725);
     EXPECT_EQ(ql::wgt_achievments::scrollTarget(10), -725);
 
+    // The VIP clothes, owned from the first start on, count for the clothes track: left out here.
+    progress()["open_dress"]["value"] = 0;
     openIt();
     EXPECT_EQ(window->firstClaimable(), 1);
     EXPECT_DOUBLE_EQ(window->list()->getContentPosition().y, 0);
@@ -116,6 +118,7 @@ TEST_F(AchievementsWindow, TheListOpensAtTheFirstClaimableRow) {
     EXPECT_TRUE(window->window()->isVisible);
 
     boot();
+    progress()["open_dress"]["value"] = 0;
     set("distance", 150, 1);  // only the last row can be claimed
     openIt();
     EXPECT_EQ(window->firstClaimable(), 10);

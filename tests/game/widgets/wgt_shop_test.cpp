@@ -20,6 +20,7 @@
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
 #include "support/png_reader.h"
+#include "support/shop_fixture.h"
 #include "support/testdir.h"
 #include "support/toolkit_fixture.h"
 
@@ -28,90 +29,7 @@ using json = nlohmann::json;
 
 namespace {
 
-class ShopFixture : public tkt::Screen {
-protected:
-    void SetUp() override {
-        tkt::Screen::SetUp();
-        // The egg pictures.
-        auto more = ih->collectSheets("res.bird", {SheetSource::record("res.bird.bird_1"),
-                                                   SheetSource::record("res.bird.bird_3")});
-        sheets->insert(sheets->end(), more.begin(), more.end());
-        dir = testsupport::freshDir("shop");
-        auto& r = reg.registry();
-        r.inventory = std::make_shared<inventory>(dir, "salt");
-        r.GD = std::make_shared<globdata>(dir, *r.inventory);
-        r.GD->settings = {{"lang", "en"},
-                          {"training", {{"numberTrain", 10}, {"trainComplete", true}}},
-                          {"list_tpfones", {1, 8}},
-                          {"levels_egg", {{"pok1", 3}}}};
-        inv().setItemValue("candys", "1000000");
-        inv().setItemValue("rubies", 500);
-        for (const char* egg : {"egg_1a", "egg_1c", "real_egg_1"}) inv().setItemValue(egg, true);
-
-        r.constdata = std::make_shared<constdata>();
-        CatalogueLinks cl;
-        cl.getItemValue = [this](const std::string& k) { return item(k); };
-        cl.settings = [this]() -> json& { return settings(); };
-        cl.isThereMoreCandy = [](const std::string& p) {
-            return R().controlmoney->isThereMoreCandy(p);
-        };
-        r.constdata->bind(cl);
-        r.modules = std::make_shared<modules>();
-        MoneyLinks ml;
-        ml.getItemValue = [this](const std::string& k) { return item(k); };
-        ml.pushEventPlayer = [](const std::string&, const json&) {};
-        ml.writeCandy = [this] {
-            if (auto s = shop()) s->writeCandy();
-        };
-        ml.writeRuby = [this] {
-            if (auto s = shop()) s->writeRuby();
-        };
-        r.controlmoney = std::make_shared<controlmoney>(ml);
-        r.watchdog = std::make_shared<watchdog>();
-        r.controlslots = std::make_shared<controlslots>();
-        r.controlslots->append("booster",
-                               [this](const SignalEvent& s) { signals.push_back(s.params); });
-        layer = eng::newGroup(&e.stage());
-        r.controlwidget = std::make_shared<controlwidget>();
-    }
-
-    // Balances from the inventory, then the window registry with the shop.
-    void build() {
-        R().controlmoney->init();
-        R().controlwidget->init({sheets, layer});
-        ASSERT_TRUE(shop());
-    }
-
-    std::shared_ptr<wgt_shop> shop() const {
-        return R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr;
-    }
-    inventory& inv() const { return *R().inventory; }
-    json& settings() const { return R().GD->settings; }
-    json item(const std::string& k) const {
-        const json* v = R().inventory->getItemValue(k);
-        return v ? *v : json();
-    }
-    controlmoney& money() const { return *R().controlmoney; }
-    void frames(double ms) {
-        for (double t = 0; t < ms; t += 1000.0 / 60) e.step(1000.0 / 60);
-    }
-    // Opens the shop the way the HUD's store button does.
-    void openShop() {
-        R().watchdog->appendStart({"shop", [] {
-                                       if (auto s = R().controlwidget->get<wgt_shop>("store"))
-                                           s->show(std::nullopt);
-                                   }});
-    }
-    std::vector<std::string> queueIds() const {
-        std::vector<std::string> ids;
-        for (const auto& w : R().watchdog->data) ids.push_back(w.id);
-        return ids;
-    }
-
-    std::filesystem::path dir;
-    std::shared_ptr<eng::Group> layer;
-    std::vector<json> signals;
-};
+using shoptest::ShopFixture;
 
 // ---------------------------------------------------------------- window and tabs
 

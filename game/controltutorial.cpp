@@ -1,0 +1,865 @@
+#include "game/controltutorial.h"
+
+#include <algorithm>
+#include <random>
+
+#include "engine/core/log.h"
+#include "game/currencyconvertor.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+
+namespace ql {
+
+namespace {
+
+constexpr int kSlotWidth = 257;        // a grid slot of the field
+constexpr double kTopUpHoldMs = 4000;  // longer than any candy flight takes to land
+constexpr std::array<int, 3> kBonusColor{137, 8, 173};
+
+int jitter() {
+    std::uniform_int_distribution<int> d(-5, 5);
+    return d(rng());
+}
+
+struct StepReport {
+    const char* player;
+    const char* analytics;
+    const char* design;
+};
+
+constexpr std::array<StepReport, 9> kReports{{
+    {"TUTORIAL: 0 - Get Candy For Tree", "a_t_0_get_candy_for_tree", "Tutorial:step0"},
+    {"TUTORIAL: 01 - hatched first pip", "a_t_01_break_an_egg", "Tutorial:step1"},
+    {"TUTORIAL: 02 - unlock first food", "a_t_02_buy_food", "Tutorial:step2"},
+    {"TUTORIAL: 03 - feeded and grown first pip", "a_t_03_feed_buddies", "Tutorial:step3"},
+    {"TUTORIAL: 04 - grown first tree", "a_t_04_grow_tree", "Tutorial:step4"},
+    {"TUTORIAL: 05 - get 3 pip", "a_t_05_buy_3_buddies", "Tutorial:step5"},
+    {"TUTORIAL: 06 - grow 3 pip", "a_t_06_second_grow_tree", "Tutorial:step6"},
+    {"TUTORIAL: 07 - disassemble first miniblocker", "a_t_07_dismantle_mini_blockage",
+     "Tutorial:step7"},
+    {"TUTORIAL: 08 - grow 2 tree", "a_t_08_open_new_buddy_and_load_ads", "Tutorial:step8"},
+}};
+
+template <class F, class... A>
+void call(const F& f, A&&... a) {
+    if (f) f(std::forward<A>(a)...);
+}
+
+}  // namespace
+
+controltutorial::controltutorial(TutorialLinks links) : links_(std::move(links)) {}
+
+// ---------------------------------------------------------------- state
+
+eng::Json* controltutorial::settings() const {
+    if (links_.settings) return links_.settings();
+    return R().GD ? &R().GD->settings : nullptr;
+}
+
+eng::Json& controltutorial::training() {
+    static eng::Json scratch;
+    eng::Json* s = settings();
+    if (!s || !s->is_object()) {
+        scratch = eng::Json::object();
+        return scratch;
+    }
+    auto& t = (*s)["training"];
+    if (!t.is_object()) {
+        eng::log("tutorial: the training record is damaged; it starts again from its defaults");
+        t = {{"trainComplete", false}, {"numberTrain", 0}, {"zeroTree", {false, false, false}}};
+    }
+    return t;
+}
+
+int controltutorial::numberTrain() const {
+    const eng::Json* s = settings();
+    const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
+    const auto n = t ? eng::getNumber(*t, "numberTrain") : std::nullopt;
+    return n ? static_cast<int>(*n) : 0;
+}
+
+bool controltutorial::trainComplete() const {
+    const eng::Json* s = settings();
+    const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
+    return t && eng::getBool(*t, "trainComplete").value_or(false);
+}
+
+void controltutorial::setNumberTrain(int n) { training()["numberTrain"] = n; }
+
+void controltutorial::later(double ms, std::function<void()> fn) {
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    timer_add(ms, [weak, fn = std::move(fn)] {
+        if (weak.lock() && fn) fn();
+    });
+}
+
+void controltutorial::cancelStageTimer() {
+    if (timer) timer_remove(timer);
+    timer.reset();
+}
+
+void controltutorial::stageTimer(double ms, std::function<void()> fn) {
+    cancelStageTimer();
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    timer = timer_add(ms, [weak, fn = std::move(fn)] {
+        auto me = weak.lock();
+        if (!me) return;
+        me->timer.reset();
+        if (fn) fn();
+    });
+}
+
+TutorialScreen controltutorial::screen() const {
+    if (links_.screen) return links_.screen();
+    return {};
+}
+
+std::vector<TutorialBuddy> controltutorial::buddies() const {
+    return links_.buddies ? links_.buddies() : std::vector<TutorialBuddy>{};
+}
+
+void controltutorial::hideHand() {
+    if (tutorial) tutorial->handHide();
+}
+
+void controltutorial::reports(int step) {
+    if (step < 0 || step >= static_cast<int>(kReports.size())) return;
+    const auto& r = kReports[static_cast<size_t>(step)];
+    call(links_.report, r.player, r.analytics, r.design);
+}
+
+// ---------------------------------------------------------------- entry points
+
+void controltutorial::init() {
+    state.reset();
+    tutorial.reset();
+    if (numberTrain() >= 16 || trainComplete()) return;
+    tutorial = links_.makeView ? links_.makeView() : nullptr;
+    if (!tutorial) {
+        eng::log("tutorial: no presentation in this build; the tutorial stays off");
+        return;
+    }
+    state = "init";
+}
+
+void controltutorial::start() {
+    if (state == "init") checkState();
+}
+
+void controltutorial::checkState() {
+    if (!tutorial) return;
+    switch (numberTrain()) {
+        case 0:
+            getCandyForTree(1);
+            break;
+        case 1:
+            callHelloyPlayer(1);
+            break;
+        case 2:
+            shopfood(1);
+            break;
+        case 3:
+            feedBuddy(1);
+            break;
+        case 4:
+            toGrowTree(1);
+            break;
+        case 5:
+            moreBuddy();
+            break;
+        case 6:
+            growThreeBuddys(1);
+            break;
+        case 7:
+            dismantleMiniBlockage(1);
+            break;
+        case 8:
+            goToTheBlocker(1);
+            break;
+        case 9:
+            dismantleBigBlockage(1);
+            break;
+        default:
+            break;
+    }
+}
+
+bool controltutorial::event(const eng::Json& params) {
+    if (!tutorial) return false;
+    const int n = numberTrain();
+    lowCandyCheck();
+    if (!tutorial) return false;
+    const std::string type =
+        params.is_object() && params.contains("type") && params["type"].is_string()
+            ? params["type"].get<std::string>()
+            : std::string();
+    auto is = [&](const char* t) { return type == t; };
+    switch (n) {
+        case 0:
+            if (is("getCandy")) getCandyForTree(2);
+            break;
+        case 1:
+            if (is("crackegg")) callHelloyPlayer(2);
+            break;
+        case 2:
+            if (is("closeshop"))
+                shopfood(1);
+            else if (is("openshop"))
+                shopfood(2);
+            else if (is("purjase_in_shop")) {
+                shopfood(std::nullopt);
+                return true;
+            }
+            break;
+        case 3:
+            if (is("hidebotmenu"))
+                feedBuddy(1);
+            else if (is("butfoodpress"))
+                feedBuddy(2);
+            else if (is("out_food"))
+                feedBuddy(3);
+            else if (is("buddyup"))
+                feedBuddy(std::nullopt);
+            break;
+        case 4:
+            if (is("putbuddy"))
+                toGrowTree(1);
+            else if (is("buddyInCenter"))
+                toGrowTree(2);
+            else if (is("takebuddy"))
+                toGrowTree(3);
+            else if (is("treeraise"))
+                toGrowTree(4);
+            else if (is("treegrow"))
+                toGrowTree(5);
+            break;
+        case 5:
+            if (is("but_egg_press") || is("hidebotmenu") || is("out_egg") || is("crackegg"))
+                moreBuddy();
+            break;
+        case 6:
+            if (is("out_food"))
+                growThreeBuddys(2);
+            else if (is("openBoxMenu"))
+                growThreeBuddys(3);
+            else if (is("closeBoxMenu"))
+                growThreeBuddys(4);
+            else if (is("buddyup"))
+                growThreeBuddys(5);
+            break;
+        case 7:
+            if (is("putbuddy"))
+                dismantleMiniBlockage(1);
+            else if (is("startpars"))
+                dismantleMiniBlockage(2);
+            else if (is("takebuddy"))
+                dismantleMiniBlockage(3);
+            else if (is("finish_parse"))
+                dismantleMiniBlockage(5);
+            break;
+        case 8:
+            if (is("treeraise"))
+                goToTheBlocker(1);
+            else if (is("usebooster"))
+                goToTheBlocker(2);
+            else if (is("treegrow"))
+                goToTheBlocker(3);
+            break;
+        case 9:
+            if (is("create_blocker") || is("finish_first_step"))
+                dismantleBigBlockage(1);
+            else if (is("fullBuddyCust")) {
+                dismantleBigBlockage(2);
+                return true;
+            } else if (is("pulledall"))
+                dismantleBigBlockage(2);
+            else if (is("clearblocker"))
+                dismantleBigBlockage(4);
+            else if (is("close_post_fb"))
+                goToTheBlocker(4);
+            break;
+        case 10:
+            if (is("getreward")) finishTutorial();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void controltutorial::reWrite() {
+    if (tutorial) tutorial->reWrite();
+}
+
+void controltutorial::showAllExceptCloth() {
+    call(links_.showButtons);
+    call(links_.button, "cloth", false);
+    call(links_.allTabsExceptCloth);
+}
+
+// ---------------------------------------------------------------- rewards
+
+void controltutorial::queueBonus(double delayMs, BonusOrder order) {
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    later(delayMs, [weak, order = std::move(order)] {
+        auto me = weak.lock();
+        if (!me) return;
+        auto& L = me->links_;
+        // The queue holds one bonus window at a time; a burst of reports grants once.
+        if (L.queued && L.queued("tutorialbonus")) return;
+        // Granted as the queue takes the window: a game that stops before it opens keeps the
+        // grant, which later steps depend on.
+        if (!order.product.empty()) call(L.grant, order.product, order.grantCount);
+        TutorialBonus b;
+        b.item = order.item;
+        b.count = order.count;
+        b.color_count = kBonusColor;
+        b.h = L.text ? L.text("", "hurray") : "hurray";
+        b.d = L.text ? L.text(order.d, "header") : order.d;
+        b.callback = order.callback;
+        const bool restartBox = order.restartBox;
+        auto open = [weak, b, restartBox] {
+            auto me2 = weak.lock();
+            if (!me2) return;
+            auto& L2 = me2->links_;
+            if (restartBox) call(L2.boxCountdown, 1.0);
+            if (L2.openBonus) {
+                L2.openBonus(b);
+            } else {
+                eng::log("tutorial: no bonus window in this build; the tutorial goes on");
+                if (b.callback) b.callback();
+            }
+        };
+        if (!L.appendEnd) {
+            eng::log("tutorial: no window queue; the bonus opens at once");
+            open();
+            return;
+        }
+        L.appendEnd("tutorialbonus", open);
+    });
+}
+
+void controltutorial::lowCandyCheck() {
+    const int n = numberTrain();
+    if (n != 8 && n != 9) return;
+    if (links_.candiesAtLeast && links_.candiesAtLeast(3000)) return;
+    if (links_.boxVisible && links_.boxVisible()) return;
+    const int tickets = links_.inventoryCount ? links_.inventoryCount("skipads") : 0;
+    if (tickets == 0) {
+        if (links_.queued && links_.queued("tutorialbonus")) return;
+        std::weak_ptr<controltutorial> weak = weak_from_this();
+        queueBonus(600, {.item = "ic_skipads_wgt",
+                         .count = 1,
+                         .d = "skipads",
+                         .product = "skipads",
+                         .grantCount = 1,
+                         .restartBox = true,
+                         .callback = [weak] {
+                             if (auto me = weak.lock()) me->checkState();
+                         }});
+    } else {
+        call(links_.boxCountdown, 1.0);
+    }
+}
+
+// ---------------------------------------------------------------- step 0
+
+void controltutorial::getCandyForTree(int stage) {
+    if (stage == 1) {
+        call(links_.hideButtons);
+        std::weak_ptr<controltutorial> weak = weak_from_this();
+        later(800, [weak] {
+            if (auto me = weak.lock(); me && me->tutorial) me->tutorial->hint("candy_for_tree", {});
+        });
+        later(1800, [weak] {
+            if (auto me = weak.lock(); me && me->tutorial && me->numberTrain() == 0)
+                me->getCandyForTree(2);
+        });
+        return;
+    }
+    if (stage == 2) {
+        const eng::Json& zero = training()["zeroTree"];
+        for (int i = 1; i <= 3; ++i) {
+            const size_t at = static_cast<size_t>(i - 1);
+            const bool done = zero.is_array() && zero.size() > at && zero[at].is_boolean() &&
+                              zero[at].get<bool>();
+            if (done) continue;
+            const double y = links_.starterTreeY ? links_.starterTreeY(i) : 0;
+            if (tutorial) tutorial->handTap("game", 140 + (i - 1) * kSlotWidth, y - 70, true);
+            return;
+        }
+        getCandyForTree(3);
+        return;
+    }
+    call(links_.scrollToMeadow);
+    setNumberTrain(1);
+    hideHand();
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    later(1000, [weak] {
+        if (auto me = weak.lock()) me->checkState();
+    });
+    reports(0);
+}
+
+// ---------------------------------------------------------------- step 1
+
+void controltutorial::callHelloyPlayer(int stage) {
+    if (stage == 1) {
+        call(links_.hideButtons);
+        auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
+        if (!eggs.empty() && tutorial) {
+            TutorialHint h;
+            h.egg = eggs.front().obj;
+            h.x = eggs.front().x;
+            h.y = eggs.front().y;
+            tutorial->hint("break_egg", h);
+            return;
+        }
+        callHelloyPlayer(2);
+        return;
+    }
+    setNumberTrain(2);
+    hideHand();
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    later(500, [weak] {
+        if (auto me = weak.lock()) me->checkState();
+    });
+    reports(1);
+}
+
+// ---------------------------------------------------------------- step 2
+
+void controltutorial::shopfood(std::optional<int> stage) {
+    // A first food owned already (unlocked before a restart, or bought with rubies on a path
+    // that reported nothing) would hold the step for good.
+    if (stage == 1 && links_.owns && links_.owns("food_1")) stage.reset();
+    if (stage == 1) {
+        call(links_.hideButtons);
+        call(links_.button, "store", true);
+        call(links_.onlyFoodTab);
+        TutorialHint h;
+        if (links_.buttonCentre) {
+            if (auto c = links_.buttonCentre("store")) {
+                h.x = (*c)[0];
+                h.y = (*c)[1];
+            }
+        }
+        if (tutorial) tutorial->hint("shop_purjase_food", h);
+        return;
+    }
+    if (stage == 2) {
+        const auto s = screen();
+        TutorialHint h;
+        h.step = 2;
+        h.x = s.cx;
+        h.y = s.cy - 105;
+        if (tutorial) tutorial->hint("shop_purjase_food", h);
+        return;
+    }
+    if (tutorial) tutorial->endAdvise();
+    hideHand();
+    setNumberTrain(3);
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    later(500, [weak] {
+        if (auto me = weak.lock()) me->checkState();
+    });
+    reports(2);
+}
+
+// ---------------------------------------------------------------- step 3
+
+bool controltutorial::checkFood() {
+    const double food = links_.foodOnField ? links_.foodOnField() : 0;
+    const double need = links_.foodNeeded ? links_.foodNeeded() : 0;
+    if (need <= food) return false;
+    // One top-up at a time: a flight still on its way would otherwise be topped up again and
+    // over-grant when both land.
+    if (!flightPending_ && links_.candiesAtLeast && !links_.candiesAtLeast(1000) &&
+        links_.candies && links_.candyFlight) {
+        const std::string value = currencyconvertor::subtract_str_str("1000", links_.candies());
+        const auto s = screen();
+        flightPending_ = true;
+        links_.candyFlight(value, s.left - 20 + jitter(), s.cy + 80 + jitter());
+        std::weak_ptr<controltutorial> weak = weak_from_this();
+        later(kTopUpHoldMs, [weak] {
+            if (auto me = weak.lock()) me->flightPending_ = false;
+        });
+    }
+    return true;
+}
+
+void controltutorial::feedBuddy(std::optional<int> stage) {
+    const auto list = buddies();
+    const bool below = !list.empty() && list.front().level < 10;
+    if (stage && below) {
+        if (*stage == 1) {
+            if (!checkFood()) return;
+            call(links_.hideButtons);
+            call(links_.button, "food", true);
+            TutorialHint h;
+            if (links_.buttonCentre) {
+                if (auto c = links_.buttonCentre("food")) {
+                    h.x = (*c)[0];
+                    h.y = (*c)[1];
+                }
+            }
+            if (tutorial) tutorial->hint("throwFoodOnTheField", h);
+        } else if (*stage == 2) {
+            if (!checkFood()) return;
+            TutorialHint h;
+            h.step = 2;
+            h.x = links_.stripPosition ? links_.stripPosition("food", "food_1") : 0;
+            if (tutorial) tutorial->hint("throwFoodOnTheField", h);
+        } else if (*stage == 3) {
+            if (checkFood()) return;
+            if (tutorial) tutorial->handStop();
+            call(links_.closeStrips);
+            call(links_.button, "food", false);
+        }
+        return;
+    }
+    call(links_.newGrowTree);
+    setNumberTrain(4);
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    later(500, [weak] {
+        if (auto me = weak.lock()) me->checkState();
+    });
+    reports(3);
+}
+
+// ---------------------------------------------------------------- step 4
+
+void controltutorial::toGrowTree(int stage) {
+    switch (stage) {
+        case 1: {
+            call(links_.hideButtons);
+            call(links_.onlyFoodTab);
+            const auto t = links_.tree ? links_.tree() : std::nullopt;
+            if (t && t->grows) {
+                call(links_.button, "food", true);
+                toGrowTree(4);
+                return;
+            }
+            for (const auto& b : buddies())
+                if (b.level >= 10 && !b.dragged) call(links_.walkToTree, b);
+            if (tutorial) tutorial->hint("buddyGrowTree", {});
+            return;
+        }
+        case 2: {
+            auto who = links_.arrivedBuddy ? links_.arrivedBuddy() : std::weak_ptr<buddy>{};
+            call(links_.giveTouch, who);
+            TutorialHint h;
+            h.step = 2;
+            h.buddy = who;
+            if (auto t = links_.tree ? links_.tree() : std::nullopt) h.tree = t->obj;
+            if (tutorial) tutorial->hint("buddyGrowTree", h);
+            return;
+        }
+        case 3: {
+            TutorialHint h;
+            h.step = 3;
+            if (tutorial) tutorial->hint("buddyGrowTree", h);
+            return;
+        }
+        case 4: {
+            call(links_.drumIn);
+            TutorialHint h;
+            h.step = 4;
+            const auto s = screen();
+            h.x = s.left + s.width - 130;
+            h.y = s.top + s.height - 250;
+            if (tutorial) tutorial->hint("buddyGrowTree", h);
+            return;
+        }
+        default:
+            break;
+    }
+    setNumberTrain(5);
+    hideHand();
+    if (tutorial) tutorial->endAdvise();
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    queueBonus(600, {.item = "ic_skipads_wgt",
+                     .count = 3,
+                     .d = "skipads",
+                     .product = "skipads",
+                     .grantCount = 3,
+                     .callback = [weak] {
+                         if (auto me = weak.lock()) me->checkState();
+                     }});
+    reports(4);
+}
+
+// ---------------------------------------------------------------- step 5
+
+void controltutorial::moreBuddy() {
+    call(links_.hideButtons);
+    const auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
+    const size_t b = buddies().size(), e = eggs.size();
+    const bool open = links_.eggStripOpen && links_.eggStripOpen();
+    if (b + e < 3 && !open) {
+        call(links_.button, "eggs", true);
+        TutorialHint h;
+        if (links_.buttonCentre) {
+            if (auto c = links_.buttonCentre("eggs")) {
+                h.x = (*c)[0];
+                h.y = (*c)[1];
+            }
+        }
+        if (tutorial) tutorial->hint("throwEggsOnTheField", h);
+        return;
+    }
+    if (b + e < 3) {
+        call(links_.button, "eggs", true);
+        TutorialHint h;
+        h.step = 2;
+        h.x = links_.stripPosition ? links_.stripPosition("eggs", "egg_1a") : 0;
+        if (tutorial) tutorial->hint("throwEggsOnTheField", h);
+        return;
+    }
+    if (e > 0) {
+        TutorialHint h;
+        h.step = 3;
+        h.x = eggs.front().x;
+        h.y = eggs.front().y - 60;
+        h.egg = eggs.front().obj;
+        if (tutorial) tutorial->hint("throwEggsOnTheField", h);
+        if (open) call(links_.closeStrips);
+        call(links_.button, "eggs", false);
+        return;
+    }
+    setNumberTrain(6);
+    hideHand();
+    if (tutorial) tutorial->endAdvise();
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    later(2000, [weak] {
+        if (auto me = weak.lock()) me->checkState();
+    });
+    reports(5);
+}
+
+// ---------------------------------------------------------------- step 6
+
+void controltutorial::growThreeBuddys(int stage) {
+    cancelStageTimer();
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    const bool rich = links_.candiesAtLeast && links_.candiesAtLeast(1000);
+    switch (stage) {
+        case 1:
+            call(links_.hideButtons);
+            call(links_.button, "food", true);
+            call(links_.onlyFoodTab);
+            if (rich) {
+                if (tutorial) tutorial->text("6", 7000);
+                growThreeBuddys(5);
+            } else {
+                growThreeBuddys(2);
+            }
+            return;
+        case 2:
+            if (!rich) call(links_.boxCountdown, 1.0);
+            return;
+        case 3:
+            stageTimer(200, [weak] {
+                auto me = weak.lock();
+                if (!me || !me->tutorial) return;
+                const auto s = me->screen();
+                me->tutorial->handTap("interface", s.cx, s.cy + 370);
+            });
+            return;
+        case 4:
+            hideHand();
+            stageTimer(3000, [weak] {
+                if (auto me = weak.lock(); me && me->numberTrain() == 6) me->growThreeBuddys(1);
+            });
+            return;
+        default:
+            break;
+    }
+    for (const auto& b : buddies())
+        if (b.level < 10) return;
+    setNumberTrain(7);
+    if (tutorial) tutorial->endAdvise();
+    checkState();
+    reports(6);
+}
+
+// ---------------------------------------------------------------- step 7
+
+void controltutorial::dismantleMiniBlockage(int stage) {
+    cancelStageTimer();
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    switch (stage) {
+        case 1: {
+            call(links_.hideButtons);
+            call(links_.onlyFoodTab);
+            const auto mini = links_.miniBlocker ? links_.miniBlocker() : std::nullopt;
+            if (!mini || mini->destroying) {
+                dismantleMiniBlockage(2);
+                return;
+            }
+            if (!mini->visible) {
+                later(200, [weak] {
+                    if (auto me = weak.lock()) call(me->links_.revealMiniBlocker);
+                });
+            }
+            const auto list = buddies();
+            for (const auto& b : list)
+                if (b.dragged) return;
+            const auto chosen = std::find_if(list.begin(), list.end(), [](const auto& b) {
+                return !b.growsTree && !b.atMiniBlocker && b.level >= 10;
+            });
+            // No buddy qualifies (all busy at the tree or at a blocker): the bubble alone shows
+            // what is asked; the next release runs this stage again.
+            if (chosen == list.end()) return;
+            call(links_.stopBuddy, *chosen);
+            const TutorialBuddy& who = *chosen;
+            const auto group = mini->group;
+            stageTimer(1600, [weak, who, group] {
+                auto me = weak.lock();
+                if (!me || !me->tutorial) return;
+                TutorialHint h;
+                h.buddy = who.obj;
+                h.blocker = group;
+                me->tutorial->hint("mini_blocker", h);
+            });
+            return;
+        }
+        case 2: {
+            if (tutorial) tutorial->text("7.1", 6000);
+            const auto s = screen();
+            if (tutorial)
+                tutorial->handTap("interface", s.left + s.width - 130, s.top + s.height - 250);
+            return;
+        }
+        case 3:
+            if (tutorial) tutorial->handStop();
+            hideHand();
+            return;
+        default:
+            break;
+    }
+    hideHand();
+    call(links_.grant, "skip_time", 3);
+    setNumberTrain(8);
+    call(links_.startMissions);
+    // The boosters were granted above; the window only announces them.
+    queueBonus(1000, {.item = "ic_skiptime_wgt", .count = 3, .d = "skip_time", .callback = [weak] {
+                          auto me = weak.lock();
+                          if (!me) return;
+                          call(me->links_.showSideButtons);
+                          me->showAllExceptCloth();
+                          me->checkState();
+                      }});
+    reports(7);
+}
+
+// ---------------------------------------------------------------- step 8
+
+void controltutorial::goToTheBlocker(int stage) {
+    call(links_.hideButtons);
+    switch (stage) {
+        case 1: {
+            const auto t = links_.tree ? links_.tree() : std::nullopt;
+            if (!t || !tutorial) return;
+            if (!t->grows) {
+                if (tutorial->isNewText("7.2")) tutorial->text("7.2", 6000);
+            } else if (!t->boosted) {
+                tutorial->text("9.0", 6000);
+                tutorial->handTap("game", t->x, t->y + 20);
+            }
+            return;
+        }
+        case 2:
+            hideHand();
+            call(links_.hintReset);
+            return;
+        case 3:
+            setNumberTrain(9);
+            reports(8);
+            return;
+        case 4: {
+            TutorialHint h;
+            if (tutorial) tutorial->hint("after_open_new_buddy", h);
+            showAllExceptCloth();
+            hideHand();
+            call(links_.hintReset);
+            return;
+        }
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- step 9
+
+void controltutorial::dismantleBigBlockage(int stage) {
+    showAllExceptCloth();
+    eng::Json* s = settings();
+    const eng::Json* record = s ? eng::getObject(*s, "blocker") : nullptr;
+    if (!record) return;
+    if (!eng::getBool(*s, "tutorialfirstblocker").value_or(false)) {
+        (*s)["tutorialfirstblocker"] = true;
+        call(links_.report, "TUTORIAL: 09 - start bigblocker", "a_t_09_1_start_big_blocker",
+             "Tutorial:step9_1");
+    }
+    if (eng::getNumber(*record, "current_phase").value_or(1) == 1) {
+        if (tutorial) tutorial->text("9.01", 14000);
+        return;
+    }
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    switch (stage) {
+        case 1: {
+            later(1000, [weak] {
+                if (auto me = weak.lock()) call(me->links_.hintTimeout, 40);
+            });
+            TutorialHint h;
+            if (tutorial) tutorial->hint("blocker", h);
+            return;
+        }
+        case 2: {
+            TutorialHint h;
+            h.step = 2;
+            if (tutorial) tutorial->hint("blocker", h);
+            return;
+        }
+        case 4:
+            setNumberTrain(10);
+            call(links_.report, "TUTORIAL: 10 - finish bigblocker", "a_t_09_2_end_big_blocker",
+                 "Tutorial:step9");
+            return;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- step 10
+
+void controltutorial::finishTutorial() {
+    call(links_.report, "TUTORIAL: finish", "a_t_10_end_tutorial", "Tutorial:step10");
+    auto& t = training();
+    t["numberTrain"] = 11;
+    t["trainComplete"] = true;
+    call(links_.rebuildGrid);
+    if (tutorial) tutorial->hideHelpButton();
+    call(links_.showDaily);
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    if (tutorial) {
+        auto view = tutorial;
+        tutorial->text("10", 10000, [weak, view] {
+            view->endAdvise();
+            view->dropHelpButton();
+            if (auto me = weak.lock(); me && me->tutorial == view) me->tutorial.reset();
+        });
+    }
+    state.reset();
+    call(links_.startAds);
+}
+
+}  // namespace ql
+
+namespace ql {
+bool sendTutorialEvent(const eng::Json& event) {
+    auto t = R().controltutorial;  // a copy: the step may end the scene's tutorial
+    return t ? t->event(event) : false;
+}
+}  // namespace ql

@@ -1,0 +1,198 @@
+#pragma once
+// The tutorial's step machine: ten steps (0 to 9) and a waiting step 10 lead a new player from
+// the starter trees to the first big blocker. The step lives in `numberTrain` of `training` in
+// the settings; the game reports what happens through `event`, and each step shows only the
+// bottom buttons and shop tabs it teaches, asks the presentation for texts and the hand, grants
+// its reward through the bonus pop-up and enters the next step. Once finished it stays off.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/timers.h"
+#include "engine/io/json.h"
+#include "game/tutorialview.h"
+
+namespace ql {
+
+// A buddy on the field as the steps see it; `index` is its place in the buddy list.
+struct TutorialBuddy {
+    int index = 0;
+    int level = 1;
+    bool dragged = false;    // its state is "fly"
+    bool growsTree = false;  // it holds a tree growth record
+    bool atMiniBlocker = false;
+    std::weak_ptr<buddy> obj;
+};
+
+struct TutorialEgg {
+    std::weak_ptr<EggObject> obj;
+    double x = 0, y = 0;
+};
+
+struct TutorialTree {
+    std::weak_ptr<eng::DisplayObject> obj;
+    double x = 0, y = 0;
+    bool grows = false;    // its growth record is set
+    bool boosted = false;  // a skip-time booster was used on that growth
+};
+
+struct TutorialMiniBlocker {
+    bool destroying = false;  // its state is "destroy"
+    bool visible = false;     // `additional_visible`
+    std::weak_ptr<eng::DisplayObject> group;
+};
+
+// What the bonus pop-up is opened with.
+struct TutorialBonus {
+    std::string item;
+    int count = 1;
+    std::optional<std::array<int, 3>> color_count;
+    std::string h, d;
+    std::function<void()> callback;
+};
+
+// The visible area in content units.
+struct TutorialScreen {
+    double left = 0, top = 0, width = 768, height = 1136;
+    double cx = 384, cy = 568;  // the content centre
+};
+
+// The step machine's neighbours. An empty link does nothing and reads as absent, so each step can
+// be driven alone.
+struct TutorialLinks {
+    // The settings record; default: the registry's.
+    std::function<eng::Json*()> settings;
+    std::function<std::shared_ptr<tutorialView>()> makeView;  // the presentation, initialised
+
+    // HUD.
+    std::function<void()> hideButtons, showButtons;        // all five bottom buttons
+    std::function<void(const std::string&, bool)> button;  // "store", "food", "cloth", ...
+    std::function<std::optional<std::array<double, 2>>(const std::string&)> buttonCentre;
+    std::function<bool()> eggStripOpen;
+    std::function<double(const std::string& strip, const std::string& item)> stripPosition;
+    std::function<void()> closeStrips;      // hideBotMenu
+    std::function<void()> showSideButtons;  // missions, map, achievements
+    std::function<void()> showDaily;
+    // Shop tabs.
+    std::function<void()> onlyFoodTab, allTabsExceptCloth;
+
+    // Balances and grants.
+    std::function<bool(int)> candiesAtLeast;
+    std::function<std::string()> candies;
+    std::function<bool(const std::string&)> owns;           // an inventory flag such as "food_1"
+    std::function<int(const std::string&)> inventoryCount;  // "skipads"
+    std::function<void(const std::string& product, int count)> grant;
+    std::function<void(const std::string& value, double x, double y)> candyFlight;
+
+    // Window queue and the bonus pop-up.
+    std::function<bool(const std::string&)> queued;
+    std::function<void(const std::string&, std::function<void()>)> appendEnd;
+    std::function<void(const TutorialBonus&)> openBonus;
+    std::function<std::string(const std::string& table, const std::string& key)> text;
+
+    // Gift box.
+    std::function<bool()> boxVisible;
+    std::function<void(double)> boxCountdown;
+
+    // Field.
+    std::function<double()> foodOnField, foodNeeded;
+    std::function<std::vector<TutorialBuddy>()> buddies;
+    std::function<void(const TutorialBuddy&)> walkToTree, stopBuddy;
+    std::function<void(const std::weak_ptr<buddy>&)> giveTouch;
+    std::function<std::weak_ptr<buddy>()> arrivedBuddy;  // the buddy that ended its walk
+    std::function<std::vector<TutorialEgg>()> eggs;
+    std::function<std::optional<TutorialTree>()> tree;
+    std::function<void()> newGrowTree, drumIn, scrollToMeadow;
+    std::function<double(int)> starterTreeY;  // tree 1..3: the row height of the starter tree
+    std::function<std::optional<TutorialMiniBlocker>()> miniBlocker;
+    std::function<void()> revealMiniBlocker;
+    std::function<TutorialScreen()> screen;
+
+    // Goals and hints.
+    std::function<void()> hintReset;
+    std::function<void(int)> hintTimeout;
+    std::function<void()> startMissions;
+    std::function<void()> rebuildGrid;
+    std::function<void()> startAds;
+    // The three reports: player event, analytics event, design event.
+    std::function<void(const std::string&, const std::string&, const std::string&)> report;
+};
+
+class controltutorial : public std::enable_shared_from_this<controltutorial> {
+public:
+    explicit controltutorial(TutorialLinks links = {});
+    void bind(TutorialLinks links) { links_ = std::move(links); }
+    TutorialLinks& links() { return links_; }
+
+    // Loads the presentation when the tutorial is unfinished.
+    void init();
+    void start();
+    void checkState();
+    // A `tutorialEvent` record {type, ...}; true only for "purjase_in_shop" at step 2 and for
+    // "fullBuddyCust" at step 9.
+    bool event(const eng::Json& params);
+    void reWrite();
+    void showAllExceptCloth();
+
+    // The step operations (stage 0 or absent: the end of the step where it has one).
+    void getCandyForTree(int stage);
+    void callHelloyPlayer(int stage);
+    void shopfood(std::optional<int> stage);
+    void feedBuddy(std::optional<int> stage);
+    void toGrowTree(int stage);
+    void moreBuddy();
+    void growThreeBuddys(int stage);
+    void dismantleMiniBlockage(int stage);
+    void goToTheBlocker(int stage);
+    void dismantleBigBlockage(int stage);
+    void finishTutorial();
+    bool checkFood();
+
+    int numberTrain() const;
+    bool trainComplete() const;
+    bool isOn() const { return tutorial != nullptr; }
+
+    std::shared_ptr<tutorialView> tutorial;
+    std::optional<std::string> state;
+    eng::TimerPtr timer;  // the stage timer of steps 6 and 7
+
+private:
+    eng::Json* settings() const;
+    eng::Json& training();
+    void setNumberTrain(int n);
+    void later(double ms, std::function<void()> fn);
+    void stageTimer(double ms, std::function<void()> fn);
+    void cancelStageTimer();
+    void lowCandyCheck();
+    // Queues the bonus pop-up once; the grant is made as the queue takes the entry, so a game
+    // that stops before the window opens keeps it.
+    struct BonusOrder {
+        std::string item;
+        int count = 1;
+        std::string d;        // the text table whose `header` names the item
+        std::string product;  // granted as the queue takes the window; empty: granted already
+        int grantCount = 0;
+        bool restartBox = false;  // the gift box's countdown restarts at 1 s as it opens
+        std::function<void()> callback;
+    };
+    void queueBonus(double delayMs, BonusOrder order);
+    void reports(int step);
+    void hideHand();
+    TutorialScreen screen() const;
+    std::vector<TutorialBuddy> buddies() const;
+    bool flightPending_ = false;
+
+    TutorialLinks links_;
+};
+
+}  // namespace ql
+
+namespace ql {
+// The one way the game's modules report to the tutorial: the registry's step machine, or false
+// while it is absent.
+bool sendTutorialEvent(const eng::Json& event);
+}  // namespace ql

@@ -1,0 +1,374 @@
+// The tutorial's step machine in the running game: its neighbours from the registry, its two
+// steps of the main scene's build, and the gift box of the scene.
+#include <map>
+#include <memory>
+
+#include "engine/runtime/engine.h"
+#include "game/adsapi.h"
+#include "game/bobsreward.h"
+#include "game/box.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/constdata.h"
+#include "game/controlegg.h"
+#include "game/controlfood.h"
+#include "game/controlmoney.h"
+#include "game/controlshdrum.h"
+#include "game/controlslots.h"
+#include "game/controltutorial.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/helper/helphand.h"
+#include "game/interface.h"
+#include "game/inventory.h"
+#include "game/pushevent.h"
+#include "game/smart_finger.h"
+#include "game/src/missions.h"
+#include "game/stategrid.h"
+#include "game/treebeets.h"
+#include "game/tutorial.h"
+#include "game/views/fieldscroll.h"
+#include "game/views/yasli.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
+#include "game/widgets/wgt_tutorialbonus.h"
+
+namespace ql {
+
+namespace {
+
+std::shared_ptr<hudButton> hudBtn(const std::string& name) {
+    auto& hud = R().interface;
+    return hud ? hud->btns.get(name) : nullptr;
+}
+
+std::shared_ptr<itemStrip> strip(const std::string& kind) {
+    auto& hud = R().interface;
+    if (!hud) return nullptr;
+    for (const auto& s : hud->activebgs)
+        if (s && s->kind == kind) return s;
+    return nullptr;
+}
+
+std::shared_ptr<wgt_shop> shop() {
+    auto& w = R().controlwidget;
+    return w ? w->get<wgt_shop>("store") : nullptr;
+}
+
+TutorialBuddy view(const buddyPtr& b, int index) {
+    TutorialBuddy t;
+    t.index = index;
+    t.level = b->params.level;
+    t.dragged = b->state == "fly";
+    t.growsTree = b->params.growtree.has_value();
+    t.atMiniBlocker = b->m_blocker != nullptr;
+    t.obj = b;
+    return t;
+}
+
+buddyPtr live(const TutorialBuddy& t) { return t.obj.lock(); }
+
+// The step machine's view of the tutorial presentation.
+class presentationView : public tutorialView {
+public:
+    explicit presentationView(std::shared_ptr<tutorial> t) : t_(std::move(t)) {}
+
+    void hint(const std::string& name, const TutorialHint& p) override {
+        using Op = tutorial::HintOperation;
+        static const std::map<std::string, Op, std::less<>> ops = {
+            {"candy_for_tree", &tutorial::candy_for_tree},
+            {"break_egg", &tutorial::break_egg},
+            {"shop_purjase_food", &tutorial::shop_purjase_food},
+            {"throwFoodOnTheField", &tutorial::throwFoodOnTheField},
+            {"buddyGrowTree", &tutorial::buddyGrowTree},
+            {"throwEggsOnTheField", &tutorial::throwEggsOnTheField},
+            {"mini_blocker", &tutorial::mini_blocker},
+            {"after_open_new_buddy", &tutorial::after_open_new_buddy},
+            {"blocker", &tutorial::blocker}};
+        auto it = ops.find(name);
+        if (it == ops.end()) {
+            eng::log("tutorial: no hint \"" + name + "\"");
+            return;
+        }
+        const TutorialHintParams q{.step = p.step,
+                                   .x = p.x,
+                                   .y = p.y,
+                                   .egg = p.egg,
+                                   .buddy = p.buddy,
+                                   .tree = p.tree,
+                                   .blocker = p.blocker};
+        ((*t_).*(it->second))(q);
+    }
+    // The show times are the presentation's own, by text.
+    void text(const std::string& key, double /*ms*/, std::function<void()> end) override {
+        t_->showText(key, std::move(end));
+    }
+    bool isNewText(const std::string& key) const override { return t_->isNewText(key); }
+    void endAdvise() override { t_->endAdvise(); }
+    bool reWrite() override { return t_->runLastHint(); }
+    void hideHelpButton() override {
+        if (t_->btnmark) t_->btnmark->isVisible = false;
+    }
+    void dropHelpButton() override {
+        if (!t_->btnmark) return;
+        if (eng::Engine::exists()) eng::Engine::current().transitions().cancel(t_->btnmark.get());
+        t_->btnmark->alpha = 0;
+    }
+    void handTap(std::string_view layer, double x, double y, bool twice) override {
+        auto& hand = R().helphand;
+        if (!hand) return;
+        hand->set_level_interface(layer);
+        hand->hide_show("tutorial", x, y);
+        if (twice)
+            hand->moreclickbtn();
+        else
+            hand->clickbtn();
+    }
+    void handHide() override {
+        if (auto& hand = R().helphand) hand->hide();
+    }
+    void handStop() override {
+        if (auto& hand = R().helphand) hand->stop_move();
+    }
+
+private:
+    std::shared_ptr<tutorial> t_;
+};
+
+TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox) {
+    TutorialLinks l;
+    l.makeView = []() -> std::shared_ptr<tutorialView> {
+        auto t = std::make_shared<tutorial>();
+        t->init();
+        return std::make_shared<presentationView>(t);
+    };
+    l.hideButtons = [] {
+        if (auto& hud = R().interface) hud->disableButtons();
+    };
+    l.showButtons = [] {
+        if (auto& hud = R().interface) hud->enableButtons();
+    };
+    l.button = [](const std::string& name, bool on) {
+        if (auto b = hudBtn(name)) on ? b->on() : b->off();
+    };
+    l.buttonCentre = [](const std::string& name) -> std::optional<std::array<double, 2>> {
+        auto b = hudBtn(name);
+        if (!b) return std::nullopt;
+        const auto p = b->getPosition();
+        return std::array<double, 2>{p.x, p.y};
+    };
+    l.eggStripOpen = [] {
+        auto s = strip("eggs");
+        return s && s->isOpen();
+    };
+    l.stripPosition = [](const std::string& kind, const std::string& item) {
+        auto s = strip(kind);
+        return s ? s->get_position_object(item) : 0.0;
+    };
+    l.closeStrips = [] {
+        if (auto& hud = R().interface) hud->hideBotMenu();
+    };
+    l.showSideButtons = [] {
+        auto& hud = R().interface;
+        if (!hud) return;
+        for (auto* b : {&hud->missions, &hud->btn_map, &hud->ahievment})
+            if (*b) (*b)->show();
+    };
+    l.showDaily = [] {
+        if (auto& hud = R().interface; hud && hud->btn_daily) hud->btn_daily->show();
+    };
+    l.onlyFoodTab = [] {
+        auto s = shop();
+        if (!s) return;
+        s->showWidget(1);
+        s->hideAllTabs();
+        s->showFoodTab();
+    };
+    l.allTabsExceptCloth = [] {
+        auto s = shop();
+        if (!s) return;
+        s->showAllTabs();
+        s->hideDressTab();
+    };
+    l.candiesAtLeast = [](int n) {
+        return R().controlmoney && R().controlmoney->isThereMoreCandy(std::to_string(n));
+    };
+    l.candies = [] {
+        return R().controlmoney ? R().controlmoney->candybobs.full : std::string("0");
+    };
+    l.owns = [](const std::string& key) {
+        const eng::Json* v = R().inventory ? R().inventory->getItemValue(key) : nullptr;
+        return v && ((v->is_boolean() && v->get<bool>()) || (v->is_number() && *v != 0));
+    };
+    l.inventoryCount = [](const std::string& key) {
+        const eng::Json* v = R().inventory ? R().inventory->getItemValue(key) : nullptr;
+        return v && v->is_number() ? v->get<int>() : 0;
+    };
+    l.grant = [](const std::string& product, int count) {
+        if (R().controlslots)
+            R().controlslots->call("booster", {{"product", product}, {"count", count}});
+    };
+    l.candyFlight = [](const std::string& value, double x, double y) {
+        if (R().bobsreward)
+            R().bobsreward->pushBobsRewards(
+                {.value = value, .type = "subscibe", .count = 10, .x = x, .y = y});
+    };
+    l.queued = [](const std::string& id) {
+        return R().watchdog && R().watchdog->checkWgtToList(id);
+    };
+    l.appendEnd = [](const std::string& id, std::function<void()> open) {
+        if (R().watchdog) R().watchdog->appendEnd({.id = id, .void_ = std::move(open)});
+    };
+    l.openBonus = [](const TutorialBonus& b) {
+        auto& w = R().controlwidget;
+        auto win = w ? w->get<wgt_tutorialbonus>("tutorialbonus") : nullptr;
+        if (!win) {
+            eng::log("tutorial: no bonus window in this build; the tutorial goes on");
+            if (R().watchdog) R().watchdog->delete_("tutorialbonus");
+            if (b.callback) b.callback();
+            return;
+        }
+        win->show({.item = b.item,
+                   .count = b.count,
+                   .color_count = b.color_count,
+                   .h = b.h,
+                   .d = b.d,
+                   .callback = b.callback});
+    };
+    l.text = [](const std::string& table, const std::string& key) {
+        if (!R().constdata) return key;
+        return table.empty() ? R().constdata->getText({key}) : R().constdata->getText({table, key});
+    };
+    l.boxVisible = [giftBox] { return *giftBox && (*giftBox)->isVisible; };
+    l.boxCountdown = [giftBox](double s) {
+        if (*giftBox) (*giftBox)->newCountdown(s);
+    };
+    l.foodOnField = [] {
+        double sum = 0;
+        if (auto& f = R().controlfood)
+            for (const auto& pile : f->listfoods)
+                if (pile) sum += pile->params.current_value;
+        return sum;
+    };
+    l.foodNeeded = [] {
+        double sum = 0;
+        if (auto& m = R().controlbuddy)
+            for (const auto& b : m->listbuddys)
+                if (b) sum += m->getNecessaryFood(*b);
+        return sum;
+    };
+    l.buddies = [] {
+        std::vector<TutorialBuddy> out;
+        if (auto& m = R().controlbuddy)
+            for (const auto& b : m->listbuddys)
+                if (b) out.push_back(view(b, static_cast<int>(out.size())));
+        return out;
+    };
+    l.walkToTree = [](const TutorialBuddy& t) {
+        auto b = live(t);
+        auto& m = R().controlbuddy;
+        if (!b || !m) return;
+        if (b->removeTouch) b->dropTouch();
+        b->speed = m->speed * 1.6;
+        b->useAction("move", {.target = m->getID(18, 6), .state = "tutorial"});
+    };
+    l.stopBuddy = [](const TutorialBuddy& t) {
+        auto b = live(t);
+        if (!b) return;
+        b->move_to.reset();
+        b->_normalMove.reset();
+        b->item_target.reset();
+        if (b->actions) b->actions->erase("ai");
+        b->useAction("stay");
+    };
+    l.giveTouch = [](const std::weak_ptr<buddy>& who) {
+        auto b = who.lock();
+        auto& m = R().controlbuddy;
+        if (b && m && m->touchbuddy && !b->removeTouch) m->touchbuddy->append(b);
+    };
+    l.arrivedBuddy = []() -> std::weak_ptr<buddy> {
+        if (auto& m = R().controlbuddy)
+            for (const auto& b : m->listbuddys)
+                if (b && b->state == "tutorial" && !b->move_to) return b;
+        return {};
+    };
+    l.eggs = [] {
+        std::vector<TutorialEgg> out;
+        if (auto& e = R().controlegg)
+            for (const auto& egg : e->listeggs)
+                if (egg && egg->group) out.push_back({egg, egg->group->x, egg->group->y});
+        return out;
+    };
+    l.tree = []() -> std::optional<TutorialTree> {
+        auto& t = R().treebeets;
+        if (!t || !t->treeImg) return std::nullopt;
+        const auto v = t->skipTimeView();
+        return TutorialTree{t->treeImg, t->treeImg->x, t->treeImg->y, v.growing, v.boosted};
+    };
+    l.newGrowTree = [] {
+        if (auto& t = R().treebeets) t->newGrowTree();
+    };
+    l.drumIn = [] {
+        if (auto& d = R().controlshdrum) d->show("drummer");
+    };
+    l.scrollToMeadow = [] { scrollToEnd(); };
+    l.starterTreeY = [](int i) {
+        auto& cd = R().constdata;
+        if (!cd || i < 1 || i > 3) return 0.0;
+        const int row = cd->static_tree_grid[static_cast<size_t>(i - 1)];
+        return row >= 1 && row <= 3 ? cd->static_padding_y[static_cast<size_t>(row - 1)] : 0.0;
+    };
+    l.screen = [] {
+        TutorialScreen s;
+        if (!eng::Engine::exists()) return s;
+        const auto& sc = eng::Engine::current().screen();
+        s.left = getXOffset();
+        s.top = getYOffset();
+        s.width = sc.visibleWidth;
+        s.height = sc.visibleHeight;
+        s.cx = sc.contentWidth / 2;
+        s.cy = sc.contentHeight / 2;
+        return s;
+    };
+    l.hintReset = [] {
+        if (auto& h = R().smart_finger) h->controller();
+    };
+    l.hintTimeout = [](int t) {
+        if (auto& h = R().smart_finger) h->timeout = t;
+    };
+    l.startMissions = [] {
+        if (auto& m = R().missions) m->init();
+    };
+    l.rebuildGrid = [] {
+        if (auto& g = R().stategrid) {
+            g->init_size_grid();
+            g->createArrayField("standart");
+        }
+    };
+    l.startAds = [] {
+        if (auto& a = R().adsapi) a->init();
+    };
+    l.report = [](const std::string& player, const std::string& analytics,
+                  const std::string& design) {
+        pushEventPlayer(player);
+        R().analyticsLog.logEvent(analytics, {{"content_type", ""}});
+        R().designAnalytics.logDesign({{"eventId", design}});
+    };
+    return l;
+}
+
+}  // namespace
+
+void wireTutorial(yasliLinks& links, const std::shared_ptr<std::shared_ptr<box>>& giftBox) {
+    links.steps[35] = [giftBox](yasli&) {
+        auto& r = R();
+        if (!r.controltutorial) r.controltutorial = std::make_shared<controltutorial>();
+        r.controltutorial->bind(registryLinks(giftBox));
+        r.controltutorial->init();
+    };
+    links.steps[48] = [](yasli&) {
+        if (auto& t = R().controltutorial) t->start();
+    };
+}
+
+}  // namespace ql

@@ -1,0 +1,349 @@
+// The tutorial's step machine against a recording presentation and a small field: the dispatch,
+// each step's way to the next, the rewards through the bonus pop-up and the end.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/core_fixture.h"
+#include "support/tutorial_fakes.h"
+
+using tutorialtest::buddyAt;
+using tutorialtest::World;
+
+namespace {
+
+class Tutorial : public coretest::Core {
+protected:
+    // The step machine started at `step`.
+    std::shared_ptr<ql::controltutorial> at(int step) {
+        w.settings["training"]["numberTrain"] = step;
+        auto t = std::make_shared<ql::controltutorial>(w.links());
+        t->init();
+        t->start();
+        return t;
+    }
+    bool has(const std::string& call) const {
+        return std::find(w.calls.begin(), w.calls.end(), call) != w.calls.end();
+    }
+    World w;
+};
+
+}  // namespace
+
+// Only two reports are answered true, each only at its own step; every other report, and every
+// report once the tutorial is off, answers false.
+TEST_F(Tutorial, OnlyTheShopUnlockAtStepTwoAndTheFullCrewAtStepNineAnswerTrue) {
+    struct Case {
+        int step;
+        const char* type;
+        bool answer;
+    } cases[] = {{2, "purjase_in_shop", true},  {9, "fullBuddyCust", true},
+                 {3, "purjase_in_shop", false}, {8, "fullBuddyCust", false},
+                 {2, "openshop", false},        {9, "pulledall", false},
+                 {11, "purjase_in_shop", false}};
+    w.settings["blocker"] = {{"current_phase", 2}};
+    for (const auto& c : cases) {
+        w.settings["training"]["trainComplete"] = c.step == 11;
+        auto t = at(c.step);
+        EXPECT_EQ(t->event({{"type", c.type}}), c.answer) << c.step << " " << c.type;
+    }
+    ql::controltutorial never(w.links());
+    EXPECT_FALSE(never.event({{"type", "purjase_in_shop"}})) << "before init";
+}
+
+// A new game: buttons hidden, the text at 800 ms, the hand double-taps above the first starter
+// tree not yet collected; the third collection scrolls to the meadow and step 1 follows 1000 ms
+// later with the first egg's hint.
+TEST_F(Tutorial, StepZeroLeadsTheHandFromTreeToTreeAndThenToTheMeadow) {
+    w.eggs.push_back({{}, 300, 800});
+    auto t = at(0);
+    EXPECT_TRUE(has("hideButtons"));
+    e.runFor(850);
+    EXPECT_EQ(w.view->lastHint(), "candy_for_tree");
+    e.runFor(1000);
+    ASSERT_FALSE(w.view->hand.empty());
+    EXPECT_EQ(w.view->hand.back(), "tap game 140 630 twice") << "tree 1: 600 + 100 - 70";
+
+    w.settings["training"]["zeroTree"] = {true, false, true};  // collected out of order
+    t->event({{"type", "getCandy"}});
+    EXPECT_EQ(w.view->hand.back(), "tap game 397 730 twice") << "tree 2 is still to collect";
+
+    w.settings["training"]["zeroTree"] = {true, true, true};
+    t->event({{"type", "getCandy"}});
+    EXPECT_EQ(w.step(), 1);
+    EXPECT_TRUE(has("scrollToMeadow"));
+    EXPECT_EQ(w.reports.back(),
+              "TUTORIAL: 0 - Get Candy For Tree|a_t_0_get_candy_for_tree|"
+              "Tutorial:step0");
+    e.runFor(1050);
+    EXPECT_EQ(w.view->lastHint(), "break_egg");
+}
+
+// Step 1 with no egg on the field ends at once; with one it ends on the hatch.
+TEST_F(Tutorial, StepOneEndsOnTheHatchOrAtOnceWithoutAnEgg) {
+    at(1);
+    EXPECT_EQ(w.step(), 2) << "no egg";
+    w.eggs.push_back({{}, 300, 800});
+    auto t = at(1);
+    EXPECT_EQ(w.step(), 1);
+    t->event({{"type", "crackegg"}});
+    EXPECT_EQ(w.step(), 2);
+}
+
+// Step 2: the shop button alone, the food tab alone; opening and closing the shop moves the hint;
+// the unlock ends the step and step 3 starts 500 ms later. A first food already owned at entry
+// (a ruby unlock that reported nothing, or a restart after the unlock) ends the step at once.
+TEST_F(Tutorial, StepTwoEndsOnTheUnlockAndAtOnceWhenTheFirstFoodIsOwned) {
+    auto t = at(2);
+    EXPECT_TRUE(has("on store"));
+    EXPECT_TRUE(has("onlyFoodTab"));
+    ASSERT_EQ(w.view->lastHint(), "shop_purjase_food");
+    EXPECT_EQ(w.view->hints.back().params.x, 100);
+    t->event({{"type", "openshop"}});
+    EXPECT_EQ(w.view->hints.back().params.y, 568 - 105);
+    t->event({{"type", "closeshop"}});
+    EXPECT_EQ(w.view->hints.back().params.y, 1040) << "back on the shop button";
+    EXPECT_TRUE(t->event({{"type", "purjase_in_shop"}}));
+    EXPECT_EQ(w.step(), 3);
+    EXPECT_FALSE(t->event({{"type", "closeshop"}})) << "the shop's own close is ignored";
+
+    w.inventory["food_1"] = 1;
+    at(2);
+    EXPECT_EQ(w.step(), 3) << "owned at entry";
+}
+
+// Step 3 short of food and of candies: however often its stages run while a top-up is still in
+// the air, one flight brings the candies to 1000; once it has landed another may start.
+TEST_F(Tutorial, StepThreeTopsTheCandiesUpWithOneFlightAtATime) {
+    w.buddies = {buddyAt(0, 3)};
+    w.candies = 400;
+    w.need = 50;
+    auto t = at(3);
+    for (const char* type : {"hidebotmenu", "butfoodpress", "hidebotmenu", "butfoodpress"})
+        t->event({{"type", type}});
+    EXPECT_EQ(w.count("flight 600"), 1) << "1000 - 400, once";
+    e.runFor(4100);
+    w.candies = 990;  // spent again meanwhile
+    t->event({{"type", "hidebotmenu"}});
+    EXPECT_EQ(w.count("flight 10"), 1);
+
+    // Enough food on the field: the stage hides the food button and closes the strip.
+    w.food = 60;
+    t->event({{"type", "out_food"}});
+    EXPECT_TRUE(has("closeStrips"));
+    EXPECT_TRUE(has("off food"));
+    t->event({{"type", "buddyup"}});
+    EXPECT_EQ(w.step(), 4);
+    EXPECT_TRUE(has("newGrowTree"));
+}
+
+// Step 4's end queues the three tickets' window; the tickets are granted as the queue takes it,
+// so a game that stops before the window opens keeps them. Claiming enters step 5.
+TEST_F(Tutorial, StepFourGrantsItsTicketsAsTheWindowIsQueuedAndStepFiveFollowsTheClaim) {
+    w.buddies = {buddyAt(0, 10), buddyAt(1, 10, true)};
+    w.tree = ql::TutorialTree{};
+    auto t = at(4);
+    EXPECT_EQ(w.count("walk 0"), 1);
+    EXPECT_EQ(w.count("walk 1"), 0) << "a dragged buddy is left alone";
+    t->event({{"type", "treeraise"}});
+    EXPECT_TRUE(has("drumIn"));
+    t->event({{"type", "treegrow"}});
+    EXPECT_EQ(w.step(), 5);
+    e.runFor(650);
+    ASSERT_EQ(w.queue.size(), 1u);
+    EXPECT_EQ(w.inventory["skipads"], 3) << "granted before the window opens";
+    w.buddies = {buddyAt(0, 10)};
+    w.openQueued();
+    ASSERT_EQ(w.bonuses.size(), 1u);
+    EXPECT_EQ(w.bonuses[0].count, 3);
+    EXPECT_EQ(w.inventory["skipads"], 3) << "opening grants nothing more";
+    w.claim();
+    EXPECT_TRUE(has("on eggs")) << "step 5 entered";
+}
+
+// Step 4 entered while the tree already grows shows the food button and goes to the drum.
+TEST_F(Tutorial, StepFourWithTheTreeAlreadyGrowingGoesToTheDrum) {
+    w.tree = ql::TutorialTree{.grows = true};
+    at(4);
+    EXPECT_TRUE(has("on food"));
+    EXPECT_TRUE(has("drumIn"));
+    EXPECT_EQ(w.view->hints.back().params.step, 4);
+}
+
+// Step 5: eggs button while fewer than three buddies and eggs; the third egg moves the hint to
+// it; the last hatch with three buddies ends the step and step 6 starts 2000 ms later.
+TEST_F(Tutorial, StepFiveAsksForThreeBuddies) {
+    w.buddies = {buddyAt(0, 10)};
+    auto t = at(5);
+    EXPECT_EQ(w.view->hints.back().params.step, 1);
+    w.eggStripOpen = true;
+    t->event({{"type", "but_egg_press"}});
+    EXPECT_EQ(w.view->hints.back().params.x, 333);
+    w.eggs = {{{}, 200, 700}, {{}, 300, 700}};
+    t->event({{"type", "out_egg"}});
+    EXPECT_EQ(w.view->hints.back().params.step, 3);
+    EXPECT_EQ(w.view->hints.back().params.y, 640);
+    EXPECT_TRUE(has("closeStrips"));
+    EXPECT_TRUE(has("off eggs"));
+    w.eggs.clear();
+    w.buddies = {buddyAt(0, 10), buddyAt(1, 1), buddyAt(2, 1)};
+    t->event({{"type", "crackegg"}});
+    EXPECT_EQ(w.step(), 6);
+    w.candies = 5000;
+    e.runFor(2050);
+    EXPECT_EQ(w.view->texts.back(), "6") << "step 6 entered";
+}
+
+// Step 6 short of candies: each pile restarts the gift box; the box window moves the hand to its
+// ticket button 200 ms later, its close brings stage 1 back 3000 ms later. With every buddy at
+// level 10 it ends, and step 7 starts at once.
+TEST_F(Tutorial, StepSixLeadsToTheGiftBoxWhenShortAndEndsWithEveryBuddyGrown) {
+    w.candies = 300;
+    w.buddies = {buddyAt(0, 10), buddyAt(1, 4)};
+    auto t = at(6);
+    EXPECT_EQ(w.count("countdown 1"), 1);
+    t->event({{"type", "out_food"}});
+    EXPECT_EQ(w.count("countdown 1"), 2);
+    t->event({{"type", "openBoxMenu"}});
+    e.runFor(250);
+    EXPECT_EQ(w.view->hand.back(), "tap interface 384 938");
+    t->event({{"type", "closeBoxMenu"}});
+    EXPECT_EQ(w.view->hand.back(), "hide");
+    e.runFor(3050);
+    EXPECT_EQ(w.count("countdown 1"), 3) << "stage 1 again";
+    t->event({{"type", "buddyup"}});
+    EXPECT_EQ(w.step(), 6) << "one buddy is still below 10";
+    w.buddies[1].level = 10;
+    t->event({{"type", "buddyup"}});
+    EXPECT_EQ(w.step(), 7);
+    EXPECT_EQ(w.reports.back(), "TUTORIAL: 06 - grow 3 pip|a_t_06_second_grow_tree|Tutorial:step6");
+}
+
+// Step 7 picks the first free level-10 buddy and shows its drag 1600 ms in; with none that
+// qualifies it waits without failing; the end grants the boosters before the window is queued
+// and step 8 begins only with the claim.
+TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
+    w.mini = ql::TutorialMiniBlocker{};
+    w.buddies = {buddyAt(0, 10, false, true), buddyAt(1, 10, false, false, true)};
+    auto t = at(7);
+    e.runFor(1700);
+    EXPECT_TRUE(has("revealMiniBlocker"));
+    EXPECT_TRUE(w.view->hints.empty()) << "no buddy qualifies: nothing to show, no failure";
+
+    w.buddies.push_back(buddyAt(2, 10));
+    w.buddies.push_back(buddyAt(3, 10, true));
+    t->event({{"type", "putbuddy"}});
+    EXPECT_EQ(w.count("stop 2"), 0) << "a buddy is being dragged";
+    w.buddies.pop_back();
+    t->event({{"type", "putbuddy"}});
+    EXPECT_EQ(w.count("stop 2"), 1);
+    e.runFor(1650);
+    EXPECT_EQ(w.view->lastHint(), "mini_blocker");
+
+    t->event({{"type", "startpars"}});
+    EXPECT_EQ(w.view->texts.back(), "7.1");
+    t->event({{"type", "finish_parse"}});
+    EXPECT_EQ(w.step(), 8);
+    EXPECT_EQ(w.inventory["skip_time"], 3);
+    EXPECT_TRUE(has("startMissions"));
+    e.runFor(1050);
+    ASSERT_EQ(w.queue.size(), 1u);
+    w.openQueued();
+    EXPECT_EQ(w.bonuses.back().item, "ic_skiptime_wgt");
+    EXPECT_EQ(w.inventory["skip_time"], 3) << "no second grant";
+    w.tree = ql::TutorialTree{.grows = true};
+    w.claim();
+    EXPECT_TRUE(has("showSideButtons"));
+    EXPECT_TRUE(has("allTabsExceptCloth"));
+    EXPECT_EQ(w.view->texts.back(), "9.0") << "step 8 entered with the tree growing";
+}
+
+// Steps 8 and 9 short of candies: a burst of reports queues one window and grants one ticket;
+// with a ticket held every report restarts the gift box instead.
+TEST_F(Tutorial, TheLowCandyCheckGrantsOneTicketPerWindow) {
+    w.candies = 100;
+    auto t = at(8);
+    for (int i = 0; i < 5; ++i) t->event({{"type", "slide_cloth"}});
+    e.runFor(650);
+    EXPECT_EQ(w.queue.size(), 1u);
+    EXPECT_EQ(w.inventory["skipads"], 1);
+    t->event({{"type", "slide_cloth"}});
+    EXPECT_EQ(w.count("countdown 1"), 1);
+    w.openQueued();
+    EXPECT_EQ(w.count("countdown 1"), 2) << "the opening restarts the box";
+    w.boxVisible = true;
+    t->event({{"type", "slide_cloth"}});
+    EXPECT_EQ(w.count("countdown 1"), 2);
+}
+
+// Step 8: the tree not growing shows text 7.2 once; growing unboosted shows 9.0 and taps under
+// the tree; the booster hides the hand; the growth ends step 8 without entering step 9.
+TEST_F(Tutorial, StepEightGrowsTheSecondTreeWithTheBooster) {
+    w.tree = ql::TutorialTree{.x = 400, .y = 700};
+    auto t = at(8);
+    t->event({{"type", "treeraise"}});
+    EXPECT_EQ(std::count(w.view->texts.begin(), w.view->texts.end(), "7.2"), 1);
+    w.tree->grows = true;
+    t->event({{"type", "treeraise"}});
+    EXPECT_EQ(w.view->hand.back(), "tap game 400 720");
+    t->event({{"type", "usebooster"}});
+    EXPECT_EQ(w.view->hand.back(), "hide");
+    EXPECT_TRUE(has("hintReset"));
+    t->event({{"type", "treegrow"}});
+    EXPECT_EQ(w.step(), 9);
+}
+
+// Step 9: the first phase shows 9.01 only; the start is reported once; phase 2 hints and sets
+// the hint controller's timeout; the clear moves to 10, the chest window's close ends the
+// tutorial and the last text drops the presentation.
+TEST_F(Tutorial, StepNineClearsTheBigBlockerAndTheChestWindowEndsTheTutorial) {
+    auto t = at(9);
+    EXPECT_TRUE(has("allTabsExceptCloth"));
+    EXPECT_TRUE(w.reports.empty()) << "no blocker stands";
+    w.settings["blocker"] = {{"current_phase", 1}};
+    t->event({{"type", "create_blocker"}});
+    t->event({{"type", "pulledall"}});
+    EXPECT_EQ(w.view->texts, (std::vector<std::string>{"9.01", "9.01"}));
+    EXPECT_EQ(w.reports.size(), 1u) << "the start is reported once";
+    w.settings["blocker"]["current_phase"] = 2;
+    t->event({{"type", "finish_first_step"}});
+    EXPECT_EQ(w.view->lastHint(), "blocker");
+    e.runFor(1050);
+    EXPECT_TRUE(has("hintTimeout 40"));
+    t->event({{"type", "clearblocker"}});
+    EXPECT_EQ(w.step(), 10);
+
+    t->event({{"type", "getreward"}});
+    EXPECT_EQ(w.step(), 11);
+    EXPECT_TRUE(w.settings["training"]["trainComplete"].get<bool>());
+    EXPECT_TRUE(has("rebuildGrid"));
+    EXPECT_TRUE(has("showDaily"));
+    EXPECT_TRUE(has("startAds"));
+    EXPECT_EQ(w.view->helpHidden, 1);
+    ASSERT_TRUE(w.view->textEnds.back());
+    w.view->textEnds.back()();
+    EXPECT_EQ(w.view->helpDropped, 1);
+    EXPECT_FALSE(t->isOn());
+    EXPECT_FALSE(t->event({{"type", "fullBuddyCust"}}));
+}
+
+// A damaged training record starts the tutorial from its defaults instead of failing.
+TEST_F(Tutorial, ADamagedTrainingRecordStartsFromStepZero) {
+    w.settings["training"] = "garbage";
+    auto t = std::make_shared<ql::controltutorial>(w.links());
+    t->init();
+    t->start();
+    EXPECT_TRUE(t->isOn());
+    EXPECT_EQ(t->numberTrain(), 0);
+    e.runFor(1900);
+    EXPECT_FALSE(w.view->hand.empty());
+}
+
+// The language change runs the last hint again.
+TEST_F(Tutorial, ReWriteRunsTheLastHintAgain) {
+    w.eggs.push_back({{}, 300, 800});
+    auto t = at(1);
+    t->reWrite();
+    EXPECT_EQ(w.view->reWritten, 1);
+}
