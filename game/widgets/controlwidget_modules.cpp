@@ -23,6 +23,7 @@
 #include "game/treelook.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_artifacts.h"
 #include "game/widgets/wgt_bonuscandy.h"
 #include "game/widgets/wgt_boosterads.h"
 #include "game/widgets/wgt_boxreward.h"
@@ -35,6 +36,7 @@
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_missions.h"
+#include "game/widgets/wgt_new_artifact.h"
 #include "game/widgets/wgt_noseeds.h"
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_rate.h"
@@ -250,21 +252,18 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"map", [] { return mapWindow(); }},
         {"menu", [] { return menuWindow(); }},
         {"settings", [] { return settingsWindow(); }},
-        {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
         {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
-        {"freetimebox", [] { return std::make_shared<wgt_freetimebox>(); }},
         {"boosterads", [] { return std::make_shared<wgt_boosterads>(); }},
         {"boxreward", [] { return std::make_shared<wgt_boxreward>(); }},
-        {"noseeds", [] { return std::make_shared<wgt_noseeds>(); }},
-        {"missions", [] { return std::make_shared<wgt_missions>(); }},
+        {"collections", [] { return std::make_shared<wgt_artifacts>(); }},
         {"congrat_mission", [] { return std::make_shared<wgt_congrat_mission>(); }},
-        {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
-        {"questreward", [] { return std::make_shared<wgt_questreward>(); }},
+        {"freetimebox", [] { return std::make_shared<wgt_freetimebox>(); }},
         {"historybuddy", [] { return std::make_shared<wgt_historybuddy>(); }},
         {"dailyreward", [] { return dailyWindow(); }},
         {"facebook", [] { return facebookWindow(); }},
         {"rate", [] { return std::make_shared<wgt_rate>(); }},
         {"instagram", [] { return instagramWindow(); }},
+        {"new_artifact", [] { return std::make_shared<wgt_new_artifact>(); }},
     };
     return known;
 }
