@@ -264,6 +264,11 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"rate", [] { return std::make_shared<wgt_rate>(); }},
         {"instagram", [] { return instagramWindow(); }},
         {"new_artifact", [] { return std::make_shared<wgt_new_artifact>(); }},
+        {"missions", [] { return std::make_shared<wgt_missions>(); }},
+        {"noseeds", [] { return std::make_shared<wgt_noseeds>(); }},
+        {"questreward", [] { return std::make_shared<wgt_questreward>(); }},
+        {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
+        {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
     };
     return known;
 }
