@@ -1,4 +1,5 @@
 #include "game/controlminiblocker.h"
+#include "game/controltutorial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ constexpr std::array<eng::Point, 2> kObstacle{eng::Point{-140, -80}, eng::Point{
 
 MiniBlockerLinks defaultMiniBlockerLinks() {
     MiniBlockerLinks l;
-    l.tutorialEvent = [](const json&) {};  // the tutorial joins at merge time
+    l.tutorialEvent = [](const json& e) { sendTutorialEvent(e); };
     l.hint = [](const json& report) {
         if (auto& hints = R().smart_finger)
             hints->controller(report.is_null() ? std::nullopt : std::optional(report), 0);

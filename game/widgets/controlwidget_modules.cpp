@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
 #include "game/buddy/buddyrecord.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
@@ -196,6 +197,12 @@ std::shared_ptr<widgetModule> dailyWindow() {
         const auto& rows = R().constdata->freeclothes;
         return static_cast<size_t>(row) <= rows.size() ? rows[static_cast<size_t>(row) - 1].name
                                                        : "";
+    };
+    l.addAllElements = [](int n) {
+        if (auto& a = R().artifacts)
+            a->appendAllElements(n);
+        else
+            eng::log("daily: no artifacts in this build; the elements are not given");
     };
     l.freeCloth = [](int row) {
         shopItemGrants* shop = itemGrants();
