@@ -28,9 +28,10 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (without the benchmarks,
+# which the suite does not run).
 asan:
-	$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug WERROR=$(WERROR) EXTRA_CMAKE=-DQL_SANITIZE=ON
+	$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug WERROR=$(WERROR) EXTRA_CMAKE="-DQL_SANITIZE=ON -DQL_BENCH=OFF"
 
 # Each figure as the median of ten repetitions, with their spread (stddev, cv).
 bench: build
