@@ -43,4 +43,21 @@ int random(int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(rng());
 }
 
+void centreAt(const eng::ObjectPtr& o, double cx, double cy) {
+    if (!o) return;
+    const eng::Bounds b = o->localBounds();
+    o->x = cx - (b.xMin + b.xMax) / 2 * o->xScale;
+    o->y = cy - (b.yMin + b.yMax) / 2 * o->yScale;
+}
+
+std::shared_ptr<eng::Image> placeAt(const std::string& frame, const sheetList& sheets,
+                                    eng::Group& g, double cx, double cy, double scale) {
+    auto img = ih().findInSheets(frame, sheets, 0, 0, &g);
+    if (!img) return nullptr;
+    img->xScale = img->yScale = scale;
+    img->x = cx - img->width() * scale / 2;
+    img->y = cy - img->height() * scale / 2;
+    return img;
+}
+
 }  // namespace ql::tk

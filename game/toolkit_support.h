@@ -38,6 +38,12 @@ inline eng::Color rgb255(double r, double g, double b, double a = 1) {
 // The image helper of the registry (one of its own when the registry has none yet).
 ImgHelper& ih();
 
+// Moves the object so that the centre of its bounds stands at (cx, cy) of its parent.
+void centreAt(const eng::ObjectPtr& o, double cx, double cy);
+// A picture of the sheets in `g`, scaled, with its centre at (cx, cy); null when it is missing.
+std::shared_ptr<eng::Image> placeAt(const std::string& frame, const sheetList& sheets,
+                                    eng::Group& g, double cx, double cy, double scale = 1);
+
 // Visible width of the screen in content units.
 double visibleWidth();
 

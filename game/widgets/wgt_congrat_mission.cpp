@@ -35,15 +35,7 @@ const Json* member(const Json* j, std::string_view key) {
     return it == j->end() ? nullptr : &*it;
 }
 
-std::shared_ptr<eng::Image> placeAt(const std::string& frame, const sheetList& sheets,
-                                    eng::Group& g, double cx, double cy, double scale = 1) {
-    auto img = tk::ih().findInSheets(frame, sheets, 0, 0, &g);
-    if (!img) return nullptr;
-    img->xScale = img->yScale = scale;
-    img->x = cx - img->width() * scale / 2;
-    img->y = cy - img->height() * scale / 2;
-    return img;
-}
+using tk::placeAt;
 
 }  // namespace
 

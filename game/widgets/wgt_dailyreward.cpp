@@ -35,12 +35,7 @@ const sheetList& sheetsOf(const widgetParams& p) {
     return p.sheets ? *p.sheets : empty;
 }
 
-void centreAt(const eng::ObjectPtr& o, double cx, double cy) {
-    if (!o) return;
-    const eng::Bounds b = o->localBounds();
-    o->x = cx - (b.xMin + b.xMax) / 2 * o->xScale;
-    o->y = cy - (b.yMin + b.yMax) / 2 * o->yScale;
-}
+using tk::centreAt;
 
 void tween(const eng::ObjectPtr& o, double ms, eng::TweenProps props, double delay = 0,
            std::function<void()> done = nullptr) {

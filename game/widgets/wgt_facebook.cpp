@@ -47,12 +47,7 @@ const sheetList& sheetsOf(const widgetParams& p) {
     return p.sheets ? *p.sheets : empty;
 }
 
-void centreAt(const eng::ObjectPtr& o, double cx, double cy) {
-    if (!o) return;
-    const eng::Bounds b = o->localBounds();
-    o->x = cx - (b.xMin + b.xMax) / 2 * o->xScale;
-    o->y = cy - (b.yMin + b.yMax) / 2 * o->yScale;
-}
+using tk::centreAt;
 
 // Lines of a text split at its line breaks, centred under one another.
 void lines(eng::Group* parent, const std::string& txt, const std::string& font, double y) {

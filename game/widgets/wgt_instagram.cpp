@@ -30,12 +30,7 @@ std::string text(std::string_view key) {
     return std::string(key);
 }
 
-void centreAt(const eng::ObjectPtr& o, double cx, double cy) {
-    if (!o) return;
-    const eng::Bounds b = o->localBounds();
-    o->x = cx - (b.xMin + b.xMax) / 2 * o->xScale;
-    o->y = cy - (b.yMin + b.yMax) / 2 * o->yScale;
-}
+using tk::centreAt;
 
 double nowMs() { return eng::Engine::exists() ? eng::Engine::current().clock().millis() : 0; }
 

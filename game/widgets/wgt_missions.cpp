@@ -289,16 +289,7 @@ void wgt_missions::buildRow(Row& row) {
 
 namespace {
 
-// A picture centred on a point of a group.
-std::shared_ptr<eng::Image> placeAt(const std::string& frame, const sheetList& sheets,
-                                    eng::Group& g, double cx, double cy, double scale = 1) {
-    auto img = tk::ih().findInSheets(frame, sheets, 0, 0, &g);
-    if (!img) return nullptr;
-    img->xScale = img->yScale = scale;
-    img->x = cx - img->width() * scale / 2;
-    img->y = cy - img->height() * scale / 2;
-    return img;
-}
+using tk::placeAt;
 
 }  // namespace
 

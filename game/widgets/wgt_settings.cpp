@@ -148,13 +148,7 @@ void playSound(const std::string& id) {
     if (R().sfx) R().sfx->newQueue({{id}});
 }
 
-// Puts the object's centre at (cx, cy) of its parent, whatever its anchor.
-void centreAt(const eng::ObjectPtr& o, double cx, double cy) {
-    if (!o) return;
-    const eng::Bounds b = o->localBounds();
-    o->x = cx - (b.xMin + b.xMax) / 2 * o->xScale;
-    o->y = cy - (b.yMin + b.yMax) / 2 * o->yScale;
-}
+using tk::centreAt;
 
 const sheetList& sheetsOf(const widgetParams& p) {
     static const sheetList empty;
