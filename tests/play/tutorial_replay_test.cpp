@@ -206,5 +206,19 @@ TEST(TutorialReplay, TheLaterStepsArePlayedToTheNextStep) {
         r.script = tap(5500, 388, 615) + tap(8000, 584, 268) + tap(8600, 720, 150);
         replays.push_back(r);
     }
+    // Two eggs bought from the eggs strip (the VIP bonus that opens meanwhile collected), each
+    // tapped until it hatches: three buddies.
+    {
+        Replay r{"step 5: two eggs hatched", 5, nullptr, "", 20, 6};
+        r.prepare = [owned](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            s["buddys"] = Json::array({buddyRecord("orange", 10)});
+        };
+        r.script =
+            tap(4500, 506, 1040) + tap(5500, 362, 920) + tap(6500, 362, 920) + tap(10000, 384, 828);
+        for (int i = 0; i < 7; ++i) r.script += tap(11000 + i * 400, 586, 530);
+        for (int i = 0; i < 7; ++i) r.script += tap(14000 + i * 400, 303, 870);
+        replays.push_back(r);
+    }
     playAll(replays);
 }
