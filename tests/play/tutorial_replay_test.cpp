@@ -206,6 +206,21 @@ TEST(TutorialReplay, TheLaterStepsArePlayedToTheNextStep) {
         r.script = tap(5500, 388, 615) + tap(8000, 584, 268) + tap(8600, 720, 150);
         replays.push_back(r);
     }
+    // The grown buddy dragged, once it stands in the middle, onto the tree's foot, and the tree
+    // left to grow (three trees grown before: 40 s).
+    {
+        Replay r{"step 4: the tree grown", 4, nullptr, "", 60, 5};
+        r.script =
+            "6500 touch began 420 560\n6600 touch moved 400 580\n6700 touch moved 300 650\n"
+            "6800 touch moved 200 720\n6900 touch moved 140 760\n7000 touch ended 140 760\n" +
+            tap(10000, 384, 828);
+        r.prepare = [owned](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            s["buddys"] = Json::array({buddyRecord("orange", 10)});
+            s["layer"] = {{"tree_count", 3}};
+        };
+        replays.push_back(r);
+    }
     // Two eggs bought from the eggs strip (the VIP bonus that opens meanwhile collected), each
     // tapped until it hatches: three buddies.
     {
