@@ -110,6 +110,7 @@ struct HintSceneSources {
     // The gift box of the running scene, when it would take a buddy.
     std::function<std::optional<eng::Point>()> giftBox;
     // The candy price button of the shop panel's row of an item (tab 1 food, 2 clothes).
+    // Empty: the registry's shop.
     std::function<std::optional<eng::Point>(int tab, const std::string& name)> shopRowPrice;
 };
 std::shared_ptr<HintScene> registryHintScene(HintSceneSources sources = {});

@@ -143,7 +143,13 @@ public:
         if (auto shop = shopWindow()) shop->showWidget(tab);
     }
     std::optional<eng::Point> shopRowPrice(int tab, const std::string& name) override {
-        return src_.shopRowPrice ? src_.shopRowPrice(tab, name) : std::nullopt;
+        if (src_.shopRowPrice) return src_.shopRowPrice(tab, name);
+        auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr;
+        if (!shop) return std::nullopt;
+        const auto& panel = tab == 1 ? shop->foodPanel : tab == 2 ? shop->clothesPanel : nullptr;
+        auto row = panel ? panel->rowOf(name) : nullptr;
+        if (!row || !row->btn_candy) return std::nullopt;
+        return centreOf(*row->btn_candy);
     }
     std::optional<eng::Point> shopClose() override {
         auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr;

@@ -21,6 +21,7 @@
 #include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlbooster.h"
+#include "game/controlminiblocker.h"
 #include "game/controlmoney.h"
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
@@ -54,6 +55,7 @@
 #include "game/specifical/social.h"
 #include "game/spinner.h"
 #include "game/src/achievement.h"
+#include "game/src/forest_mining.h"
 #include "game/src/missions.h"
 #include "game/src/reload_texture.h"
 #include "game/stategrid.h"
@@ -333,6 +335,22 @@ void start(eng::Engine& e) {
         links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
             pushEventPlayer(n, p);
         };
+        links.miniblocks = [] {
+            std::vector<SkipTimeMiniBlock> out;
+            if (!R().controlminiblocker) return out;
+            for (const auto& b : R().controlminiblocker->listminiblock) {
+                std::weak_ptr<miniBlockerObject> weak = b;
+                out.push_back({.state = b->state,
+                               .boosted = b->boostime().has_value(),
+                               .timeparse = b->timeparse().value_or(0),
+                               .bounds = b->animation.group ? b->animation.group->contentBounds()
+                                                            : eng::Bounds{},
+                               .setBoostime = [weak](double) {
+                                   if (auto me = weak.lock()) me->skipTime();
+                               }});
+            }
+            return out;
+        };
         // The free booster offer opens its window from the queue entry the offer made.
         links.showBoosterAds = [](const std::string& name) {
             if (R().controlwidget)
@@ -382,6 +400,9 @@ void start(eng::Engine& e) {
     r.controlbuddy->context().services().checkAppendToTheLast = [](const std::string& strip,
                                                                    const std::string&) {
         if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
+    };
+    r.controlbuddy->context().services().findMiniBlocker = [](int pos) {
+        return R().controlminiblocker ? R().controlminiblocker->find(pos) : nullptr;
     };
     r.controlbuddy->context().services().tutorialEvent = [](const eng::Json& e) {
         sendTutorialEvent(e);
@@ -446,6 +467,8 @@ void start(eng::Engine& e) {
     }
     r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
     r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
+    r.controlminiblocker = std::make_shared<controlminiblocker>();  // the main scene builds them
+    r.forest_mining = std::make_shared<forest_mining>(defaultForestMiningLinks());
     installFieldItems();  // eggs and food piles, linked with the flights to the buddies and HUD
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)

@@ -4,21 +4,26 @@
 
 #include "engine/core/log.h"
 #include "game/adsapi.h"
+#include "game/artifacts.h"
 #include "game/bobsreward.h"
 #include "game/box.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/controlbuddy_forest.h"
 #include "game/buddy/wishbuddy.h"
+#include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlbooster.h"
+#include "game/controlminiblocker.h"
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
+#include "game/controlslots.h"
 #include "game/controltutorial.h"
 #include "game/effects.h"
 #include "game/facebookapi.h"
 #include "game/fielditems_wiring.h"
 #include "game/fonecontrol.h"
 #include "game/fonecontrol_forest.h"
+#include "game/freetimebox.h"
 #include "game/gdpr/network_check.h"
 #include "game/globdata.h"
 #include "game/hint_catalogue.h"
@@ -28,6 +33,7 @@
 #include "game/smart_finger.h"
 #include "game/specifical/social.h"
 #include "game/src/achievement.h"
+#include "game/src/forest_mining.h"
 #include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
@@ -38,6 +44,8 @@
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_new_artifact.h"
+#include "game/widgets/wgt_shop.h"
 
 namespace ql {
 
@@ -114,6 +122,96 @@ BlockerLinks blockerLinks() {
     return l;
 }
 
+// The mini blockers, the artifact collection and the forest finds.
+void wireCollections(yasliLinks& links) {
+    auto& r = R();
+    auto sorter = [](yasli& s) {
+        std::weak_ptr<sortList> sort = s.data_to_sort;
+        return std::pair<std::function<void(const eng::ObjectPtr&)>,
+                         std::function<void(const eng::ObjectPtr&)>>{
+            [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) l->push_back(o);
+            },
+            [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) std::erase(*l, o);
+            }};
+    };
+    if (r.controlminiblocker) {
+        links.steps[23] = [sorter](yasli& s) {
+            auto& mb = R().controlminiblocker;
+            if (!mb) return;
+            MiniBlockerLinks l = defaultMiniBlockerLinks();
+            l.fellOutElement = [](double x, double y) {
+                if (R().artifacts) R().artifacts->fell_out_element(x, y);
+            };
+            std::weak_ptr<sortList> boxes = s.data_to_sort;
+            auto sheets = s.sheets;
+            std::weak_ptr<eng::Group> field = s.pok_group;
+            l.giveBox = [boxes, sheets, field](double x, double y) {
+                if (!R().freetimebox) return;
+                R().freetimebox->getBox({.x = x,
+                                         .y = y,
+                                         .sheets = sheets,
+                                         .group = field.lock(),
+                                         .sortarray = boxes.lock()});
+            };
+            l.useSkipTime = [] {
+                if (R().controlslots)
+                    R().controlslots->call("use_booster", {{"product", "skip_time"}, {"count", 1}});
+            };
+            l.openShopSkipTime = [] {
+                if (!R().watchdog) return;
+                R().watchdog->appendStart(
+                    {"shop", [] {
+                         auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store")
+                                                       : nullptr;
+                         if (!shop) {
+                             if (R().watchdog) R().watchdog->delete_("shop");
+                             return;
+                         }
+                         int row = 1;
+                         if (R().constdata)
+                             for (size_t i = 0; i < R().constdata->booster.size(); ++i)
+                                 if (R().constdata->booster[i].name == "skip_time")
+                                     row = int(i) + 1;
+                         shop->showWidget(4);
+                         shop->show(std::nullopt);
+                         shop->boosterAction("moveNumber", row);
+                     }});
+            };
+            mb->bind(std::move(l));
+            auto [add, remove] = sorter(s);
+            mb->init({.group = s.pok_group,
+                      .addSort = add,
+                      .removeSort = remove,
+                      .int8group = s.scrollInterface,
+                      .sheets = s.sheets});
+        };
+    }
+    if (r.forest_mining) {
+        links.steps[37] = [](yasli& s) {
+            if (auto& f = R().forest_mining)
+                f->init({.sheets = s.sheets, .group = s.forest_group.get()});
+        };
+        links.forestMiningCreate = [] {
+            if (auto& f = R().forest_mining) f->create();
+        };
+    }
+    links.steps[39] = [sorter](yasli& s) {
+        auto a = std::make_shared<artifacts>(defaultArtifactsLinks());
+        a->links().openIntro = [](NewArtifactRequest req) {
+            if (R().watchdog) R().watchdog->appendStart(newArtifactEntry(std::move(req)));
+        };
+        R().artifacts = a;
+        auto [add, remove] = sorter(s);
+        a->init({.sheets = s.sheets,
+                 .group = s.pok_group,
+                 .group_int = s.front_group,
+                 .addSort = add,
+                 .removeSort = remove});
+    };
+}
+
 }  // namespace
 
 yasliLinks wiredLinks() {
@@ -179,6 +277,7 @@ yasliLinks wiredLinks() {
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
             fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
             fone->links.blocker = R().controlblocker;
+            fone->links.miniblockers = R().controlminiblocker;
             fone->init({.group = s.glade_group,
                         .ukaz_gp = s.ukaz_gp,
                         .pok_group = s.pok_group,
@@ -236,6 +335,9 @@ yasliLinks wiredLinks() {
                 if (auto list = boxes.lock())
                     MainData{.sortarray = list}.executeFunctionToID("box", "redraw");
             };
+            l.fellOutElement = [](double x, double y) {
+                if (R().artifacts) R().artifacts->fell_out_element(x, y);
+            };
             cb->bind(std::move(l));
             FieldLayerLinks field;
             field.group = s.pok_group;
@@ -269,6 +371,7 @@ yasliLinks wiredLinks() {
                           .scrollGroup = s.scrollGroup.get()});
         };
     }
+    wireCollections(links);
     // The gift box is the scene's: each build makes it afresh.
     auto giftBox = std::make_shared<std::shared_ptr<box>>();
     // The hint controller lives as long as the scene: made at its first step, started at its
@@ -290,6 +393,34 @@ yasliLinks wiredLinks() {
             const std::shared_ptr<box> b = holder ? *holder : nullptr;
             if (!b || !b->checkShowDrag(nullptr)) return std::nullopt;
             return eng::Point{b->x, b->y};
+        };
+        sources.miniBlockers = [] {
+            std::vector<HintMiniBlocker> out;
+            auto& m = R().controlminiblocker;
+            if (!m) return out;
+            for (const auto& mb : m->listminiblock) {
+                if (!mb || !mb->group) continue;
+                HintMiniBlocker h;
+                h.state = mb->state;
+                h.quest = mb->quest();
+                for (size_t i = 0; i < h.quest.size() && i < mb->thereis.size(); ++i)
+                    if (mb->thereis[i]) h.filled.push_back(h.quest[i]);
+                h.pos = {mb->group->x, mb->group->y};
+                std::weak_ptr<miniBlockerObject> weak = mb;
+                h.takes = [weak](const HintBuddy& b) {
+                    auto blocker = weak.lock();
+                    return blocker && b.ref && blocker->checkShowDrag(b.ref.get());
+                };
+                out.push_back(std::move(h));
+            }
+            return out;
+        };
+        sources.droppedElements = [] {
+            std::vector<eng::Point> out;
+            if (auto& a = R().artifacts)
+                for (const auto& e : a->dropped_elements)
+                    if (e && !e->removed()) out.push_back({e->x, e->y});
+            return out;
         };
         r.smart_finger->catalogue =
             std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));

@@ -3,6 +3,7 @@
 
 #include "engine/core/easing.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
 #include "game/bobsreward.h"
 #include "game/box.h"
 #include "game/buddy/controlbuddy.h"
@@ -19,6 +20,7 @@
 #include "game/pushevent.h"
 #include "game/seedling.h"
 #include "game/sfx.h"
+#include "game/src/forest_mining.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
 #include "game/tree_reward.h"
@@ -137,6 +139,17 @@ TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
         };
         eng::Engine::current().transitions().to(cloth, t);
     };
+    l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
+    l.updateIsNewZone = [] {
+        if (R().forest_mining) R().forest_mining->updateIsNewZone();
+        // Elements left in the old slot fade out, then come back on the new one.
+        timer_add(2000, [] {
+            if (R().artifacts) R().artifacts->hide_art();
+        });
+        timer_add(3000, [] {
+            if (R().artifacts) R().artifacts->blink_art();
+        });
+    };
     return l;
 }
 
@@ -200,6 +213,10 @@ TreeRewardLinks rewardLinks() {
         if (R().object_reward) R().object_reward->fly_seed({.x = x, .y = y, .count = 3});
     };
     l.catalogue = []() -> constdata& { return *R().constdata; };
+    l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
+    l.appendElement = [](const std::string& element) {
+        if (R().artifacts) R().artifacts->append(element, 1);
+    };
     return l;
 }
 

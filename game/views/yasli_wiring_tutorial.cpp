@@ -11,6 +11,7 @@
 #include "game/constdata.h"
 #include "game/controlegg.h"
 #include "game/controlfood.h"
+#include "game/controlminiblocker.h"
 #include "game/controlmoney.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
@@ -307,6 +308,22 @@ TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox
     };
     l.newGrowTree = [] {
         if (auto& t = R().treebeets) t->newGrowTree();
+    };
+    // The first mini blocker of the list is the one step 7 teaches.
+    l.miniBlocker = []() -> std::optional<TutorialMiniBlocker> {
+        auto& m = R().controlminiblocker;
+        if (!m || m->listminiblock.empty() || !m->listminiblock.front()) return std::nullopt;
+        const auto& first = m->listminiblock.front();
+        return TutorialMiniBlocker{.destroying = first->state == "destroy",
+                                   .visible = first->additional_visible,
+                                   .group = first->group};
+    };
+    l.revealMiniBlocker = [] {
+        auto& m = R().controlminiblocker;
+        if (!m || m->listminiblock.empty() || !m->listminiblock.front()) return;
+        const auto& first = m->listminiblock.front();
+        first->additional_visible = true;
+        first->stateBubble();
     };
     l.drumIn = [] {
         if (auto& d = R().controlshdrum) d->show("drummer");

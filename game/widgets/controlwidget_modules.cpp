@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
 #include "game/buddy/buddyrecord.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
@@ -23,6 +24,7 @@
 #include "game/treelook.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_artifacts.h"
 #include "game/widgets/wgt_bonuscandy.h"
 #include "game/widgets/wgt_boosterads.h"
 #include "game/widgets/wgt_boxreward.h"
@@ -35,6 +37,7 @@
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_missions.h"
+#include "game/widgets/wgt_new_artifact.h"
 #include "game/widgets/wgt_noseeds.h"
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_rate.h"
@@ -195,6 +198,12 @@ std::shared_ptr<widgetModule> dailyWindow() {
         return static_cast<size_t>(row) <= rows.size() ? rows[static_cast<size_t>(row) - 1].name
                                                        : "";
     };
+    l.addAllElements = [](int n) {
+        if (auto& a = R().artifacts)
+            a->appendAllElements(n);
+        else
+            eng::log("daily: no artifacts in this build; the elements are not given");
+    };
     l.freeCloth = [](int row) {
         shopItemGrants* shop = itemGrants();
         const auto* rows = R().constdata ? &R().constdata->freeclothes : nullptr;
@@ -250,21 +259,23 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"map", [] { return mapWindow(); }},
         {"menu", [] { return menuWindow(); }},
         {"settings", [] { return settingsWindow(); }},
-        {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
         {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
-        {"freetimebox", [] { return std::make_shared<wgt_freetimebox>(); }},
         {"boosterads", [] { return std::make_shared<wgt_boosterads>(); }},
         {"boxreward", [] { return std::make_shared<wgt_boxreward>(); }},
-        {"noseeds", [] { return std::make_shared<wgt_noseeds>(); }},
-        {"missions", [] { return std::make_shared<wgt_missions>(); }},
+        {"collections", [] { return std::make_shared<wgt_artifacts>(); }},
         {"congrat_mission", [] { return std::make_shared<wgt_congrat_mission>(); }},
-        {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
-        {"questreward", [] { return std::make_shared<wgt_questreward>(); }},
+        {"freetimebox", [] { return std::make_shared<wgt_freetimebox>(); }},
         {"historybuddy", [] { return std::make_shared<wgt_historybuddy>(); }},
         {"dailyreward", [] { return dailyWindow(); }},
         {"facebook", [] { return facebookWindow(); }},
         {"rate", [] { return std::make_shared<wgt_rate>(); }},
         {"instagram", [] { return instagramWindow(); }},
+        {"new_artifact", [] { return std::make_shared<wgt_new_artifact>(); }},
+        {"missions", [] { return std::make_shared<wgt_missions>(); }},
+        {"noseeds", [] { return std::make_shared<wgt_noseeds>(); }},
+        {"questreward", [] { return std::make_shared<wgt_questreward>(); }},
+        {"subscribe", [] { return std::make_shared<wgt_subscribe>(); }},
+        {"tutorialbonus", [] { return std::make_shared<wgt_tutorialbonus>(); }},
     };
     return known;
 }

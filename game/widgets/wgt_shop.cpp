@@ -91,7 +91,10 @@ bool wgt_shop::tutorialEvent(const eng::Json& e) const {
     return links_.tutorialEvent ? links_.tutorialEvent(e) : sendTutorialEvent(e);
 }
 void wgt_shop::hintStop() const {
-    if (links_.hintStop) links_.hintStop();
+    if (links_.hintStop)
+        links_.hintStop();
+    else if (R().smart_finger)
+        R().smart_finger->controller();
 }
 void wgt_shop::achievement(const std::string& track, double value) const {
     if (links_.checkActiveAchievement)

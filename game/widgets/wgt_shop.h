@@ -33,7 +33,7 @@ struct BoosterRow;
 struct ShopLinks {
     // The tutorial's `event`; true when the tutorial took the report. Default: the registry's.
     std::function<bool(const eng::Json&)> tutorialEvent;
-    // The hint controller told to stop (`controller` without a report). Default: nothing.
+    // The hint controller told to stop (`controller` without a report). Default: the registry's.
     std::function<void()> hintStop;
     // An achievement track advances by `value`. Default: the registry's achievement.
     std::function<void(const std::string& track, double value)> checkActiveAchievement;

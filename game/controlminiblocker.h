@@ -1,0 +1,212 @@
+#pragma once
+// The mini blockers `controlminiblocker`: small obstacles on the tree spot two ahead of the
+// growing tree. Each asks, in a bubble, for level-10 buddies of 1 to 3 colours; once every asked
+// colour has its buddy the blocker is dismantled on a countdown that the drum speeds up, and pays
+// ether, goal counts and either the timed free box or artifact elements.
+//
+// The records (`miniblock` of the settings) mirror the live objects' `params`: a dismantling
+// record carries `timeparse`, the seconds left, so the countdown survives a restart. A record
+// being dismantled always finishes, also when the growing tree has passed its spot meanwhile.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/timers.h"
+#include "engine/display/object.h"
+#include "game/drag_control.h"
+#include "game/fieldlinks.h"
+#include "game/ql.h"
+
+namespace ql {
+
+class buddy;
+class animInstance;
+class fxdrag;
+class TimePanel;
+struct SheetEntry;
+using sheetList = std::vector<SheetEntry>;
+using buddyPtr = std::shared_ptr<buddy>;
+
+// What the mini blockers ask of the modules around them. An empty link leaves its step out;
+// the defaults (`defaultMiniBlockerLinks`) reach the registry's modules.
+struct MiniBlockerLinks {
+    std::function<void(const nlohmann::json&)> tutorialEvent;
+    // A null report stops a running hint.
+    std::function<void(const nlohmann::json&)> hint;
+    std::function<void(const std::string& action)> appendEther;
+    std::function<void(const nlohmann::json&)> mission;
+    std::function<void(const nlohmann::json&)> achievement;
+    std::function<int()> tutorialStep;  // `numberTrain` of the tutorial
+    std::function<bool()> trainComplete;
+    std::function<int()> drumSpeed;  // the drum's `get_speed`
+    std::function<int()> difficulty;
+    // The colours a quest may ask for (one entry per owned open egg's buddy type).
+    std::function<std::vector<std::string>()> colourPool;
+    // The egg picture name of a colour (its "_menu" form is the bubble icon).
+    std::function<std::string(const std::string& color)> eggOfColor;
+    // Every live buddy on the meadow.
+    std::function<std::vector<buddyPtr>()> liveBuddies;
+    // Pins a buddy at a field point (its free actions go), and gives them back.
+    std::function<void(buddy&, double x, double y)> pinBuddy;
+    std::function<void(const buddyPtr&)> freeBuddy;
+    // The timed free box: whether one may be given, and its launch from a field point.
+    std::function<bool()> checkGiveBox;
+    std::function<void(double x, double y)> giveBox;
+    // An artifact element falls out at a field point.
+    std::function<void(double x, double y)> fellOutElement;
+    std::function<bool()> bigBlockerStands;
+    // The skip-time booster: the count held, its use, and the shop at its row.
+    std::function<int()> skipTimeHeld;
+    std::function<void()> useSkipTime;
+    std::function<void()> openShopSkipTime;
+    std::function<void(const std::string& strength)> vibrate;
+    std::function<void(const std::string& id)> sound;
+    std::function<int(int lo, int hi)> random;  // lo..hi, both included
+    std::function<std::int64_t()> secondsAway;  // the time away of this session start
+};
+MiniBlockerLinks defaultMiniBlockerLinks();
+
+class controlminiblocker;
+
+// One mini blocker on the field.
+class miniBlockerObject : public dropTarget,
+                          public std::enable_shared_from_this<miniBlockerObject> {
+public:
+    struct Placed {
+        std::string pos;  // "left", "right", "top" or "bottom"
+    };
+    struct Animation {
+        eng::GroupPtr group;
+        std::shared_ptr<animInstance> anim;
+        std::string animname;
+        std::function<void()> metafteranim;
+    };
+    struct Bubble {
+        eng::GroupPtr group;
+        std::string state = "hide";
+    };
+
+    // Its record; `miniblock` of the settings holds a copy, written back at every change.
+    nlohmann::json params = nlohmann::json::object();
+    std::string state = "stay";                  // "stay" or "destroy"
+    std::vector<std::optional<Placed>> thereis;  // by quest entry
+    eng::GroupPtr group;
+    Animation animation;
+    std::optional<Bubble> bubble;
+    std::shared_ptr<fxdrag> fxdrag_;
+    bool additional_visible = false;
+    std::vector<std::string> additional_list_drag, additional_list_bubble, additional_list_reward;
+    std::shared_ptr<TimePanel> growtime;
+    EnterFramePtr frameListener;
+    std::optional<double> lastFrame;  // the clock of the previous countdown frame
+    double x = 0, y = 0;              // the placement point (field units)
+
+    int pos() const;
+    std::vector<std::string> quest() const;
+    std::optional<double> timeparse() const;
+    std::optional<double> boostime() const;
+
+    // ---- dropTarget
+    bool checkShowDrag(buddy* b) override;
+    void showDrag() override;
+    void hideDrag() override;
+    bool dropObject(buddy* b) override;
+
+    void setAdditional(const nlohmann::json& additional);
+    void stateBubble();
+    void checkCompleteCondit();
+    void parsings();
+    // One countdown step of `dt` seconds.
+    void frame(double dt);
+    void parse();
+    void set_time_parse(double seconds);
+    void destroy();
+    // The skip-time booster on this blocker: `boostime` = `timeparse` x 0.75, once.
+    bool skipTime();
+
+    std::weak_ptr<controlminiblocker> owner;
+    bool finished = false;
+    std::vector<eng::TimerPtr> timers;
+};
+using miniBlockerPtr = std::shared_ptr<miniBlockerObject>;
+
+class controlminiblocker : public FieldMiniBlockers,
+                           public std::enable_shared_from_this<controlminiblocker> {
+public:
+    static constexpr double constWidthPix = 257;
+    static constexpr std::array<int, 10> static_tree_grid{1, 2, 1, 3, 1, 2, 1, 3, 2, 3};
+
+    explicit controlminiblocker(MiniBlockerLinks links = {}) : links_(std::move(links)) {}
+    void bind(MiniBlockerLinks links) { links_ = std::move(links); }
+    MiniBlockerLinks& links() { return links_; }
+
+    struct InitParams {
+        std::shared_ptr<eng::Group> group;  // the depth-sorted field layer
+        std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
+        std::shared_ptr<eng::Group> int8group;  // the interface layer that scrolls with the field
+        std::shared_ptr<const sheetList> sheets;
+    };
+    void init(const InitParams& params);
+
+    // ---- FieldMiniBlockers
+    void clearInExcess() override;
+    void new_(const MiniBlockerRequest& request) override;
+    void clearAll() override;
+
+    nlohmann::json createquest();
+    int getBlockerFromFone(int kind);
+    // The looks whose background kinds hold `kind`.
+    static std::vector<int> looksOfKind(int kind);
+    // The placement point of a tree spot.
+    static eng::Point placement(int pos);
+    // A free side for the next buddy and its offset from the placement point.
+    struct Side {
+        std::string pos;
+        eng::Point offset;
+    };
+    Side getPos(miniBlockerObject& blocker);
+    void giveTheBrainBuddy(miniBlockerObject& blocker);
+    void remove(const miniBlockerPtr& blocker);
+    // The blocker built on spot `pos`, or null (the buddy manager pins saved workers with it).
+    miniBlockerPtr find(int pos) const;
+    // The live buddies pinned to this blocker.
+    std::vector<buddyPtr> workers(const miniBlockerObject& blocker) const;
+
+    // False when any of the tests blocks.
+    bool checkAdditionalBlocker(const std::vector<std::string>& tests,
+                                const miniBlockerObject& blocker) const;
+    // An extra condition's test: true blocks.
+    bool blocks(const std::string& key, const miniBlockerObject& blocker) const;
+    static std::string kindOf(const std::string& key);
+
+    int tutorialStep() const;
+    bool trainComplete() const;
+    int random(int lo, int hi) const;
+
+    std::vector<miniBlockerPtr> listminiblock;
+    std::shared_ptr<const sheetList> sheets;
+    std::shared_ptr<eng::Group> group, int8group;
+
+private:
+    friend class miniBlockerObject;
+    nlohmann::json& records();
+    miniBlockerPtr create(nlohmann::json& record);
+    void buildBubble(miniBlockerObject& blocker);
+    void set_content_bubble(miniBlockerObject& blocker, const std::vector<std::string>& colours);
+    void removeWithoutReward(const miniBlockerPtr& blocker);
+    // Writes the live records back into `miniblock` of the settings, in creation order.
+    void sync();
+
+    MiniBlockerLinks links_;
+    std::function<void(const eng::ObjectPtr&)> addSort_, removeSort_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace ql

@@ -1,0 +1,219 @@
+#include "game/src/forest_mining.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "engine/core/log.h"
+#include "engine/display/transitions.h"
+#include "engine/io/json.h"
+#include "engine/runtime/engine.h"
+#include "game/bobsreward.h"
+#include "game/constdata.h"
+#include "game/currencyconvertor.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/imghelper.h"
+#include "game/imghelper_buttons.h"
+#include "game/object_reward.h"
+#include "game/pushevent.h"
+#include "game/stategrid.h"
+
+namespace ql {
+
+using nlohmann::json;
+
+ForestMiningLinks defaultForestMiningLinks() {
+    ForestMiningLinks l;
+    l.difficulty = [] { return R().constdata ? R().constdata->difficulty_level_from_progress : 1; };
+    l.flyRuby = [](double x, double y, int count) {
+        if (R().object_reward)
+            R().object_reward->fly_ruby({.x = x, .y = y, .count = double(count)});
+    };
+    l.flySeed = [](double x, double y, int count) {
+        if (R().object_reward)
+            R().object_reward->fly_seed({.x = x, .y = y, .count = double(count)});
+    };
+    l.flyCandy = [](double x, double y) {
+        if (!R().bobsreward || !R().constdata) return;
+        const std::string value =
+            currencyconvertor::mult_str_to_num(R().constdata->getReward(), 0.6);
+        R().bobsreward->pushBobsRewards(
+            {.value = value, .type = "subscibe", .count = 18, .x = x, .y = y});
+    };
+    return l;
+}
+
+std::int64_t forest_mining::now() const {
+    if (links_.now) return links_.now();
+    return eng::Engine::exists() ? eng::Engine::current().clock().now() : 0;
+}
+
+int forest_mining::random(int lo, int hi) const {
+    if (hi <= lo) return lo;
+    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
+    return std::uniform_int_distribution<int>(lo, hi)(rng());
+}
+
+json& forest_mining::record() {
+    static json none;
+    if (!R().GD) return none = {{"time", 0}, {"list", json::array()}};
+    json& r = R().GD->settings["forest_mining"];
+    if (!r.is_object()) {
+        if (!r.is_null()) eng::log("forest_mining: a damaged record is started afresh");
+        r = {{"time", 0}, {"list", json::array()}};
+    }
+    if (!r["time"].is_number()) r["time"] = 0;
+    if (!r["list"].is_array()) r["list"] = json::array();
+    return r;
+}
+
+int forest_mining::lastSpot() {
+    int houses = 0;
+    if (R().GD) {
+        const json* list = tolerant::member(&R().GD->settings, "buddy_house");
+        if (list && list->is_array()) houses = int(list->size());
+    }
+    const int H = int(std::ceil(houses * 310.0 / W));
+    return stategrid::tree_count() - H - 10;
+}
+
+bool forest_mining::spotRoll() {
+    static constexpr int chanceFromLevel[6] = {100, 100, 50, 25, 10, 5};
+    const int d = std::clamp(links_.difficulty ? links_.difficulty() : 1, 1, 6);
+    return random(1, 100) < chanceFromLevel[d - 1];
+}
+
+std::string forest_mining::getRandomElemnt() { return random(1, 100) <= 3 ? "ruby" : "candy"; }
+
+json forest_mining::makeFind(int spot) {
+    return {{"x", W * (spot - 1) - 20},
+            {"y", getYOffset() + random(40, 220)},
+            {"type", getRandomElemnt()}};
+}
+
+void forest_mining::init(const InitParams& params) {
+    sheets_ = params.sheets;
+    group_ = eng::newGroup(params.group);
+    list_icons.clear();
+    record();
+    create();
+}
+
+void forest_mining::create() {
+    json& r = record();
+    const int m = lastSpot();
+    const std::int64_t t = now();
+    const auto last = static_cast<std::int64_t>(r["time"].get<double>());
+    if (m - 1 > 0 && t - last > kRegenerate) {
+        for (const auto& icon : list_icons) icon->removeSelf();
+        list_icons.clear();
+        r["time"] = t;
+        json list = json::array();
+        for (int i = 2; i <= m; ++i)
+            if (spotRoll()) list.push_back(makeFind(i));
+        r["list"] = std::move(list);
+    }
+    if (list_icons.empty())
+        for (const auto& find : r["list"]) list_icons.push_back(createIcon(find));
+}
+
+void forest_mining::updateIsNewZone() {
+    json& r = record();
+    const int m = lastSpot();
+    const int c = m - 1;
+    if (c <= 0 || int(r["list"].size()) >= c || !spotRoll()) return;
+    json find = makeFind(m);
+    r["list"].push_back(find);
+    list_icons.push_back(createIcon(find));
+}
+
+void forest_mining::updateNewHome() {
+    for (auto& find : record()["list"])
+        if (find.is_object() && find["x"].is_number()) find["x"] = find["x"].get<double>() - W;
+    for (const auto& icon : list_icons) icon->x -= W;
+}
+
+std::shared_ptr<eng::Group> forest_mining::createIcon(const json& find) {
+    auto g = eng::newGroup(group_.get());
+    const double fx = find.is_object() && find["x"].is_number() ? find["x"].get<double>() : 0;
+    const double fy = find.is_object() && find["y"].is_number() ? find["y"].get<double>() : 0;
+    const std::string type =
+        find.is_object() && find["type"].is_string() ? find["type"].get<std::string>() : "candy";
+    g->x = fx;
+    g->y = fy;
+    g->fields["type"] = type;
+    if (R().ih && sheets_) {
+        auto border = R().ih->findInSheets("sun_gift", *sheets_, 0, 0, g.get());
+        const std::string icon = type == "ruby"   ? "ruby_icon"
+                                 : type == "seed" ? "semechko_icon"
+                                                  : "candies_icon";
+        auto ic = R().ih->findInSheets(icon, *sheets_, 0, 0, g.get());
+        double bottom = 0;
+        if (border) {
+            border->x = -border->width() / 2;
+            border->y = -border->height() / 2;
+        }
+        if (ic) {
+            ic->x = -ic->width() / 2 - (type == "seed" ? 2 : 0);
+            ic->y = -ic->height() / 2;
+            bottom = ic->y + ic->height();
+        }
+        auto leaf =
+            R().ih->findInSheets(random(1, 2) == 1 ? "leaf_1" : "leaf_2", *sheets_, 0, 0, g.get());
+        if (leaf) {
+            leaf->x = -leaf->width() / 2 + random(-20, 20);
+            leaf->y = bottom - 28;
+        }
+    }
+    std::weak_ptr<eng::Group> weak = g;
+    std::weak_ptr<forest_mining> self = weak_from_this();
+    newButtonFromElement({.btn = g,
+                          .onRelease =
+                              [weak, self](const eng::TouchEvent&) {
+                                  auto me = self.lock();
+                                  if (auto icon = weak.lock(); me && icon) me->tap(icon);
+                              },
+                          .clickScale = 1});
+    return g;
+}
+
+void forest_mining::tap(const std::shared_ptr<eng::Group>& icon) {
+    auto it = std::find(list_icons.begin(), list_icons.end(), icon);
+    if (it == list_icons.end()) return;
+    if (auto b = getPressButton(*icon)) b->disableClick = true;
+    const size_t index = size_t(it - list_icons.begin());
+    list_icons.erase(it);
+    json& list = record()["list"];
+    std::string type = "candy";
+    if (index < list.size()) {
+        if (list[index].is_object() && list[index]["type"].is_string())
+            type = list[index]["type"].get<std::string>();
+        list.erase(index);
+    }
+    const eng::Bounds b = icon->contentBounds();
+    const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
+    if (type == "ruby") {
+        if (links_.flyRuby) links_.flyRuby(cx, cy, 2);
+        pushEventPlayer("forest: find 2 ruby");
+    } else if (type == "seed") {
+        if (links_.flySeed) links_.flySeed(cx, cy, 1);
+        pushEventPlayer("forest: find 1 seed");
+    } else {
+        if (links_.flyCandy) links_.flyCandy(cx, cy);
+        pushEventPlayer("forest: find candy");
+    }
+    if (eng::Engine::exists()) {
+        eng::TransitionParams p;
+        p.time = 200;
+        p.props.alpha = 0.0;
+        p.onComplete = [](eng::DisplayObject* o) {
+            if (o) o->removeSelf();
+        };
+        eng::Engine::current().transitions().to(icon, std::move(p));
+    } else {
+        icon->removeSelf();
+    }
+}
+
+}  // namespace ql

@@ -1,0 +1,159 @@
+#include "game/widgets/wgt_new_artifact.h"
+
+#include "engine/core/log.h"
+#include "engine/display/transitions.h"
+#include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/imghelper.h"
+#include "game/imghelper_anim.h"
+#include "game/imghelper_buttons.h"
+#include "game/imghelper_text.h"
+#include "game/ql.h"
+#include "game/sfx.h"
+#include "game/toolkit_support.h"
+#include "game/watchdog.h"
+
+namespace ql {
+
+namespace {
+
+constexpr double kWidth = 550, kHeight = 640;
+
+std::string text(std::initializer_list<std::string_view> path) {
+    if (R().constdata) return R().constdata->getText(path);
+    return path.size() ? std::string(*(path.end() - 1)) : std::string();
+}
+
+const sheetList& sheetsOf(const widgetParams& p) {
+    static const sheetList empty;
+    return p.sheets ? *p.sheets : empty;
+}
+
+}  // namespace
+
+widgetEntry newArtifactEntry(NewArtifactRequest req) {
+    auto shared = std::make_shared<NewArtifactRequest>(std::move(req));
+    return {"new_artifact", [shared] {
+                auto w = R().controlwidget
+                             ? R().controlwidget->get<wgt_new_artifact>("new_artifact")
+                             : nullptr;
+                if (!w) {
+                    eng::log("wgt_new_artifact: no new-artifact window in this build");
+                    if (R().watchdog) R().watchdog->delete_("new_artifact");
+                    return;
+                }
+                w->request(*shared);
+                R().controlwidget->open("new_artifact");
+            }};
+}
+
+void wgt_new_artifact::open(const std::string& id, const eng::Json& /*args*/) {
+    openId_ = id;
+    if (!next_) {
+        eng::log("wgt_new_artifact: opened without an item");
+        nothingToShow(id);
+        return;
+    }
+    NewArtifactRequest req = std::move(*next_);
+    next_.reset();
+    show(req);
+}
+
+std::shared_ptr<widgetWindow> wgt_new_artifact::show(const NewArtifactRequest& req) {
+    shown_ = req;
+    auto win = openWindow({.id = openId_.empty() ? "new_artifact" : openId_,
+                           .color = {0, 156 / 255.0, 207 / 255.0},
+                           .width = kWidth,
+                           .height = kHeight,
+                           .caption = req.h,
+                           .closeButton = false});
+    const double sx = win->xScale;
+    win->xScale = win->yScale = 1;
+    const sheetList& sheets = sheetsOf(params_);
+    const double top = -kHeight / 2;
+
+    item = eng::newGroup(win.get());
+    item->y = top + 330;
+    if (R().ih) {
+        auto data = R().ih->getAnimationData("res/animations/box/boxrandreward.json");
+        AnimParams p;
+        p.group = item.get();
+        p.sheet_list = params_.sheets;
+        p.animation = "01_in";
+        const std::string pic = req.item;
+        auto sh = params_.sheets;
+        p.create_image_callback = [pic, sh](const eng::skel::RegionAttachment&,
+                                            const eng::skel::Slot& s) -> eng::ObjectPtr {
+            if (s.data().name != "item") return nullptr;
+            auto g = eng::newGroup();
+            static const sheetList none;
+            if (auto img = tk::ih().findInSheets(pic, sh ? *sh : none, 0, 0, g.get())) {
+                img->x = -img->width() / 2;
+                img->y = -img->height() / 2;
+            }
+            return g;
+        };
+        std::weak_ptr<wgt_new_artifact> self =
+            std::static_pointer_cast<wgt_new_artifact>(shared_from_this());
+        p.onComplete = [self](int, int) {
+            auto w = self.lock();
+            if (w && w->anim && w->anim->state)
+                w->anim->state->setAnimationByName(0, "04_idle", false);
+        };
+        anim = R().ih->setAnimationFromData(data, p);
+    }
+    item->xScale = item->yScale = 0.1;
+    if (eng::Engine::exists()) {
+        eng::TransitionParams t;
+        t.time = 400;
+        t.delay = 200;
+        t.props.xScale = 1.0;
+        t.props.yScale = 1.0;
+        eng::Engine::current().transitions().to(item, std::move(t));
+    }
+
+    auto name = tk::fontText(req.name, "res/fonts/bold_30.fnt", {1, 1, 1}, win.get());
+    name->x = -name->width() / 2;
+    name->y = top + 420;
+    auto desc = tk::fontText(req.description, "res/fonts/medium_25.fnt", {1, 1, 1}, win.get());
+    desc->x = -desc->width() / 2;
+    desc->y = top + 470;
+
+    auto btn = getButtonGround({.txt = text({req.view ? "back" : "claim"}),
+                                .font = "res/fonts/bold_30.fnt",
+                                .color = {1, 1, 1},
+                                .width = 240});
+    btn->set_color({40, 180, 60}, {20, 120, 30});
+    win->insert(btn);
+    btn->y = top + 565;
+    std::weak_ptr<wgt_new_artifact> self =
+        std::static_pointer_cast<wgt_new_artifact>(shared_from_this());
+    newButtonFromElement({.btn = btn, .onRelease = [self](const eng::TouchEvent&) {
+                              if (auto w = self.lock()) w->press();
+                          }});
+    (void)sheets;
+    win->xScale = win->yScale = sx;
+    return win;
+}
+
+void wgt_new_artifact::press() {
+    if (!open_ || !shown_) return;
+    double cx = 0, cy = 0;
+    if (item) {
+        const eng::Point c = item->localToContent(0, 0);
+        cx = c.x;
+        cy = c.y;
+    }
+    auto callback = shown_->callback;
+    closeWindow();  // "close", the display goes, the entry "new_artifact" is deleted
+    if (callback) callback(cx, cy);
+}
+
+void wgt_new_artifact::closed() {
+    if (anim) enterframe_remove(anim->update_animations.lock());
+    anim.reset();
+    item.reset();
+    shown_.reset();
+}
+
+}  // namespace ql

@@ -1,0 +1,239 @@
+#include "game/artifacts.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+
+#include "game/constdata.h"
+#include "game/globals.h"
+#include "game/loaderscreen.h"
+#include "game/stategrid.h"
+#include "support/field_fakes.h"
+#include "support/field_fixture.h"
+
+using nlohmann::json;
+using ql::artifacts;
+
+namespace {
+
+class Artifacts : public fieldtest::Field {
+protected:
+    Artifacts() {
+        reg.registry().constdata = std::make_shared<ql::constdata>();
+        auto common = ih->collectSheets("res.common", ql::loaderscreen::sources());
+        sheets = std::make_shared<ql::sheetList>(std::move(common));
+        field = eng::newGroup(&e.stage());
+        front = eng::newGroup(&e.stage());
+    }
+    ql::ArtifactsLinks links() {
+        ql::ArtifactsLinks l;
+        l.mission = [this](const json& r) { log.calls.push_back("mission " + r.value("id", "")); };
+        l.openIntro = [this](ql::NewArtifactRequest r) {
+            log.calls.push_back("intro " + r.item);
+            intro = std::move(r);
+        };
+        l.showArtifactButton = [this] { log.calls.push_back("show button"); };
+        l.showAlarm = [this] { log.calls.push_back("alarm"); };
+        l.showItem = [this](const std::string& ic) { log.calls.push_back("item " + ic); };
+        l.sideMenuTarget = [] { return std::optional<eng::Point>(eng::Point{40, 400}); };
+        l.random = [this](int lo, int hi) {
+            if (draws.empty()) return lo;
+            const int v = draws.front();
+            draws.pop_front();
+            return std::clamp(v, lo, hi);
+        };
+        return l;
+    }
+    void make() {
+        a = std::make_shared<artifacts>(links());
+        reg.registry().artifacts = a;
+        a->init({.sheets = sheets, .group = field, .group_int = front});
+    }
+    void counts(std::initializer_list<std::pair<const char*, int>> held) {
+        for (const auto& [id, n] : held) settings()["artifacts"]["elements"][id] = n;
+    }
+    int held(const std::string& id) { return a->count(id); }
+    void seconds(double s) {
+        for (int i = 0, n = int(s * 60); i < n; ++i) e.step(1000.0 / 60);
+    }
+    // A tap on a dropped element, as the engine delivers it.
+    void tap(const ql::droppedElementPtr& el) {
+        eng::TouchEvent t;
+        t.phase = eng::TouchPhase::Began;
+        el->dispatchTouch(t);
+        t.phase = eng::TouchPhase::Ended;
+        el->dispatchTouch(t);
+    }
+    const ql::ArtifactRecipe& recipe(const std::string& id) {
+        for (const auto& r : artifacts::views())
+            if (r.id == id) return r;
+        throw std::runtime_error("no recipe " + id);
+    }
+
+    testsupport::CallLog log;
+    std::deque<int> draws;
+    std::optional<ql::NewArtifactRequest> intro;
+    std::shared_ptr<artifacts> a;
+    std::shared_ptr<ql::sheetList> sheets;
+    eng::GroupPtr field, front;
+};
+
+}  // namespace
+
+TEST_F(Artifacts, InitCompletesAMissingOrPartialRecord) {
+    settings().erase("artifacts");
+    make();
+    const json& s = settings()["artifacts"];
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_EQ(s["elements"]["e" + std::to_string(i)], 0);
+        EXPECT_EQ(s["full_elements"]["e" + std::to_string(i)], 0);
+    }
+    EXPECT_EQ(a->first_close, "a2");
+    // A partial record keeps its counts; a damaged one starts afresh.
+    settings()["artifacts"] = {{"elements", {{"e3", 4}}}, {"art_complets", {{"a2", true}}}};
+    make();
+    EXPECT_EQ(held("e3"), 4);
+    EXPECT_EQ(held("e1"), 0);
+    EXPECT_EQ(a->first_close, "a3");
+    settings()["artifacts"] = "garbage";
+    make();
+    EXPECT_EQ(held("e3"), 0);
+}
+
+// A recipe whose elements are short is refused, and no count goes below zero.
+TEST_F(Artifacts, CompleteRefusesShortRecipesAndSpendsOnce) {
+    make();
+    counts({{"e3", 8}, {"e1", 4}});
+    EXPECT_FALSE(a->complete(recipe("a2")));
+    EXPECT_EQ(held("e3"), 8);
+    EXPECT_EQ(held("e1"), 4);
+    EXPECT_FALSE(a->isComplete("a2"));
+
+    counts({{"e1", 5}});
+    ASSERT_TRUE(a->complete(recipe("a2")));
+    EXPECT_EQ(held("e3"), 0);
+    EXPECT_EQ(held("e1"), 0);
+    EXPECT_TRUE(a->isComplete("a2"));
+    EXPECT_EQ(a->first_close, "a3");
+    // Crafted once: a second completion with enough elements spends nothing.
+    counts({{"e3", 8}, {"e1", 5}});
+    EXPECT_FALSE(a->complete(recipe("a2")));
+    EXPECT_EQ(held("e3"), 8);
+    for (const auto& el : artifacts::elements()) EXPECT_GE(held(el.id), 0);
+}
+
+TEST_F(Artifacts, CraftingAnotherRecipeLeavesTheSteeringInPlace) {
+    make();
+    counts({{"e7", 14}, {"e8", 10}, {"e3", 8}});
+    EXPECT_TRUE(a->check_collected_artifacts());
+    ASSERT_TRUE(a->complete(recipe("a4")));
+    EXPECT_EQ(a->first_close, "a2");
+    // The full counts are never spent.
+    EXPECT_EQ(settings()["artifacts"]["full_elements"]["e7"], 0);
+}
+
+// Which element a drop brings.
+TEST_F(Artifacts, DropsLeanTowardsTheFirstOpenRecipe) {
+    make();
+    // Before the introduction is closed: always e1.
+    draws = {3, 5};
+    EXPECT_EQ(a->random_element(), "e1");
+    settings()["artifacts"]["no_first"] = true;
+
+    struct Case {
+        std::vector<std::pair<const char*, int>> held;
+        std::deque<int> draws;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // a2 open with e1 short: a steered drop is e1.
+        {{{"e3", 8}, {"e1", 2}}, {1, 1}, "e1"},
+        {{{"e3", 8}, {"e1", 2}}, {2, 1}, "e1"},
+        // Both short: one of them, in receipt order.
+        {{{"e3", 0}, {"e1", 0}}, {1, 2}, "e1"},
+        {{{"e3", 0}, {"e1", 0}}, {1, 1}, "e3"},
+        // Covered but not crafted: one of the recipe's elements.
+        {{{"e3", 8}, {"e1", 5}}, {2, 2}, "e1"},
+        // The one-in-three draw: any of the nine.
+        {{{"e3", 8}, {"e1", 2}}, {3, 9}, "e9"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [id, n] : c.held) settings()["artifacts"]["elements"][id] = n;
+        draws = c.draws;
+        EXPECT_EQ(a->random_element(), c.expected);
+    }
+    // Every recipe crafted: uniform over all nine.
+    for (const auto& r : artifacts::views()) settings()["artifacts"]["art_complets"][r.id] = true;
+    a->set_first_close();
+    EXPECT_FALSE(a->first_close);
+    std::set<std::string> seen;
+    for (int k = 1; k <= 9; ++k) {
+        draws = {1, k};
+        seen.insert(a->random_element());
+    }
+    EXPECT_EQ(seen.size(), 9u);
+}
+
+TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
+    make();
+    auto first = a->fell_out_element(400, 700);
+    ASSERT_EQ(first->el->id, "e1");
+    ASSERT_EQ(a->dropped_elements.size(), 1u);
+    seconds(1);
+    tap(first);
+    EXPECT_EQ(log.count("intro art_shishko_big"), 1);
+    EXPECT_TRUE(a->dropped_elements.empty());
+    // It waits at 0.8 until the window's button.
+    EXPECT_DOUBLE_EQ(first->xScale, 0.8);
+    seconds(2);
+    EXPECT_EQ(held("e1"), 0);
+    ASSERT_TRUE(intro && intro->callback);
+    intro->callback(0, 0);
+    EXPECT_EQ(settings()["artifacts"]["no_first"], true);
+    EXPECT_EQ(log.count("show button"), 1);
+    seconds(1.5);
+    EXPECT_EQ(held("e1"), 1);
+    EXPECT_EQ(settings()["artifacts"]["full_elements"]["e1"], 1);
+    EXPECT_EQ(log.count("mission give_resource"), 1);
+    EXPECT_EQ(log.count("item art_shishko_small"), 1);
+    EXPECT_TRUE(first->removed());
+
+    // From now on a pick-up flies straight in; a second tap does nothing more.
+    draws = {3, 4};
+    auto next = a->fell_out_element(400, 700);
+    EXPECT_EQ(next->el->id, "e4");
+    tap(next);
+    tap(next);
+    seconds(1.5);
+    EXPECT_EQ(held("e4"), 1);
+    EXPECT_EQ(log.count("intro art_shishko_big"), 1);
+    // Elements added directly do not count for the mission.
+    a->append("e2", 3);
+    a->appendAllElements(2);
+    EXPECT_EQ(held("e2"), 5);
+    EXPECT_EQ(held("e9"), 2);
+    EXPECT_EQ(log.count("mission give_resource"), 2);
+}
+
+// A tree finished: elements left in the old slot fade out, then come back on a free cell.
+TEST_F(Artifacts, ElementsLeftBehindMoveToTheNewSlot) {
+    make();
+    auto l = links();
+    l.freePoint = [] { return std::optional<eng::Point>(eng::Point{1300, 650}); };
+    a->bind(l);
+    setTreeCount(3);
+    auto old = a->fell_out_element(500, 700);     // within the old slots
+    auto ahead = a->fell_out_element(1500, 700);  // further right: left alone
+    seconds(1);
+    setTreeCount(4);
+    a->hide_art();
+    seconds(1);
+    EXPECT_DOUBLE_EQ(old->alpha, 0);
+    EXPECT_DOUBLE_EQ(ahead->alpha, 1);
+    a->blink_art();
+    seconds(1);
+    EXPECT_DOUBLE_EQ(old->alpha, 1);
+    EXPECT_DOUBLE_EQ(old->x, 1300);
+    EXPECT_DOUBLE_EQ(ahead->x, 1500);
+}

@@ -1,0 +1,174 @@
+#include "game/src/forest_mining.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "game/globals.h"
+#include "game/imghelper_buttons.h"
+#include "game/loaderscreen.h"
+#include "support/field_fakes.h"
+#include "support/field_fixture.h"
+
+using nlohmann::json;
+using ql::forest_mining;
+
+namespace {
+
+class ForestFinds : public fieldtest::Field {
+protected:
+    ForestFinds() {
+        auto common = ih->collectSheets("res.common", ql::loaderscreen::sources());
+        sheets = std::make_shared<ql::sheetList>(std::move(common));
+        layer = eng::newGroup(&e.stage());
+    }
+    ql::ForestMiningLinks links() {
+        ql::ForestMiningLinks l;
+        l.now = [this] { return now; };
+        l.difficulty = [this] { return difficulty; };
+        l.random = [this](int lo, int hi) {
+            if (draws.empty()) return lo;
+            const int v = draws.front();
+            draws.pop_front();
+            return std::clamp(v, lo, hi);
+        };
+        l.flyRuby = [this](double, double, int n) {
+            log.calls.push_back("ruby " + std::to_string(n));
+        };
+        l.flySeed = [this](double, double, int n) {
+            log.calls.push_back("seed " + std::to_string(n));
+        };
+        l.flyCandy = [this](double, double) { log.calls.push_back("candy"); };
+        return l;
+    }
+    // A fresh module, as a scene start makes it.
+    void start() {
+        fm = std::make_shared<forest_mining>(links());
+        fm->init({.sheets = sheets, .group = layer.get()});
+    }
+    json& list() { return settings()["forest_mining"]["list"]; }
+    void houses(int n) {
+        settings()["buddy_house"] = json::array();
+        for (int i = 0; i < n; ++i) settings()["buddy_house"].push_back(json::object());
+    }
+
+    std::int64_t now = 1700000000;
+    int difficulty = 1;
+    std::deque<int> draws;
+    testsupport::CallLog log;
+    std::shared_ptr<forest_mining> fm;
+    std::shared_ptr<ql::sheetList> sheets;
+    eng::GroupPtr layer;
+};
+
+}  // namespace
+
+TEST_F(ForestFinds, EligibleSpotsFollowTreesAndHouses) {
+    struct Case {
+        int trees, houses, last;
+    };
+    for (const Case& c : {Case{12, 0, 2}, Case{11, 0, 1}, Case{20, 2, 7}, Case{3, 0, -7}}) {
+        setTreeCount(c.trees);
+        houses(c.houses);
+        EXPECT_EQ(forest_mining::lastSpot(), c.last) << c.trees << " trees, " << c.houses;
+    }
+    // tree_count 12: one spot, at x = 237.
+    setTreeCount(12);
+    houses(0);
+    start();
+    ASSERT_EQ(list().size(), 1u);
+    EXPECT_EQ(list()[0]["x"], 237);
+    // tree_count 11: nothing, and the clock of the last roll stays.
+    settings()["forest_mining"] = {{"time", 0}, {"list", json::array()}};
+    setTreeCount(11);
+    start();
+    EXPECT_TRUE(list().empty());
+    EXPECT_EQ(settings()["forest_mining"]["time"], 0);
+}
+
+TEST_F(ForestFinds, SpotChanceAndKindsFollowTheirThresholds) {
+    setTreeCount(15);  // spots 2..5
+    start();
+    struct Case {
+        int difficulty, roll;
+        bool find;
+    };
+    for (const Case& c : {Case{1, 99, true}, Case{1, 100, false}, Case{3, 49, true},
+                          Case{3, 50, false}, Case{6, 4, true}, Case{6, 5, false}}) {
+        difficulty = c.difficulty;
+        draws = {c.roll};
+        EXPECT_EQ(fm->spotRoll(), c.find) << c.difficulty << " " << c.roll;
+    }
+    draws = {3};
+    EXPECT_EQ(fm->getRandomElemnt(), "ruby");
+    draws = {4};
+    EXPECT_EQ(fm->getRandomElemnt(), "candy");
+}
+
+// Finds appear two hours apart, across a restart with time away.
+TEST_F(ForestFinds, RegenerationTwoHoursApartAcrossRestarts) {
+    setTreeCount(16);  // spots 2..6
+    start();
+    ASSERT_EQ(list().size(), 5u);
+    EXPECT_EQ(fm->list_icons.size(), 5u);
+    EXPECT_EQ(settings()["forest_mining"]["time"], now);
+    const json first = list();
+    // Tap one, then restart an hour later: the saved finds are drawn again, none rolled.
+    fm->tap(fm->list_icons[0]);
+    ASSERT_EQ(list().size(), 4u);
+    now += 3600;
+    start();
+    EXPECT_EQ(list().size(), 4u);
+    EXPECT_EQ(fm->list_icons.size(), 4u);
+    EXPECT_EQ(list()[0], first[1]);
+    // A resume exactly 2 h after the roll keeps them; past 2 h they are rolled again.
+    now = settings()["forest_mining"]["time"].get<std::int64_t>() + 7200;
+    fm->create();
+    EXPECT_EQ(list().size(), 4u);
+    now += 1;
+    draws = {1, 50, 3, 1, 50, 4, 1, 50, 4, 1, 50, 4, 1, 50, 4};  // roll, y, kind per spot
+    fm->create();
+    EXPECT_EQ(list().size(), 5u);
+    EXPECT_EQ(fm->list_icons.size(), 5u);
+    EXPECT_EQ(list()[0]["type"], "ruby");
+    EXPECT_EQ(settings()["forest_mining"]["time"], now);
+}
+
+TEST_F(ForestFinds, NewZoneNewHouseAndPayouts) {
+    setTreeCount(13);         // spots 2..3
+    draws = {100, 1, 50, 4};  // spot 2 empty, spot 3 a candy
+    start();
+    ASSERT_EQ(list().size(), 1u);
+    const double x = list()[0]["x"].get<double>();
+    // A grown tree adds one at the newest spot while fewer than the spots lie there.
+    setTreeCount(14);
+    draws = {1, 60, 3};
+    fm->updateIsNewZone();
+    ASSERT_EQ(list().size(), 2u);
+    EXPECT_EQ(list()[1]["x"], 257 * 3 - 20);
+    fm->updateIsNewZone();
+    fm->updateIsNewZone();
+    EXPECT_EQ(list().size(), 3u);
+    fm->updateIsNewZone();
+    EXPECT_EQ(list().size(), 3u);  // as many as the eligible spots
+    // A new house moves every find one spot left.
+    const double drawn = fm->list_icons[0]->x;
+    fm->updateNewHome();
+    EXPECT_EQ(list()[0]["x"], x - 257);
+    EXPECT_DOUBLE_EQ(fm->list_icons[0]->x, drawn - 257);
+
+    // An older save's seed find pays one seed; rubies pay two; a second tap pays nothing.
+    list()[2]["type"] = "seed";
+    start();
+    ASSERT_EQ(fm->list_icons.size(), 3u);
+    auto seed = fm->list_icons[2];
+    auto ruby = fm->list_icons[1];
+    auto candy = fm->list_icons[0];
+    fm->tap(seed);
+    fm->tap(ruby);
+    fm->tap(candy);
+    fm->tap(candy);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"seed 1", "ruby 2", "candy"}));
+    EXPECT_TRUE(list().empty());
+    EXPECT_TRUE(fm->list_icons.empty());
+}
