@@ -138,9 +138,12 @@ void touchbuddy::taplower(buddy& b, Touch& t) {
         t.dropDragBuddy.reset();
     }
     ctx.playSound("putall");
-    b.appendPokgroup();
+    // The drop targets read the release point through the layer the buddy hangs in while
+    // dragged: back in the scrolled meadow first, it would be off by the scroll.
     drag_control* dc = links_.dragControl ? links_.dragControl() : nullptr;
-    if (dc && dc->drop_drag(&b)) {
+    const bool taken = dc && dc->drop_drag(&b);
+    b.appendPokgroup();
+    if (taken) {
         ctx.vibrate("light");
         return;
     }

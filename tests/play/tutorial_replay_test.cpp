@@ -37,6 +37,8 @@ struct Replay {
     std::string script;
     int seconds;
     int expect;  // the step the settings must hold afterwards
+    // Further checks of the inventory it leaves.
+    std::function<void(const Json&)> after = nullptr;
 };
 
 Json buddyRecord(const char* color, int level) {
@@ -95,7 +97,9 @@ void playAll(const std::vector<Replay>& replays) {
         run.game = std::make_unique<Game>(
             run.docs, run.dir / "log.txt",
             std::vector<std::string>{"--clock", std::to_string(kClock), "--seconds",
-                                     std::to_string(r.seconds), "--script", script.string()});
+                                     std::to_string(r.seconds), "--script", script.string(),
+                                     // The last frame, to look at when a replay fails.
+                                     "--screenshot", (run.dir / "last.png").string()});
         ASSERT_TRUE(run.game->started()) << r.what;
         runs.push_back(std::move(run));
     }
@@ -105,13 +109,14 @@ void playAll(const std::vector<Replay>& replays) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << replays[i].what << "\n"
                                                                    << log;
         EXPECT_EQ(savedStep(runs[i].docs), replays[i].expect) << replays[i].what << "\n" << log;
+        if (replays[i].after) replays[i].after(decode(runs[i].docs / "dovevedid.json"));
     }
 }
 
 }  // namespace
 
-// Steps 0 to 3 played by touches, and step 6 entered with its goal already met: each reaches the
-// next step and saves it.
+// Steps 0 to 3 played by touches (step 2 both ways), and step 6 entered with its goal already met:
+// each reaches the next step and saves it.
 TEST(TutorialReplay, TheFirstStepsArePlayedToTheNextStep) {
     const Json owned = {{"value", true}};
     std::vector<Replay> replays;
@@ -136,6 +141,16 @@ TEST(TutorialReplay, TheFirstStepsArePlayedToTheNextStep) {
     // The first food unlocked already (with rubies, or before a restart): the step ends at once.
     replays.push_back({"step 2: the first food owned at entry", 2,
                        [owned](Json&, Json& inv) { inv["food_1"] = owned; }, "", 4, 3});
+    // The shop opened from its button and the first food unlocked with rubies instead.
+    {
+        Replay r{"step 2: the first food bought with rubies", 2, nullptr, "", 8, 3};
+        r.script = tap(4500, 139, 1040) + tap(6000, 537, 394);
+        r.after = [](const Json& inv) {
+            EXPECT_EQ(inv["rubies"]["value"], 2) << "5 of the 7 rubies paid";
+            EXPECT_EQ(inv["food_1"]["value"], true);
+        };
+        replays.push_back(r);
+    }
     // Food from the bottom strip until the buddy reaches level 10.
     {
         Replay r{"step 3: the buddy fed to level 10",
@@ -171,6 +186,54 @@ TEST(TutorialReplay, TheWaitingStepsKeepTheirStepAcrossAStart) {
                                s["buddys"] = Json::array({buddyRecord("orange", 10)});
                            },
                            "", 6, step});
+    }
+    playAll(replays);
+}
+
+// The later steps played by touches from their saves.
+TEST(TutorialReplay, TheLaterStepsArePlayedToTheNextStep) {
+    const Json owned = {{"value", true}};
+    std::vector<Replay> replays;
+    // The chest window a finished blocker left in the save: a chest picked, the window closed
+    // (its close button, or the dimmer should the button sit elsewhere).
+    {
+        Replay r{"step 10: the chest window", 10, nullptr, "", 10, 11};
+        r.prepare = [owned](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            s["buddys"] = Json::array({buddyRecord("orange", 10)});
+            s["showboxreward"] = true;
+        };
+        r.script = tap(5500, 388, 615) + tap(8000, 584, 268) + tap(8600, 720, 150);
+        replays.push_back(r);
+    }
+    // The grown buddy dragged, once it stands in the middle, onto the tree's foot, and the tree
+    // left to grow (three trees grown before: 40 s).
+    {
+        Replay r{"step 4: the tree grown", 4, nullptr, "", 60, 5};
+        r.script =
+            "6500 touch began 420 560\n6600 touch moved 400 580\n6700 touch moved 300 650\n"
+            "6800 touch moved 200 720\n6900 touch moved 140 760\n7000 touch ended 140 760\n" +
+            tap(10000, 384, 828);
+        r.prepare = [owned](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            s["buddys"] = Json::array({buddyRecord("orange", 10)});
+            s["layer"] = {{"tree_count", 3}};
+        };
+        replays.push_back(r);
+    }
+    // Two eggs bought from the eggs strip (the VIP bonus that opens meanwhile collected), each
+    // tapped until it hatches: three buddies.
+    {
+        Replay r{"step 5: two eggs hatched", 5, nullptr, "", 20, 6};
+        r.prepare = [owned](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            s["buddys"] = Json::array({buddyRecord("orange", 10)});
+        };
+        r.script =
+            tap(4500, 506, 1040) + tap(5500, 362, 920) + tap(6500, 362, 920) + tap(10000, 384, 828);
+        for (int i = 0; i < 7; ++i) r.script += tap(11000 + i * 400, 586, 530);
+        for (int i = 0; i < 7; ++i) r.script += tap(14000 + i * 400, 303, 870);
+        replays.push_back(r);
     }
     playAll(replays);
 }

@@ -20,6 +20,17 @@ public:
     int taken = 0;
 };
 
+// Reads the release point on screen as the tree does, through the buddy's layer.
+class ScreenTarget : public Target {
+public:
+    bool dropObject(buddy* b) override {
+        at = {b->group->x, b->group->y};
+        if (auto* parent = b->group->parent()) at = parent->localToContent(at.x, at.y);
+        return Target::dropObject(b);
+    }
+    eng::Point at;
+};
+
 class TouchBuddy : public buddytest::Buddies {
 protected:
     buddyPtr one() {
@@ -89,6 +100,24 @@ TEST_F(TouchBuddy, ADropOnATargetThatWentLandsOnTheGrid) {
     touch(*b, eng::TouchPhase::Ended, 200, 400);
     EXPECT_EQ(live->taken, 1);
     EXPECT_EQ(vibrations.back(), "light");
+}
+
+// The meadow is scrolled; the target must see the point under the finger, not one off by the
+// scroll.
+TEST_F(TouchBuddy, ADropTargetSeesTheReleasePointOnScreen) {
+    auto b = one();
+    auto target = std::make_shared<ScreenTarget>();
+    dc.append_drag_obj(target);
+    touch(*b, eng::TouchPhase::Began, 200, 400);
+    waitMs(520);
+    ASSERT_EQ(b->state, "fly");
+    touch(*b, eng::TouchPhase::Moved, 150, 700);
+    frames(1);
+    touch(*b, eng::TouchPhase::Ended, 150, 700);
+    ASSERT_EQ(target->taken, 1);
+    EXPECT_DOUBLE_EQ(target->at.x, 150);
+    EXPECT_DOUBLE_EQ(target->at.y, 700);
+    EXPECT_EQ(b->group->parent(), pok_group.get()) << "back in the meadow afterwards";
 }
 
 }  // namespace
