@@ -844,8 +844,11 @@ void controltutorial::finishTutorial() {
     call(links_.showDaily);
     std::weak_ptr<controltutorial> weak = weak_from_this();
     if (tutorial) {
-        auto view = tutorial;
-        tutorial->text("10", 10000, [weak, view] {
+        // Weak: the view keeps this end action, so a strong capture would keep the view alive.
+        std::weak_ptr<tutorialView> weakView = tutorial;
+        tutorial->text("10", 10000, [weak, weakView] {
+            auto view = weakView.lock();
+            if (!view) return;
             view->endAdvise();
             view->dropHelpButton();
             if (auto me = weak.lock(); me && me->tutorial == view) me->tutorial.reset();
