@@ -693,7 +693,14 @@ void controltutorial::dismantleMiniBlockage(int stage) {
             call(links_.hideButtons);
             call(links_.onlyFoodTab);
             const auto mini = links_.miniBlocker ? links_.miniBlocker() : std::nullopt;
-            if (!mini || mini->destroying) {
+            if (!mini) {
+                // Nothing left to dismantle: waiting at the drum would hold the tutorial here for
+                // good, so the step ends as if the blocker were cleared.
+                eng::log("tutorial: no mini blocker stands at step 7; the step ends");
+                dismantleMiniBlockage(5);
+                return;
+            }
+            if (mini->destroying) {
                 dismantleMiniBlockage(2);
                 return;
             }

@@ -42,6 +42,7 @@
 #include "game/treebeets_sun.h"
 #include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
+#include "game/views/yasli_wiring.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_new_artifact.h"
@@ -49,11 +50,31 @@
 
 namespace ql {
 
-// The tree, its rewards and the field scrolling (yasli_wiring_tree.cpp).
-void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone);
-// The tutorial's steps of the build and its neighbours (yasli_wiring_tutorial.cpp).
-void wireTutorial(yasliLinks& links, const std::shared_ptr<std::shared_ptr<box>>& giftBox);
-TreeLooks wiredTreeLooks();
+void spendSkipTime() {
+    if (R().controlslots)
+        R().controlslots->call("use_booster", {{"product", "skip_time"}, {"count", 1}});
+}
+
+void openSkipTimeShop() {
+    if (!R().watchdog) return;
+    R().watchdog->appendStart({"shop", [] {
+                                   auto shop = R().controlwidget
+                                                   ? R().controlwidget->get<wgt_shop>("store")
+                                                   : nullptr;
+                                   if (!shop) {
+                                       if (R().watchdog) R().watchdog->delete_("shop");
+                                       return;
+                                   }
+                                   int row = 1;
+                                   if (R().constdata)
+                                       for (size_t i = 0; i < R().constdata->booster.size(); ++i)
+                                           if (R().constdata->booster[i].name == "skip_time")
+                                               row = int(i) + 1;
+                                   shop->showWidget(4);
+                                   shop->show(std::nullopt);
+                                   shop->boosterAction("moveNumber", row);
+                               }});
+}
 
 namespace {
 
@@ -155,30 +176,8 @@ void wireCollections(yasliLinks& links) {
                                          .group = field.lock(),
                                          .sortarray = boxes.lock()});
             };
-            l.useSkipTime = [] {
-                if (R().controlslots)
-                    R().controlslots->call("use_booster", {{"product", "skip_time"}, {"count", 1}});
-            };
-            l.openShopSkipTime = [] {
-                if (!R().watchdog) return;
-                R().watchdog->appendStart(
-                    {"shop", [] {
-                         auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store")
-                                                       : nullptr;
-                         if (!shop) {
-                             if (R().watchdog) R().watchdog->delete_("shop");
-                             return;
-                         }
-                         int row = 1;
-                         if (R().constdata)
-                             for (size_t i = 0; i < R().constdata->booster.size(); ++i)
-                                 if (R().constdata->booster[i].name == "skip_time")
-                                     row = int(i) + 1;
-                         shop->showWidget(4);
-                         shop->show(std::nullopt);
-                         shop->boosterAction("moveNumber", row);
-                     }});
-            };
+            l.useSkipTime = spendSkipTime;
+            l.openShopSkipTime = openSkipTimeShop;
             mb->bind(std::move(l));
             auto [add, remove] = sorter(s);
             mb->init({.group = s.pok_group,

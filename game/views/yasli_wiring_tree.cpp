@@ -28,6 +28,7 @@
 #include "game/treebeets_sun.h"
 #include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
+#include "game/views/yasli_wiring.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 
@@ -140,6 +141,8 @@ TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
         eng::Engine::current().transitions().to(cloth, t);
     };
     l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
+    l.useSkipTime = spendSkipTime;
+    l.showSkipTimeShop = openSkipTimeShop;
     l.updateIsNewZone = [] {
         if (R().forest_mining) R().forest_mining->updateIsNewZone();
         // Elements left in the old slot fade out, then come back on the new one.

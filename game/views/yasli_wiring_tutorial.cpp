@@ -29,6 +29,7 @@
 #include "game/tutorial.h"
 #include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
+#include "game/views/yasli_wiring.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
@@ -238,7 +239,8 @@ TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox
     };
     l.text = [](const std::string& table, const std::string& key) {
         if (!R().constdata) return key;
-        return table.empty() ? R().constdata->getText({key}) : R().constdata->getText({table, key});
+        // A row's texts are per language first, then per part ("skip_time" → "en" → "header").
+        return table.empty() ? R().constdata->getText({key}) : R().constdata->getText({table}, key);
     };
     l.boxVisible = [giftBox] { return *giftBox && (*giftBox)->isVisible; };
     l.boxCountdown = [giftBox](double s) {

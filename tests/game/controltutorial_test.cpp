@@ -201,6 +201,7 @@ TEST_F(Tutorial, StepFiveAsksForThreeBuddies) {
 TEST_F(Tutorial, StepSixLeadsToTheGiftBoxWhenShortAndEndsWithEveryBuddyGrown) {
     w.candies = 300;
     w.buddies = {buddyAt(0, 10), buddyAt(1, 4)};
+    w.mini = ql::TutorialMiniBlocker{};  // what step 7 then waits at
     auto t = at(6);
     EXPECT_EQ(w.count("countdown 1"), 1);
     t->event({{"type", "out_food"}});
@@ -257,6 +258,24 @@ TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
     EXPECT_TRUE(has("showSideButtons"));
     EXPECT_TRUE(has("allTabsExceptCloth"));
     EXPECT_EQ(w.view->texts.back(), "9.0") << "step 8 entered with the tree growing";
+}
+
+// Step 7 entered while its blocker is being dismantled waits at the drum for the finish; with no
+// blocker standing at all it ends at once, boosters granted, instead of waiting for good.
+TEST_F(Tutorial, StepSevenWithoutAStandingBlocker) {
+    w.buddies = {buddyAt(0, 10)};
+    w.mini = ql::TutorialMiniBlocker{.destroying = true};
+    auto t = at(7);
+    EXPECT_EQ(w.view->texts.back(), "7.1");
+    EXPECT_EQ(w.step(), 7);
+    t->event({{"type", "finish_parse"}});
+    EXPECT_EQ(w.step(), 8);
+
+    w.mini.reset();
+    w.inventory.erase("skip_time");
+    t = at(7);
+    EXPECT_EQ(w.step(), 8);
+    EXPECT_EQ(w.inventory["skip_time"], 3);
 }
 
 // Steps 8 and 9 short of candies: a burst of reports queues one window and grants one ticket;

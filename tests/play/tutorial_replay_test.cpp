@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "engine/io/json.h"
@@ -30,6 +32,29 @@ std::string tap(int at, int x, int y) {
            std::to_string(y) + "\n";
 }
 
+// A drag: pressed at `from`, held `holdMs` (a buddy lifts after a hold or a long first move),
+// then moved to `to` in four steps 100 ms apart and released.
+std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to, int holdMs = 0) {
+    auto line = [](int t, const char* what, int x, int y) {
+        return std::to_string(t) + " touch " + what + " " + std::to_string(x) + " " +
+               std::to_string(y) + "\n";
+    };
+    std::string out = line(at, "began", from.first, from.second);
+    int t = at + holdMs;
+    for (int i = 1; i <= 4; ++i) {
+        t += 100;
+        out += line(t, "moved", from.first + (to.first - from.first) * i / 4,
+                    from.second + (to.second - from.second) * i / 4);
+    }
+    return out + line(t + 100, "ended", to.first, to.second);
+}
+
+// What a run leaves: its save files and its log.
+struct Outcome {
+    Json inventory, settings;
+    std::string log;
+};
+
 struct Replay {
     const char* what;
     int step;                                   // the saved step
@@ -37,12 +62,44 @@ struct Replay {
     std::string script;
     int seconds;
     int expect;  // the step the settings must hold afterwards
-    // Further checks of the inventory it leaves.
-    std::function<void(const Json&)> after = nullptr;
+    // Further checks of what it leaves.
+    std::function<void(const Outcome&)> after = nullptr;
 };
+
+// The window queue's entries at the run's last heartbeat (its log line every 2000 ms: the count
+// with a colon, then one line per entry; "0" when empty).
+std::vector<std::string> lastQueue(const std::string& log) {
+    std::vector<std::string> entries;
+    std::istringstream in(log);
+    std::string line;
+    int left = 0;
+    while (std::getline(in, line)) {
+        if (line == "0") {
+            entries.clear();
+            left = 0;
+        } else if (!line.empty() && line.back() == ':' &&
+                   line.find_first_not_of("0123456789") == line.size() - 1) {
+            entries.clear();
+            left = std::stoi(line);
+        } else if (left > 0) {
+            entries.push_back(line);
+            --left;
+        }
+    }
+    return entries;
+}
 
 Json buddyRecord(const char* color, int level) {
     return {{"color", color}, {"level", level}, {"current_exp", 0}};
+}
+
+// The mini blocker that the strip of the fourth tree places, two spots past the tree, while the
+// tutorial runs: one orange buddy asked for, its bubble hidden until step 7 shows it.
+Json firstMiniBlocker() {
+    return {{"quest", Json::array({{{"color", "orange"}}})},
+            {"number", 1},
+            {"pos", 7},
+            {"additional", {"all_buddy_10", "no_bubble"}}};
 }
 
 // The documents folder of a player at `step`: the intro seen, some candies, one buddy.
@@ -56,6 +113,7 @@ std::filesystem::path prepare(const std::filesystem::path& dir, const Replay& r)
         {"candys", {{"value", "5000"}}}, {"rubies", {{"value", 7}}}, {"egg_1a", {{"value", true}}}};
     Json settings = {
         {"start_count", 5},
+        {"score", 0},
         {"training",
          {{"trainComplete", false}, {"numberTrain", r.step}, {"zeroTree", {true, true, true}}}},
         {"eggs", Json::array()},
@@ -109,7 +167,11 @@ void playAll(const std::vector<Replay>& replays) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << replays[i].what << "\n"
                                                                    << log;
         EXPECT_EQ(savedStep(runs[i].docs), replays[i].expect) << replays[i].what << "\n" << log;
-        if (replays[i].after) replays[i].after(decode(runs[i].docs / "dovevedid.json"));
+        // Every text the steps show is in the text table.
+        EXPECT_EQ(log.find("constdata: no text"), std::string::npos) << replays[i].what;
+        if (replays[i].after)
+            replays[i].after({decode(runs[i].docs / "dovevedid.json"),
+                              decode(runs[i].docs / "settings.json"), log});
     }
 }
 
@@ -145,9 +207,9 @@ TEST(TutorialReplay, TheFirstStepsArePlayedToTheNextStep) {
     {
         Replay r{"step 2: the first food bought with rubies", 2, nullptr, "", 8, 3};
         r.script = tap(4500, 139, 1040) + tap(6000, 537, 394);
-        r.after = [](const Json& inv) {
-            EXPECT_EQ(inv["rubies"]["value"], 2) << "5 of the 7 rubies paid";
-            EXPECT_EQ(inv["food_1"]["value"], true);
+        r.after = [](const Outcome& o) {
+            EXPECT_EQ(o.inventory["rubies"]["value"], 2) << "5 of the 7 rubies paid";
+            EXPECT_EQ(o.inventory["food_1"]["value"], true);
         };
         replays.push_back(r);
     }
@@ -163,23 +225,27 @@ TEST(TutorialReplay, TheFirstStepsArePlayedToTheNextStep) {
             r.script += tap(2000 + i * 4000, 261, 1040) + tap(2800 + i * 4000, 409, 930);
         replays.push_back(r);
     }
-    // Every buddy at level 10 and candies to spare: the step is done on entry.
+    // Every buddy at level 10 and candies to spare: the step is done on entry, and step 7 waits
+    // at the mini blocker the fourth tree's strip placed.
     replays.push_back({"step 6: every buddy already grown", 6,
                        [](Json& s, Json&) {
                            s["buddys"] =
                                Json::array({buddyRecord("orange", 10), buddyRecord("orange", 10),
                                             buddyRecord("orange", 10)});
+                           s["layer"] = {{"tree_count", 4}};
+                           s["miniblock"] = Json::array({firstMiniBlocker()});
                        },
                        "", 8, 7});
     playAll(replays);
 }
 
 // The later steps wait for the game's own reports; started from their saves they enter stage 1
-// and keep their step, and step 10 waits for the chest window without failing.
+// and keep their step (step 9 with no big blocker standing too), and step 10 waits for the chest
+// window without failing.
 TEST(TutorialReplay, TheWaitingStepsKeepTheirStepAcrossAStart) {
     std::vector<Replay> replays;
     const Json owned = {{"value", true}};
-    for (int step : {4, 5, 7, 8, 9, 10}) {
+    for (int step : {4, 5, 8, 9, 10}) {
         replays.push_back({"a start at a waiting step", step,
                            [owned](Json& s, Json& inv) {
                                inv["food_1"] = owned;
@@ -233,6 +299,100 @@ TEST(TutorialReplay, TheLaterStepsArePlayedToTheNextStep) {
             tap(4500, 506, 1040) + tap(5500, 362, 920) + tap(6500, 362, 920) + tap(10000, 384, 828);
         for (int i = 0; i < 7; ++i) r.script += tap(11000 + i * 400, 586, 530);
         for (int i = 0; i < 7; ++i) r.script += tap(14000 + i * 400, 303, 870);
+        replays.push_back(r);
+    }
+    playAll(replays);
+}
+
+// The blocker steps played by touches from their saves, as the game leaves them: step 7 with the
+// mini blocker the fourth tree's strip placed, step 8 after it, step 9 with the big blocker that
+// the sixth tree brought, still in its fog. Each run first collects the VIP bonus that opens some
+// seconds in.
+TEST(TutorialReplay, TheBlockerStepsArePlayedToTheNextStep) {
+    const Json owned = {{"value", true}};
+    const std::string vipCollect = tap(10000, 384, 828);
+    auto grownCrew = [](Json& s) {
+        s["buddys"] = Json::array(
+            {buddyRecord("orange", 10), buddyRecord("orange", 10), buddyRecord("orange", 10)});
+    };
+    std::vector<Replay> replays;
+    // The buddy dragged onto the mini blocker, the drum played while it works, the bonus claimed.
+    {
+        Replay r{"step 7: the first mini blocker dismantled", 7, nullptr, "", 32, 8};
+        r.prepare = [owned](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            s["buddys"] = Json::array({buddyRecord("orange", 10)});
+            s["layer"] = {{"tree_count", 4}};
+            s["miniblock"] = Json::array({firstMiniBlocker()});
+        };
+        r.script = vipCollect + drag(11500, {297, 570}, {610, 735});
+        for (int i = 0; i < 20; ++i) r.script += tap(13000 + i * 300, 640, 960);
+        r.script += tap(24000, 384, 807);
+        r.after = [](const Outcome& o) {
+            EXPECT_EQ(o.inventory["skip_time"]["value"], 3) << "three skip-time boosters";
+            EXPECT_TRUE(o.settings["miniblock"].empty()) << "the blocker is gone";
+            EXPECT_TRUE(lastQueue(o.log).empty()) << "the bonus window was claimed";
+        };
+        replays.push_back(r);
+    }
+    // No mini blocker standing (its record lost): the step ends rather than waiting at the drum.
+    replays.push_back({"step 7: no mini blocker stands", 7,
+                       [owned](Json& s, Json& inv) {
+                           inv["food_1"] = owned;
+                           s["buddys"] = Json::array({buddyRecord("orange", 10)});
+                           s["layer"] = {{"tree_count", 4}};
+                       },
+                       vipCollect, 14, 8});
+    // A grown buddy held and dragged onto the tree's foot, then the booster under the tree's timer
+    // tapped: the tree finishes at once and one of the three boosters is spent.
+    {
+        Replay r{"step 8: the second tree grown with the skip-time booster", 8, nullptr, "", 30, 9};
+        r.prepare = [owned, grownCrew](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            inv["skip_time"] = {{"value", 3}};
+            grownCrew(s);
+            s["layer"] = {{"tree_count", 4}};
+        };
+        r.script = vipCollect + drag(12500, {190, 815}, {140, 680}, 600) + tap(19500, 140, 690);
+        r.after = [](const Outcome& o) {
+            EXPECT_EQ(o.inventory["skip_time"]["value"], 2) << "the booster is spent";
+            EXPECT_EQ(o.settings["layer"]["tree_count"], 5);
+        };
+        replays.push_back(r);
+    }
+    // The same tap with no booster left opens the shop instead, and the tree grows on.
+    {
+        Replay r{"step 8: no booster left", 8, nullptr, "", 24, 8};
+        r.prepare = [owned, grownCrew](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            grownCrew(s);
+            s["layer"] = {{"tree_count", 4}};
+        };
+        r.script = vipCollect + drag(12500, {190, 815}, {140, 680}, 600) + tap(19500, 140, 690);
+        r.after = [](const Outcome& o) {
+            EXPECT_EQ(lastQueue(o.log), std::vector<std::string>{"shop"});
+        };
+        replays.push_back(r);
+    }
+    // The sun tree paid for in candies to lift the fog, then the drum played and every runner that
+    // got stuck in the bush pulled off until both lines are down.
+    {
+        Replay r{"step 9: the first big blocker cleared", 9, nullptr, "", 130, 10};
+        r.prepare = [owned, grownCrew](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            grownCrew(s);
+            s["layer"] = {{"tree_count", 6}};
+            s["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
+        };
+        r.script = vipCollect + tap(11000, 295, 497);
+        for (int i = 0; i < 170; ++i) {
+            const int t = 20000 + i * 600;
+            r.script += tap(t, 640, 960) + tap(t + 200, 700, 420) + tap(t + 400, 700, 620);
+        }
+        r.after = [](const Outcome& o) {
+            EXPECT_FALSE(o.settings.contains("blocker")) << "the blocker is cleared";
+            EXPECT_EQ(o.settings["showboxreward"], true) << "its chest waits for step 10";
+        };
         replays.push_back(r);
     }
     playAll(replays);
