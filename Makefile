@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := $(shell grep -v '^\#' deps/debian-packages.txt)
 
-.PHONY: deps configure build run test asan bench format format-check lint lint-changed clean
+.PHONY: deps configure build run test asan bench format format-check lint lint-changed lint-sources clean
 
 # Installs only what is missing, so a ready machine pays nothing.
 deps:
@@ -47,12 +47,16 @@ format-check: deps
 	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # The engine's layers and clang-tidy (.clang-tidy at the root) over the whole tree; lint-changed
-# only over the sources changed since the merge base with main.
+# only over the sources changed since the merge base with main; lint-sources over every source
+# outside tests/ (what CI runs).
 lint: configure
 	tools/lint.sh $(BUILD) $(JOBS)
 
 lint-changed: configure
 	tools/lint.sh $(BUILD) $(JOBS) --changed
+
+lint-sources: configure
+	tools/lint.sh $(BUILD) $(JOBS) --sources
 
 clean:
 	rm -rf build build-asan

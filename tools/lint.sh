@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The static checks: the engine's layers (tools/check-layers.sh), then clang-tidy with the root
-# .clang-tidy over every source in the build's compile_commands.json, or with --changed only over
-# the sources changed since the merge base with main. Fails on any finding.
-# Usage: tools/lint.sh BUILD_DIR JOBS [--changed]
+# .clang-tidy over every source in the build's compile_commands.json; with --changed only over
+# the sources changed since the merge base with main, with --sources over every source outside
+# tests/ (what CI runs: the test programs are half the sources and half the time). Fails on any
+# finding.
+# Usage: tools/lint.sh BUILD_DIR JOBS [--changed|--sources]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build} jobs=${2:-$(nproc)} mode=${3:-}
@@ -25,6 +27,13 @@ if [ "$mode" = --changed ]; then
     fi
     # run-clang-tidy takes regular expressions; these are plain paths, anchored at the end.
     for i in "${!files[@]}"; do files[$i]="/$(printf '%s' "${files[$i]}" | sed 's/[.[\*^$()+?{|]/\\&/g')\$"; done
+elif [ "$mode" = --sources ]; then
+    # The top folders of the sources, anchored at the checkout (a regular expression).
+    root=$(pwd | sed 's/[.[\*^$()+?{|]/\\&/g')
+    files=("^$root/(app|bench|engine|game|tools)/")
+elif [ -n "$mode" ]; then
+    echo "lint: unknown option $mode" >&2
+    exit 2
 fi
 
 # run-clang-tidy prints each command and clang-tidy's counts of suppressed warnings; keep only
