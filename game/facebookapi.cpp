@@ -147,6 +147,9 @@ SocialLinks socialLinksFromRegistry() {
     l.showChestReward = [] {
         if (R().controlwidget) R().controlwidget->open("rewardfb", {{"id", "rewardfb"}});
     };
+    l.showPrompt = [](const std::string& id) {
+        if (R().controlwidget) R().controlwidget->open(id);
+    };
     l.showLoginError = [] {
         auto& reg = R().controlwidget;
         if (!reg || !reg->module("facebook")) return false;
@@ -217,20 +220,29 @@ bool facebookapi::checkPermission(const std::vector<std::string>& list, const st
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-void facebookapi::init() {
+void facebookapi::init(bool tutorial) {
     auto* s = sdk();
     if (!s) {
         eng::log("facebook: init before the client is connected");
         return;
     }
     std::weak_ptr<int> alive = alive_;
-    s->init([this, alive](const eng::SocialEvent& e) {
+    s->init([this, alive, tutorial](const eng::SocialEvent& e) {
         if (alive.expired() || e.type != eng::SocialEvent::Initialised) return;
         const eng::Json* st = social_.settings ? social_.settings() : nullptr;
-        if (st && eng::getNumber(*st, "start_count").value_or(0) == 1) sdk()->publishInstall();
-        after(2000, [this] {
+        const long long starts =
+            st ? static_cast<long long>(eng::getNumber(*st, "start_count").value_or(0)) : 0;
+        if (starts == 1) sdk()->publishInstall();
+        after(2000, [this, tutorial, starts] {
             token = sdk()->accessToken();
-            if (!token) return;
+            if (!token) {
+                if (tutorial && timertimeInit > 0 && starts % 2 == 0)
+                    loginPrompt_ = after(timertimeInit, [this] {
+                        loginPrompt_.reset();
+                        queuePrompt("loginFB");
+                    });
+                return;
+            }
             for (size_t i = permission.size(); i-- > 0;)
                 if (checkPermission(token->permissions, permission[i]))
                     permission.erase(permission.begin() + static_cast<long>(i));
@@ -238,8 +250,21 @@ void facebookapi::init() {
                 login();
                 return;
             }
+            if (tutorial && starts % 3 == 1)
+                timerInvate_ = after(kInvitePromptMs, [this] {
+                    timerInvate_.reset();
+                    queuePrompt("invated_FB");
+                });
             updateDateFriend();
         });
+    });
+}
+
+void facebookapi::queuePrompt(const std::string& id) {
+    if (!social_.appendEnd) return;
+    std::weak_ptr<int> alive = alive_;
+    social_.appendEnd(id, [this, alive, id] {
+        if (!alive.expired() && social_.showPrompt) social_.showPrompt(id);
     });
 }
 

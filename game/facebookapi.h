@@ -72,6 +72,8 @@ struct SocialLinks {
     std::function<void()> showChestReward;
     // The login-error window's opener; false when no such window is in the build.
     std::function<bool()> showLoginError;
+    // The prompts' window ("loginFB", "invated_FB") opened from their queue entries.
+    std::function<void(const std::string& id)> showPrompt;
     std::function<void(double)> addRubies;
     std::function<void(const std::string& name, const eng::Json& params)> analytics;
     std::function<bool()> firstLoginDone;  // `firstLogInFB` of the run
@@ -108,7 +110,11 @@ public:
     bool connected() const { return engine_ != nullptr; }
 
     // Starts the SDK; 2000 ms after it is initialised, reads the token and refreshes the friends.
-    void init();
+    // With `tutorial` set, that check also arms the prompts: without a token, on even start
+    // counts, the login prompt "loginFB" after `timertimeInit` ms (when set); with a full token,
+    // on start counts of 1 modulo 3, the invitation prompt "invated_FB" after 150000 ms.
+    void init(bool tutorial = false);
+    static constexpr double kInvitePromptMs = 150000;
     void login(std::function<void()> onOk = nullptr, std::function<void()> onFail = nullptr);
     void invated();
     // Shares `url`; `close` runs once, after the dialog's reply. Without a token it waits a
@@ -146,6 +152,8 @@ public:
     eng::Json playerState() const;
 
 private:
+    // Queues a prompt window at the end of the window queue.
+    void queuePrompt(const std::string& id);
     struct Share {
         std::string url;
         std::function<void()> close;

@@ -406,3 +406,62 @@ TEST(SocialClientStart, InitReadsTheKeptTokenTwoSecondsAfterTheSdkStarts) {
         EXPECT_EQ(static_cast<size_t>(asks), c.scoreAsks);
     }
 }
+
+// The tutorial flag arms the prompts at the token check: without a token on even start counts the
+// login prompt after the set delay (a login meanwhile cancels it), with a full token on start
+// counts of 1 modulo 3 the invitation prompt after 150 s; without the flag, or on other counts,
+// none.
+TEST(SocialClientStart, TheTutorialFlagArmsTheLoginAndInvitationPrompts) {
+    eng::ScopedLogCapture quiet;
+    struct Case {
+        bool flag, token;
+        int starts;
+        bool loginMeanwhile;
+        std::vector<std::string> queued;
+    };
+    const std::vector<Case> cases = {
+        {true, false, 2, false, {"loginFB"}},
+        {true, false, 3, false, {}},
+        {false, false, 2, false, {}},
+        {true, false, 4, true, {}},
+        {true, true, 4, false, {"invated_FB"}},
+        {true, true, 3, false, {}},
+        {false, true, 4, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "flag " << c.flag << ", token " << c.token << ", start " << c.starts);
+        eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
+        ql::facebookapi client{ql::RelayLinks{}};
+        ql::SocialLinks l;
+        Json s = {{"start_count", c.starts}};
+        std::vector<std::string> queued, shown;
+        l.settings = [&] { return &s; };
+        l.reachable = [] { return true; };
+        l.timer_add = [&](double ms, std::function<void()> fn) {
+            return engine.timers().performWithDelay(
+                ms, [fn = std::move(fn)](eng::TimerEvent&) { fn(); });
+        };
+        l.timer_remove = [&](const eng::TimerPtr& t) { engine.timers().cancel(t); };
+        l.scoreUpdate = [](const std::vector<std::string>&, auto) {};
+        l.appendEnd = [&](const std::string& id, const std::function<void()>& opener) {
+            queued.push_back(id);
+            opener();
+        };
+        l.showPrompt = [&](const std::string& id) { shown.push_back(id); };
+        client.connect(engine, {}, std::move(l));
+        auto& sdkHere = *engine.device().scriptedSocial();
+        if (c.token) sdkHere.token = eng::SocialToken{"100000000000009", {"user_friends"}};
+        client.permission = {"user_friends"};
+        client.timertimeInit = 360000;
+        client.init(c.flag);
+        engine.runFor(2100);
+        if (c.loginMeanwhile) client.login();
+        // Just short of each delay nothing is queued yet.
+        engine.runFor(c.token ? 149000 : 359000);
+        EXPECT_TRUE(queued.empty());
+        engine.runFor(2000);
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(shown, c.queued);
+    }
+}
