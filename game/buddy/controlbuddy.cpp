@@ -289,6 +289,20 @@ void controlbuddy::setLiveBuddy(const buddyPtr& b) {
 
 // ---------------------------------------------------------------- decorative buddies
 
+TreeBuddyParams treeBuddyParams(const nlohmann::json& record) {
+    TreeBuddyParams p;
+    if (!record.is_object()) return p;
+    p.type = eng::getString(record, "type").value_or("");
+    p.level = clampLevel(eng::getNumber(record, "level").value_or(10));
+    if (const eng::Json* dress = eng::getObject(record, "dress")) {
+        for (const char* slot : {"glasses", "hat_1", "hat_2"}) {
+            auto v = eng::getString(*dress, slot);
+            if (v && !v->empty()) *p.dress.slot(slot) = *v;
+        }
+    }
+    return p;
+}
+
 decorBuddyPtr controlbuddy::createTreeBuddy(const TreeBuddyParams& params) {
     const PokType* row = ctx_.catalogue().findPokType(params.type);
     if (!row) {

@@ -53,6 +53,10 @@ struct TreeBuddyParams {
     BuddyDress dress;
 };
 
+// The look of a grown tree's buddy from its record in the settings ({type, level, dress}), as
+// the forest and the world map draw it; empty cloth slots stay bare.
+TreeBuddyParams treeBuddyParams(const nlohmann::json& record);
+
 class controlbuddy {
 public:
     // The speed divisor never falls below this, however fast the drum is beaten.

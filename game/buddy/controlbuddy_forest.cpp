@@ -4,29 +4,13 @@
 
 namespace ql {
 
-namespace {
-
-std::optional<std::string> clothOf(const eng::Json& dress, const char* slot) {
-    auto v = eng::getString(dress, slot);
-    return v && !v->empty() ? v : std::nullopt;
-}
-
-}  // namespace
-
 ForestBuddies forestBuddies(const std::shared_ptr<controlbuddy>& manager) {
     std::weak_ptr<controlbuddy> weak = manager;
     ForestBuddies b;
     b.createTreeBuddy = [weak](const nlohmann::json& record) -> TreeBuddyPtr {
         auto m = weak.lock();
         if (!m || !record.is_object()) return nullptr;
-        TreeBuddyParams p;
-        p.type = eng::getString(record, "type").value_or("");
-        p.level = clampLevel(eng::getNumber(record, "level").value_or(10));
-        if (const eng::Json* dress = eng::getObject(record, "dress")) {
-            p.dress.glasses = clothOf(*dress, "glasses");
-            p.dress.hat_1 = clothOf(*dress, "hat_1");
-        }
-        auto look = m->createTreeBuddy(p);
+        auto look = m->createTreeBuddy(treeBuddyParams(record));
         return look ? std::make_shared<LookTreeBuddy>(look) : nullptr;
     };
     b.removeTreeBuddy = [weak](const TreeBuddyPtr& buddy) {

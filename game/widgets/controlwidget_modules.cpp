@@ -105,16 +105,7 @@ std::shared_ptr<widgetModule> mapWindow() {
     links.createTreeBuddy = [](const eng::Json& record, eng::Group& parent) -> eng::ObjectPtr {
         auto& manager = R().controlbuddy;
         if (!manager || !record.is_object()) return nullptr;
-        TreeBuddyParams p;
-        p.type = eng::getString(record, "type").value_or("");
-        p.level = clampLevel(eng::getNumber(record, "level").value_or(10));
-        if (const eng::Json* dress = eng::getObject(record, "dress")) {
-            for (const char* slot : {"glasses", "hat_1", "hat_2"}) {
-                auto v = eng::getString(*dress, slot);
-                if (v && !v->empty()) *p.dress.slot(slot) = *v;
-            }
-        }
-        auto look = manager->createTreeBuddy(p);
+        auto look = manager->createTreeBuddy(treeBuddyParams(record));
         if (!look || !look->group) return nullptr;
         parent.insert(look->group);
         return look->group;

@@ -262,6 +262,21 @@ TEST_F(Manager, TreeTicksAndTheForestSeam) {
     EXPECT_EQ(forest, std::vector<std::string>{"green"});
 }
 
+// A grown tree's buddy record gives its look the same way in the forest and on the world map:
+// every cloth slot, the bare ones (false, "", absent) left bare, the level kept in range.
+TEST(TreeBuddyRecord, EveryClothSlotIsReadAndBareOnesStayBare) {
+    const ql::TreeBuddyParams p = ql::treeBuddyParams(
+        {{"type", "pok2"},
+         {"level", 14},
+         {"dress", {{"glasses", "cloth_1"}, {"hat_1", false}, {"hat_2", "cloth_9"}}}});
+    EXPECT_EQ(p.type, "pok2");
+    EXPECT_EQ(p.level, 10);
+    EXPECT_EQ(p.dress, (ql::BuddyDress{"cloth_1", std::nullopt, "cloth_9"}));
+    EXPECT_EQ(ql::treeBuddyParams({{"type", "pok1"}, {"dress", {{"glasses", ""}}}}).dress,
+              ql::BuddyDress{});
+    EXPECT_EQ(ql::treeBuddyParams(nullptr).type, "");
+}
+
 TEST_F(Manager, TheAdvertRunnerRunsInClapsWaitsForTheAdvertAndLeaves) {
     std::function<void()> advertDone;
     std::vector<std::string> asked;
