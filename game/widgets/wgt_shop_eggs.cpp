@@ -1,5 +1,6 @@
 // The shop's eggs tab and the grants that hand out buddy kinds and single-use eggs.
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/io/paths.h"
@@ -69,6 +70,27 @@ void placeAt(eng::DisplayObject& o, double left, double top) {
     if (b.empty()) return;
     o.x += left - b.xMin;
     o.y += top - b.yMin;
+}
+
+// An egg's bubble at the cell's top-left with a round badge at its top-right corner (a ring and
+// a disc in `fill` inside it); the disc is null when the sheets lack either frame.
+std::pair<wgt_shop::Bubble, std::shared_ptr<eng::Image>> badgedBubble(const wgt_shop& shop,
+                                                                      eng::Group& cell,
+                                                                      const std::string& icon,
+                                                                      eng::Color fill) {
+    auto b = shop.createBubbleWithIcon({.icon = icon, .group = &cell});
+    b.group->x = 35;
+    b.group->y = 32;
+    auto ring = shop.frame("circle80", b.group.get());
+    if (!ring) return {b, nullptr};
+    ring->x = (b.bg ? b.bg->width() : 100) - ring->width() / 2 - 10;
+    ring->y = -10;
+    auto disc = shop.frame("circle64", b.group.get());
+    if (!disc) return {b, nullptr};
+    disc->fill = fill;
+    disc->x = ring->x + (ring->width() - disc->width()) / 2;
+    disc->y = ring->y + (ring->height() - disc->height()) / 2;
+    return {b, disc};
 }
 
 modules& economy() {
@@ -238,20 +260,11 @@ std::shared_ptr<shopEggCell> shopEggsPanel::cellOpenBuddy(const EggRow& row) {
     plate(card.get(), 0, 0, 515, 380, {116, 107, 238}, sh);
     band(card.get(), 0, 155, 515, 107, {144, 136, 255});
     band(card.get(), 0, 262, 515, 38, {100, 91, 221});
-    auto b = shop->createBubbleWithIcon({.icon = row.name + "_menu", .group = cell.get()});
-    b.group->x = 35;
-    b.group->y = 32;
-    if (auto c80 = shop->frame("circle80", b.group.get())) {
-        c80->x = (b.bg ? b.bg->width() : 100) - c80->width() / 2 - 10;
-        c80->y = -10;
-        if (auto c64 = shop->frame("circle64", b.group.get())) {
-            c64->fill = tk::rgb255(0, 179, 4);
-            c64->x = c80->x + (c80->width() - c64->width()) / 2;
-            c64->y = c80->y + (c80->height() - c64->height()) / 2;
-            cell->badge = tk::fontText("1", "res/fonts/medium_20.fnt", {1, 1, 1}, b.group.get());
-            cell->badge->fields["cx"] = c64->x + c64->width() / 2;
-            cell->badge->fields["cy"] = c64->y + c64->height() / 2;
-        }
+    const auto [b, disc] = badgedBubble(*shop, *cell, row.name + "_menu", tk::rgb255(0, 179, 4));
+    if (disc) {
+        cell->badge = tk::fontText("1", "res/fonts/medium_20.fnt", {1, 1, 1}, b.group.get());
+        cell->badge->fields["cx"] = disc->x + disc->width() / 2;
+        cell->badge->fields["cy"] = disc->y + disc->height() / 2;
     }
     caption(*cell, row, 30, 68, true);
     auto head = [&](const std::string& key, double x) {
@@ -356,20 +369,12 @@ std::shared_ptr<shopEggCell> shopEggsPanel::cellOpenBuddyUnique(const EggRow& ro
             mini->y = -mini->height() / 2;
         }
     } else {
-        auto b = shop->createBubbleWithIcon({.icon = row.name + "_menu", .group = cell.get()});
-        b.group->x = 35;
-        b.group->y = 32;
-        if (auto c80 = shop->frame("circle80", b.group.get())) {
-            c80->x = (b.bg ? b.bg->width() : 100) - c80->width() / 2 - 10;
-            c80->y = -10;
-            if (auto c64 = shop->frame("circle64", b.group.get())) {
-                c64->fill = tk::rgb255(15, 213, 255);
-                c64->x = c80->x + (c80->width() - c64->width()) / 2;
-                c64->y = c80->y + (c80->height() - c64->height()) / 2;
-                auto t = tk::fontText("max", "res/fonts/medium_13.fnt", {1, 1, 1}, b.group.get());
-                t->x = c64->x + c64->width() / 2 - t->width() / 2;
-                t->y = c64->y + c64->height() / 2 - t->height() / 2;
-            }
+        const auto [b, disc] =
+            badgedBubble(*shop, *cell, row.name + "_menu", tk::rgb255(15, 213, 255));
+        if (disc) {
+            auto t = tk::fontText("max", "res/fonts/medium_13.fnt", {1, 1, 1}, b.group.get());
+            t->x = disc->x + disc->width() / 2 - t->width() / 2;
+            t->y = disc->y + disc->height() / 2 - t->height() / 2;
         }
     }
     caption(*cell, row, 30, 68, true);
