@@ -26,6 +26,7 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_rewardframe.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace rewardtest {
 
@@ -52,14 +53,7 @@ public:
 class RewardBed : public ::testing::Test {
 public:
     void SetUp() override {
-        engine = std::make_unique<eng::Engine>(
-            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        ql::start(*engine);
-        ql::clean_scene();
-        ql::R().sfx->loadSounds(ql::sfx::catalogue());
-        if (ql::R().loaderscreen) ql::R().loaderscreen->hide();
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, docs);
         ql::R().adsapi->init();
         engine->runFor(50);
         ASSERT_TRUE(ql::R().adsapi->isLoad("reward"));

@@ -20,6 +20,7 @@
 #include "game/src/achievement.h"
 #include "game/watchdog.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ protected:
         layer.reset();
         ql::R() = ql::QL{};
         engine.reset();
-        engine = std::make_unique<eng::Engine>(
-            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        ql::start(*engine);
-        ql::clean_scene();
-        ql::R().sfx->loadSounds(ql::sfx::catalogue());
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, docs);
         window = ql::R().controlwidget->get<ql::wgt_achievments>("achievments");
         ASSERT_TRUE(window);
         window->bind(

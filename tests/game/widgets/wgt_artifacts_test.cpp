@@ -20,6 +20,7 @@
 #include "game/widgets/wgt_collections.h"
 #include "game/widgets/wgt_new_artifact.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ using eng::Json;
 class CollectionWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<eng::Engine>(
-            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        ql::start(*engine);
-        ql::clean_scene();
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, docs);
         window = ql::R().controlwidget->get<ql::wgt_artifacts>("collections");
         ASSERT_TRUE(window);
         art = std::make_shared<ql::artifacts>();

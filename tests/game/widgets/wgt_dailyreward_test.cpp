@@ -18,6 +18,7 @@
 #include "game/watchdog.h"
 #include "support/png_reader.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ std::tm plusDays(std::tm t, int n) {
 class Calendar : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<eng::Engine>(
-            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        ql::start(*engine);
-        ql::clean_scene();
-        ql::R().sfx->loadSounds(ql::sfx::catalogue());
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, docs);
         window = ql::R().controlwidget->get<ql::wgt_dailyreward>("dailyreward");
         ASSERT_TRUE(window);
         bind();

@@ -23,6 +23,7 @@
 #include "game/widgets/wgt_rate.h"
 #include "support/png_reader.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -31,14 +32,8 @@ using eng::Json;
 class SocialWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<eng::Engine>(
-            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        engine->paths().setTemporaryDir(tmp);
-        ql::start(*engine);
-        ql::clean_scene();
-        ql::R().sfx->loadSounds(ql::sfx::catalogue());
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, docs,
+                         [this](eng::Engine& e) { e.paths().setTemporaryDir(tmp); });
         window = ql::R().controlwidget->get<ql::wgt_facebook>("facebook");
         ASSERT_TRUE(window);
         client = std::make_shared<ql::facebookapi>(ql::RelayLinks{});

@@ -25,6 +25,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -49,14 +50,7 @@ struct SheetCounts {
 class WorldMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<eng::Engine>(
-            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        ql::start(*engine);
-        ql::clean_scene();
-        ql::R().sfx->loadSounds(ql::sfx::catalogue());
-        if (ql::R().loaderscreen) ql::R().loaderscreen->hide();
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, docs);
         map = ql::R().controlwidget->get<ql::wgt_map>("map");
         ASSERT_TRUE(map);
         map->bind(links());

@@ -19,6 +19,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/wgt_settings.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ using eng::Json;
 class MainMenu : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<eng::Engine>(
-            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        ql::start(*engine);
-        ql::clean_scene();
-        ql::R().sfx->loadSounds(ql::sfx::catalogue());
-        if (ql::R().loaderscreen) ql::R().loaderscreen->hide();
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, docs);
         menu = ql::R().controlwidget->get<ql::wgt_menu>("menu");
         ASSERT_TRUE(menu);
         menu->bind({.hintController = [this] { ++hints; },

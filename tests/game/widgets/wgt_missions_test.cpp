@@ -24,6 +24,7 @@
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_shop_grants.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -67,14 +68,7 @@ std::tm localAt(int year, int month, int day, int hour, int min, int sec) {
 class MissionsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<eng::Engine>(
-            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        ql::start(*engine);
-        ql::clean_scene();
-        ql::R().sfx->loadSounds(ql::sfx::catalogue());
-        if (ql::R().loaderscreen) ql::R().loaderscreen->hide();
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, docs);
         window = ql::R().controlwidget->get<ql::wgt_missions>("missions");
         congrat = ql::R().controlwidget->get<ql::wgt_congrat_mission>("congrat_mission");
         ASSERT_TRUE(window);

@@ -19,6 +19,7 @@
 #include "game/sfx.h"
 #include "game/watchdog.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -98,15 +99,7 @@ TEST(VipBonusDays, CountsOnTheRealCalendar) {
 class VipBonus : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<eng::Engine>(eng::EngineConfig{
-            .resourceDir = QL_RES_DIR,
-            .documentsDir = testsupport::freshDir("vip_bonus", ".documents").string()});
-        ql::start(*engine);
-        ql::clean_scene();
-        ql::R().sfx->loadSounds(ql::sfx::catalogue());
-        if (ql::R().loaderscreen) ql::R().loaderscreen->hide();
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, testsupport::freshDir("vip_bonus", ".documents"));
         vip = ql::R().controlwidget->get<ql::wgt_subscribe>("subscribe");
         ASSERT_TRUE(vip);
         vip->today = [this] { return today; };

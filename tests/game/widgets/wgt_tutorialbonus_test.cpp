@@ -15,20 +15,14 @@
 #include "game/watchdog.h"
 #include "support/png_reader.h"
 #include "support/testdir.h"
+#include "support/window_fixture.h"
 
 namespace {
 
 class TutorialBonus : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = std::make_unique<eng::Engine>(
-            eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        ql::start(*engine);
-        ql::clean_scene();
-        ql::R().sfx->loadSounds(ql::sfx::catalogue());
-        if (ql::R().loaderscreen) ql::R().loaderscreen->hide();
-        layer = eng::newGroup(&engine->stage());
-        ql::R().controlwidget->init({ql::R().loadsheets, layer});
+        windowtest::boot(engine, layer, docs);
         bonus = ql::R().controlwidget->get<ql::wgt_tutorialbonus>("tutorialbonus");
         ASSERT_TRUE(bonus);
     }
