@@ -12,14 +12,13 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
 namespace {
 
-void playSound(const std::string& id) {
-    if (R().sfx && !id.empty()) R().sfx->newQueue({{id}});
-}
+using win::playSound;
 
 void deleteEntry(const std::string& id) {
     if (R().watchdog) R().watchdog->delete_(id);

@@ -21,6 +21,7 @@
 #include "game/sfx.h"
 #include "game/src/achievement.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -43,9 +44,7 @@ std::string shortest(double v) {
     return buf;
 }
 
-void playSound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{id}});
-}
+using win::playSound;
 
 // The frames of the icon square by the level claimed next.
 struct IconLook {

@@ -17,6 +17,7 @@
 #include "game/smart_finger.h"
 #include "game/src/reload_texture.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -27,15 +28,8 @@ const std::string kTextFont = "res/fonts/medium_25.fnt";
 const std::string kSmallFont = "res/fonts/medium_20.fnt";
 const colorList kPaleYellow{1, 0.95, 0.7};
 
-std::string text(std::initializer_list<std::string_view> path) {
-    if (R().constdata) return R().constdata->getText(path);
-    return path.size() ? std::string(*(path.end() - 1)) : std::string();
-}
-
-const sheetList& sheetsOf(const widgetParams& p) {
-    static const sheetList empty;
-    return p.sheets ? *p.sheets : empty;
-}
+using win::sheetsOf;
+using win::text;
 
 // The carousel's places, from the window's top-left corner.
 struct Place {

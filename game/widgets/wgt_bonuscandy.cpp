@@ -11,6 +11,7 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -22,14 +23,8 @@ const std::string kCaptionFont = "res/fonts/bold_35.fnt";
 const std::string kLabelFont = "res/fonts/bold_35.fnt";
 const std::string kPlacement = "Udvoenie bobov";
 
-void playSound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{id}});
-}
-
-const sheetList& sheetsOf(const widgetParams& p) {
-    static const sheetList empty;
-    return p.sheets ? *p.sheets : empty;
-}
+using win::playSound;
+using win::sheetsOf;
 
 // The waiting amount; a damaged one is logged and read as "0" (and left as it is).
 std::string waitingPool() {

@@ -12,6 +12,7 @@
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_new_artifact.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -19,15 +20,8 @@ namespace {
 
 constexpr double kStrip = 110, kListHeight = 860 - 110 - 60;
 
-std::string text(std::initializer_list<std::string_view> path) {
-    if (R().constdata) return R().constdata->getText(path);
-    return path.size() ? std::string(*(path.end() - 1)) : std::string();
-}
-
-const sheetList& sheetsOf(const widgetParams& p) {
-    static const sheetList empty;
-    return p.sheets ? *p.sheets : empty;
-}
+using win::sheetsOf;
+using win::text;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "game/imghelper_text.h"
 #include "game/ql.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -25,17 +26,9 @@ constexpr double kReceivedAlpha = 0.68;
 const std::string kSmallFont = "res/fonts/bold_25.fnt";
 const std::string kBigFont = "res/fonts/bold_30.fnt";
 
-std::string text(std::initializer_list<std::string_view> path) {
-    if (R().constdata) return R().constdata->getText(path);
-    return path.size() ? std::string(*(path.end() - 1)) : std::string();
-}
-
-const sheetList& sheetsOf(const widgetParams& p) {
-    static const sheetList empty;
-    return p.sheets ? *p.sheets : empty;
-}
-
 using tk::centreAt;
+using win::sheetsOf;
+using win::text;
 
 void tween(const eng::ObjectPtr& o, double ms, eng::TweenProps props, double delay = 0,
            std::function<void()> done = nullptr) {

@@ -23,6 +23,7 @@
 #include "game/specifical/social.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -38,16 +39,9 @@ std::string text(std::string_view key) {
     return std::string(key);
 }
 
-void playSound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{id}});
-}
-
-const sheetList& sheetsOf(const widgetParams& p) {
-    static const sheetList empty;
-    return p.sheets ? *p.sheets : empty;
-}
-
 using tk::centreAt;
+using win::playSound;
+using win::sheetsOf;
 
 // Lines of a text split at its line breaks, centred under one another.
 void lines(eng::Group* parent, const std::string& txt, const std::string& font, double y) {

@@ -20,6 +20,7 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -31,14 +32,8 @@ const std::string kCaptionFont = "res/fonts/bold_35.fnt";
 const std::string kTextFont = "res/fonts/bold_30.fnt";
 const rewardButtonLook kClaimOff{{91, 148, 15}, {138, 212, 42}, {0.357, 0.580, 0.059}};
 
-void playSound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{id}});
-}
-
-const sheetList& sheetsOf(const widgetParams& p) {
-    static const sheetList empty;
-    return p.sheets ? *p.sheets : empty;
-}
+using win::playSound;
+using win::sheetsOf;
 
 bool owned(const std::string& name) {
     if (!R().inventory) return false;

@@ -11,6 +11,7 @@
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -22,9 +23,7 @@ constexpr double kWidth = 550, kHeight = 930;
 constexpr double kTop = -kHeight / 2;
 constexpr const char* kIdles[] = {"idle_1", "idle_3", "idle_4", "idle_5"};
 
-std::string text(std::initializer_list<std::string_view> path) {
-    return R().constdata ? R().constdata->getText(path) : std::string(*(path.end() - 1));
-}
+using win::text;
 
 // An icon, a number and a unit in one line, centred on x = 0.
 std::shared_ptr<eng::Group> incomeLine(const sheetList& sheets, eng::Group* parent,

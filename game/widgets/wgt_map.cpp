@@ -21,6 +21,7 @@
 #include "game/toolkit_support.h"
 #include "game/treebeets.h"
 #include "game/watchdog.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -40,9 +41,7 @@ eng::Transitions* tr() {
     return eng::Engine::exists() ? &eng::Engine::current().transitions() : nullptr;
 }
 
-void playSound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{id}});
-}
+using win::playSound;
 
 eng::Json& settingsRecord() {
     static eng::Json none = eng::Json::object();

@@ -12,6 +12,7 @@
 #include "game/spinner.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -20,19 +21,9 @@ namespace {
 constexpr double kWidth = 550, kHeight = 560, kRowStep = 110, kPill = 424;
 const std::string kRowFont = "res/fonts/bold_30.fnt";
 
-void playSound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{id}});
-}
-
-std::string text(std::initializer_list<std::string_view> path) {
-    if (R().constdata) return R().constdata->getText(path);
-    return path.size() ? std::string(*(path.end() - 1)) : std::string();
-}
-
-const sheetList& sheetsOf(const widgetParams& p) {
-    static const sheetList empty;
-    return p.sheets ? *p.sheets : empty;
-}
+using win::playSound;
+using win::sheetsOf;
+using win::text;
 
 // The common menu window with its caption; the rows go below it.
 // The menu's shape; both menu windows open with it.

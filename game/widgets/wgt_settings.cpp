@@ -15,6 +15,7 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -144,16 +145,10 @@ bool flag(const std::string& setting) {
     return false;
 }
 
-void playSound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{id}});
-}
-
 using tk::centreAt;
+using win::playSound;
 
-const sheetList& sheetsOf(const widgetParams& p) {
-    static const sheetList empty;
-    return p.sheets ? *p.sheets : empty;
-}
+using win::sheetsOf;
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_shop_grants.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -81,19 +82,9 @@ std::tm dayBefore(std::tm t) {
     return t;
 }
 
-void playSound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{id}});
-}
-
-std::string text(std::initializer_list<std::string_view> path) {
-    if (R().constdata) return R().constdata->getText(path);
-    return path.size() ? std::string(*(path.end() - 1)) : std::string();
-}
-
-const sheetList& sheetsOf(const widgetParams& p) {
-    static const sheetList empty;
-    return p.sheets ? *p.sheets : empty;
-}
+using win::playSound;
+using win::sheetsOf;
+using win::text;
 
 eng::Json& subscribeRecord() {
     static eng::Json scratch = eng::Json::object();

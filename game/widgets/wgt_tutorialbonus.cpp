@@ -7,6 +7,7 @@
 #include "game/imghelper_text.h"
 #include "game/ql.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -14,10 +15,7 @@ namespace {
 
 constexpr double kWidth = 550, kHeight = 677, kTop = -kHeight / 2;
 
-std::string text(std::initializer_list<std::string_view> path) {
-    if (R().constdata) return R().constdata->getText(path);
-    return path.size() ? std::string(*(path.end() - 1)) : std::string();
-}
+using win::text;
 
 }  // namespace
 
