@@ -177,8 +177,8 @@ void playAll(const std::vector<Replay>& replays) {
 
 }  // namespace
 
-// Steps 0 to 3 played by touches (step 2 both ways), and step 6 entered with its goal already met:
-// each reaches the next step and saves it.
+// Steps 0 to 3 and 6 played by touches (step 2 both ways), and step 6 entered with its goal
+// already met: each reaches the next step and saves it.
 TEST(TutorialReplay, TheFirstStepsArePlayedToTheNextStep) {
     const Json owned = {{"value", true}};
     std::vector<Replay> replays;
@@ -223,6 +223,27 @@ TEST(TutorialReplay, TheFirstStepsArePlayedToTheNextStep) {
                  4};
         for (int i = 0; i < 12; ++i)
             r.script += tap(2000 + i * 4000, 261, 1040) + tap(2800 + i * 4000, 409, 930);
+        replays.push_back(r);
+    }
+    // The last buddy below level 10 fed from the food strip: the step ends at its level-up (and
+    // waits without the food).
+    for (const bool fed : {true, false}) {
+        Replay r{fed ? "step 6: the last buddy fed to level 10" : "step 6: nobody fed",
+                 6,
+                 nullptr,
+                 "",
+                 20,
+                 fed ? 7 : 6};
+        r.prepare = [owned](Json& s, Json& inv) {
+            inv["food_1"] = owned;
+            s["buddys"] = Json::array(
+                {buddyRecord("orange", 10), buddyRecord("orange", 10), buddyRecord("orange", 9)});
+            s["layer"] = {{"tree_count", 4}};
+            s["miniblock"] = Json::array({firstMiniBlocker()});
+        };
+        if (fed)
+            for (int i = 0; i < 4; ++i)
+                r.script += tap(2000 + i * 4000, 261, 1040) + tap(2800 + i * 4000, 409, 930);
         replays.push_back(r);
     }
     // Every buddy at level 10 and candies to spare: the step is done on entry, and step 7 waits
