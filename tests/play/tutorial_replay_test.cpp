@@ -365,33 +365,30 @@ TEST(TutorialReplay, TheBlockerStepsArePlayedToTheNextStep) {
                        },
                        vipCollect, 14, 8});
     // A grown buddy held and dragged onto the tree's foot, then the booster under the tree's timer
-    // tapped: the tree finishes at once and one of the three boosters is spent.
-    {
-        Replay r{"step 8: the second tree grown with the skip-time booster", 8, nullptr, "", 30, 9};
-        r.prepare = [owned, grownCrew](Json& s, Json& inv) {
+    // tapped: the tree finishes at once and one of the three boosters is spent. With no booster
+    // left the same tap opens the shop instead, and the tree grows on.
+    for (const int boosters : {3, 0}) {
+        Replay r{boosters ? "step 8: the second tree grown with the skip-time booster"
+                          : "step 8: no booster left",
+                 8,
+                 nullptr,
+                 "",
+                 boosters ? 30 : 24,
+                 boosters ? 9 : 8};
+        r.prepare = [owned, grownCrew, boosters](Json& s, Json& inv) {
             inv["food_1"] = owned;
-            inv["skip_time"] = {{"value", 3}};
+            if (boosters) inv["skip_time"] = {{"value", boosters}};
             grownCrew(s);
             s["layer"] = {{"tree_count", 4}};
         };
         r.script = vipCollect + drag(12500, {190, 815}, {140, 680}, 600) + tap(19500, 140, 690);
-        r.after = [](const Outcome& o) {
-            EXPECT_EQ(o.inventory["skip_time"]["value"], 2) << "the booster is spent";
-            EXPECT_EQ(o.settings["layer"]["tree_count"], 5);
-        };
-        replays.push_back(r);
-    }
-    // The same tap with no booster left opens the shop instead, and the tree grows on.
-    {
-        Replay r{"step 8: no booster left", 8, nullptr, "", 24, 8};
-        r.prepare = [owned, grownCrew](Json& s, Json& inv) {
-            inv["food_1"] = owned;
-            grownCrew(s);
-            s["layer"] = {{"tree_count", 4}};
-        };
-        r.script = vipCollect + drag(12500, {190, 815}, {140, 680}, 600) + tap(19500, 140, 690);
-        r.after = [](const Outcome& o) {
-            EXPECT_EQ(lastQueue(o.log), std::vector<std::string>{"shop"});
+        r.after = [boosters](const Outcome& o) {
+            if (boosters) {
+                EXPECT_EQ(o.inventory["skip_time"]["value"], 2) << "the booster is spent";
+                EXPECT_EQ(o.settings["layer"]["tree_count"], 5);
+            } else {
+                EXPECT_EQ(lastQueue(o.log), std::vector<std::string>{"shop"});
+            }
         };
         replays.push_back(r);
     }
