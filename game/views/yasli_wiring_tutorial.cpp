@@ -1,6 +1,5 @@
 // The tutorial's step machine in the running game: its neighbours from the registry, its two
 // steps of the main scene's build, and the gift box of the scene.
-#include <map>
 #include <memory>
 
 #include "engine/runtime/engine.h"
@@ -76,22 +75,6 @@ public:
     explicit presentationView(std::shared_ptr<tutorial> t) : t_(std::move(t)) {}
 
     void hint(const std::string& name, const TutorialHint& p) override {
-        using Op = tutorial::HintOperation;
-        static const std::map<std::string, Op, std::less<>> ops = {
-            {"candy_for_tree", &tutorial::candy_for_tree},
-            {"break_egg", &tutorial::break_egg},
-            {"shop_purjase_food", &tutorial::shop_purjase_food},
-            {"throwFoodOnTheField", &tutorial::throwFoodOnTheField},
-            {"buddyGrowTree", &tutorial::buddyGrowTree},
-            {"throwEggsOnTheField", &tutorial::throwEggsOnTheField},
-            {"mini_blocker", &tutorial::mini_blocker},
-            {"after_open_new_buddy", &tutorial::after_open_new_buddy},
-            {"blocker", &tutorial::blocker}};
-        auto it = ops.find(name);
-        if (it == ops.end()) {
-            eng::log("tutorial: no hint \"" + name + "\"");
-            return;
-        }
         const TutorialHintParams q{.step = p.step,
                                    .x = p.x,
                                    .y = p.y,
@@ -99,7 +82,7 @@ public:
                                    .buddy = p.buddy,
                                    .tree = p.tree,
                                    .blocker = p.blocker};
-        ((*t_).*(it->second))(q);
+        t_->runHint(name, q);
     }
     // The show times are the presentation's own, by text.
     void text(const std::string& key, double /*ms*/, std::function<void()> end) override {
