@@ -79,8 +79,7 @@ std::shared_ptr<widgetWindow> widgetModule::openWindow(const widgetShape& shape)
     if (layer) layer->insert(window_);
     window_->x = cx;
     window_->y = cy;
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     auto frame =
         tk::ih().drawRoundedRectangle("corners", sheets, shape.color, shape.width, shape.height);
     frame->x = -shape.width / 2;

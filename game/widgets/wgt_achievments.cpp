@@ -184,8 +184,7 @@ void wgt_achievments::show() {
 }
 
 std::shared_ptr<eng::Group> wgt_achievments::iconSquare(const std::string& id, int level) const {
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     auto sq = eng::newGroup();
     auto box = eng::newRect(sq.get(), 0, 0, 117, 117);
     box->isVisible = false;
@@ -210,8 +209,7 @@ std::shared_ptr<eng::Group> wgt_achievments::iconSquare(const std::string& id, i
 bool wgt_achievments::createRow(const std::string& id, double posY, eng::Group& group, int raz) {
     achievement* a = ach();
     if (!a) return false;
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
 
     auto g = eng::newGroup(&group);
     g->y = posY;

@@ -88,7 +88,7 @@ eng::ObjectPtr wgt_artifacts::picture(const Entry& e) {
 }
 
 std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
-    if (R().sfx) R().sfx->newQueue({{"open"}});
+    win::playSound("open");
     if (auto& hints = R().smart_finger) hints->controller(std::nullopt, 0);
     auto win = openWindow({.id = openId_.empty() ? "collections" : openId_,
                            .color = {0, 156 / 255.0, 207 / 255.0},

@@ -11,6 +11,7 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -22,9 +23,7 @@ const std::string kCaptionFont = "res/fonts/bold_35.fnt";
 const std::string kValueFont = "res/fonts/bold_35.fnt";
 const colorList kValueBlue{0, 0.361, 0.910};
 
-void sound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{id}});
-}
+void sound(const std::string& id) { win::playSound(id); }
 
 bool tutorialComplete() {
     const eng::Json* s = R().GD ? &R().GD->settings : nullptr;

@@ -1,6 +1,5 @@
 #include "game/widgets/wgt_congrat_mission.h"
 
-#include <map>
 #include <sstream>
 #include <utility>
 
@@ -17,7 +16,9 @@
 #include "game/src/achievement.h"
 #include "game/src/missions.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/wgt_missions.h"
 #include "game/widgets/wgt_shop_grants.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -87,8 +88,7 @@ void wgt_congrat_mission::open(const std::string& id, const Json& args) {
 void wgt_congrat_mission::show(const Json& record, const std::string& kind) {
     record_ = record;
     kind_ = kind;
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     auto win = openWindow({.id = openId_.empty() ? "cograt_mission" : openId_,
                            .color = {1, 0.7294, 0},
                            .width = kWidth,
@@ -156,17 +156,9 @@ void wgt_congrat_mission::show(const Json& record, const std::string& kind) {
         name = cd && cd->textEntry({"missions", "congrat", k}) ? text({"missions", "congrat", k})
                : cd                                            ? cd->getText({k}, "header")
                                                                : k;
-        static const std::map<std::string, std::string, std::less<>> icons = {
-            {"rubys", "int_ruby"},
-            {"candys", "int_candybobs"},
-            {"skipads", "int_skipads"},
-            {"boost_seeker", "int_boost_seeker"},
-            {"boost_hat", "int_boost_hat"},
-            {"skip_time", "int_skiptime"},
-            {"boost_berry", "int_sugarberry"}};
         double x = 0;
-        if (auto it = icons.find(k); it != icons.end())
-            if (auto ic = placeAt(it->second, sheets, *picture, 0, 0, 1.2))
+        if (const char* icon = missionRewardIcon(k))
+            if (auto ic = placeAt(icon, sheets, *picture, 0, 0, 1.2))
                 x = ic->x + ic->width() * 1.2 + 8;
         auto amount =
             tk::fontText(rewardAmount(), "res/fonts/bold_35.fnt", {1, 1, 1}, picture.get());
@@ -217,7 +209,7 @@ void wgt_congrat_mission::show(const Json& record, const std::string& kind) {
 void wgt_congrat_mission::claim() {
     if (!open_ || !press_ || press_->disableClick) return;
     press_->disableClick = true;
-    if (R().sfx) R().sfx->newQueue({{"open"}});
+    win::playSound("open");
     missions* m = src();
     Json* saved = m ? m->global() : nullptr;
     Json* live = binding_ && saved ? binding_->find(*saved) : nullptr;

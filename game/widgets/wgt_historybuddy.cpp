@@ -72,8 +72,8 @@ int wgt_historybuddy::random(int lo, int hi) const {
 void wgt_historybuddy::sound(const std::string& id) const {
     if (links_.sound)
         links_.sound(id);
-    else if (R().sfx)
-        R().sfx->newQueue({{id}});
+    else
+        win::playSound(id);
 }
 
 int wgt_historybuddy::storedLevel() const {
@@ -108,8 +108,7 @@ void wgt_historybuddy::show(const std::string& name, std::function<void()> widge
     for (int i = 1; i < level_; ++i) income_ = cc::mult_str_to_str(income_, "2");
     cc::setnumber(price_, cc::mult_str_to_str(income_, "12000"));
 
-    static const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     auto w = openWindow({.id = "history",
                          .color = {0.318, 0.294, 0.667},
                          .width = kWidth,

@@ -18,6 +18,7 @@
 #include "game/sfx.h"
 #include "game/specifical/social.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -72,8 +73,7 @@ void wgt_instagram::show(const eng::Json& link) {
                            .closeButton = false});
     const double sx = win->xScale;
     win->xScale = win->yScale = 1;
-    static const sheetList none;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : none;
+    const sheetList& sheets = win::sheetsOf(params_);
     std::weak_ptr<wgt_instagram> self = std::static_pointer_cast<wgt_instagram>(shared_from_this());
 
     if (R().ih) {
@@ -161,7 +161,7 @@ void wgt_instagram::show(const eng::Json& link) {
 
 void wgt_instagram::pressOpen() {
     if (!isOpen() || pressed_) return;
-    if (R().sfx) R().sfx->newQueue({{"open"}});
+    win::playSound("open");
     if (!(links_.reachable && links_.reachable())) {
         if (eng::Engine::exists())
             eng::Engine::current().device().showAlert("OOPS!", "Please, connect to internet!",

@@ -107,10 +107,7 @@ wgt_map::Geometry wgt_map::geo() const {
     return {b.yMax, b.xMax, b.yMin, b.xMin};
 }
 
-const sheetList& wgt_map::sheets() const {
-    static const sheetList empty;
-    return params_.sheets ? *params_.sheets : empty;
-}
+const sheetList& wgt_map::sheets() const { return win::sheetsOf(params_); }
 
 eng::ObjectPtr wgt_map::find(const std::string& name, eng::Group* parent) const {
     return tk::ih().findInSheets(name, sheets(), 0, 0, parent);

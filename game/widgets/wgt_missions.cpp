@@ -22,6 +22,7 @@
 #include "game/src/missions.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -55,6 +56,19 @@ void replaceAll(std::string& s, const std::string& what, const std::string& with
 }
 
 }  // namespace
+
+const char* missionRewardIcon(std::string_view reward) {
+    static const std::map<std::string, const char*, std::less<>> icons = {
+        {"rubys", "int_ruby"},
+        {"candys", "int_candybobs"},
+        {"skipads", "int_skipads"},
+        {"boost_seeker", "int_boost_seeker"},
+        {"boost_hat", "int_boost_hat"},
+        {"skip_time", "int_skiptime"},
+        {"boost_berry", "int_sugarberry"}};
+    const auto it = icons.find(reward);
+    return it == icons.end() ? nullptr : it->second;
+}
 
 // ---------------------------------------------------------------- bindings
 
@@ -277,8 +291,7 @@ void wgt_missions::buildRow(Row& row) {
             dailyClaim(row);
         else
             dailyDone(row);
-        const sheetList empty;
-        const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+        const sheetList& sheets = win::sheetsOf(params_);
         if (auto dots = tk::ih().findInSheets("dots", sheets, 0, 0, row.group.get())) {
             dots->fill = toColor(kOrange);
             dots->x = (kWidth - dots->width()) / 2;
@@ -294,8 +307,7 @@ using tk::placeAt;
 }  // namespace
 
 void wgt_missions::weeklyReward(Row& row, eng::Group& g, double cx, double cy, bool inBackdrop) {
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     const std::string reward = textOf(member(&row.record, "reward"));
     if (reward == "more_rubys") {
         placeAt("ruby_shop_pack2", sheets, g, cx, cy, inBackdrop ? 0.8 : 1);
@@ -335,8 +347,7 @@ void wgt_missions::setProgress(Row& row) {
 }
 
 void wgt_missions::weeklyProgress(Row& row) {
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     eng::Group& g = *row.group;
     const std::string id = textOf(member(&row.record, "id"));
     placeAt("bubble_weekly_mission", sheets, g, 90, 62);
@@ -413,8 +424,7 @@ std::shared_ptr<buttonGround> wgt_missions::claimButton(Row& row, double width, 
 }
 
 void wgt_missions::weeklyClaim(Row& row) {
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     eng::Group& g = *row.group;
     if (auto bg = placeAt("ruby_shop_item_bg", sheets, g, 90, 62))
         bg->fill = toColor({0.9412, 0.8745, 0.8118});
@@ -432,8 +442,7 @@ void wgt_missions::weeklyClaim(Row& row) {
 }
 
 void wgt_missions::weeklyDone(Row& row) {
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     eng::Group& g = *row.group;
     placeAt("bubble_weekly_mission", sheets, g, 90, 62);
     placeAt("m_null_quest", sheets, g, 90, 62);
@@ -448,8 +457,7 @@ void wgt_missions::weeklyDone(Row& row) {
 }
 
 void wgt_missions::dailyProgress(Row& row) {
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     eng::Group& g = *row.group;
     const std::string id = textOf(member(&row.record, "id"));
     placeAt("ruby_shop_item_bg", sheets, g, 90, 72);
@@ -476,17 +484,8 @@ void wgt_missions::dailyProgress(Row& row) {
         tk::fontText(text({"reward"}) + ":", "res/fonts/regular_20.fnt", {1, 1, 1}, line.get());
     double x = label->width() + 6;
     const std::string reward = textOf(member(&row.record, "reward"));
-    static const std::map<std::string, std::string, std::less<>> small = {
-        {"rubys", "int_ruby"},
-        {"candys", "int_candybobs"},
-        {"skipads", "int_skipads"},
-        {"boost_seeker", "int_boost_seeker"},
-        {"boost_hat", "int_boost_hat"},
-        {"skip_time", "int_skiptime"},
-        {"boost_berry", "int_sugarberry"}};
-    if (auto it = small.find(reward); it != small.end())
-        if (auto ic = tk::ih().findInSheets(it->second, sheets, x, -4, line.get()))
-            x += ic->width() + 4;
+    if (const char* icon = missionRewardIcon(reward))
+        if (auto ic = tk::ih().findInSheets(icon, sheets, x, -4, line.get())) x += ic->width() + 4;
     missions* m = src();
     auto amount = tk::fontText(m ? m->getDailyReward(reward) : "", "res/fonts/regular_20.fnt",
                                {1, 1, 1}, line.get());
@@ -540,8 +539,7 @@ void wgt_missions::setSkipState(Row& row) {
 }
 
 void wgt_missions::dailyClaim(Row& row) {
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     eng::Group& g = *row.group;
     placeAt("ruby_shop_item_bg", sheets, g, 90, 72);
     const std::string reward = textOf(member(&row.record, "reward"));
@@ -567,8 +565,7 @@ void wgt_missions::dailyClaim(Row& row) {
 }
 
 void wgt_missions::dailyDone(Row& row) {
-    const sheetList empty;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : empty;
+    const sheetList& sheets = win::sheetsOf(params_);
     eng::Group& g = *row.group;
     placeAt("ruby_shop_item_bg", sheets, g, 90, 72);
     if (auto icon = placeAt("m_null_quest", sheets, g, 90, 72)) icon->fill = toColor(kOrange);
@@ -595,7 +592,7 @@ bool wgt_missions::skip(int slot) {
                 w->skipDone(binding, amount);
         };
         if (!links_.adverts) links_.adverts = deviceAdsOffers();
-        if (R().sfx) R().sfx->newQueue({{"open"}});
+        win::playSound("open");
         R().analyticsLog.logEvent("ads_quest_complete", {{"content_type", ""}});
         R().designAnalytics.logDesign({{"eventId", "ADS:quest:complete"}});
         if (links_.adverts) links_.adverts->showReward("quest Complete", std::move(done));

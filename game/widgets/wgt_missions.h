@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/widgets/controlwidget.h"
@@ -30,6 +31,9 @@ struct MissionsWindowLinks {
     std::function<std::tm()> localTime;
     std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
 };
+
+// The HUD icon of a mission reward kind ("rubys" → "int_ruby"); null for a kind without one.
+const char* missionRewardIcon(std::string_view reward);
 
 // Which record a row shows: the weekly one (slot 0) or daily entry 1 to 3, of one draw.
 struct MissionBinding {

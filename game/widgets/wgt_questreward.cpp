@@ -22,6 +22,7 @@
 #include "game/src/missions.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/wgt_shop_items.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -98,8 +99,8 @@ bool wgt_questreward::tutorialEvent(const eng::Json& e) const {
 void wgt_questreward::sound(const std::string& id) const {
     if (links_.sound)
         links_.sound(id);
-    else if (R().sfx)
-        R().sfx->newQueue({{id}});
+    else
+        win::playSound(id);
 }
 std::shared_ptr<eng::Image> wgt_questreward::frame(std::string_view name,
                                                    eng::Group* parent) const {

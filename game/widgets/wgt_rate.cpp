@@ -7,6 +7,7 @@
 #include "game/imghelper_text.h"
 #include "game/ql.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -36,8 +37,7 @@ void wgt_rate::show() {
                            .closeButton = false});
     const double sx = win->xScale;
     win->xScale = win->yScale = 1;
-    static const sheetList none;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : none;
+    const sheetList& sheets = win::sheetsOf(params_);
     if (auto icon = tk::ih().findInSheets("iconRate", sheets, 0, 0, win.get()))
         centreAt(icon, 0, -kHeight / 2 + 20);
     auto h1 = tk::fontText(text("h1"), "res/fonts/bold_35.fnt", {1, 1, 1}, win.get());

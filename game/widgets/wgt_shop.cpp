@@ -21,6 +21,7 @@
 #include "game/src/achievement.h"
 #include "game/src/missions.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/window_support.h"
 
 namespace ql {
 
@@ -113,8 +114,8 @@ eng::Json& wgt_shop::settings() const {
 void wgt_shop::sound(const std::string& id) const {
     if (links_.sound)
         links_.sound(id);
-    else if (R().sfx)
-        R().sfx->newQueue({{id}});
+    else
+        win::playSound(id);
 }
 void wgt_shop::copyBalances() const {
     if (links_.copyBalances) {
@@ -150,10 +151,7 @@ void wgt_shop::socialEvent(const std::string& name) const {
     else if (R().facebookapi)
         R().facebookapi->logEvent(name);
 }
-const sheetList& wgt_shop::sheets() const {
-    static const sheetList empty;
-    return params_.sheets ? *params_.sheets : empty;
-}
+const sheetList& wgt_shop::sheets() const { return win::sheetsOf(params_); }
 std::shared_ptr<eng::Image> wgt_shop::frame(std::string_view name, eng::Group* parent) const {
     auto img = tk::ih().findInSheets(name, sheets(), 0, 0, parent);
     if (img) img->name = std::string(name);

@@ -42,8 +42,7 @@ void wgt_tutorialbonus::show(TutorialBonusParams params) {
     // Laid out at full size; the pop-in scale is put back at the end.
     const double sx = win->xScale;
     win->xScale = win->yScale = 1;
-    static const sheetList none;
-    const sheetList& sheets = params_.sheets ? *params_.sheets : none;
+    const sheetList& sheets = win::sheetsOf(params_);
 
     // The icon with its count under it, centred as a pair whatever the count's width.
     auto pair = eng::newGroup();
