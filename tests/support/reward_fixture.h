@@ -17,6 +17,8 @@
 #include "engine/runtime/engine.h"
 #include "engine/services/device.h"
 #include "game/adsapi.h"
+#include "game/controlmoney.h"
+#include "game/globdata.h"
 #include "game/inventory.h"
 #include "game/loaderscreen.h"
 #include "game/main.h"
@@ -64,6 +66,14 @@ public:
     }
 
     eng::ScriptedAdverts& scripted() { return *engine->device().scriptedAdverts(); }
+    eng::Json& settings() { return ql::R().GD->settings; }
+    long long rubies() const { return ql::R().controlmoney->rubies; }
+    std::string candies() const { return ql::R().controlmoney->candybobs.full; }
+    // An inventory count; 0 when it is absent or not a number.
+    double item(const std::string& key) const {
+        const eng::Json* v = ql::R().inventory->getItemValue(key);
+        return v && v->is_number() ? v->get<double>() : 0;
+    }
     void setTickets(int n) { ql::R().inventory->setItemValue("skipads", n); }
     int tickets() const { return ql::wgt_rewardframe::tickets(); }
     // Opens the queue entry and lets the pop-in end.

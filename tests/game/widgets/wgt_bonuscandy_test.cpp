@@ -20,13 +20,6 @@ protected:
         ql::currencyconvertor::setnumber(ql::R().controlmoney->candybobs, "0");
         settings()["candy_for_lack_of"] = "500";
     }
-    eng::Json& settings() { return ql::R().GD->settings; }
-    long long rubies() const { return ql::R().controlmoney->rubies; }
-    std::string candies() const { return ql::R().controlmoney->candybobs.full; }
-    double item(const std::string& key) const {
-        const eng::Json* v = ql::R().inventory->getItemValue(key);
-        return v && v->is_number() ? v->get<double>() : 0;
-    }
     void TearDown() override {
         win.reset();
         rewardtest::RewardBed::TearDown();

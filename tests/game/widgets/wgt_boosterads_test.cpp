@@ -28,7 +28,6 @@ public:
         offerStamp = engine->clock().now() - 27000;
         settings()["time_booster_ads"] = offerStamp;
     }
-    eng::Json& settings() { return ql::R().GD->settings; }
     void offer(const std::string& name = "booster1") {
         openEntry(ql::controlwidget::entry("booster_ads", {{"name", name}}));
     }

@@ -21,13 +21,6 @@ protected:
         };
         ql::R().inventory->setItemValue("cloth_rare_1", false);
     }
-    eng::Json& settings() { return ql::R().GD->settings; }
-    long long rubies() const { return ql::R().controlmoney->rubies; }
-    std::string candies() const { return ql::R().controlmoney->candybobs.full; }
-    double item(const std::string& key) const {
-        const eng::Json* v = ql::R().inventory->getItemValue(key);
-        return v && v->is_number() ? v->get<double>() : 0;
-    }
     void TearDown() override {
         win.reset();
         rewardtest::RewardBed::TearDown();

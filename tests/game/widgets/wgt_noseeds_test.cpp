@@ -23,7 +23,6 @@ public:
                    .openShopBoosters = [this] { ++shops; },
                    .pushEventPlayer = [this](const std::string& e) { events.push_back(e); }});
     }
-    eng::Json& settings() { return ql::R().GD->settings; }
     std::int64_t now() const { return engine->clock().now(); }
     void openIt() {
         openEntry(ql::controlwidget::entry("noseeds"));
