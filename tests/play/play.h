@@ -104,20 +104,25 @@ inline std::optional<int64_t> dayRecordSeconds(const std::filesystem::path& docs
     return static_cast<int64_t>(timegm(&jan1)) + (yday - 1) * 86400 + static_cast<int64_t>(*s);
 }
 
-// The game clock's whole seconds since its start: the window queue's log line every 2000 ms.
+// The window queue's log line every 2000 ms of game time: its length, "0" when empty, else the
+// length and a colon, then one line per entry. The length of a heartbeat line; nothing for any
+// other line.
+inline std::optional<int> heartbeatLength(const std::string& line) {
+    if (line == "0") return 0;
+    if (line.size() < 2 || line.back() != ':') return std::nullopt;
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(line[i]))) return std::nullopt;
+    return std::stoi(line);
+}
+
+// The game clock's whole seconds since its start: the window queue's heartbeats.
 inline int heartbeats(const std::string& log) {
     int n = 0;
     size_t at = 0;
     while (at < log.size()) {
         size_t end = log.find('\n', at);
         if (end == std::string::npos) break;  // a line still being written
-        std::string line = log.substr(at, end - at);
-        bool digits = !line.empty();
-        for (size_t i = 0; i < line.size(); ++i)
-            if (!std::isdigit(static_cast<unsigned char>(line[i])) &&
-                !(i + 1 == line.size() && line[i] == ':' && i > 0))
-                digits = false;
-        if (digits && (line == "0" || line.back() == ':')) ++n;
+        if (heartbeatLength(log.substr(at, end - at))) ++n;
         at = end + 1;
     }
     return n;

@@ -66,21 +66,16 @@ struct Replay {
     std::function<void(const Outcome&)> after = nullptr;
 };
 
-// The window queue's entries at the run's last heartbeat (its log line every 2000 ms: the count
-// with a colon, then one line per entry; "0" when empty).
+// The window queue's entries at the run's last heartbeat.
 std::vector<std::string> lastQueue(const std::string& log) {
     std::vector<std::string> entries;
     std::istringstream in(log);
     std::string line;
     int left = 0;
     while (std::getline(in, line)) {
-        if (line == "0") {
+        if (const auto length = heartbeatLength(line)) {
             entries.clear();
-            left = 0;
-        } else if (!line.empty() && line.back() == ':' &&
-                   line.find_first_not_of("0123456789") == line.size() - 1) {
-            entries.clear();
-            left = std::stoi(line);
+            left = *length;
         } else if (left > 0) {
             entries.push_back(line);
             --left;
