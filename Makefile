@@ -5,6 +5,10 @@ WERROR     ?= OFF
 JOBS       ?= $(shell nproc)
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES   := $(shell grep -v '^\#' deps/debian-packages.txt)
+# Paths inside the checkout are hashed relative to it, so another clone of the same tree hits the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+export CCACHE_MAXSIZE ?= 20G
 
 .PHONY: deps configure build run test asan bench format format-check lint lint-changed lint-sources clean
 
