@@ -223,6 +223,20 @@ void drawWhiteShape(Image& img, int x, int y, int w, int h, Shape shape) {
     }
 }
 
+void compositeOver(Image& img, const unsigned char* argb, int stride) {
+    for (int y = 0; y < img.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(argb + size_t(y) * size_t(stride));
+        for (int x = 0; x < img.w; ++x) {
+            const uint32_t v = row[x];
+            const uint8_t a = uint8_t(v >> 24);
+            if (a == 0) continue;
+            // Undo the premultiplication, rounding to the nearest value.
+            auto un = [a](uint32_t c) { return uint8_t(std::min(255u, (c * 255u + a / 2u) / a)); };
+            blend(img, x, y, un((v >> 16) & 0xff), un((v >> 8) & 0xff), un(v & 0xff), a);
+        }
+    }
+}
+
 void writePng(const Image& img, const fs::path& file) {
     fs::create_directories(file.parent_path());
     FILE* fp = std::fopen(file.c_str(), "wb");
