@@ -345,19 +345,6 @@ void drawForestTree(cairo_t* cr, Box b) {
     fillLine(cr, {196, 140, 84}, b.lw() * 0.5);
 }
 
-// White parts the game tints: shaded only in light greys, so the tint keeps its colour.
-void drawTintedDisc(cairo_t* cr, Box b) {
-    ellipse(cr, b.w / 2, b.h / 2, b.w / 2 - 0.5, b.h / 2 - 0.5);
-    fill(cr, kWhite);
-}
-void drawTintedMouth(cairo_t* cr, Box b) {
-    cairo_move_to(cr, b.w * 0.04, b.h * 0.1);
-    cairo_curve_to(cr, b.w * 0.3, b.h * 1.05, b.w * 0.7, b.h * 1.05, b.w * 0.96, b.h * 0.1);
-    cairo_curve_to(cr, b.w * 0.7, b.h * 0.45, b.w * 0.3, b.h * 0.45, b.w * 0.04, b.h * 0.1);
-    cairo_close_path(cr);
-    fill(cr, kWhite);
-}
-
 void drawEye(cairo_t* cr, Box b) {
     ellipse(cr, b.w / 2, b.h / 2, b.w * 0.46, b.h * 0.46);
     fillLine(cr, kWhite, b.lw() * 1.5, 0.3);
@@ -1493,13 +1480,6 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
             break;
         case Kind::Sprout:
             drawSprout(cr, b, rule.param == 1);
-            break;
-        case Kind::TreeFace:
-        case Kind::TreeCheek:
-            drawTintedDisc(cr, b);
-            break;
-        case Kind::TreeMouth:
-            drawTintedMouth(cr, b);
             break;
         case Kind::Eye:
             drawEye(cr, b);

@@ -21,9 +21,6 @@ enum class Kind {
     // trees
     TreeStage,  // trunk, crown and fruit in the colour of the buddy type that grows the kind
     Sprout,
-    TreeFace,   // white: the game tints it per tree kind
-    TreeCheek,  // white, tinted
-    TreeMouth,  // white, tinted
     Eye,
     EyeClosed,
     ForestTree,  // the tree that carries a forest house
@@ -159,9 +156,6 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.tree.s#", "tr_1", Kind::Sprout},
     {"res.tree.s#", "tr_0", Kind::Sprout, 1},
     {"res.tree.s#", "tr_#_s#", Kind::TreeStage},
-    {"res.tree.face", "tr_face", Kind::TreeFace},
-    {"res.tree.face", "tr_sheka", Kind::TreeCheek},
-    {"res.tree.face", "tr_mo_#", Kind::TreeMouth},
     {"res.tree.face", "tr_eye_1", Kind::Eye},
     {"res.tree.face", "tr_eye_2", Kind::EyeClosed},
     {"res.tree.thesoil", "*dirt_#", Kind::Dirt},

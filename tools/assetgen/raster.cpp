@@ -202,6 +202,12 @@ bool insideShape(Shape shape, double fx, double fy, double w, double h) {
             const double cx = (std::floor(fx / step) + 0.5) * step, dx = fx - cx, dy = fy - h / 2;
             return dx * dx + dy * dy <= r * r;
         }
+        case Shape::Smile: {
+            // Between a deep lower arc and a shallow upper one, both through the two corners.
+            const double u = fx / w * 2 - 1;
+            const double low = h * (0.1 + 0.85 * (1 - u * u)), high = h * (0.1 + 0.3 * (1 - u * u));
+            return std::abs(u) <= 1 && fy >= high && fy <= low;
+        }
         case Shape::Ray:
             // Narrow at the bottom centre, where ray bursts anchor it, wide at the top.
             return std::abs(fx - w / 2) <= (1 - fy / h) * w / 2;
