@@ -304,7 +304,12 @@ void drawTree(cairo_t* cr, Box b, Rgb crown, int stage) {
                                {-0.25, 0.3, 0.5}, {0.28, 0.3, 0.5},   {0, 0, 0.62}};
     for (const auto& p : puffs)
         ellipse(cr, b.w / 2 + p[0] * rx, cy + p[1] * ry, p[2] * rx, p[2] * ry);
-    fillLine(cr, crown, b.lw(), 0.62);
+    // Outlined as one shape: the rim first, twice as wide, then the fill over its inner half.
+    cairo_path_t* crownPath = cairo_copy_path(cr);
+    stroke(cr, shade(crown, 0.62), 2 * b.lw());
+    cairo_append_path(cr, crownPath);
+    cairo_path_destroy(crownPath);
+    fill(cr, crown);
     for (const auto& p : puffs)
         shine(cr, b.w / 2 + p[0] * rx - p[2] * rx * 0.3, cy + p[1] * ry - p[2] * ry * 0.35,
               p[2] * rx * 0.3, p[2] * ry * 0.2, 0.3);
