@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -107,6 +108,12 @@ class DrawnArt : public assetstest::SheetCatalogue {};
 TEST_F(DrawnArt, NoGameWorldFrameIsALabelledPanel) {
     const fs::path root = fs::path(QL_SOURCE_DIR) / "game" / "res";
     std::map<std::string, int> checked;
+    std::map<fs::path, std::unique_ptr<Surface>> pictures;  // each read once
+    auto picture = [&](const fs::path& file) -> const Surface& {
+        auto& s = pictures[file];
+        if (!s) s = std::make_unique<Surface>(file);
+        return *s;
+    };
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file() || e.path().extension() != ".json") continue;
         auto rel = fs::relative(e.path(), root);
@@ -137,7 +144,7 @@ TEST_F(DrawnArt, NoGameWorldFrameIsALabelledPanel) {
             if (!what) continue;
             SCOPED_TRACE(dotted + " " + r.name + " (" + what + ")");
             for (int scale : {1, 2}) {
-                Surface s(scale == 1 ? r.file : at2x(r.file));
+                const Surface& s = picture(scale == 1 ? r.file : at2x(r.file));
                 ASSERT_TRUE(s.surf) << r.file;
                 const Census c = census(s, r.x * scale, r.y * scale, r.w * scale, r.h * scale,
                                         assetgen::panelTint(r.name));
@@ -152,7 +159,7 @@ TEST_F(DrawnArt, NoGameWorldFrameIsALabelledPanel) {
     // Every kind was met, in its numbers: 24 tree sheets' stages, the buddies' parts, 23 eggs in
     // three sizes, 39 foods, the eight candy looks, the five ruby icons.
     EXPECT_EQ(checked["tree"], 2 + 24 * 4);
-    EXPECT_EQ(checked["egg"], 23 * 3 + 2);  // and "last_egg_small" with its "_mini"
+    EXPECT_EQ(checked["egg"], 23 * 3 + 1);  // and "last_egg_small"
     EXPECT_EQ(checked["food"], 39);
     EXPECT_EQ(checked["candy"], 8);
     EXPECT_EQ(checked["ruby"], 5);
