@@ -116,9 +116,10 @@ TEST(DrawnArt, TheMainSceneEarlyAndLate) {
         late((out / "main_late.png").string());
     // The first kind's meadow fills much of the screen early on.
     EXPECT_GT(pixelsNear(early, {120, 204, 84}, 30), 768 * 1136 / 4 / 10);
-    // Later, each buddy shows in its own type's colour, its white parts coloured by its rig.
+    // Later, each buddy shows in its own type's colour, its white parts coloured by its rig (a
+    // buddy covers dozens of points of the sampled grid; the meadow and the trees none of these).
     for (const char* color : {"orange", "green", "blue", "red", "yellow"}) {
         SCOPED_TRACE(color);
-        EXPECT_GT(pixelsNear(late, bodyColour(color), 28), 40);
+        EXPECT_GT(pixelsNear(late, bodyColour(color), 12), 20);
     }
 }
