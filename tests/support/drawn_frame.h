@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,26 @@ public:
         const int px = static_cast<int>(w.x + sx), py = static_cast<int>(w.y + sy);
         const auto* p = static_cast<const uint8_t*>(s->pixels) + py * s->pitch + px * 4;
         return Rgba{p[0], p[1], p[2], p[3]};
+    }
+
+    // The colour most of the frame's opaque pixels have: what a picture check looks for where the
+    // frame stands.
+    std::optional<Rgba> mainColour(const std::string& name) {
+        auto it = frames_.find(name);
+        if (it == frames_.end()) return std::nullopt;
+        const Where& w = it->second;
+        SDL_Surface* s = picture(w.file);
+        if (!s) return std::nullopt;
+        std::map<Rgba, int> count;
+        for (int y = static_cast<int>(w.y); y < static_cast<int>(w.y + w.h); ++y)
+            for (int x = static_cast<int>(w.x); x < static_cast<int>(w.x + w.w); ++x) {
+                const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                if (p[3] == 255) ++count[Rgba{p[0], p[1], p[2], 255}];
+            }
+        if (count.empty()) return std::nullopt;
+        return std::max_element(count.begin(), count.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
     }
 
 private:
