@@ -65,7 +65,17 @@ void fill(cairo_t* cr, Rgb c, double a = 1) {
     paint(cr, c, a);
     cairo_fill(cr);
 }
-void stroke(cairo_t* cr, Rgb c, double lw, double a = 1) {
+void stroke(cairo_t* cr, Rgb c, double lw, double a = 1);
+// Fills puffs that overlap as one shape with one outline: the rim first, twice as wide, then the
+// fill over its inner half.
+void fillUnion(cairo_t* cr, Rgb fillColour, double lw, double lineShade = 0.6) {
+    cairo_path_t* path = cairo_copy_path(cr);
+    stroke(cr, shade(fillColour, lineShade), 2 * lw);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+    fill(cr, fillColour);
+}
+void stroke(cairo_t* cr, Rgb c, double lw, double a) {
     paint(cr, c, a);
     cairo_set_line_width(cr, lw);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -237,7 +247,7 @@ void drawFirstPlan(cairo_t* cr, Box b, int design, int variant) {
         ellipse(cr, cx - r * 0.7, cy + r * 0.2, r * 0.8, r * 0.7);
         ellipse(cr, cx, cy - r * 0.2, r, r * 0.85);
         ellipse(cr, cx + r * 0.75, cy + r * 0.25, r * 0.75, r * 0.65);
-        fillLine(cr, bush, 2, 0.75);
+        fillUnion(cr, bush, 2, 0.75);
         for (int k = 0; k < 3; ++k) {
             ellipse(cr, cx - r * 0.5 + k * r * 0.5, cy - r * 0.1 + (k % 2) * r * 0.3, 3.5, 3.5);
             fill(cr, (k + i) % 2 ? Rgb{255, 240, 120} : Rgb{255, 130, 170});
@@ -304,12 +314,7 @@ void drawTree(cairo_t* cr, Box b, Rgb crown, int stage) {
                                {-0.25, 0.3, 0.5}, {0.28, 0.3, 0.5},   {0, 0, 0.62}};
     for (const auto& p : puffs)
         ellipse(cr, b.w / 2 + p[0] * rx, cy + p[1] * ry, p[2] * rx, p[2] * ry);
-    // Outlined as one shape: the rim first, twice as wide, then the fill over its inner half.
-    cairo_path_t* crownPath = cairo_copy_path(cr);
-    stroke(cr, shade(crown, 0.62), 2 * b.lw());
-    cairo_append_path(cr, crownPath);
-    cairo_path_destroy(crownPath);
-    fill(cr, crown);
+    fillUnion(cr, crown, b.lw(), 0.62);
     for (const auto& p : puffs)
         shine(cr, b.w / 2 + p[0] * rx - p[2] * rx * 0.3, cy + p[1] * ry - p[2] * ry * 0.35,
               p[2] * rx * 0.3, p[2] * ry * 0.2, 0.3);
@@ -995,13 +1000,13 @@ void drawHouseFloor(cairo_t* cr, Box b, int type, int floor) {
 void drawBush(cairo_t* cr, Box b, Rgb c) {
     const double puffs[][3] = {{0.25, 0.62, 0.3}, {0.5, 0.45, 0.38}, {0.75, 0.62, 0.3}};
     for (const auto& p : puffs) ellipse(cr, b.w * p[0], b.h * p[1], b.w * p[2], b.h * p[2] * 1.1);
-    fillLine(cr, c, b.lw() * 0.6, 0.7);
+    fillUnion(cr, c, b.lw() * 0.6, 0.7);
 }
 void drawCloud(cairo_t* cr, Box b) {
     const double puffs[][3] = {
         {0.25, 0.6, 0.22}, {0.45, 0.42, 0.28}, {0.68, 0.5, 0.25}, {0.5, 0.66, 0.3}};
     for (const auto& p : puffs) ellipse(cr, b.w * p[0], b.h * p[1], b.w * p[2], b.h * p[2] * 1.4);
-    fillLine(cr, kWhite, b.lw() * 0.5, 0.85);
+    fillUnion(cr, kWhite, b.lw() * 0.5, 0.85);
 }
 void drawFog(cairo_t* cr, Box b) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, b.h);
