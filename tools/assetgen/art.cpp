@@ -640,8 +640,8 @@ void drawFood(cairo_t* cr, Box b, int n) {
             star(cr, cx, cy - r * 0.6, r * 0.35, 5, 0.4);
             fill(cr, kLeaf);
             for (int k = 0; k < 6; ++k) {
-                ellipse(cr, cx + ((k % 3) - 1) * r * 0.35, cy + (k / 3) * r * 0.4, r * 0.05,
-                        r * 0.07);
+                const int row = k / 3;
+                ellipse(cr, cx + ((k % 3) - 1) * r * 0.35, cy + row * r * 0.4, r * 0.05, r * 0.07);
                 fill(cr, {255, 240, 150});
             }
             break;

@@ -1,11 +1,11 @@
 #pragma once
 // Drawn placeholder art: each classified frame is drawn by its kind with cairo, anti-aliased,
 // into its rectangle of a sheet at 1x or 2x.
+#include <cairo.h>
+
 #include <string_view>
 
 #include "tools/assetgen/art_kinds.h"
-
-typedef struct _cairo cairo_t;
 
 namespace assetgen {
 
