@@ -274,7 +274,8 @@ void drawDirt(cairo_t* cr, Box b, int group) {
 }
 
 void drawGrass(cairo_t* cr, Box b, int group) {
-    const Rgb g = mix(kLeaf, stripLook(group * 3).meadow, 0.5);
+    // A shade darker than the meadow of the soil group's kinds, so the tuft stands out of it.
+    const Rgb g = shade(mix(kLeaf, stripLook(group).meadow, 0.4), 0.85);
     ellipse(cr, b.w / 2, b.h * 0.7, b.w * 0.48, b.h * 0.28);
     fill(cr, g);
     for (double x = b.w * 0.06; x < b.w * 0.94; x += std::max(4.0, b.w / 24)) {
