@@ -1056,6 +1056,22 @@ void drawBubble(cairo_t* cr, Box b) {
     cairo_line_to(cr, b.w * 0.6, b.h * 0.76);
     fillLine(cr, kWhite, b.lw() * 0.5, 0.8);
 }
+// A white glove, its finger up and to the left, where the rig puts the point it shows.
+void drawPointer(cairo_t* cr, Box b) {
+    cairo_save(cr);
+    cairo_translate(cr, b.w / 2, b.h / 2);
+    cairo_rotate(cr, -0.6);
+    const double s = b.m() * 0.5;
+    roundRect(cr, -s * 0.16, -s * 0.95, s * 0.32, s * 0.9, s * 0.16);
+    roundRect(cr, -s * 0.45, -s * 0.2, s * 0.9, s * 0.85, s * 0.3);
+    cairo_restore(cr);
+    fillUnion(cr, kWhite, b.lw() * 0.6, 0.45);
+}
+void drawRing(cairo_t* cr, Box b) {
+    ellipse(cr, b.w / 2, b.h / 2, b.w * 0.42, b.h * 0.42);
+    stroke(cr, kWhite, b.m() * 0.1, 0.9);
+}
+
 void drawStone(cairo_t* cr, Box b) {
     cairo_move_to(cr, b.w * 0.05, b.h * 0.9);
     cairo_curve_to(cr, b.w * 0.0, b.h * 0.3, b.w * 0.3, b.h * 0.05, b.w * 0.55, b.h * 0.08);
@@ -1628,6 +1644,12 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
             break;
         case Kind::Bubble:
             drawBubble(cr, b);
+            break;
+        case Kind::Pointer:
+            drawPointer(cr, b);
+            break;
+        case Kind::Ring:
+            drawRing(cr, b);
             break;
         case Kind::Stone:
             drawStone(cr, b);

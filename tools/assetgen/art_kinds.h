@@ -70,6 +70,8 @@ enum class Kind {
     Glow,
     Sparkle,
     Bubble,
+    Pointer,  // the tutorial's pointing hand
+    Ring,     // the ring a tap spreads
     Stone,
     Branch,
     Mound,
@@ -291,6 +293,8 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "*_box_shad", Kind::Shadow},
     {"res.common.*", "rand_shadow", Kind::Shadow},
     {"res.common.*", "h_shad", Kind::Shadow},
+    {"res.common.*", "h_tap", Kind::Pointer},
+    {"res.common.*", "h", Kind::Ring},
     {"res.common.*", "mistery_box", Kind::GiftBox},
     {"res.common.*", "pp_box_2", Kind::GiftBox},
     {"res.common.*", "sunduk_icon", Kind::GiftBox},
