@@ -1141,6 +1141,15 @@ void drawRainbow(cairo_t* cr, Box b) {
         stroke(cr, bands[i], b.h * 0.07);
     }
 }
+void drawPlanet(cairo_t* cr, Box b, std::string_view name) {
+    const Rgb c = panelTint(name);
+    const double r = b.m() * 0.34;
+    ellipse(cr, b.w / 2, b.h / 2, r, r);
+    fillLine(cr, c, b.lw());
+    shine(cr, b.w / 2 - r * 0.35, b.h / 2 - r * 0.35, r * 0.3, r * 0.2, 0.4);
+    ellipse(cr, b.w / 2, b.h / 2, r * 1.45, r * 0.35);
+    stroke(cr, mix(c, kWhite, 0.5), std::max(1.5, r * 0.1));
+}
 void drawMapRow(cairo_t* cr, Box b, int kind) {
     const StripLook l = stripLook(kind);
     cairo_rectangle(cr, 0, 0, b.w, b.h);
@@ -1671,6 +1680,9 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
             break;
         case Kind::Rainbow:
             drawRainbow(cr, b);
+            break;
+        case Kind::Planet:
+            drawPlanet(cr, b, name);
             break;
         case Kind::MapRow:
             drawMapRow(cr, b, numberAt(name, 0));

@@ -79,6 +79,7 @@ enum class Kind {
     Carrot,
     Rock,  // a look of the big blocker
     Rainbow,
+    Planet,
     MapRow,
     MapBand,
     Landmark,
@@ -231,6 +232,12 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.into.into", "com_light", Kind::Glow},
     {"res.into.into", "light_1", Kind::Glow},
     {"res.into.into", "btn_play", Kind::Glyph, glyph::Play},
+    {"res.into.into", "planet*", Kind::Planet},
+    {"res.into.into", "comet_#", Kind::Sparkle},
+    {"res.into.into", "int_grad", Kind::Glow},
+    {"res.into.into", "back3", Kind::Strip},
+    {"res.into.into", "int_bubble_#", Kind::Bubble},
+    {"res.into.into", "int_beans", Kind::Seed},
     // the interface sheets: candies, rubies, seeds, ether, tickets, boosters
     {"res.common.*", "bob", Kind::Candy},
     {"res.common.*", "bob_#", Kind::Candy},
