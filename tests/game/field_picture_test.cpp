@@ -11,18 +11,20 @@
 #include "game/effects.h"
 #include "game/fonecontrol.h"
 #include "game/modules.h"
+#include "support/drawn_frame.h"
 #include "support/field_fixture.h"
 #include "support/png_reader.h"
-#include "tools/assetgen/panel.h"
 
 namespace {
 
 using testpng::Png;
 using testpng::Rgb;
 
-Rgb tint(const char* name) {
-    const auto t = assetgen::panelTint(name);
-    return {t.r, t.g, t.b};
+// What the generated frame shows at (u, v), shares of its size.
+Rgb drawn(const char* name, double u, double v) {
+    static drawntest::DrawnFrames frames;
+    const auto c = frames.at(name, u, v);
+    return c ? Rgb{(*c)[0], (*c)[1], (*c)[2]} : Rgb{-1, -1, -1};
 }
 
 ::testing::AssertionResult near(const Rgb& got, const Rgb& want, int tol = 3) {
@@ -82,29 +84,33 @@ TEST_F(FieldPicture, StripsSignpostDrumAndTheNightTint) {
 
     Png a(plain), b(night);
     ASSERT_TRUE(a.ok() && b.ok());
-    // The strips of slots 4, 5 and 6 at their panels' tops: variants 2, 3 and 1 of kind 1.
-    EXPECT_TRUE(near(a.at(128, 4), tint("fone_1_2")));
-    EXPECT_TRUE(near(a.at(257 + 128, 4), tint("fone_1_3")));
-    EXPECT_TRUE(near(a.at(514 + 128, 4), tint("fone_1_1")));
-    // The signpost "100m" on slot 4: its panel, and white text 72 below its top.
+    // The strips of slots 4, 5 and 6 at their tops: variants 2, 3 and 1 of kind 1.
+    EXPECT_TRUE(near(a.at(128, 4), drawn("fone_1_2", 128 / 258.0, 4 / 1096.0)));
+    EXPECT_TRUE(near(a.at(257 + 128, 4), drawn("fone_1_3", 128 / 258.0, 4 / 1096.0)));
+    EXPECT_TRUE(near(a.at(514 + 128, 4), drawn("fone_1_1", 128 / 258.0, 4 / 1096.0)));
+    // The meadow below the grass line differs by variant nowhere at this height.
+    EXPECT_TRUE(near(a.at(257 + 128, 760), drawn("fone_1_3", 128 / 258.0, 760 / 1096.0)));
+    // The signpost "100m" on slot 4: its board beside the text, and white text 72 below its top.
     const auto post = fone.listukaz[0]->child(0)->contentBounds();
     EXPECT_NEAR(post.xMin, 0, 0.01);
     EXPECT_NEAR(post.yMin, 568 + 200, 0.01);
-    EXPECT_TRUE(near(a.at(post.xMin + 20, post.yMin + 4), tint("ukaz")));
+    EXPECT_TRUE(near(a.at(post.xMin + post.width() * 0.12, post.yMin + post.height() * 0.2),
+                     drawn("ukaz", 0.12, 0.2)));
     const auto text = fone.listukaz[0]->child(1)->contentBounds();
     int white = 0;
     for (double x = text.xMin; x < text.xMax; ++x)
         for (double y = text.yMin; y < text.yMax; ++y)
             white += near(a.at(x, y), {255, 255, 255}, 30);
     EXPECT_GT(white, 40);
-    // The first plan stands on the bottom edge: kind 1's pieces, not the strip, at the very bottom.
-    EXPECT_FALSE(near(a.at(300, 1130), tint("fone_1_3"), 10));
+    // The first plan stands on the bottom edge: kind 1's grass, darker than the strip's meadow.
+    EXPECT_TRUE(near(a.at(300, 1130), drawn("fr1_1", 0.5, 0.97)));
+    EXPECT_FALSE(near(a.at(300, 1130), drawn("fone_1_3", 0.5, 0.9), 10));
     // The drum leans into the corner: a point of its picture away from the label and the note.
     const auto& drum = *r.controlshdrum->drummers[0];
     const eng::Point inside = drum.img->localToContent(40, 230);
     ASSERT_LT(inside.x, 768);
     ASSERT_LT(inside.y, 1136);
-    EXPECT_TRUE(near(a.at(inside.x, inside.y), tint("bong_1")));
+    EXPECT_TRUE(near(a.at(inside.x, inside.y), drawn("bong_1", 40 / 290.0, 230 / 352.0)));
 
     // Night: the strips darken by the multiply tint (81, 122, 227 at 0.8, half faded in): each
     // channel times 1 - a + a x tint; the drum above the screen layer is untouched.
@@ -121,5 +127,5 @@ TEST_F(FieldPicture, StripsSignpostDrumAndTheNightTint) {
         for (int i = 0; i < 3; ++i)
             EXPECT_LE(b.at(p.x, p.y)[static_cast<size_t>(i)], before[static_cast<size_t>(i)]);
     }
-    EXPECT_TRUE(near(b.at(inside.x, inside.y), tint("bong_1")));
+    EXPECT_TRUE(near(b.at(inside.x, inside.y), drawn("bong_1", 40 / 290.0, 230 / 352.0)));
 }

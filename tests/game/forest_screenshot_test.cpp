@@ -14,9 +14,9 @@
 #include "game/src/bubble.h"
 #include "game/src/fruits_trees.h"
 #include "game/statepanel.h"
+#include "support/drawn_frame.h"
 #include "support/forest_fixture.h"
 #include "support/forest_standins.h"
-#include "tools/assetgen/panel.h"
 
 using namespace ql;
 using foresttest::json;
@@ -55,9 +55,11 @@ bool near(const Rgb& a, const Rgb& b, int tol = 8) {
            std::abs(a[2] - b[2]) <= tol;
 }
 
-Rgb tintOf(const char* name) {
-    const auto t = assetgen::panelTint(name);
-    return {t.r, t.g, t.b};
+// What the generated frame shows at (u, v), shares of its size.
+Rgb drawn(const char* name, double u, double v) {
+    static drawntest::DrawnFrames frames;
+    const auto c = frames.at(name, u, v);
+    return c ? Rgb{(*c)[0], (*c)[1], (*c)[2]} : Rgb{-1, -1, -1};
 }
 
 class ForestShot : public foresttest::Forest {};
@@ -120,7 +122,7 @@ TEST_F(ForestShot, TreesWithFacesBuddiesAndBubblesAndAHouse) {
     ASSERT_TRUE(tree->face && tree->buddy && tree->bubble);
     EXPECT_TRUE(tree->face->onStage());
 
-    // Its face: the face panel's own colour near its top, inside the picture.
+    // Its face: the face picture's own colour near its top, inside the picture.
     eng::ObjectPtr facePic;
     std::function<void(const eng::ObjectPtr&)> find = [&](const eng::ObjectPtr& o) {
         if (const auto* a = o->field<std::string>("attachment"); a && *a == "tr_face") facePic = o;
@@ -130,7 +132,8 @@ TEST_F(ForestShot, TreesWithFacesBuddiesAndBubblesAndAHouse) {
     find(tree->face);
     ASSERT_TRUE(facePic);
     const auto fb = facePic->contentBounds();
-    EXPECT_TRUE(near(shot.at((fb.xMin + fb.xMax) / 2, fb.yMin + 4), tintOf("tr_face")));
+    EXPECT_TRUE(near(shot.at((fb.xMin + fb.xMax) / 2, fb.yMin + 4),
+                     drawn("tr_face", 0.5, 4 / fb.height())));
 
     // The buddy beside it, at (x + 120, y + 20): its body panel stands there.
     const auto bb = tree->buddy->group()->contentBounds();
@@ -162,7 +165,9 @@ TEST_F(ForestShot, TreesWithFacesBuddiesAndBubblesAndAHouse) {
     EXPECT_EQ(house.floors, 2);
     EXPECT_EQ(house.countText->text(), "42");
     const auto pb = house.plate->contentBounds();
-    EXPECT_TRUE(near(houseShot.at((pb.xMin + pb.xMax) / 2, pb.yMin + 4), tintOf("forest_bubble")));
+    // The plate beside its count.
+    EXPECT_TRUE(near(houseShot.at(pb.xMin + pb.width() * 0.15, pb.yMin + pb.height() * 0.35),
+                     drawn("forest_bubble", 0.15, 0.35)));
     const auto tb = house.tree->contentBounds();
     EXPECT_NEAR((tb.xMin + tb.xMax) / 2, 114, 1);
 }

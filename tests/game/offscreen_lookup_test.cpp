@@ -18,14 +18,13 @@ using assetstest::SheetCatalogue;
 TEST_F(SheetCatalogue, ASheetFrameAndALoosePictureRenderInTheirTintAndPlace) {
     struct Case {
         const char* name;
-        bool loose;
         double x, y;
     };
-    const Case cases[] = {{"food_37", false, 100, 120}, {"fone_1_1", true, 420, 20}};
+    // Two of the frames the drawn art leaves as named panels: a sheet frame and a loose picture.
+    const Case cases[] = {{"oldman", 100, 120}, {"other_extra_1", 420, 20}};
     std::vector<std::shared_ptr<eng::Image>> shown;
     for (const auto& c : cases) {
-        auto img = ih->findInSheets(c.name, c.loose ? backgrounds : loadsheets, c.x, c.y,
-                                    &engine->stage());
+        auto img = ih->findInSheets(c.name, loadsheets, c.x, c.y, &engine->stage());
         ASSERT_TRUE(img) << c.name;
         shown.push_back(img);
     }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "play.h"
+#include "support/drawn_frame.h"
 #include "support/png_reader.h"
 
 using namespace playtest;
@@ -29,10 +30,13 @@ bool near(const Rgb& a, const Rgb& b) {
 }  // namespace
 
 // The main scene as a new player first sees it, drawn off screen: the field opens on the oldest
-// strips of the first background kind (one placeholder tint per strip picture) and their grown
-// trees, with the first plan hanging from the bottom edge in front of them; the loading picture is
-// gone and no window covers the field. The probes stay clear of the HUD's panel and buttons and
-// of the tutorial's first hint board and the first achievement's banner.
+// strips of the first background kind (sky above, meadow below) and their grown trees, with the
+// first plan hanging from the bottom edge in front of them; the loading picture is gone and no
+// window covers the field. Each probe wants what the frame drawn there shows at that point, in
+// places where the drawing does not depend on where the strip or piece lies across: the sky above
+// the hills, the meadow between its rows of grass, the first plan's grass below its bushes. The
+// probes stay clear of the HUD's panel and buttons, the trees and buddies, and of the tutorial's
+// first hint board and the first achievement's banner.
 TEST(MainScene, AFreshStartShowsTheOldestStripsWithTheFirstPlanInFront) {
     const auto dir = freshDir();
     const auto shot = dir / "shot.png";
@@ -43,24 +47,28 @@ TEST(MainScene, AFreshStartShowsTheOldestStripsWithTheFirstPlanInFront) {
     const int status = game.wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << game.log();
 
-    const Rgb strip1{126, 224, 223}, strip2{207, 99, 103}, plan1{230, 135, 179},
-        plan2{114, 214, 162};
+    drawntest::DrawnFrames frames;
     struct Probe {
         int x, y;
-        Rgb want;
+        const char* frame;
+        double u, v;  // where in the frame
         const char* what;
     };
-    for (const Probe& p :
-         {Probe{100, 300, strip1, "first strip"},
-          Probe{280, 390, strip2, "second strip, beside its forest tree"},
-          Probe{384, 760, strip2, "second strip, below its forest tree"},
-          Probe{640, 140, strip1, "third strip, of the first's tint"},
-          Probe{100, 1000, plan1, "first plan, left piece"},
-          Probe{450, 1050, plan2, "first plan, middle piece, between two bottom buttons"},
-          Probe{700, 1100, plan1, "first plan, right piece"}}) {
+    // A strip is 1096 high from the top of the screen; the first plan's pieces end at its bottom.
+    for (const Probe& p : {
+             Probe{100, 120, "fone_1_1", 0.5, 120 / 1096.0, "first strip's sky"},
+             Probe{640, 120, "fone_1_1", 0.5, 120 / 1096.0, "third strip's sky"},
+             Probe{384, 760, "fone_1_2", 0.5, 760 / 1096.0, "second strip's meadow"},
+             Probe{100, 1126, "fr1_1", 0.5, 0.97, "first plan, left piece"},
+             Probe{450, 1126, "fr1_2", 0.5, 0.97, "first plan, middle piece"},
+             Probe{700, 1126, "fr1_1", 0.5, 0.97, "first plan, right piece"},
+         }) {
+        const auto want = frames.at(p.frame, p.u, p.v);
+        ASSERT_TRUE(want && (*want)[3] == 255) << p.frame;
         const Rgb got = pixelAt(shot.string(), p.x, p.y);
-        EXPECT_TRUE(near(got, p.want)) << p.what << " at " << p.x << "," << p.y << ": " << got.r
-                                       << " " << got.g << " " << got.b;
+        EXPECT_TRUE(near(got, {(*want)[0], (*want)[1], (*want)[2]}))
+            << p.what << " at " << p.x << "," << p.y << ": " << got.r << " " << got.g << " "
+            << got.b << " wanted " << (*want)[0] << " " << (*want)[1] << " " << (*want)[2];
     }
 }
 

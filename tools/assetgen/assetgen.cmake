@@ -1,9 +1,11 @@
 # The placeholder asset generator and the `assets` target that runs it into QL_RES_DIR.
 file(GLOB ASSETGEN_SRC CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+# The pictures are drawn with cairo (Debian package libcairo2-dev).
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 add_executable(assetgen ${ASSETGEN_SRC})
 target_include_directories(assetgen PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(assetgen PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf PNG::PNG
-  nlohmann_json::nlohmann_json Threads::Threads)
+  nlohmann_json::nlohmann_json Threads::Threads PkgConfig::CAIRO)
 
 set(QL_ROBOTO_DIR "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF" CACHE PATH
   "Folder of the Roboto TTF files (Debian package fonts-roboto-unhinted)")

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,7 +24,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cairo.h>
 
+#include "tools/assetgen/art.h"
 #include "tools/assetgen/audio.h"
 #include "tools/assetgen/catalogue.h"
 #include "tools/assetgen/packer.h"
@@ -44,8 +47,52 @@ fs::path at2x(const fs::path& p) {
     return q;
 }
 
+// Frames drawn as labelled panels (no rule classifies them), counted at 1x over every sheet and
+// list; the summary line reports it.
+std::atomic<int> labelledPanels{0};
+
+// A cairo picture of the image's size that drawn frames go into, laid over the image at the end.
+class ArtLayer {
+public:
+    ArtLayer(int w, int h)
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)),
+          cr_(cairo_create(surface_)) {
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GOOD);
+    }
+    ~ArtLayer() {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+    }
+    ArtLayer(const ArtLayer&) = delete;
+    ArtLayer& operator=(const ArtLayer&) = delete;
+    // Draws a frame into its rectangle (in base units), clipped to it.
+    void draw(const ArtRule& rule, const std::string& sheet, const std::string& name, int x, int y,
+              int w, int h, int scale) {
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x * scale, y * scale, w * scale, h * scale);
+        cairo_clip(cr_);
+        cairo_translate(cr_, x * scale, y * scale);
+        cairo_scale(cr_, scale, scale);
+        drawArt(cr_, rule, sheet, name, w, h);
+        cairo_restore(cr_);
+        used_ = true;
+    }
+    void layOver(Image& img) {
+        if (!used_) return;
+        cairo_surface_flush(surface_);
+        compositeOver(img, cairo_image_surface_get_data(surface_),
+                      cairo_image_surface_get_stride(surface_));
+    }
+
+private:
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+    bool used_ = false;
+};
+
 void drawSheet(const Descriptor& d, const fs::path& out, int scale) {
     Image img(d.sheetWidth * scale, d.sheetHeight * scale);
+    ArtLayer art(img.w, img.h);
     std::map<std::tuple<int, int, int, int>, std::string> drawn;  // rectangle -> names on it
     std::vector<std::tuple<int, int, int, int>> order;
     for (const Frame& f : d.frames) {
@@ -56,27 +103,48 @@ void drawSheet(const Descriptor& d, const fs::path& out, int scale) {
         else
             it->second += " / " + f.name;
     }
+    const std::string sheet = d.dotted;
     for (const auto& key : order) {
         const auto [x, y, w, h] = key;
         const std::string& label = drawn[key];
-        if (const auto shape = whiteShape(label.substr(0, label.find(" / ")))) {
+        // The look follows the first name on the rectangle.
+        const std::string first = label.substr(0, label.find(" / "));
+        if (const auto shape = whiteShape(first)) {
             drawWhiteShape(img, x * scale, y * scale, w * scale, h * scale, *shape);
             continue;
         }
-        // The tint follows the first name on the rectangle.
-        const Rgb tint = panelTint(label.substr(0, label.find(" / ")));
+        const Rgb tint = panelTint(first);
+        const auto rule = classify(sheet, first);
+        if (rule) {
+            if (keepsPanelGround(rule->kind))
+                drawPanel(img, x * scale, y * scale, w * scale, h * scale, tint, scale);
+            art.draw(*rule, sheet, first, x, y, w, h, scale);
+            continue;
+        }
+        if (scale == 1 && w * h > 1) ++labelledPanels;
         drawPanel(img, x * scale, y * scale, w * scale, h * scale, tint, scale);
         drawLabel(img, x * scale, y * scale, w * scale, h * scale, label, tint, scale);
     }
+    art.layOver(img);
     writePng(img, scale == 1 ? out : at2x(out));
 }
 
-void drawLoose(const std::string& name, int w, int h, const fs::path& out, int scale) {
+void drawLoose(const std::string& sheet, const std::string& name, int w, int h, const fs::path& out,
+               int scale) {
     Image img(w * scale, h * scale);
     const bool jpg = out.extension() == ".jpg";
     const Rgb tint = panelTint(name);
-    drawPanel(img, 0, 0, img.w, img.h, tint, scale, !jpg);
-    drawLabel(img, 0, 0, img.w, img.h, name, tint, scale, std::min(28, std::max(10, h / 6)));
+    const auto rule = jpg ? std::nullopt : classify(sheet, name);
+    if (rule) {
+        if (keepsPanelGround(rule->kind)) drawPanel(img, 0, 0, img.w, img.h, tint, scale);
+        ArtLayer art(img.w, img.h);
+        art.draw(*rule, sheet, name, 0, 0, w, h, scale);
+        art.layOver(img);
+    } else {
+        if (scale == 1) ++labelledPanels;
+        drawPanel(img, 0, 0, img.w, img.h, tint, scale, !jpg);
+        drawLabel(img, 0, 0, img.w, img.h, name, tint, scale, std::min(28, std::max(10, h / 6)));
+    }
     const fs::path file = scale == 1 ? out : at2x(out);
     if (jpg)
         writeJpg(img, file);
@@ -169,7 +237,7 @@ int build(const Options& o) {
             for (const LooseImage& im : d.images) {
                 for (int scale : {1, 2}) {
                     jobs.push_back([&, scale] {
-                        drawLoose(im.name, im.width, im.height, o.out / im.path, scale);
+                        drawLoose(d.dotted, im.name, im.width, im.height, o.out / im.path, scale);
                     });
                     ++pictures;
                 }
@@ -230,8 +298,10 @@ int build(const Options& o) {
     SDL_Quit();
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("assetgen: %zu descriptors, %zu pictures, %d rigs into %s in %.1f s\n", cat.size(),
-                pictures, rigs, o.out.c_str(), secs);
+    std::printf(
+        "assetgen: %zu descriptors, %zu pictures, %d rigs into %s in %.1f s; %d frames still "
+        "labelled panels\n",
+        cat.size(), pictures, rigs, o.out.c_str(), secs, labelledPanels.load());
     return 0;
 }
 

@@ -202,6 +202,12 @@ bool insideShape(Shape shape, double fx, double fy, double w, double h) {
             const double cx = (std::floor(fx / step) + 0.5) * step, dx = fx - cx, dy = fy - h / 2;
             return dx * dx + dy * dy <= r * r;
         }
+        case Shape::Smile: {
+            // Between a deep lower arc and a shallow upper one, both through the two corners.
+            const double u = fx / w * 2 - 1;
+            const double low = h * (0.1 + 0.85 * (1 - u * u)), high = h * (0.1 + 0.3 * (1 - u * u));
+            return std::abs(u) <= 1 && fy >= high && fy <= low;
+        }
         case Shape::Ray:
             // Narrow at the bottom centre, where ray bursts anchor it, wide at the top.
             return std::abs(fx - w / 2) <= (1 - fy / h) * w / 2;
@@ -219,6 +225,20 @@ void drawWhiteShape(Image& img, int x, int y, int w, int h, Shape shape) {
                 for (int sx = 0; sx < 4; ++sx)
                     n += insideShape(shape, px + (sx + 0.5) / 4.0, py + (sy + 0.5) / 4.0, w, h);
             if (n) blend(img, x + px, y + py, 255, 255, 255, uint8_t(255 * n / 16));
+        }
+    }
+}
+
+void compositeOver(Image& img, const unsigned char* argb, int stride) {
+    for (int y = 0; y < img.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(argb + size_t(y) * size_t(stride));
+        for (int x = 0; x < img.w; ++x) {
+            const uint32_t v = row[x];
+            const uint8_t a = uint8_t(v >> 24);
+            if (a == 0) continue;
+            // Undo the premultiplication, rounding to the nearest value.
+            auto un = [a](uint32_t c) { return uint8_t(std::min(255u, (c * 255u + a / 2u) / a)); };
+            blend(img, x, y, un((v >> 16) & 0xff), un((v >> 8) & 0xff), un(v & 0xff), a);
         }
     }
 }

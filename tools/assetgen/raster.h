@@ -32,6 +32,9 @@ void drawPill(Image& img, int x, int y, int w, int h, int radius);
 // A white shape filling the rectangle (tinted at run time), with smooth edges.
 void drawWhiteShape(Image& img, int x, int y, int w, int h, Shape shape);
 
+// Lays a premultiplied ARGB32 picture (cairo's native layout) of the image's size over it.
+void compositeOver(Image& img, const unsigned char* argb, int stride);
+
 void writePng(const Image& img, const std::filesystem::path& file);
 void writeJpg(const Image& img, const std::filesystem::path& file);
 

@@ -1,6 +1,7 @@
 #include "tools/assetgen/rigs.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/assetgen/art_data.h"
 
 // Placeholder skeletons for every skeleton file the game loads, put together from the frames of
 // the sheets. They carry the animation, slot, attachment and event names the game asks for and
@@ -175,6 +178,13 @@ public:
                double rot = 0) {
         return region(slot, name, frames_.of(name), x, y, rot);
     }
+    // A frame drawn white and given its colour ("RRGGBBAA") here.
+    Rig& tinted(const std::string& slot, const std::string& name, const std::string& colour,
+                double x = 0, double y = 0) {
+        frame(slot, name, x, y);
+        j_["skins"]["default"][slot][name]["color"] = colour;
+        return *this;
+    }
     // A region that the game draws itself (a holder, a cloth, a picture chosen at run time).
     Rig& region(const std::string& slot, const std::string& name, Size s, double x = 0,
                 double y = 0, double rot = 0) {
@@ -247,8 +257,17 @@ constexpr double kStageScale[3] = {0.85, 0.93, 1.0};
 // place.
 const Size kClothSize{70, 60};
 
+// The rig's colour as "RRGGBBAA".
+std::string hexColour(Rgb c) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%02x%02x%02xff", c.r, c.g, c.b);
+    return buf;
+}
+
+// `colour` is the buddy type's: body, hair, hands and feet are white frames given it here, so the
+// parts of one creature share one colour whichever frames its look borrows.
 void buddyRig(const Frames& frames, const std::string& body, const std::string& hair,
-              double stageScale, bool clapper, const fs::path& file) {
+              double stageScale, bool clapper, const std::string& colour, const fs::path& file) {
     Rig r(frames);
     const Size b = r.size(body);
     const double bw = b.w, bh = b.h;
@@ -278,10 +297,10 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
     if (clapper) r.slot("hlop", "body");
 
     r.frame("pok_shad", "pok_shad", 0, 2)
-        .frame("leg_l", "leg")
-        .frame("leg_r", "leg")
-        .frame("body", body, 0, bh / 2)
-        .frame("hair", hair, 0, bh * 0.4 + hairSize.h * 0.3);
+        .tinted("leg_l", "leg", colour)
+        .tinted("leg_r", "leg", colour)
+        .tinted("body", body, colour, 0, bh / 2)
+        .tinted("hair", hair, colour, 0, bh * 0.4 + hairSize.h * 0.3);
     for (const char* eye : {"eye_l", "eye_r"}) {
         const double x = (eye[4] == 'l' ? -1 : 1) * bw * 0.17;
         r.frame(eye, "eye_1", x, bh * 0.05).frame(eye, "eye_2", x, bh * 0.05);
@@ -291,8 +310,8 @@ void buddyRig(const Frames& frames, const std::string& body, const std::string& 
     r.region("glasses", "glasses", kClothSize, 0, bh * 0.05)
         .region("hat_2", "hat_2", kClothSize, 0, bh * 0.5 + 30)
         .region("hat_1", "hat_1", kClothSize, 0, bh * 0.5 + 22)
-        .frame("hand_l", "hand_1")
-        .frame("hand_r", "hand_2");
+        .tinted("hand_l", "hand_1", colour)
+        .tinted("hand_r", "hand_2", colour);
     if (clapper) r.frame("hlop", "hlop_t", 0, bh * 0.75).frame("hlop", "hlop_d", 0, bh * 0.75);
 
     r.event("eat").event("voice_1").event("voice_2").event("voice_3");
@@ -942,14 +961,21 @@ int generateRigs(const RigContext& ctx) {
     const Frames frames(ctx.catalogue);
     const fs::path anim = ctx.out / "res" / "animations";
     int written = 0;
+    auto colourOf = [](const char* path) {
+        const BuddyType* t = buddyByPath(path);
+        if (!t) throw std::runtime_error(std::string("no buddy type has the rig folder ") + path);
+        return hexColour(t->rgb);
+    };
     for (const BuddyLook& b : kBuddies) {
         for (int stage = 1; stage <= 3; ++stage) {
             buddyRig(frames, b.body[stage - 1], b.hair, kStageScale[stage - 1], false,
+                     colourOf(b.path),
                      anim / "persons" / b.path / (std::to_string(stage) + ".json"));
             ++written;
         }
     }
-    buddyRig(frames, "bod_pinkpu_1.3", "hair_7", 1.0, true, anim / "persons" / "pincpu_hlop.json");
+    buddyRig(frames, "bod_pinkpu_1.3", "hair_7", 1.0, true, colourOf("17_pinkpu"),
+             anim / "persons" / "pincpu_hlop.json");
     ++written;
 
     handRig(frames, anim / "hand.json");

@@ -1,7 +1,8 @@
 #pragma once
 // Frames the game only ever tints as a plain shape (panel corners, badges, bar pieces,
-// separators, rays). A named panel there would show its placeholder colour and label through
-// every tint, so these are drawn as white shapes: the tint becomes their colour, as with real art.
+// separators, rays, a tree's face). A named panel there would show its placeholder colour and label
+// through every tint, so these are drawn as white shapes: the tint becomes their colour, as with
+// real art.
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,7 @@ enum class Shape {
     Tick,     // a check mark
     Dots,     // a row of small dots
     Ray,      // a wedge narrowing from the bottom edge to the top
+    Smile,    // a crescent opening upwards (the trees' mouths)
 };
 
 inline std::optional<Shape> whiteShape(std::string_view frame) {
@@ -44,6 +46,16 @@ inline std::optional<Shape> whiteShape(std::string_view frame) {
         {"dots", Shape::Dots},
         {"ray_progresbar", Shape::Ray},
         {"ray_quest", Shape::Ray},
+        // A tree's face, cheeks and mouths take the tint of its kind.
+        {"tr_face", Shape::Disc},
+        {"tr_sheka", Shape::Disc},
+        {"tr_mo_1", Shape::Smile},
+        {"tr_mo_2", Shape::Smile},
+        {"tr_mo_3", Shape::Smile},
+        {"tr_mo_4", Shape::Smile},
+        {"tr_mo_5", Shape::Smile},
+        {"tr_mo_6", Shape::Smile},
+        {"tr_mo_7", Shape::Smile},
     };
     for (const Entry& e : kShapes)
         if (e.name == frame) return e.shape;

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/particles/emitter.h"
 #include "game/fonecontrol.h"
 #include "support/buddy_fixture.h"
+#include "support/drawn_frame.h"
 #include "support/png_reader.h"
-#include "tools/assetgen/panel.h"
+#include "tools/assetgen/art_data.h"
 
 using namespace ql;
 using buddytest::json;
@@ -28,13 +30,28 @@ using testpng::Rgb;
     return ::testing::AssertionSuccess();
 }
 
-Rgb tint(const std::string& name) {
-    const auto t = assetgen::panelTint(name);
-    return {t.r, t.g, t.b};
+drawntest::DrawnFrames& drawnFrames() {
+    static drawntest::DrawnFrames frames;
+    return frames;
 }
 
-// Points of a picture's bounds, 3 apart, that show its panel colour (parts drawn over it and the
-// name written on it hide the rest).
+// The colour most of a generated frame shows, under a rig's colour (white keeps it).
+Rgb mainColour(const std::string& frame, const assetgen::Rgb& under = {255, 255, 255}) {
+    const auto c = drawnFrames().mainColour(frame);
+    if (!c) return {-1, -1, -1};
+    auto k = [](int v, int t) { return static_cast<int>(std::lround(v * t / 255.0)); };
+    return {k((*c)[0], under.r), k((*c)[1], under.g), k((*c)[2], under.b)};
+}
+
+// A buddy type's colour: its rig gives the white body that colour.
+assetgen::Rgb typeColour(const std::string& color) {
+    for (const auto& t : assetgen::kBuddyTypes)
+        if (t.color == color) return t.rgb;
+    return {0, 0, 0};
+}
+
+// Points of a picture's bounds, 3 apart, that show its main colour (parts drawn over it and the
+// margins around the drawing hide the rest).
 int showing(const Png& shot, const eng::Bounds& b, const Rgb& colour) {
     int n = 0;
     for (double x = b.xMin + 2; x < b.xMax - 2; x += 3)
@@ -103,7 +120,8 @@ TEST_F(Picture, SixBuddiesOfDifferentLevelsAndClothesOnTheMeadow) {
         const auto bb = body->contentBounds();
         EXPECT_GT(bb.xMin, 0);
         EXPECT_LT(bb.xMax, 768);
-        EXPECT_GT(showing(shot, bb, tint(*frameName)), 12) << *frameName;
+        EXPECT_GT(showing(shot, bb, mainColour(*frameName, typeColour(b.params.color))), 12)
+            << *frameName << " in the colour of " << b.params.color;
         heights.push_back(b.buddy_gp->contentBounds().height());
         // Each worn cloth shows its own picture.
         for (const char* slot : {"glasses", "hat_1"}) {
@@ -114,7 +132,7 @@ TEST_F(Picture, SixBuddiesOfDifferentLevelsAndClothesOnTheMeadow) {
             }
             ASSERT_EQ(b.iCosti[slot].size(), 1u) << slot;
             const auto cb = b.iCosti[slot][0]->contentBounds();
-            EXPECT_GT(showing(shot, cb, tint(*worn)), 12) << slot << " " << *worn;
+            EXPECT_GT(showing(shot, cb, mainColour(*worn)), 12) << slot << " " << *worn;
         }
     }
     // Older stages are drawn larger.

@@ -15,8 +15,8 @@
 #include "game/controlfood.h"
 #include "game/controlmoney.h"
 #include "game/stategrid.h"
+#include "support/drawn_frame.h"
 #include "support/picture_fixture.h"
-#include "tools/assetgen/panel.h"
 
 using namespace viewstest;
 using sdltest::Picture;
@@ -33,13 +33,17 @@ protected:
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
         return path;
     }
-    // The frame's placeholder colour near the middle of the object's upper half.
+    // The generated frame's own colour at its middle (where every item's drawing is opaque).
     static ::testing::AssertionResult shows(const Picture& pic, const eng::DisplayObject& o,
                                             const std::string& frame) {
+        static drawntest::DrawnFrames frames;
         const auto b = o.contentBounds();
-        const auto want = assetgen::panelTint(frame);
-        const Rgba got = pic.at(int((b.xMin + b.xMax) / 2), int(b.yMin + b.height() * 0.3));
-        if (sdltest::near(got, {want.r, want.g, want.b}, 16)) return ::testing::AssertionSuccess();
+        const auto want = frames.at(frame, 0.5, 0.55);
+        if (!want || (*want)[3] != 255)
+            return ::testing::AssertionFailure() << frame << " is not opaque at its middle";
+        const Rgba got = pic.at(int((b.xMin + b.xMax) / 2), int(b.yMin + b.height() * 0.55));
+        if (sdltest::near(got, {(*want)[0], (*want)[1], (*want)[2]}, 16))
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << frame << " at its place shows " << sdltest::str(got);
     }

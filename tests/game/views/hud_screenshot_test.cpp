@@ -13,8 +13,8 @@
 #include "fixture.h"
 #include "game/interface.h"
 #include "game/scrollmenu.h"
+#include "support/drawn_frame.h"
 #include "support/picture_fixture.h"
-#include "tools/assetgen/panel.h"
 #include "tools/assetgen/shapes.h"
 
 using namespace viewstest;
@@ -43,36 +43,41 @@ protected:
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
         return path;
     }
-    // The placeholder's own colour, tinted, just inside the top edge of the object's middle, or
-    // at the given fractions of its bounds (clear of its label, a badge over it or its trim).
+    // The generated frame's own colour at the probe, tinted, just inside the top edge of the
+    // object's middle, or at the given fractions of its bounds (clear of its label, a badge over
+    // it or its trim); where the drawing is clear or faded, over white (the strips' panel).
     ::testing::AssertionResult panelAt(const Picture& pic, const eng::DisplayObject& o,
                                        const std::string& frame, eng::Color tint = {1, 1, 1, 1},
                                        double alpha = 1, std::optional<eng::Point> at = {}) {
         const auto b = o.contentBounds();
-        const auto p = picture(frame);
-        auto mix = [&](double c, float t) {
-            return static_cast<int>(std::lround(c * t * alpha + 255 * (1 - alpha)));  // over white
-        };
-        const Rgba want{mix(p.r, tint.r), mix(p.g, tint.g), mix(p.b, tint.b)};
         const eng::Point p0 =
             at ? eng::Point{b.xMin + at->x * b.width(), b.yMin + at->y * b.height()}
                : eng::Point{(b.xMin + b.xMax) / 2, b.yMin + 4};
+        const auto p = picture(frame, (p0.x - b.xMin) / b.width(), (p0.y - b.yMin) / b.height());
+        const double a = alpha * p[3] / 255.0;
+        auto mix = [&](double c, float t) {
+            return static_cast<int>(std::lround(c * t * a + 255 * (1 - a)));  // over white
+        };
+        const Rgba want{mix(p[0], tint.r), mix(p[1], tint.g), mix(p[2], tint.b)};
         const Rgba got = pic.at(static_cast<int>(p0.x), static_cast<int>(p0.y));
         if (sdltest::near(got, want, 4)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << frame << ": " << sdltest::str(got) << " wanted " << sdltest::str(want);
     }
     static bool white(const Rgba& c) { return sdltest::near(c, {255, 255, 255}, 2); }
-    // A frame's placeholder colour: its named panel's, or white for the shapes the game tints.
-    static assetgen::Rgb picture(const std::string& frame) {
-        if (assetgen::whiteShape(frame)) return {255, 255, 255};
-        return assetgen::panelTint(frame);
+    // A frame's generated colour at (u, v) of it, with its alpha: white for the shapes the game
+    // tints.
+    static std::array<int, 4> picture(const std::string& frame, double u = 0.5, double v = 0.5) {
+        if (assetgen::whiteShape(frame)) return {255, 255, 255, 255};
+        static drawntest::DrawnFrames frames;
+        const auto c = frames.at(frame, u, v);
+        return c ? *c : std::array<int, 4>{-1, -1, -1, 255};
     }
     // That colour under a 0..255 tint.
     static Rgba base(const std::string& frame, const std::array<int, 3>& tint) {
         const auto p = picture(frame);
         auto c = [](int v, int t) { return static_cast<int>(std::lround(v * t / 255.0)); };
-        return {c(p.r, tint[0]), c(p.g, tint[1]), c(p.b, tint[2])};
+        return {c(p[0], tint[0]), c(p[1], tint[1]), c(p[2], tint[2])};
     }
 
     ql::interface* hud = nullptr;
@@ -144,7 +149,7 @@ TEST_F(HudPicture, EachStripOpenOverTheMainScene) {
                     EXPECT_TRUE(panelAt(pic, *b->btn, name));
                 }
         auto& badge = *hud->alarms.at(0);
-        EXPECT_TRUE(panelAt(pic, *badge.frame, "alarm"));
+        EXPECT_TRUE(panelAt(pic, *badge.frame, "alarm", {1, 1, 1, 1}, 1, eng::Point{0.3, 0.54}));
         // No strip is open: nothing white where the panels would stand.
         for (auto& s : hud->activebgs) {
             const auto p = s->itemsbg->contentBounds();

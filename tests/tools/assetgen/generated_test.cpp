@@ -52,11 +52,12 @@ struct Pixels {
 
 using assetstest::SheetCatalogue;
 
+// Frames no rule of the drawn art classifies stay named panels.
 TEST_F(SheetCatalogue, SheetFramesArePanelsInTheirTint) {
     const std::vector<std::pair<std::string, std::string>> frames = {
-        {"res.common.food", "food_37"},
-        {"res.blockers.blocker_16", "blocker_16_2"},  // trimmed: the kept rectangle is the panel
-        {"res.tree.face", "tr_face"},
+        {"res.common.common_1", "oldman"},
+        {"res.common.common_1", "vip_bonus"},
+        {"res.number.number", "7Spec"},
         {"res.common.common_2", "bubble"},  // the first of two names on one rectangle
     };
     for (const auto& [dotted, name] : frames) {
@@ -101,6 +102,9 @@ TEST_F(SheetCatalogue, TintedShapesAreWhite) {
         {"res.common.common_4", "ray_quest", 200, 200},
         {"res.common.common_1", "btn_ok_shop", 120, 64},
         {"res.common.common_4", "btn_circle_shop_mini", 70, 70},
+        {"res.tree.face", "tr_face", 132, 127},  // tinted per tree kind
+        {"res.tree.face", "tr_sheka", 20, 20},
+        {"res.tree.face", "tr_mo_4", 52, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

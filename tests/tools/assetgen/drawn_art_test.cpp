@@ -1,0 +1,242 @@
+// The drawn placeholder art: the frames of the game world (trees, buddy parts, eggs, foods,
+// candies, rubies) are drawn pictures with clear margins, not named panels; a buddy's rig gives
+// all its white parts one colour of its own; the first plan leaves the meadow above its grass
+// line clear.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/sheet_catalogue.h"
+#include "tools/assetgen/panel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRes = QL_RES_DIR;
+
+fs::path at2x(const fs::path& p) {
+    fs::path q = p;
+    q.replace_filename(p.stem().string() + "@2x" + p.extension().string());
+    return q;
+}
+
+struct Surface {
+    explicit Surface(const fs::path& file) {
+        if (SDL_Surface* s = IMG_Load(file.c_str())) {
+            surf = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+            SDL_FreeSurface(s);
+        }
+    }
+    ~Surface() {
+        if (surf) SDL_FreeSurface(surf);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    std::array<uint8_t, 4> at(int x, int y) const {
+        const auto* p = static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    SDL_Surface* surf = nullptr;
+};
+
+// What a rectangle of a picture holds: its share of clear, opaque and panel-coloured pixels.
+struct Census {
+    double clear = 0, opaque = 0, panel = 0, visible = 0;
+};
+Census census(const Surface& s, int x0, int y0, int w, int h, const assetgen::Rgb& tint) {
+    int clear = 0, opaque = 0, panel = 0, visible = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const auto p = s.at(x, y);
+            clear += p[3] == 0;
+            opaque += p[3] == 255;
+            visible += p[3] >= 64;
+            panel += p[3] == 255 && p[0] == tint.r && p[1] == tint.g && p[2] == tint.b;
+        }
+    const double n = double(w) * h;
+    return {clear / n, opaque / n, panel / n, visible / n};
+}
+
+// The game world's frames, by sheet and name: these must read as what they are.
+struct WorldFrames {
+    std::regex sheet, name;
+    const char* what;
+};
+const WorldFrames kWorld[] = {
+    {std::regex(R"(res\.tree\.s\d+)"), std::regex(R"(tr_.*)"), "tree"},
+    {std::regex(R"(res\.bird\..*)"), std::regex(R"((bod_|eye_|hand_|hair_|mo_).*|leg)"),
+     "buddy part"},
+    {std::regex(R"(res\.bird\..*)"), std::regex(R"(.*egg.*)"), "egg"},
+    {std::regex(R"(res\.common\.food)"), std::regex(R"(food_\d+)"), "food"},
+    {std::regex(R"(res\.common\.common_\d)"), std::regex(R"(bob(_\d)?)"), "candy"},
+    {std::regex(R"(res\.common\..*)"), std::regex(R"(rub|rubbig|rubyiconbig|int_ruby|ruby_icon)"),
+     "ruby"},
+};
+
+const char* worldKind(const std::string& sheet, const std::string& name) {
+    for (const WorldFrames& w : kWorld)
+        if (std::regex_match(sheet, w.sheet) && std::regex_match(name, w.name)) return w.what;
+    return nullptr;
+}
+
+std::string picturePath(std::string dotted) {
+    std::replace(dotted.begin(), dotted.end(), '.', '/');
+    return dotted + ".png";
+}
+
+}  // namespace
+
+class DrawnArt : public assetstest::SheetCatalogue {};
+
+// A named panel fills its rectangle with its tint; a drawn frame leaves margins clear and shows
+// (nearly) none of that tint. Every game-world frame of every sheet and list, at 1x and 2x.
+TEST_F(DrawnArt, NoGameWorldFrameIsALabelledPanel) {
+    const fs::path root = fs::path(QL_SOURCE_DIR) / "game" / "res";
+    std::map<std::string, int> checked;
+    std::map<fs::path, std::unique_ptr<Surface>> pictures;  // each read once
+    auto picture = [&](const fs::path& file) -> const Surface& {
+        auto& s = pictures[file];
+        if (!s) s = std::make_unique<Surface>(file);
+        return *s;
+    };
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+        auto rel = fs::relative(e.path(), root);
+        rel.replace_extension();
+        std::string dotted = "res";
+        for (const auto& part : rel) dotted += "." + part.string();
+        ql::Descriptor d = ih->descriptors().load(dotted);
+        ASSERT_TRUE(d.loaded()) << dotted;
+        struct Rect {
+            std::string name;
+            fs::path file;
+            int x, y, w, h;
+        };
+        std::vector<Rect> rects;
+        if (d.imageList) {
+            for (const auto& [n, im] : d.imageList->images)
+                rects.push_back({n, kRes / im.path, 0, 0, int(im.w), int(im.h)});
+        } else {
+            const auto& frames = d.sheet_info->getSheet().frames;
+            for (const auto& [n, index] : d.sheet_info->frameIndex()) {
+                const auto& f = frames[size_t(index - 1)];
+                rects.push_back({n, kRes / picturePath(dotted), int(f.x), int(f.y), int(f.width),
+                                 int(f.height)});
+            }
+        }
+        for (const Rect& r : rects) {
+            const char* what = worldKind(dotted, r.name);
+            if (!what) continue;
+            SCOPED_TRACE(dotted + " " + r.name + " (" + what + ")");
+            for (int scale : {1, 2}) {
+                const Surface& s = picture(scale == 1 ? r.file : at2x(r.file));
+                ASSERT_TRUE(s.surf) << r.file;
+                const Census c = census(s, r.x * scale, r.y * scale, r.w * scale, r.h * scale,
+                                        assetgen::panelTint(r.name));
+                EXPECT_LT(c.panel, 0.05) << "drawn in its panel tint";
+                EXPECT_GT(c.clear, 0.02) << "no clear margin: a panel fills its rectangle";
+                EXPECT_LT(c.opaque, 0.97);
+                EXPECT_GT(c.visible, 0.08) << "hardly anything drawn";
+            }
+            ++checked[what];
+        }
+    }
+    // Every kind was met, in its numbers: 24 tree sheets' stages, the buddies' parts, 23 eggs in
+    // three sizes, 39 foods, the eight candy looks, the five ruby icons.
+    EXPECT_EQ(checked["tree"], 2 + 24 * 4);
+    EXPECT_EQ(checked["egg"], 23 * 3 + 1);  // and "last_egg_small"
+    EXPECT_EQ(checked["food"], 39);
+    EXPECT_EQ(checked["candy"], 8);
+    EXPECT_EQ(checked["ruby"], 5);
+    EXPECT_GT(checked["buddy part"], 80);
+}
+
+// Each buddy type's rigs give the white body, hair, hands and feet one colour, the type's own:
+// a rig reads as one creature, and two types never share a colour.
+TEST_F(DrawnArt, EachBuddyRigIsOneCreatureInItsTypesColour) {
+    const fs::path persons = kRes / "res/animations/persons";
+    std::map<std::string, std::string> colourOfType;
+    for (const auto& e : fs::directory_iterator(persons)) {
+        if (!e.is_directory()) continue;
+        for (int stage = 1; stage <= 3; ++stage) {
+            const fs::path file = e.path() / (std::to_string(stage) + ".json");
+            SCOPED_TRACE(file.string());
+            std::ifstream in(file);
+            const auto rig = nlohmann::json::parse(in, nullptr, false);
+            ASSERT_FALSE(rig.is_discarded());
+            std::set<std::string> colours;
+            for (const char* slot : {"body", "hair", "hand_l", "hand_r", "leg_l", "leg_r"}) {
+                const auto& att = rig["skins"]["default"][slot];
+                ASSERT_EQ(att.size(), 1u) << slot;
+                const auto& region = att.begin().value();
+                ASSERT_TRUE(region.contains("color")) << slot << " keeps the sheet's white";
+                colours.insert(region["color"].get<std::string>());
+                // The frame itself is white, so the colour shows as it is.
+                if (std::string(slot) == "body") {
+                    const std::string frame = att.begin().key();
+                    EXPECT_EQ(frame.rfind("bod_", 0), 0u) << frame;
+                }
+            }
+            ASSERT_EQ(colours.size(), 1u) << "one creature, one colour";
+            auto [it, fresh] =
+                colourOfType.try_emplace(e.path().filename().string(), *colours.begin());
+            EXPECT_EQ(it->second, *colours.begin()) << "the same colour at every stage";
+        }
+    }
+    EXPECT_EQ(colourOfType.size(), 23u);
+    std::set<std::string> distinct;
+    for (const auto& [type, colour] : colourOfType) distinct.insert(colour);
+    EXPECT_EQ(distinct.size(), colourOfType.size()) << "each type its own colour";
+}
+
+// The first plan hangs in front of the field: clear along its top, grass along its bottom. The
+// strips behind it are whole: sky above their grass line, the meadow below.
+TEST_F(DrawnArt, TheFirstPlanLeavesTheMeadowClearAndTheStripsAreWhole) {
+    struct Case {
+        const char* dotted;
+        const char* frame;
+    };
+    for (const Case& c :
+         {Case{"res.fone_opt.fone_1", "fr1_1"}, Case{"res.fone_opt.fone_2", "fr13_1"},
+          Case{"res.fone_opt.fone_10", "fr24_3"}}) {
+        SCOPED_TRACE(c.frame);
+        auto info = ih->descriptors().load(c.dotted).sheet_info;
+        ASSERT_TRUE(info);
+        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex(c.frame) - 1)];
+        Surface s(kRes / picturePath(c.dotted));
+        ASSERT_TRUE(s.surf);
+        const Census top = census(s, int(f.x), int(f.y), int(f.width), int(f.height) / 4, {});
+        const Census bottom = census(s, int(f.x), int(f.y + f.height - 8), int(f.width), 8, {});
+        EXPECT_GT(top.clear, 0.95);
+        EXPECT_GT(bottom.opaque, 0.95);
+    }
+    for (const char* strip : {"fone_1_1", "fone_8_3", "patt_2"}) {
+        SCOPED_TRACE(strip);
+        Surface s(kRes / "res/fone_opt" / (std::string("tex_") + strip + ".png"));
+        ASSERT_TRUE(s.surf);
+        const Census all = census(s, 0, 0, s.surf->w, s.surf->h, assetgen::panelTint(strip));
+        EXPECT_EQ(all.opaque, 1.0);
+        EXPECT_LT(all.panel, 0.05);
+        // Sky at the top, lighter and bluer than the meadow at the bottom.
+        const auto sky = s.at(s.surf->w / 2, 4), meadow = s.at(s.surf->w / 2, s.surf->h - 20);
+        if (std::string(strip) != "patt_2") {
+            EXPECT_GT(sky[2], meadow[2]) << "blue sky over green grass";
+            EXPECT_GT(meadow[1], meadow[2]);
+        }
+    }
+}

@@ -1,0 +1,392 @@
+#pragma once
+// What each placeholder frame depicts, from its sheet and its name: one table of rules, read in
+// order, the first match wins. A frame no rule names stays a labelled panel.
+//
+// Patterns: "*" matches any run of characters, "#" one or more digits; anything else matches
+// itself. A sheet pattern is matched against the descriptor's dotted name ("res.tree.s12").
+#include <optional>
+#include <string_view>
+
+namespace assetgen {
+
+enum class Kind {
+    // the field
+    Strip,      // a background strip: sky, hills and the meadow
+    JoinStrip,  // the strip that opens a kind, fading in from its left edge
+    Pattern,    // the forest beyond the strips
+    FirstPlan,  // grass and bushes in front of the field, clear above its grass line
+    Signpost,
+    Dirt,   // the mound a tree stands on
+    Grass,  // the tuft around a tree's foot
+    // trees
+    TreeStage,  // trunk, crown and fruit in the colour of the buddy type that grows the kind
+    Sprout,
+    Eye,
+    EyeClosed,
+    ForestTree,  // the tree that carries a forest house
+    // buddies: white shaded parts, coloured per buddy type by the rigs
+    BuddyBody,
+    BuddyHair,
+    BuddyHand,
+    BuddyLeg,
+    BuddyFace,
+    Mouth,
+    Shadow,
+    Ghost,
+    // items
+    Egg,
+    EggMystery,
+    Food,
+    Hat,
+    Glasses,
+    Cloth,  // a worn or menu cloth: a hat or glasses as the catalogue says
+    Candy,
+    CandyIcon,
+    Ruby,
+    Seed,
+    Seedling,
+    Ether,
+    TicketTime,
+    TicketAds,
+    TicketEgg,
+    Booster,  // a round badge; the rule's number picks the glyph
+    Berry,
+    Magnifier,
+    TopHat,
+    Artifact,
+    Laurel,
+    Ribbon,
+    Heart,
+    Alarm,
+    Star,
+    // scenery
+    Drum,
+    Note,
+    HouseFloor,
+    Bush,
+    Cloud,
+    Fog,
+    Sun,
+    Glow,
+    Sparkle,
+    Bubble,
+    Pointer,  // the tutorial's pointing hand
+    Ring,     // the ring a tap spreads
+    Stone,
+    Branch,
+    Mound,
+    Flower,
+    Carrot,
+    Rock,  // a look of the big blocker
+    Rainbow,
+    Planet,
+    MapRow,
+    MapBand,
+    Landmark,
+    MapPin,
+    MapPoint,
+    MapFlag,
+    // gift boxes and chests
+    BoxBody,
+    BoxCap,
+    BoxRibbon,
+    BoxStick,
+    GiftBox,
+    // a button or HUD icon: its panel ground with a white glyph instead of the label
+    Glyph,
+};
+
+// Glyph numbers for Kind::Glyph and Kind::Booster.
+namespace glyph {
+enum : int {
+    Cross = 1,
+    ArrowLeft,
+    ArrowRight,
+    ArrowUp,
+    Gear,
+    Map,
+    Bag,
+    Apple,
+    Hat,
+    Egg,
+    Bolt,
+    List,
+    Cup,
+    Calendar,
+    Question,
+    Gem,
+    Grid,
+    Crown,
+    Play,
+    Note,
+    NoteOff,
+    Speaker,
+    SpeakerOff,
+    Bell,
+    BellOff,
+    Bulb,
+    BulbOff,
+    Globe,
+    Times2,
+    Lens,
+    Pot,
+    Swap,
+    Clock,
+};
+}  // namespace glyph
+
+struct ArtRule {
+    std::string_view sheet, name;
+    Kind kind;
+    int param = 0;  // a glyph, or a variant the drawer reads
+};
+
+// clang-format off
+inline constexpr ArtRule kArtRules[] = {
+    // background strips and their first plan
+    {"res.fone_opt.fones", "fone_#_#", Kind::Strip},
+    {"res.fone_opt.fones", "fone_#", Kind::JoinStrip},
+    {"res.fone_opt.fones", "patt_#", Kind::Pattern},
+    {"res.fone_opt.fones", "ukaz", Kind::Signpost},
+    {"res.fone_opt.fones", "tree_s#", Kind::TreeStage},
+    {"res.fone_opt.fone_#", "fr#_#", Kind::FirstPlan},
+    {"res.fone_opt.forest_house", "forest_house_#_#", Kind::HouseFloor},
+    {"res.fone_opt.forest_house", "fores_house_#_kust", Kind::Bush},
+    {"res.fone_opt.forest_house", "forest_tree", Kind::ForestTree},
+    {"res.fone_opt.forest_house", "forest_bubble", Kind::Bubble},
+    {"res.fone_opt.forest_house", "star_home", Kind::Star},
+    // trees
+    {"res.tree.s#", "tr_1", Kind::Sprout},
+    {"res.tree.s#", "tr_0", Kind::Sprout, 1},
+    {"res.tree.s#", "tr_#_s#", Kind::TreeStage},
+    {"res.tree.face", "tr_eye_1", Kind::Eye},
+    {"res.tree.face", "tr_eye_2", Kind::EyeClosed},
+    {"res.tree.thesoil", "*dirt_#", Kind::Dirt},
+    {"res.tree.thesoil", "*grass_#", Kind::Grass},
+    // buddies and eggs
+    {"res.bird.*", "bod_*", Kind::BuddyBody},
+    {"res.bird.*", "eye_2", Kind::EyeClosed},
+    {"res.bird.*", "eye_*", Kind::Eye},
+    {"res.bird.*", "mo_*", Kind::Mouth},
+    {"res.bird.*", "hair_#", Kind::BuddyHair},
+    {"res.bird.*", "hand_#", Kind::BuddyHand},
+    {"res.bird.*", "leg", Kind::BuddyLeg},
+    {"res.bird.*", "face_*", Kind::BuddyFace},
+    {"res.bird.*", "pok_shad", Kind::Shadow},
+    {"res.bird.*", "gh_light", Kind::Glow},
+    {"res.bird.*", "gh_*", Kind::Ghost},
+    {"res.bird.*", "circ*", Kind::Glow},
+    {"res.bird.*", "star_menu", Kind::Star},
+    {"res.bird.*", "pip_3", Kind::Seed},
+    {"res.bird.*", "last_egg_small*", Kind::EggMystery},
+    {"res.bird.*", "*egg*", Kind::Egg},
+    // items
+    {"res.common.food", "food_#", Kind::Food},
+    {"res.common.cloth", "cloth_*", Kind::Cloth},
+    {"res.common.cloth_menu", "cloth_*", Kind::Cloth},
+    {"res.common.artifacts", "art_*", Kind::Artifact},
+    {"res.common.achievments", "achiev_lavr_*", Kind::Laurel},
+    {"res.common.achievments", "achiev_lent_*", Kind::Ribbon},
+    {"res.common.achievments", "achiev_icon_*", Kind::Glyph, glyph::Cup},
+    {"res.common.forest_mining", "candies_icon", Kind::CandyIcon},
+    {"res.common.forest_mining", "ruby_icon", Kind::Ruby},
+    {"res.common.forest_mining", "semechko_icon", Kind::Seed},
+    {"res.common.forest_mining", "leaf_#", Kind::Bush},
+    {"res.common.forest_mining", "o_#", Kind::Cloud},
+    {"res.common.forest_mining", "sun_gift", Kind::Sun},
+    {"res.common.miniblockers", "*_gr", Kind::Mound},
+    {"res.common.miniblockers", "*stone*", Kind::Stone},
+    {"res.common.miniblockers", "*vetka*", Kind::Branch},
+    {"res.common.miniblockers", "mb2_kust", Kind::Bush},
+    {"res.common.miniblockers", "mb2_flover", Kind::Flower},
+    {"res.common.miniblockers", "mb4_bugor_#", Kind::Mound},
+    {"res.common.miniblockers", "mb4_morkov", Kind::Carrot},
+    {"res.common.miniblockers", "b_light", Kind::Glow},
+    {"res.common.miniblockers", "mb_fx", Kind::Sparkle},
+    {"res.blockers.blocker_#", "blocker_#_#", Kind::Rock},
+    {"res.common.other.other", "art_*", Kind::Artifact},
+    {"res.common.other.other", "bong_#", Kind::Drum},
+    {"res.common.other.other", "note_#", Kind::Note},
+    {"res.common.other.other", "rainbow", Kind::Rainbow},
+    {"res.common.other.other", "rew_light_2", Kind::Glow},
+    {"res.common.other.other", "hatmenu", Kind::TopHat},
+    {"res.tutorial.tutorial", "tCandy", Kind::CandyIcon},
+    {"res.tutorial.tutorial", "tFood#", Kind::Food},
+    {"res.tutorial.tutorial", "tEgg", Kind::Egg},
+    {"res.tutorial.tutorial", "tCloth#", Kind::Glasses},
+    // the world map
+    {"res.map.map", "map_cloud_#", Kind::Cloud},
+    {"res.map.map", "map_fog", Kind::Fog},
+    {"res.map.map", "map_sun", Kind::Sun},
+    {"res.map.map", "map_box", Kind::GiftBox},
+    {"res.map.map", "map_player_point", Kind::MapPin},
+    {"res.map.map", "map_clear", Kind::MapPoint},
+    {"res.map.map", "map_done_*", Kind::MapFlag},
+    {"res.map.map", "map_obj_*", Kind::Landmark},
+    {"res.map.map", "map_z_#", Kind::MapRow},
+    {"res.map.map", "map_up_#", Kind::MapBand},
+    // the intro's few recognisable pieces
+    {"res.into.into", "star_1", Kind::Star},
+    {"res.into.into", "suny", Kind::Sun},
+    {"res.into.into", "tree", Kind::TreeStage},
+    {"res.into.into", "com_light", Kind::Glow},
+    {"res.into.into", "light_1", Kind::Glow},
+    {"res.into.into", "btn_play", Kind::Glyph, glyph::Play},
+    {"res.into.into", "planet*", Kind::Planet},
+    {"res.into.into", "comet_#", Kind::Sparkle},
+    {"res.into.into", "int_grad", Kind::Glow},
+    {"res.into.into", "back3", Kind::Strip},
+    {"res.into.into", "int_bubble_#", Kind::Bubble},
+    {"res.into.into", "int_beans", Kind::Seed},
+    // the interface sheets: candies, rubies, seeds, ether, tickets, boosters
+    {"res.common.*", "bob", Kind::Candy},
+    {"res.common.*", "bob_#", Kind::Candy},
+    {"res.common.*", "bobsicon*", Kind::CandyIcon},
+    {"res.common.*", "quest_bobsicon", Kind::CandyIcon},
+    {"res.common.*", "int_candybobs", Kind::CandyIcon},
+    {"res.common.*", "m_shop_candy", Kind::CandyIcon},
+    {"res.common.*", "rub_sh", Kind::Shadow},
+    {"res.common.*", "rub", Kind::Ruby},
+    {"res.common.*", "rubbig", Kind::Ruby},
+    {"res.common.*", "rubyiconbig", Kind::Ruby},
+    {"res.common.*", "int_ruby", Kind::Ruby},
+    {"res.common.*", "ruby_shop_pack#", Kind::Ruby, 1},
+    {"res.common.*", "m_small_crystalls", Kind::Ruby},
+    {"res.common.*", "m_big_crystalls", Kind::Ruby, 1},
+    {"res.common.*", "int_seed*", Kind::Seed},
+    {"res.common.*", "m_shop_seed", Kind::Seed},
+    {"res.common.*", "dr_icon_seed", Kind::Seed},
+    {"res.common.*", "seedling*", Kind::Seedling},
+    {"res.common.*", "sprout_noseed", Kind::Seedling},
+    {"res.common.*", "stand_asd_noseed", Kind::Seedling},
+    {"res.common.*", "last_egg_small*", Kind::EggMystery},
+    {"res.common.*", "ether_egg", Kind::Ether},
+    {"res.common.*", "dr_icon_exp_egg", Kind::Ether},
+    {"res.common.*", "m_shop_exp", Kind::Ether},
+    {"res.common.*", "ic_skiptime*", Kind::TicketTime},
+    {"res.common.*", "int_skiptime", Kind::TicketTime},
+    {"res.common.*", "m_shop_freetime", Kind::TicketTime},
+    {"res.common.*", "ic_skipads*", Kind::TicketAds},
+    {"res.common.*", "int_skipads", Kind::TicketAds},
+    {"res.common.*", "ic_freepip*", Kind::TicketEgg},
+    {"res.common.*", "m_shop_freeegg", Kind::TicketEgg},
+    {"res.common.*", "booster_1_*", Kind::Booster, glyph::Times2},
+    {"res.common.*", "booster_2_*", Kind::Booster, glyph::Lens},
+    {"res.common.*", "booster_3_*", Kind::Booster, glyph::Bolt},
+    {"res.common.*", "booster_4_*", Kind::Booster, glyph::Times2},
+    {"res.common.*", "booster_5_*", Kind::Booster, glyph::Pot},
+    {"res.common.*", "booster_6_*", Kind::Booster, glyph::Swap},
+    {"res.common.*", "booster_menu", Kind::Booster, glyph::Bolt},
+    {"res.common.*", "boost_hat*", Kind::TopHat},
+    {"res.common.*", "int_boost_hat", Kind::TopHat},
+    {"res.common.*", "boost_seeker*", Kind::Magnifier},
+    {"res.common.*", "int_boost_seeker", Kind::Magnifier},
+    {"res.common.*", "m_shop_seeker", Kind::Magnifier},
+    {"res.common.*", "sugarberry*", Kind::Berry},
+    {"res.common.*", "int_sugarberry", Kind::Berry},
+    {"res.common.*", "m_shop_sugarberry", Kind::Berry},
+    {"res.common.*", "m_shop_cloth", Kind::Hat},
+    {"res.common.*", "m_feed_buddys", Kind::Food},
+    {"res.common.*", "m_open_giftbox", Kind::GiftBox},
+    {"res.common.*", "m_touch_drum", Kind::Drum},
+    {"res.common.*", "art_*_small", Kind::Artifact},
+    {"res.common.*", "art_light", Kind::Glow},
+    {"res.common.*", "art_*", Kind::Artifact},
+    // gift boxes and chests
+    {"res.common.*", "*_box_bod*", Kind::BoxBody},
+    {"res.common.*", "*_box_cap*", Kind::BoxCap},
+    {"res.common.*", "*_box_rib_*", Kind::BoxRibbon},
+    {"res.common.*", "rand_box_palka", Kind::BoxStick},
+    {"res.common.*", "*_box_shad", Kind::Shadow},
+    {"res.common.*", "rand_shadow", Kind::Shadow},
+    {"res.common.*", "h_shad", Kind::Shadow},
+    {"res.common.*", "h_tap", Kind::Pointer},
+    {"res.common.*", "h", Kind::Ring},
+    {"res.common.*", "mistery_box", Kind::GiftBox},
+    {"res.common.*", "pp_box_2", Kind::GiftBox},
+    {"res.common.*", "sunduk_icon", Kind::GiftBox},
+    // the drum, lights and effects
+    {"res.common.*", "bong#", Kind::Drum},
+    {"res.common.*", "btn_drum", Kind::Drum},
+    {"res.common.*", "*light*", Kind::Glow},
+    {"res.common.*", "effect_daily#", Kind::Glow},
+    {"res.common.*", "ether_shine", Kind::Glow},
+    {"res.common.*", "wisp", Kind::Sparkle},
+    {"res.common.*", "hlop_*", Kind::Sparkle},
+    {"res.common.*", "rew_circle", Kind::Glow},
+    {"res.common.*", "inst_heart", Kind::Heart},
+    {"res.common.*", "alarm", Kind::Alarm},
+    {"res.common.*", "hatmenu", Kind::TopHat},
+    // buttons and HUD icons
+    {"res.common.*", "btn_close", Kind::Glyph, glyph::Cross},
+    {"res.common.*", "btn_back", Kind::Glyph, glyph::ArrowLeft},
+    {"res.common.*", "btn_right", Kind::Glyph, glyph::ArrowRight},
+    {"res.common.*", "btn_purplan_arrow", Kind::Glyph, glyph::ArrowRight},
+    {"res.common.*", "btn_grow_up_on", Kind::Glyph, glyph::ArrowUp},
+    {"res.common.*", "btn_upgrades", Kind::Glyph, glyph::ArrowUp},
+    {"res.common.*", "icon_up_egg", Kind::Glyph, glyph::ArrowUp},
+    {"res.common.*", "btn_settings", Kind::Glyph, glyph::Gear},
+    {"res.common.*", "btn_map", Kind::Glyph, glyph::Map},
+    {"res.common.*", "btn_store", Kind::Glyph, glyph::Bag},
+    {"res.common.*", "btn_icon_shop", Kind::Glyph, glyph::Bag},
+    {"res.common.*", "btn_food*", Kind::Glyph, glyph::Apple},
+    {"res.common.*", "btn_eda_menu", Kind::Glyph, glyph::Apple},
+    {"res.common.*", "btn_cloth*", Kind::Glyph, glyph::Hat},
+    {"res.common.*", "btn_shmot_menu", Kind::Glyph, glyph::Hat},
+    {"res.common.*", "btn_undress", Kind::Glyph, glyph::Hat},
+    {"res.common.*", "btn_eggs*", Kind::Glyph, glyph::Egg},
+    {"res.common.*", "btn_boostmenu*", Kind::Glyph, glyph::Bolt},
+    {"res.common.*", "btn_mission", Kind::Glyph, glyph::List},
+    {"res.common.*", "btn_task", Kind::Glyph, glyph::List},
+    {"res.common.*", "btn_achiv", Kind::Glyph, glyph::Cup},
+    {"res.common.*", "btn_daily", Kind::Glyph, glyph::Calendar},
+    {"res.common.*", "btn_help", Kind::Glyph, glyph::Question},
+    {"res.common.*", "mistery_icon", Kind::Glyph, glyph::Question},
+    {"res.common.*", "btn_artifacts", Kind::Glyph, glyph::Gem},
+    {"res.common.*", "btn_allbtn", Kind::Glyph, glyph::Grid},
+    {"res.common.*", "btn_vip_menu", Kind::Glyph, glyph::Crown},
+    {"res.common.*", "vip_icon_mini", Kind::Glyph, glyph::Crown},
+    {"res.common.*", "sub_icon_vip", Kind::Glyph, glyph::Crown},
+    {"res.common.*", "playicon", Kind::Glyph, glyph::Play},
+    {"res.common.*", "dance_ico", Kind::Glyph, glyph::Note},
+    {"res.common.*", "music_on", Kind::Glyph, glyph::Note},
+    {"res.common.*", "music_off", Kind::Glyph, glyph::NoteOff},
+    {"res.common.*", "fx_on", Kind::Glyph, glyph::Speaker},
+    {"res.common.*", "fx_off", Kind::Glyph, glyph::SpeakerOff},
+    {"res.common.*", "notif_on", Kind::Glyph, glyph::Bell},
+    {"res.common.*", "notif_off", Kind::Glyph, glyph::BellOff},
+    {"res.common.*", "hints_on", Kind::Glyph, glyph::Bulb},
+    {"res.common.*", "hints_off", Kind::Glyph, glyph::BulbOff},
+    {"res.common.*", "lang", Kind::Glyph, glyph::Globe},
+    {"res.common.*", "daily15", Kind::Glyph, glyph::Calendar},
+    {"res.common.*", "ic_congrat_quest", Kind::Glyph, glyph::Cup},
+    {"res.common.*", "m_*", Kind::Glyph, glyph::List},
+};
+// clang-format on
+
+// Whether `text` matches `pattern` ("*" any run, "#" one or more digits).
+constexpr bool globMatch(std::string_view pattern, std::string_view text) {
+    if (pattern.empty()) return text.empty();
+    const char p = pattern.front();
+    if (p == '*') {
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (globMatch(pattern.substr(1), text.substr(i))) return true;
+        return false;
+    }
+    if (p == '#') {
+        size_t n = 0;
+        while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+        for (size_t i = n; i >= 1; --i)
+            if (globMatch(pattern.substr(1), text.substr(i))) return true;
+        return false;
+    }
+    return !text.empty() && text.front() == p && globMatch(pattern.substr(1), text.substr(1));
+}
+
+inline std::optional<ArtRule> classify(std::string_view sheet, std::string_view name) {
+    for (const ArtRule& r : kArtRules)
+        if (globMatch(r.sheet, sheet) && globMatch(r.name, name)) return r;
+    return std::nullopt;
+}
+
+}  // namespace assetgen
