@@ -1,0 +1,209 @@
+// The tutorial's dead ends, played through the real game by a player that follows the pointing
+// hand: whatever state a step is saved in, the hand leads on to the next step.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "tutorial_follower.h"
+
+using namespace playtest;
+
+namespace {
+
+const Json kOwned = {{"value", true}};
+const std::string kSideButtonsShown = "tutorial: the missions, map and achievements buttons show";
+
+// Plays every plan side by side; each its own folder.
+std::vector<FollowResult> followAll(const std::vector<FollowPlan>& plans) {
+    const auto base = freshDir();
+    std::vector<std::future<FollowResult>> runs;
+    for (size_t i = 0; i < plans.size(); ++i)
+        runs.push_back(std::async(std::launch::async, [&plans, base, i] {
+            return followHand(plans[i], base / ("plan" + std::to_string(i)));
+        }));
+    std::vector<FollowResult> out;
+    for (auto& r : runs) out.push_back(r.get());
+    return out;
+}
+
+std::string report(const FollowPlan& p, const FollowResult& r) {
+    return p.what + ": reached step " + std::to_string(r.step) + " after " +
+           std::to_string(r.rounds) + " rounds; " + r.why + "\n(" + r.dir.string() + ")";
+}
+
+}  // namespace
+
+// Step 7 asks for a grown orange buddy; a player who hatched the VIP eggs of the day's bonus
+// has pink ones only. The hand leads to an orange egg in the strip, to its hatching and its
+// feeding, and then to the blocker.
+TEST(TutorialUnstuck, PinkBuddiesOnlyAreLedToAnOrangeOne) {
+    FollowPlan p;
+    p.what = "step 7 with pink buddies only";
+    p.step = 7;
+    p.target = 8;
+    p.rounds = 60;
+    p.prepare = [](Json& s, Json& inv) {
+        inv["food_1"] = kOwned;
+        s["buddys"] = Json::array({buddyRecord("free_pink", 10), buddyRecord("free_pink", 10),
+                                   buddyRecord("grblue", 10)});
+        s["layer"] = {{"tree_count", 4}};
+        s["miniblock"] = Json::array({firstMiniBlocker()});
+    };
+    const auto r = followAll({p}).front();
+    EXPECT_TRUE(r.reached) << report(p, r);
+    EXPECT_NE(r.log.find("tutorial: step 7 leads to the egg strip's egg_1a"), std::string::npos);
+}
+
+// The step-7 bonus, whose claim opens the rest of the HUD, arrives under 3000 candies with no
+// ticket while the player keeps lifting and dropping buddies: the low-candy check must not take
+// its place in the queue. Played on until the missions window opens from its button.
+TEST(TutorialUnstuck, TheStepSevenBonusSurvivesABurstOfReports) {
+    FollowPlan p;
+    p.what = "step 7's bonus after a burst";
+    p.step = 7;
+    p.target = 8;
+    p.prepare = [](Json& s, Json& inv) {
+        inv["food_1"] = kOwned;
+        inv["candys"] = {{"value", "500"}};
+        s["buddys"] = Json::array(
+            {buddyRecord("orange", 10), buddyRecord("orange", 10), buddyRecord("orange", 10)});
+        s["layer"] = {{"tree_count", 4}};
+        // Being dismantled, a few seconds left.
+        Json mini = firstMiniBlocker();
+        mini["timeparse"] = 3;
+        s["miniblock"] = Json::array({mini});
+    };
+    // The buddies lifted and dropped again and again across the blocker's finish.
+    for (int i = 0; i < 12; ++i) p.opening += drag(1000 + i * 450, {297, 570}, {360, 640}, 250);
+    p.openingEnds = 7000;
+    p.done = [](const Outcome& o) { return o.log.find(kSideButtonsShown) != std::string::npos; };
+    const auto r = followAll({p}).front();
+    EXPECT_TRUE(r.reached) << report(p, r);
+    EXPECT_EQ(r.outcome.inventory["skip_time"]["value"], 3) << "granted once";
+}
+
+// Stopped after the big blocker's clearing with step 10 saved but not its chest: the chest is
+// offered once from the start, and its close ends the tutorial.
+TEST(TutorialUnstuck, StepTenWithoutItsChestOffersItOnceAndEnds) {
+    FollowPlan p;
+    p.what = "step 10 without the chest";
+    p.step = 10;
+    p.target = 11;
+    p.prepare = [](Json& s, Json& inv) {
+        inv["food_1"] = kOwned;
+        s["buddys"] = Json::array({buddyRecord("orange", 10)});
+        s["layer"] = {{"tree_count", 6}};
+    };
+    const auto r = followAll({p}).front();
+    ASSERT_TRUE(r.reached) << report(p, r);
+    int offered = 0;
+    for (const auto& [at, entries] : queueHistory(r.log))
+        offered = std::max<int>(offered, std::count(entries.begin(), entries.end(), "rewardquest"));
+    EXPECT_EQ(offered, 1) << "one chest window";
+    EXPECT_EQ(r.outcome.settings["showboxreward"], false) << "its chest was opened";
+    EXPECT_EQ(r.outcome.settings["tutorialchest"], true);
+}
+
+// From every saved step, with no candies and the shop closed, following the hand reaches the
+// next step. A state it cannot leave is named in `stuck`, and the run must show it still is.
+TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
+    struct Row {
+        int step;
+        std::function<void(Json&, Json&)> prepare;
+        const char* stuck = nullptr;  // why following the hand cannot reach the next step
+    };
+    const auto poor = [](Json& inv) { inv["candys"] = {{"value", "0"}}; };
+    const auto fed = [poor](Json& inv) {
+        poor(inv);
+        inv["food_1"] = kOwned;
+    };
+    const auto crew = [](std::initializer_list<int> levels) {
+        Json all = Json::array();
+        for (int l : levels) all.push_back(buddyRecord("orange", l));
+        return all;
+    };
+    const std::vector<Row> rows = {
+        {0,
+         [poor](Json& s, Json& inv) {
+             poor(inv);
+             s["training"]["zeroTree"] = {false, false, false};
+             s["buddys"] = Json::array();
+         }},
+        {1,
+         [poor](Json& s, Json& inv) {
+             poor(inv);
+             s["buddys"] = Json::array();
+             s["eggs"] = Json::array({{{"x", 16}, {"y", 12}, {"egg", "pok1"}}});
+         }},
+        {2, [poor](Json&, Json& inv) { poor(inv); }},
+        {3, [fed](Json&, Json& inv) { fed(inv); }},
+        {4,
+         [fed, crew](Json& s, Json& inv) {
+             fed(inv);
+             s["buddys"] = crew({10});
+             s["layer"] = {{"tree_count", 3}};
+         }},
+        {5,
+         [fed, crew](Json& s, Json& inv) {
+             fed(inv);
+             s["buddys"] = crew({10});
+             s["layer"] = {{"tree_count", 4}};
+             s["miniblock"] = Json::array({firstMiniBlocker()});
+         }},
+        {6,
+         [fed, crew](Json& s, Json& inv) {
+             fed(inv);
+             s["buddys"] = crew({10, 10, 9});
+             s["layer"] = {{"tree_count", 4}};
+             s["miniblock"] = Json::array({firstMiniBlocker()});
+         }},
+        {7,
+         [fed, crew](Json& s, Json& inv) {
+             fed(inv);
+             s["buddys"] = crew({10, 10, 10});
+             s["layer"] = {{"tree_count", 4}};
+             s["miniblock"] = Json::array({firstMiniBlocker()});
+         }},
+        {8,
+         [fed, crew](Json& s, Json& inv) {
+             fed(inv);
+             s["buddys"] = crew({10, 10, 10});
+             s["layer"] = {{"tree_count", 4}};
+         }},
+        {9,
+         [fed, crew](Json& s, Json& inv) {
+             fed(inv);
+             s["buddys"] = crew({10, 10, 10});
+             s["layer"] = {{"tree_count", 6}};
+             s["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
+         }},
+        {10,
+         [fed, crew](Json& s, Json& inv) {
+             fed(inv);
+             s["buddys"] = crew({10});
+             s["layer"] = {{"tree_count", 6}};
+             s["showboxreward"] = true;
+         }},
+    };
+    std::vector<FollowPlan> plans;
+    for (const auto& row : rows) {
+        FollowPlan p;
+        p.what = "step " + std::to_string(row.step);
+        p.step = row.step;
+        p.target = row.step + 1;
+        p.prepare = row.prepare;
+        plans.push_back(p);
+    }
+    const auto results = followAll(plans);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].stuck)
+            EXPECT_FALSE(results[i].reached)
+                << rows[i].stuck << ": " << report(plans[i], results[i]);
+        else
+            EXPECT_TRUE(results[i].reached) << report(plans[i], results[i]);
+    }
+}
