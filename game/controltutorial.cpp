@@ -15,6 +15,7 @@ namespace {
 constexpr int kSlotWidth = 257;        // a grid slot of the field
 constexpr double kTopUpHoldMs = 4000;  // longer than any candy flight takes to land
 constexpr std::array<int, 3> kBonusColor{137, 8, 173};
+constexpr double kEggSettleMs = 800;  // an egg thrown from the strip has landed by then
 
 int jitter() {
     std::uniform_int_distribution<int> d(-5, 5);
@@ -848,11 +849,15 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
         if (!asked(e.color)) continue;
         if (lead_ != Lead::Hatch) eng::log("tutorial: step 7 leads to the egg of the asked buddy");
         lead_ = Lead::Hatch;
-        TutorialHint h;
-        h.egg = e.obj;
-        h.x = e.x;
-        h.y = e.y;
-        if (tutorial) tutorial->hint("break_egg", h);
+        // Once an egg thrown from the strip has landed; above its foot, where the drum in
+        // the corner does not cover it.
+        std::weak_ptr<controltutorial> weak = weak_from_this();
+        stageTimer(kEggSettleMs, [weak, x = e.x, y = e.y - 60] {
+            auto me = weak.lock();
+            if (!me || !me->tutorial) return;
+            if (me->tutorial->isNewText("1")) me->tutorial->text("1", 8000);
+            me->tutorial->handTap("game", x, y, true);
+        });
         // The open strip would cover the field; its close looks again.
         if (links_.eggStripOpen && links_.eggStripOpen()) call(links_.closeStrips);
         return true;

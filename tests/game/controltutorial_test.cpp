@@ -281,6 +281,7 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
         std::vector<std::string> calls;  // among the neighbour calls
         std::string hint;                // the last hint, "" for none
         std::string text;                // the last text, "" for none
+        std::string hand = "";           // the last hand move, "" for none
     } cases[] = {
         {"pink only, strip closed",
          {pink(0, 10), pink(1, 10)},
@@ -316,8 +317,9 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          false,
          5000,
          {"closeStrips"},
-         "break_egg",
-         ""},
+         "",
+         "1",
+         "tap game 300 640 twice"},
         {"an orange buddy still growing",
          {pink(0, 10), buddyAt(1, 3)},
          {},
@@ -326,7 +328,8 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          5000,
          {"on food"},
          "",
-         "6"},
+         "6",
+         "hide"},
         {"growing and poor",
          {buddyAt(0, 3)},
          {},
@@ -335,7 +338,8 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          500,
          {"on food", "countdown 1"},
          "",
-         "6"},
+         "6",
+         "hide"},
         {"orange grown, a pink growing, every buddy wanted at 10",
          {buddyAt(0, 10), pink(1, 2)},
          {},
@@ -344,7 +348,8 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          5000,
          {"on food"},
          "",
-         "6"},
+         "6",
+         "hide"},
     };
     for (const auto& c : cases) {
         w = World{};
@@ -354,8 +359,9 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
         w.eggs = c.eggs;
         w.eggStripOpen = c.stripOpen;
         w.candies = c.candies;
-        at(7);
+        auto t = at(7);
         e.runFor(1700);
+        EXPECT_EQ(w.view->hand.empty() ? "" : w.view->hand.back(), c.hand) << c.what;
         for (const auto& call : c.calls) EXPECT_TRUE(has(call)) << c.what << ": " << call;
         EXPECT_EQ(w.view->lastHint(), c.hint) << c.what;
         EXPECT_EQ(w.view->texts.empty() ? "" : w.view->texts.back(), c.text) << c.what;
@@ -376,7 +382,8 @@ TEST_F(Tutorial, StepSevenResumesAtTheBlockerOnceTheAskedBuddyIsGrown) {
     EXPECT_EQ(w.view->hints.back().params.step, 2) << "the strip's orange egg";
     w.eggs = {{{}, 300, 700, "orange"}};
     t->event({{"type", "out_egg"}});
-    EXPECT_EQ(w.view->lastHint(), "break_egg");
+    e.runFor(850);  // once it has landed
+    EXPECT_EQ(w.view->hand.back(), "tap game 300 640 twice");
     w.eggs.clear();
     w.buddies.push_back(buddyAt(1, 1));
     t->event({{"type", "crackegg"}});

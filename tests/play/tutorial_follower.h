@@ -72,7 +72,7 @@ struct FollowPlan {
     std::string what;
     int step = 0;
     std::function<void(Json&, Json&)> prepare;
-    int target = 0;         // the step to reach
+    int target = 0;  // the step to reach
     // Reached instead when given: what the run must show besides the step.
     std::function<bool(const Outcome&)> done;
     std::string opening;    // touches before the player starts following
@@ -136,8 +136,10 @@ inline FollowResult followHand(const FollowPlan& plan, const std::filesystem::pa
         // What to do next: a window that opened, a new gesture, or the gesture still shown again.
         std::optional<int> windowAt;
         std::string window;
+        // A heartbeat up to 2 s before the last touch tells what is open at it.
         for (const auto& [at, entries] : queueHistory(r.log)) {
-            if (at <= last || entries.empty() || !windowTouches().count(entries.front())) continue;
+            if (at <= last - 2000 || entries.empty() || !windowTouches().count(entries.front()))
+                continue;
             windowAt = at;
             window = entries.front();
             break;
