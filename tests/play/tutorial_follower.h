@@ -77,7 +77,7 @@ struct FollowPlan {
     std::function<bool(const Outcome&)> done;
     std::string opening;    // touches before the player starts following
     int openingEnds = 0;    // ms
-    int rounds = 40;        // at most this many runs
+    int rounds = 80;        // at most this many runs
     int horizonMs = 12000;  // how long a round waits for the hand after the last touch
 };
 
@@ -175,14 +175,14 @@ inline FollowResult followHand(const FollowPlan& plan, const std::filesystem::pa
             continue;
         }
         if (current) {
-            if (repeated && repeated->same(*current) && ++repeats > 24) {
+            if (repeated && repeated->same(*current) && ++repeats > 40) {
                 r.why = "the hand asks again and again for the same gesture";
                 return r;
             }
             repeated = current;
-            // A burst: eggs hatch and strips pay out after several taps.
-            for (int i = 0; i < 3; ++i) script += gestureTouches(*current, gestureAt + i * 500);
-            last = gestureAt + 1000 + (current->kind == Gesture::Drag ? 1300 : 100);
+            // Once per round: a second tap could close what the first one opened.
+            script += gestureTouches(*current, gestureAt);
+            last = gestureAt + (current->kind == Gesture::Drag ? 1300 : 100);
             continue;
         }
         r.why = "the hand asks for nothing within " + std::to_string(plan.horizonMs / 1000) + " s";

@@ -38,18 +38,20 @@ std::string report(const FollowPlan& p, const FollowResult& r) {
 }  // namespace
 
 // Step 7 asks for a grown orange buddy; a player who hatched the VIP eggs of the day's bonus
-// has pink ones only. The hand leads to an orange egg in the strip, to its hatching and its
-// feeding, and then to the blocker.
-TEST(TutorialUnstuck, PinkBuddiesOnlyAreLedToAnOrangeOne) {
+// instead of the orange egg at step 5 has pink ones only. The hand leads to an orange egg in the
+// strip, to its hatching and its feeding, and then to the blocker.
+TEST(TutorialUnstuck, VipBuddiesOnlyAreLedToAnOrangeOne) {
     FollowPlan p;
-    p.what = "step 7 with pink buddies only";
-    p.step = 7;
+    p.what = "step 5 with the VIP eggs";
+    p.step = 5;
     p.target = 8;
-    p.rounds = 60;
+    p.rounds = 150;
     p.prepare = [](Json& s, Json& inv) {
         inv["food_1"] = kOwned;
-        s["buddys"] = Json::array({buddyRecord("free_pink", 10), buddyRecord("free_pink", 10),
-                                   buddyRecord("grblue", 10)});
+        s["buddys"] = Json::array();
+        s["eggs"] = Json::array({{{"x", 14}, {"y", 12}, {"egg", "pokvip1"}},
+                                 {{"x", 18}, {"y", 14}, {"egg", "pokvip1"}},
+                                 {{"x", 22}, {"y", 12}, {"egg", "pokvip2"}}});
         s["layer"] = {{"tree_count", 4}};
         s["miniblock"] = Json::array({firstMiniBlocker()});
     };
@@ -108,17 +110,22 @@ TEST(TutorialUnstuck, StepTenWithoutItsChestOffersItOnceAndEnds) {
     EXPECT_EQ(r.outcome.settings["tutorialchest"], true);
 }
 
-// From every saved step, with no candies and the shop closed, following the hand reaches the
-// next step. A state it cannot leave is named in `stuck`, and the run must show it still is.
+// From every saved step, with no candies and the shop closed (as every start leaves it),
+// following the hand reaches the next step. A state it cannot leave is named in `stuck`, and the
+// run must show it still is.
 TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
     struct Row {
         int step;
         std::function<void(Json&, Json&)> prepare;
         const char* stuck = nullptr;  // why following the hand cannot reach the next step
     };
-    const auto poor = [](Json& inv) { inv["candys"] = {{"value", "0"}}; };
-    const auto fed = [poor](Json& inv) {
-        poor(inv);
+    // No candies, and the day's VIP bonus already collected so that none come.
+    const auto poor = [](Json& s, Json& inv) {
+        inv["candys"] = {{"value", "0"}};
+        s["subscribe"] = {{"reward_date", "2024-05-02"}};
+    };
+    const auto fed = [poor](Json& s, Json& inv) {
+        poor(s, inv);
         inv["food_1"] = kOwned;
     };
     const auto crew = [](std::initializer_list<int> levels) {
@@ -129,61 +136,61 @@ TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
     const std::vector<Row> rows = {
         {0,
          [poor](Json& s, Json& inv) {
-             poor(inv);
+             poor(s, inv);
              s["training"]["zeroTree"] = {false, false, false};
              s["buddys"] = Json::array();
          }},
         {1,
          [poor](Json& s, Json& inv) {
-             poor(inv);
+             poor(s, inv);
              s["buddys"] = Json::array();
              s["eggs"] = Json::array({{{"x", 16}, {"y", 12}, {"egg", "pok1"}}});
          }},
-        {2, [poor](Json&, Json& inv) { poor(inv); }},
-        {3, [fed](Json&, Json& inv) { fed(inv); }},
+        {2, [poor](Json& s, Json& inv) { poor(s, inv); }},
+        {3, [fed](Json& s, Json& inv) { fed(s, inv); }},
         {4,
          [fed, crew](Json& s, Json& inv) {
-             fed(inv);
+             fed(s, inv);
              s["buddys"] = crew({10});
              s["layer"] = {{"tree_count", 3}};
          }},
         {5,
          [fed, crew](Json& s, Json& inv) {
-             fed(inv);
+             fed(s, inv);
              s["buddys"] = crew({10});
              s["layer"] = {{"tree_count", 4}};
              s["miniblock"] = Json::array({firstMiniBlocker()});
          }},
         {6,
          [fed, crew](Json& s, Json& inv) {
-             fed(inv);
+             fed(s, inv);
              s["buddys"] = crew({10, 10, 9});
              s["layer"] = {{"tree_count", 4}};
              s["miniblock"] = Json::array({firstMiniBlocker()});
          }},
         {7,
          [fed, crew](Json& s, Json& inv) {
-             fed(inv);
+             fed(s, inv);
              s["buddys"] = crew({10, 10, 10});
              s["layer"] = {{"tree_count", 4}};
              s["miniblock"] = Json::array({firstMiniBlocker()});
          }},
         {8,
          [fed, crew](Json& s, Json& inv) {
-             fed(inv);
+             fed(s, inv);
              s["buddys"] = crew({10, 10, 10});
              s["layer"] = {{"tree_count", 4}};
          }},
         {9,
          [fed, crew](Json& s, Json& inv) {
-             fed(inv);
+             fed(s, inv);
              s["buddys"] = crew({10, 10, 10});
              s["layer"] = {{"tree_count", 6}};
              s["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
          }},
         {10,
          [fed, crew](Json& s, Json& inv) {
-             fed(inv);
+             fed(s, inv);
              s["buddys"] = crew({10});
              s["layer"] = {{"tree_count", 6}};
              s["showboxreward"] = true;
@@ -195,7 +202,14 @@ TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
         p.what = "step " + std::to_string(row.step);
         p.step = row.step;
         p.target = row.step + 1;
-        p.prepare = row.prepare;
+        // What the earlier steps granted stays in the save: the three tickets of step 4's end,
+        // the three skip-time boosters of step 7's.
+        p.prepare = [row](Json& s, Json& inv) {
+            if (row.step >= 5) inv["skipads"] = {{"value", 3}};
+            if (row.step >= 8) inv["skip_time"] = {{"value", 3}};
+            row.prepare(s, inv);
+        };
+        p.horizonMs = 20000;
         plans.push_back(p);
     }
     const auto results = followAll(plans);
