@@ -72,9 +72,7 @@ struct FollowPlan {
     std::string what;
     int step = 0;
     std::function<void(Json&, Json&)> prepare;
-    int target = 0;  // the step to reach
-    // Reached instead when given: what the run must show besides the step.
-    std::function<bool(const Outcome&)> done;
+    int target = 0;         // the step to reach
     std::string opening;    // touches before the player starts following
     int openingEnds = 0;    // ms
     int rounds = 80;        // at most this many runs
@@ -129,7 +127,7 @@ inline FollowResult followHand(const FollowPlan& plan, const std::filesystem::pa
         r.step = savedStep(docs);
         r.outcome = {decodeSave(docs / "dovevedid.json"), decodeSave(docs / "settings.json"),
                      r.log};
-        if (plan.done ? r.step >= plan.target && plan.done(r.outcome) : r.step >= plan.target) {
+        if (r.step >= plan.target) {
             r.reached = true;
             return r;
         }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,6 @@ using namespace playtest;
 namespace {
 
 const Json kOwned = {{"value", true}};
-const std::string kSideButtonsShown = "tutorial: the missions, map and achievements buttons show";
 
 // Plays every plan side by side; each its own folder.
 std::vector<FollowResult> followAll(const std::vector<FollowPlan>& plans) {
@@ -28,6 +30,19 @@ std::vector<FollowResult> followAll(const std::vector<FollowPlan>& plans) {
     std::vector<FollowResult> out;
     for (auto& r : runs) out.push_back(r.get());
     return out;
+}
+
+// The game time of a script's last touch.
+int lastTouchMs(const std::string& script) {
+    int last = 0;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        int at = 0;
+        if (w >> at) last = std::max(last, at);
+    }
+    return last;
 }
 
 std::string report(const FollowPlan& p, const FollowResult& r) {
@@ -67,25 +82,56 @@ TEST(TutorialUnstuck, TheStepSevenBonusSurvivesABurstOfReports) {
     FollowPlan p;
     p.what = "step 7's bonus after a burst";
     p.step = 7;
-    p.target = 8;
     p.prepare = [](Json& s, Json& inv) {
         inv["food_1"] = kOwned;
         inv["candys"] = {{"value", "500"}};
         s["buddys"] = Json::array(
             {buddyRecord("orange", 10), buddyRecord("orange", 10), buddyRecord("orange", 10)});
         s["layer"] = {{"tree_count", 4}};
-        // Being dismantled, a few seconds left.
+        // Being dismantled, a few seconds left; no VIP bonus today, so no tickets come.
         Json mini = firstMiniBlocker();
         mini["timeparse"] = 3;
         s["miniblock"] = Json::array({mini});
+        s["subscribe"] = {{"reward_date", "2024-05-02"}};
     };
-    // The buddies lifted and dropped again and again across the blocker's finish.
-    for (int i = 0; i < 12; ++i) p.opening += drag(1000 + i * 450, {297, 570}, {360, 640}, 250);
+    // Three buddies lifted just before the blocker's finish (about 5.8 s in) and dropped one
+    // by one right after it, inside the second before the bonus is queued.
+    const std::vector<std::pair<int, int>> buddies = {{297, 560}, {575, 540}, {190, 665}};
+    for (int i = 0; i < 3; ++i) {
+        const auto [x, y] = buddies[static_cast<size_t>(i)];
+        const std::string id = " " + std::to_string(i + 1) + "\n";
+        auto at = [&](int ms, const char* what, int dx) {
+            return std::to_string(ms) + " touch " + what + " " + std::to_string(x + dx) + " " +
+                   std::to_string(y + dx) + id;
+        };
+        p.opening += at(5300, "began", 0) + at(5900, "moved", 20) +
+                     at(6000 + 100 * i, "moved", 40) + at(6100 + 100 * i, "ended", 40);
+    }
     p.openingEnds = 7000;
-    p.done = [](const Outcome& o) { return o.log.find(kSideButtonsShown) != std::string::npos; };
+    // On through step 8, whose tree the player grows, so that every window was claimed.
+    p.target = 9;
     const auto r = followAll({p}).front();
-    EXPECT_TRUE(r.reached) << report(p, r);
-    EXPECT_EQ(r.outcome.inventory["skip_time"]["value"], 3) << "granted once";
+    ASSERT_TRUE(r.reached) << report(p, r);
+    EXPECT_EQ(r.outcome.inventory["skip_time"]["value"], 2)
+        << "three granted, one used on the tree";
+
+    // The same play, then the low-candy ticket that step 9 may offer claimed, the side list
+    // opened and its missions button tapped.
+    const int end = lastTouchMs(r.script) + 1000;
+    const auto dir = r.dir / "missions";
+    std::filesystem::create_directories(dir);
+    const auto docs = prepareTutorialDocs(dir, p.step, p.prepare);
+    std::ofstream(dir / "script.txt")
+        << r.script << tap(end, 384, 807) << tap(end + 1500, 144, 144) << tap(end + 2500, 144, 250);
+    Game game(docs, dir / "log.txt",
+              {"--clock", std::to_string(kTutorialClock), "--seconds",
+               std::to_string(end / 1000 + 8), "--script", (dir / "script.txt").string()});
+    ASSERT_TRUE(game.started());
+    game.wait();
+    bool missions = false;
+    for (const auto& [at, entries] : queueHistory(game.log()))
+        missions = missions || (!entries.empty() && entries.front() == "missions");
+    EXPECT_TRUE(missions) << "the missions window opens from its button\n" << game.log();
 }
 
 // Stopped after the big blocker's clearing with step 10 saved but not its chest: the chest is
@@ -160,14 +206,18 @@ TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
              s["buddys"] = crew({10});
              s["layer"] = {{"tree_count", 4}};
              s["miniblock"] = Json::array({firstMiniBlocker()});
-         }},
+         },
+         "step 5 without candies: the hand points at the strip's orange egg, which cannot be "
+         "paid for, and nothing it shows brings candies"},
         {6,
          [fed, crew](Json& s, Json& inv) {
              fed(s, inv);
              s["buddys"] = crew({10, 10, 9});
              s["layer"] = {{"tree_count", 4}};
              s["miniblock"] = Json::array({firstMiniBlocker()});
-         }},
+         },
+         "step 6 without candies for food: the hand leads a buddy onto the gift box again and "
+         "again, and no box reward window opens"},
         {7,
          [fed, crew](Json& s, Json& inv) {
              fed(s, inv);
@@ -187,7 +237,9 @@ TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
              s["buddys"] = crew({10, 10, 10});
              s["layer"] = {{"tree_count", 6}};
              s["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
-         }},
+         },
+         "step 9's first phase without candies: the sun tree's price cannot be paid, and the "
+         "hand only leads buddies to the tree"},
         {10,
          [fed, crew](Json& s, Json& inv) {
              fed(s, inv);
