@@ -79,6 +79,8 @@ struct FollowPlan {
     int horizonMs = 12000;  // how long a round waits for the hand after the last touch
 };
 
+// The moves of nlohmann::json only assert their invariant; they throw nothing.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct FollowResult {
     bool reached = false;
     int step = -1;

@@ -51,6 +51,8 @@ inline std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to
 }
 
 // What a run leaves: its save files and its log.
+// The moves of nlohmann::json only assert their invariant; they throw nothing.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Outcome {
     Json inventory, settings;
     std::string log;

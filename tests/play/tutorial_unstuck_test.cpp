@@ -98,7 +98,8 @@ TEST(TutorialUnstuck, TheStepSevenBonusSurvivesABurstOfReports) {
     // by one right after it, inside the second before the bonus is queued.
     const std::vector<std::pair<int, int>> buddies = {{297, 560}, {575, 540}, {190, 665}};
     for (int i = 0; i < 3; ++i) {
-        const auto [x, y] = buddies[static_cast<size_t>(i)];
+        const int x = buddies[static_cast<size_t>(i)].first;
+        const int y = buddies[static_cast<size_t>(i)].second;
         const std::string id = " " + std::to_string(i + 1) + "\n";
         auto at = [&](int ms, const char* what, int dx) {
             return std::to_string(ms) + " touch " + what + " " + std::to_string(x + dx) + " " +
