@@ -15,6 +15,7 @@ namespace {
 constexpr int kSlotWidth = 257;        // a grid slot of the field
 constexpr double kTopUpHoldMs = 4000;  // longer than any candy flight takes to land
 constexpr std::array<int, 3> kBonusColor{137, 8, 173};
+constexpr double kEggSettleMs = 800;  // an egg thrown from the strip has landed by then
 
 int jitter() {
     std::uniform_int_distribution<int> d(-5, 5);
@@ -179,6 +180,9 @@ void controltutorial::checkState() {
         case 9:
             dismantleBigBlockage(1);
             break;
+        case 10:
+            chestAtStart();
+            break;
         default:
             break;
     }
@@ -248,9 +252,24 @@ bool controltutorial::event(const eng::Json& params) {
                 growThreeBuddys(5);
             break;
         case 7:
-            if (is("putbuddy"))
+            // While the player is led to a buddy the blocker takes, the strips, the eggs and
+            // the level-ups look again.
+            if (is("putbuddy") || is("but_egg_press") || is("hidebotmenu") || is("out_egg") ||
+                is("crackegg") || (lead_ != Lead::None && is("buddyup")))
                 dismantleMiniBlockage(1);
-            else if (is("startpars"))
+            else if (lead_ == Lead::Feed && is("out_food")) {
+                if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000)))
+                    call(links_.boxCountdown, 1.0);
+            } else if (lead_ != Lead::None && is("openBoxMenu"))
+                growThreeBuddys(3);
+            else if (lead_ != Lead::None && is("closeBoxMenu")) {
+                hideHand();
+                std::weak_ptr<controltutorial> weak = weak_from_this();
+                stageTimer(3000, [weak] {
+                    if (auto me = weak.lock(); me && me->numberTrain() == 7)
+                        me->dismantleMiniBlockage(1);
+                });
+            } else if (is("startpars"))
                 dismantleMiniBlockage(2);
             else if (is("takebuddy"))
                 dismantleMiniBlockage(3);
@@ -302,46 +321,57 @@ void controltutorial::showAllExceptCloth() {
 void controltutorial::queueBonus(double delayMs, BonusOrder order) {
     std::weak_ptr<controltutorial> weak = weak_from_this();
     later(delayMs, [weak, order = std::move(order)] {
-        auto me = weak.lock();
-        if (!me) return;
-        auto& L = me->links_;
-        // The queue holds one bonus window at a time; a burst of reports grants once.
-        if (L.queued && L.queued("tutorialbonus")) return;
-        // Granted as the queue takes the window: a game that stops before it opens keeps the
-        // grant, which later steps depend on.
-        if (!order.product.empty()) call(L.grant, order.product, order.grantCount);
-        TutorialBonus b;
-        b.item = order.item;
-        b.count = order.count;
-        b.color_count = kBonusColor;
-        b.h = L.text ? L.text("", "hurray") : "hurray";
-        b.d = L.text ? L.text(order.d, "header") : order.d;
-        b.callback = order.callback;
-        const bool restartBox = order.restartBox;
-        auto open = [weak, b, restartBox] {
-            auto me2 = weak.lock();
-            if (!me2) return;
-            auto& L2 = me2->links_;
-            if (restartBox) call(L2.boxCountdown, 1.0);
-            if (L2.openBonus) {
-                L2.openBonus(b);
-            } else {
-                eng::log("tutorial: no bonus window in this build; the tutorial goes on");
-                if (b.callback) b.callback();
-            }
-        };
-        if (!L.appendEnd) {
-            eng::log("tutorial: no window queue; the bonus opens at once");
-            open();
-            return;
-        }
-        L.appendEnd("tutorialbonus", open);
+        if (auto me = weak.lock()) me->placeBonus(order);
     });
+}
+
+void controltutorial::placeBonus(BonusOrder order) {
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    auto& L = links_;
+    // The queue holds one bonus window at a time; a burst of reports grants once. A bonus that
+    // carries the tutorial on waits for the place instead.
+    if (L.queued && L.queued("tutorialbonus")) {
+        if (order.waitForPlace)
+            later(500, [weak, order = std::move(order)] {
+                if (auto me = weak.lock()) me->placeBonus(order);
+            });
+        return;
+    }
+    // Granted as the queue takes the window: a game that stops before it opens keeps the
+    // grant, which later steps depend on.
+    if (!order.product.empty()) call(L.grant, order.product, order.grantCount);
+    TutorialBonus b;
+    b.item = order.item;
+    b.count = order.count;
+    b.color_count = kBonusColor;
+    b.h = L.text ? L.text("", "hurray") : "hurray";
+    b.d = L.text ? L.text(order.d, "header") : order.d;
+    b.callback = order.callback;
+    const bool restartBox = order.restartBox;
+    auto open = [weak, b, restartBox] {
+        auto me2 = weak.lock();
+        if (!me2) return;
+        auto& L2 = me2->links_;
+        if (restartBox) call(L2.boxCountdown, 1.0);
+        if (L2.openBonus) {
+            L2.openBonus(b);
+        } else {
+            eng::log("tutorial: no bonus window in this build; the tutorial goes on");
+            if (b.callback) b.callback();
+        }
+    };
+    if (!L.appendEnd) {
+        eng::log("tutorial: no window queue; the bonus opens at once");
+        open();
+        return;
+    }
+    L.appendEnd("tutorialbonus", open);
 }
 
 void controltutorial::lowCandyCheck() {
     const int n = numberTrain();
     if (n != 8 && n != 9) return;
+    if (stepBonusPending_) return;
     if (links_.candiesAtLeast && links_.candiesAtLeast(3000)) return;
     if (links_.boxVisible && links_.boxVisible()) return;
     const int tickets = links_.inventoryCount ? links_.inventoryCount("skipads") : 0;
@@ -453,6 +483,13 @@ void controltutorial::shopfood(std::optional<int> stage) {
         h.step = 2;
         h.x = s.cx;
         h.y = s.cy - 105;
+        // The first food's unlock button itself, where the shop lays it out.
+        if (links_.shopFoodButton) {
+            if (auto c = links_.shopFoodButton("food_1")) {
+                h.x = (*c)[0];
+                h.y = (*c)[1];
+            }
+        }
         if (tutorial) tutorial->hint("shop_purjase_food", h);
         return;
     }
@@ -712,12 +749,22 @@ void controltutorial::dismantleMiniBlockage(int stage) {
             const auto list = buddies();
             for (const auto& b : list)
                 if (b.dragged) return;
-            const auto chosen = std::find_if(list.begin(), list.end(), [](const auto& b) {
-                return !b.growsTree && !b.atMiniBlocker && b.level >= 10;
+            const auto asked = [&mini](const TutorialBuddy& b) {
+                return mini->asked.empty() || std::find(mini->asked.begin(), mini->asked.end(),
+                                                        b.color) != mini->asked.end();
+            };
+            const bool allTen =
+                std::all_of(list.begin(), list.end(), [](const auto& b) { return b.level >= 10; });
+            const auto chosen = std::find_if(list.begin(), list.end(), [&](const auto& b) {
+                return !b.growsTree && !b.atMiniBlocker && b.level >= 10 && asked(b);
             });
-            // No buddy qualifies (all busy at the tree or at a blocker): the bubble alone shows
-            // what is asked; the next release runs this stage again.
-            if (chosen == list.end()) return;
+            // The blocker takes none of them (none of the colour it asks is grown, or one still
+            // grows while it wants every buddy grown): the player is led to the buddy it takes.
+            if (chosen == list.end() || (mini->allAtTen && !allTen)) {
+                if (!leadToAskedBuddy(*mini, list)) lead_ = Lead::None;
+                return;
+            }
+            lead_ = Lead::None;
             call(links_.stopBuddy, *chosen);
             const TutorialBuddy& who = *chosen;
             const auto group = mini->group;
@@ -749,15 +796,93 @@ void controltutorial::dismantleMiniBlockage(int stage) {
     call(links_.grant, "skip_time", 3);
     setNumberTrain(8);
     call(links_.startMissions);
-    // The boosters were granted above; the window only announces them.
-    queueBonus(1000, {.item = "ic_skiptime_wgt", .count = 3, .d = "skip_time", .callback = [weak] {
+    // The boosters were granted above; the window only announces them. Its claim opens the
+    // rest of the HUD, so it must reach the queue: it waits for the bonus place, and the
+    // low-candy check keeps quiet until it has been claimed.
+    stepBonusPending_ = true;
+    queueBonus(1000, {.item = "ic_skiptime_wgt",
+                      .count = 3,
+                      .d = "skip_time",
+                      .waitForPlace = true,
+                      .callback = [weak] {
                           auto me = weak.lock();
-                          if (!me) return;
+                          if (!me || !me->stepBonusPending_) return;
+                          me->stepBonusPending_ = false;
+                          eng::log("tutorial: the missions, map and achievements buttons show");
                           call(me->links_.showSideButtons);
                           me->showAllExceptCloth();
                           me->checkState();
                       }});
     reports(7);
+}
+
+bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
+                                       const std::vector<TutorialBuddy>& list) {
+    const auto asked = [&mini](const std::string& color) {
+        return mini.asked.empty() ||
+               std::find(mini.asked.begin(), mini.asked.end(), color) != mini.asked.end();
+    };
+    const auto free = [](const TutorialBuddy& b) { return !b.growsTree && !b.atMiniBlocker; };
+    const bool askedGrowing = std::any_of(list.begin(), list.end(), [&](const auto& b) {
+        return free(b) && asked(b.color) && b.level < 10;
+    });
+    const bool growing =
+        std::any_of(list.begin(), list.end(), [](const auto& b) { return b.level < 10; });
+    // Food first: a buddy of the asked colour is on the field but not grown, or the blocker
+    // waits for every buddy to be grown. The hint controller shows the feeding, as in step 6.
+    if (askedGrowing || (mini.allAtTen && growing)) {
+        if (lead_ != Lead::Feed) eng::log("tutorial: step 7 waits for the buddies to grow");
+        lead_ = Lead::Feed;
+        call(links_.button, "food", true);
+        hideHand();
+        if (tutorial && tutorial->isNewText("6")) tutorial->text("6", 7000);
+        if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) call(links_.boxCountdown, 1.0);
+        return true;
+    }
+    // One of the asked colour is grown but busy at the tree or a blocker: its release runs
+    // this stage again.
+    if (std::any_of(list.begin(), list.end(), [&](const auto& b) { return asked(b.color); }))
+        return false;
+    // An egg of the asked colour on the field: hatch it.
+    const auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
+    for (const auto& e : eggs) {
+        if (!asked(e.color)) continue;
+        if (lead_ != Lead::Hatch) eng::log("tutorial: step 7 leads to the egg of the asked buddy");
+        lead_ = Lead::Hatch;
+        // Once an egg thrown from the strip has landed; above its foot, where the drum in
+        // the corner does not cover it.
+        std::weak_ptr<controltutorial> weak = weak_from_this();
+        stageTimer(kEggSettleMs, [weak, x = e.x, y = e.y - 60] {
+            auto me = weak.lock();
+            if (!me || !me->tutorial) return;
+            if (me->tutorial->isNewText("1")) me->tutorial->text("1", 8000);
+            me->tutorial->handTap("game", x, y, true);
+        });
+        // The open strip would cover the field; its close looks again.
+        if (links_.eggStripOpen && links_.eggStripOpen()) call(links_.closeStrips);
+        return true;
+    }
+    // None at all: one from the egg strip.
+    const std::string color = mini.asked.empty() ? std::string() : mini.asked.front();
+    std::string egg = links_.eggOfColor && !color.empty() ? links_.eggOfColor(color) : "";
+    if (egg.empty()) egg = "egg_1a";
+    if (lead_ != Lead::Buy) eng::log("tutorial: step 7 leads to the egg strip's " + egg);
+    lead_ = Lead::Buy;
+    call(links_.button, "eggs", true);
+    // Too few candies for it: the gift box brings them.
+    if (links_.canBuyEgg && !links_.canBuyEgg(egg)) call(links_.boxCountdown, 1.0);
+    TutorialHint h;
+    if (links_.eggStripOpen && links_.eggStripOpen()) {
+        h.step = 2;
+        h.x = links_.stripPosition ? links_.stripPosition("eggs", egg) : 0;
+    } else if (links_.buttonCentre) {
+        if (auto c = links_.buttonCentre("eggs")) {
+            h.x = (*c)[0];
+            h.y = (*c)[1];
+        }
+    }
+    if (tutorial) tutorial->hint("throwEggsOnTheField", h);
+    return true;
 }
 
 // ---------------------------------------------------------------- step 8
@@ -830,6 +955,10 @@ void controltutorial::dismantleBigBlockage(int stage) {
             return;
         }
         case 4:
+            // The chest is owed from here: the same save that holds step 10 holds it, so a start
+            // before it was opened offers it again, and one after knows it was paid.
+            (*s)["showboxreward"] = true;
+            (*s)["tutorialchest"] = true;
             setNumberTrain(10);
             call(links_.report, "TUTORIAL: 10 - finish bigblocker", "a_t_09_2_end_big_blocker",
                  "Tutorial:step9");
@@ -840,6 +969,41 @@ void controltutorial::dismantleBigBlockage(int stage) {
 }
 
 // ---------------------------------------------------------------- step 10
+
+// A start at step 10. "tutorialchest" says the save knows the cleared blocker's chest: while
+// "showboxreward" is set it waits unopened and the scene offers it again; once it is clear the
+// chest was paid and only its close was missed. A save without the mark was made between the
+// clearing and the chest's first opening: the chest is offered once from here.
+void controltutorial::chestAtStart() {
+    eng::Json* s = settings();
+    if (!s || !s->is_object()) return;
+    if (eng::getObject(*s, "blocker")) return;  // its clearing brings the chest
+    const bool pending = eng::getBool(*s, "showboxreward").value_or(false);
+    const bool known = eng::getBool(*s, "tutorialchest").value_or(false);
+    if (known && !pending) {
+        eng::log("tutorial: the chest of the cleared blocker was opened; the tutorial ends");
+        finishTutorial();
+        return;
+    }
+    if (pending) {
+        (*s)["tutorialchest"] = true;
+        return;
+    }
+    if (chestQueued_) return;
+    chestQueued_ = true;
+    eng::log("tutorial: the chest of the cleared blocker was never offered; it is offered now");
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    auto open = [weak] {
+        auto me = weak.lock();
+        if (!me) return;
+        if (eng::Json* st = me->settings(); st && st->is_object()) (*st)["tutorialchest"] = true;
+        call(me->links_.openChest);
+    };
+    if (links_.appendEnd)
+        links_.appendEnd("rewardquest", open);
+    else
+        open();
+}
 
 void controltutorial::finishTutorial() {
     call(links_.report, "TUTORIAL: finish", "a_t_10_end_tutorial", "Tutorial:step10");

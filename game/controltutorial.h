@@ -22,6 +22,7 @@ namespace ql {
 struct TutorialBuddy {
     int index = 0;
     int level = 1;
+    std::string color;
     bool dragged = false;    // its state is "fly"
     bool growsTree = false;  // it holds a tree growth record
     bool atMiniBlocker = false;
@@ -31,6 +32,7 @@ struct TutorialBuddy {
 struct TutorialEgg {
     std::weak_ptr<EggObject> obj;
     double x = 0, y = 0;
+    std::string color;  // the colour of the buddy it hatches
 };
 
 struct TutorialTree {
@@ -44,6 +46,10 @@ struct TutorialMiniBlocker {
     bool destroying = false;  // its state is "destroy"
     bool visible = false;     // `additional_visible`
     std::weak_ptr<eng::DisplayObject> group;
+    // The colours of its quest entries still without a buddy; empty with an empty quest, which
+    // takes any colour.
+    std::vector<std::string> asked;
+    bool allAtTen = false;  // it takes no buddy while any buddy is below level 10
 };
 
 // What the bonus pop-up is opened with.
@@ -79,6 +85,8 @@ struct TutorialLinks {
     std::function<void()> showDaily;
     // Shop tabs.
     std::function<void()> onlyFoodTab, allTabsExceptCloth;
+    // Where the open shop's unlock button of a food row stands once the window has settled.
+    std::function<std::optional<std::array<double, 2>>(const std::string& item)> shopFoodButton;
 
     // Balances and grants.
     std::function<bool(int)> candiesAtLeast;
@@ -87,11 +95,15 @@ struct TutorialLinks {
     std::function<int(const std::string&)> inventoryCount;  // "skipads"
     std::function<void(const std::string& product, int count)> grant;
     std::function<void(const std::string& value, double x, double y)> candyFlight;
+    // The strip egg that hatches a buddy of the colour, and whether the candies cover it.
+    std::function<std::string(const std::string& color)> eggOfColor;
+    std::function<bool(const std::string& egg)> canBuyEgg;
 
     // Window queue and the bonus pop-up.
     std::function<bool(const std::string&)> queued;
     std::function<void(const std::string&, std::function<void()>)> appendEnd;
     std::function<void(const TutorialBonus&)> openBonus;
+    std::function<void()> openChest;  // the chest window of a cleared blocker ("rewardquest")
     std::function<std::string(const std::string& table, const std::string& key)> text;
 
     // Gift box.
@@ -177,14 +189,28 @@ private:
         std::string product;  // granted as the queue takes the window; empty: granted already
         int grantCount = 0;
         bool restartBox = false;  // the gift box's countdown restarts at 1 s as it opens
+        // Waits for the queue's bonus place to free up instead of being dropped.
+        bool waitForPlace = false;
         std::function<void()> callback;
     };
     void queueBonus(double delayMs, BonusOrder order);
+    void placeBonus(BonusOrder order);
     void reports(int step);
+    // Step 7 without a buddy the mini blocker takes: leads the player to one (fed to level 10,
+    // hatched, or bought from the egg strip). False when there is nothing to lead to.
+    bool leadToAskedBuddy(const TutorialMiniBlocker& mini, const std::vector<TutorialBuddy>& list);
+    void chestAtStart();
     void hideHand();
     TutorialScreen screen() const;
     std::vector<TutorialBuddy> buddies() const;
     bool flightPending_ = false;
+    // What step 7 leads the player to while no buddy qualifies for the mini blocker.
+    enum class Lead { None, Feed, Hatch, Buy };
+    Lead lead_ = Lead::None;
+    // The step-7 bonus is on its way to the queue; the low-candy check keeps quiet meanwhile so
+    // that its own entry cannot take the queue's one bonus place.
+    bool stepBonusPending_ = false;
+    bool chestQueued_ = false;
 
     TutorialLinks links_;
 };

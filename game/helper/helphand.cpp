@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
@@ -56,7 +57,32 @@ void helphand::set_position(eng::Point point) {
     if (group_hand) group_hand->setPosition(point.x, point.y);
 }
 
+namespace {
+
+// The hand's gestures go to the log in content units, with the game time, so a run can be
+// followed from outside (the play tests' player follows the hand).
+std::string contentPoint(const eng::GroupPtr& hand, eng::Point p) {
+    if (hand)
+        if (auto* layer = hand->parent()) p = layer->localToContent(p.x, p.y);
+    return std::to_string(static_cast<int>(std::lround(p.x))) + " " +
+           std::to_string(static_cast<int>(std::lround(p.y)));
+}
+
+void logGesture(const std::optional<std::string>& label, const std::string& what) {
+    const double ms = eng::Engine::exists() ? eng::Engine::current().millis() : 0;
+    eng::log("hand " + std::to_string(static_cast<int64_t>(ms)) + ": " + label.value_or("-") + " " +
+             what);
+}
+
+}  // namespace
+
 void helphand::show(std::optional<std::string> label, std::function<void()> action) {
+    if (group_hand)
+        logGesture(label, "point " + contentPoint(group_hand, {group_hand->x, group_hand->y}));
+    appear(std::move(label), std::move(action));
+}
+
+void helphand::appear(std::optional<std::string> label, std::function<void()> action) {
     if (group_hand) group_hand->alpha = 1;
     play("h_in", false);
     voidanim = std::move(action);
@@ -69,6 +95,7 @@ void helphand::hide(std::function<void()> action) {
     if (action) {
         voidanim = std::move(action);
     } else {
+        logGesture(state, "hidden");
         voidanim = {};
         state.reset();
     }
@@ -76,14 +103,15 @@ void helphand::hide(std::function<void()> action) {
 
 void helphand::hide_show(std::optional<std::string> label, double x, double y,
                          std::function<void()> action) {
+    logGesture(label, "point " + contentPoint(group_hand, {x, y}));
     if (animname == "h_out") {
         set_position({x, y});
-        show(std::move(label), std::move(action));
+        appear(std::move(label), std::move(action));
         return;
     }
     hide([this, label = std::move(label), x, y, action = std::move(action)] {
         set_position({x, y});
-        show(label, action);
+        appear(label, action);
     });
 }
 
@@ -99,6 +127,9 @@ void helphand::moreclickbtn() {
 
 void helphand::start_move(std::string label) {
     move_state = std::move(label);
+    if (!traject.empty())
+        logGesture(move_state, "drag " + contentPoint(group_hand, traject.front()) + " " +
+                                   contentPoint(group_hand, traject.back()));
     slideBegin();
 }
 
@@ -106,7 +137,7 @@ void helphand::start_move(std::string label) {
 void helphand::slideBegin() {
     slideStart.reset();
     if (!traject.empty()) set_position(traject.front());
-    show(move_state, [this] {
+    appear(move_state, [this] {
         play("slide_in", false);
         voidanim = [this] {
             voidanim = {};

@@ -54,6 +54,7 @@ public:
     std::optional<double> slideStart;  // seconds; set by the follow's first frame
 
 private:
+    void appear(std::optional<std::string> label, std::function<void()> action);
     void play(const std::string& name, bool loop);
     void completed();
     void slideBegin();

@@ -1,5 +1,6 @@
 // The tutorial's step machine in the running game: its neighbours from the registry, its two
 // steps of the main scene's build, and the gift box of the scene.
+#include <algorithm>
 #include <memory>
 
 #include "engine/runtime/engine.h"
@@ -60,6 +61,7 @@ TutorialBuddy view(const buddyPtr& b, int index) {
     TutorialBuddy t;
     t.index = index;
     t.level = b->params.level;
+    t.color = b->params.color;
     t.dragged = b->state == "fly";
     t.growsTree = b->params.growtree.has_value();
     t.atMiniBlocker = b->m_blocker != nullptr;
@@ -175,6 +177,33 @@ TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox
         s->showAllTabs();
         s->hideDressTab();
     };
+    l.shopFoodButton = [](const std::string& item) -> std::optional<std::array<double, 2>> {
+        auto s = shop();
+        if (!s || !s->foodPanel || !s->group) return std::nullopt;
+        auto row = s->foodPanel->rowOf(item);
+        if (!row || !row->btn_candy) return std::nullopt;
+        // The window pops in from a smaller scale: where the button stands at full scale.
+        auto* g = s->group.get();
+        const double sx = g->xScale, sy = g->yScale;
+        g->xScale = g->yScale = 1;
+        const eng::Bounds b = row->btn_candy->contentBounds();
+        g->xScale = sx;
+        g->yScale = sy;
+        const eng::Point at{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+        return std::array<double, 2>{at.x, at.y};
+    };
+    l.eggOfColor = [](const std::string& color) {
+        return R().constdata ? R().constdata->getEggFromColor(color) : std::string();
+    };
+    l.canBuyEgg = [](const std::string& egg) {
+        auto& cd = R().constdata;
+        auto& money = R().controlmoney;
+        if (!cd || !money) return false;
+        for (const auto& row : cd->eggs)
+            if (row.name == egg)
+                return !row.button.price || money->isThereMoreCandy(*row.button.price);
+        return false;
+    };
     l.candiesAtLeast = [](int n) {
         return R().controlmoney && R().controlmoney->isThereMoreCandy(std::to_string(n));
     };
@@ -219,6 +248,9 @@ TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox
                    .h = b.h,
                    .d = b.d,
                    .callback = b.callback});
+    };
+    l.openChest = [] {
+        if (R().controlwidget) R().controlwidget->open("rewardquest", {{"id", "rewardquest"}});
     };
     l.text = [](const std::string& table, const std::string& key) {
         if (!R().constdata) return key;
@@ -282,7 +314,15 @@ TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox
         std::vector<TutorialEgg> out;
         if (auto& e = R().controlegg)
             for (const auto& egg : e->listeggs)
-                if (egg && egg->group) out.push_back({egg, egg->group->x, egg->group->y});
+                if (egg && egg->group) {
+                    TutorialEgg t{egg, egg->group->x, egg->group->y, {}};
+                    // The record names the buddy type that hatches; the blockers ask colours.
+                    const auto kind = eng::getString(egg->params, "egg");
+                    if (auto& cd = R().constdata; kind && cd)
+                        if (auto it = cd->pok_types.find(*kind); it != cd->pok_types.end())
+                            t.color = it->second.color;
+                    out.push_back(t);
+                }
         return out;
     };
     l.tree = []() -> std::optional<TutorialTree> {
@@ -299,9 +339,15 @@ TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox
         auto& m = R().controlminiblocker;
         if (!m || m->listminiblock.empty() || !m->listminiblock.front()) return std::nullopt;
         const auto& first = m->listminiblock.front();
-        return TutorialMiniBlocker{.destroying = first->state == "destroy",
-                                   .visible = first->additional_visible,
-                                   .group = first->group};
+        TutorialMiniBlocker t{.destroying = first->state == "destroy",
+                              .visible = first->additional_visible,
+                              .group = first->group};
+        const auto quest = first->quest();
+        for (size_t i = 0; i < quest.size(); ++i)
+            if (i >= first->thereis.size() || !first->thereis[i]) t.asked.push_back(quest[i]);
+        const auto& drag = first->additional_list_drag;
+        t.allAtTen = std::find(drag.begin(), drag.end(), "all_buddy_10") != drag.end();
+        return t;
     };
     l.revealMiniBlocker = [] {
         auto& m = R().controlminiblocker;

@@ -101,7 +101,11 @@ TEST_F(Tutorial, StepTwoEndsOnTheUnlockAndAtOnceWhenTheFirstFoodIsOwned) {
     ASSERT_EQ(w.view->lastHint(), "shop_purjase_food");
     EXPECT_EQ(w.view->hints.back().params.x, 100);
     t->event({{"type", "openshop"}});
-    EXPECT_EQ(w.view->hints.back().params.y, 568 - 105);
+    EXPECT_EQ(w.view->hints.back().params.y, 568 - 105) << "no shop to ask";
+    w.shopFood = {{328, 394}};
+    t->event({{"type", "openshop"}});
+    EXPECT_EQ(w.view->hints.back().params.x, 328) << "the first food's unlock button";
+    EXPECT_EQ(w.view->hints.back().params.y, 394);
     t->event({{"type", "closeshop"}});
     EXPECT_EQ(w.view->hints.back().params.y, 1040) << "back on the shop button";
     EXPECT_TRUE(t->event({{"type", "purjase_in_shop"}}));
@@ -258,6 +262,229 @@ TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
     EXPECT_TRUE(has("showSideButtons"));
     EXPECT_TRUE(has("allTabsExceptCloth"));
     EXPECT_EQ(w.view->texts.back(), "9.0") << "step 8 entered with the tree growing";
+}
+
+// Step 7 with no grown buddy of the asked colour leads to one: its feeding when one grows (or
+// when the blocker waits for every buddy to grow), its egg on the field, else its egg in the
+// strip; the gift box comes when the candies are short.
+TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
+    using ql::TutorialBuddy;
+    const auto pink = [](int i, int level) {
+        return buddyAt(i, level, false, false, false, "free_pink");
+    };
+    struct Case {
+        const char* what;
+        std::vector<TutorialBuddy> buddies;
+        std::vector<ql::TutorialEgg> eggs;
+        bool stripOpen, allAtTen;
+        int candies;
+        std::vector<std::string> calls;  // among the neighbour calls
+        std::string hint;                // the last hint, "" for none
+        std::string text;                // the last text, "" for none
+        std::string hand = "";           // the last hand move, "" for none
+    } cases[] = {
+        {"pink only, strip closed",
+         {pink(0, 10), pink(1, 10)},
+         {},
+         false,
+         false,
+         5000,
+         {"on eggs"},
+         "throwEggsOnTheField",
+         ""},
+        {"pink only, strip open",
+         {pink(0, 10)},
+         {},
+         true,
+         false,
+         5000,
+         {"on eggs", "strip eggs egg_1a"},
+         "throwEggsOnTheField",
+         ""},
+        {"pink only, too poor for the egg",
+         {pink(0, 10)},
+         {},
+         false,
+         false,
+         500,
+         {"on eggs", "countdown 1"},
+         "throwEggsOnTheField",
+         ""},
+        {"an orange egg on the field",
+         {pink(0, 10)},
+         {{{}, 300, 700, "orange"}},
+         true,
+         false,
+         5000,
+         {"closeStrips"},
+         "",
+         "1",
+         "tap game 300 640 twice"},
+        {"an orange buddy still growing",
+         {pink(0, 10), buddyAt(1, 3)},
+         {},
+         false,
+         false,
+         5000,
+         {"on food"},
+         "",
+         "6",
+         "hide"},
+        {"growing and poor",
+         {buddyAt(0, 3)},
+         {},
+         false,
+         false,
+         500,
+         {"on food", "countdown 1"},
+         "",
+         "6",
+         "hide"},
+        {"orange grown, a pink growing, every buddy wanted at 10",
+         {buddyAt(0, 10), pink(1, 2)},
+         {},
+         false,
+         true,
+         5000,
+         {"on food"},
+         "",
+         "6",
+         "hide"},
+    };
+    for (const auto& c : cases) {
+        w = World{};
+        w.mini =
+            ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}, .allAtTen = c.allAtTen};
+        w.buddies = c.buddies;
+        w.eggs = c.eggs;
+        w.eggStripOpen = c.stripOpen;
+        w.candies = c.candies;
+        auto t = at(7);
+        e.runFor(1700);
+        EXPECT_EQ(w.view->hand.empty() ? "" : w.view->hand.back(), c.hand) << c.what;
+        for (const auto& call : c.calls) EXPECT_TRUE(has(call)) << c.what << ": " << call;
+        EXPECT_EQ(w.view->lastHint(), c.hint) << c.what;
+        EXPECT_EQ(w.view->texts.empty() ? "" : w.view->texts.back(), c.text) << c.what;
+        EXPECT_EQ(w.count("stop 0") + w.count("stop 1"), 0) << c.what << ": no drag is shown";
+        EXPECT_EQ(w.step(), 7) << c.what;
+    }
+}
+
+// The lead follows the player: the egg strip opened, the egg bought, hatched and fed, and once
+// the orange buddy is grown the drag to the blocker shows as usual.
+TEST_F(Tutorial, StepSevenResumesAtTheBlockerOnceTheAskedBuddyIsGrown) {
+    w.mini = ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}};
+    w.buddies = {buddyAt(0, 10, false, false, false, "free_pink")};
+    auto t = at(7);
+    EXPECT_EQ(w.view->hints.back().params.step, 1) << "the eggs button";
+    w.eggStripOpen = true;
+    t->event({{"type", "but_egg_press"}});
+    EXPECT_EQ(w.view->hints.back().params.step, 2) << "the strip's orange egg";
+    w.eggs = {{{}, 300, 700, "orange"}};
+    t->event({{"type", "out_egg"}});
+    e.runFor(850);  // once it has landed
+    EXPECT_EQ(w.view->hand.back(), "tap game 300 640 twice");
+    w.eggs.clear();
+    w.buddies.push_back(buddyAt(1, 1));
+    t->event({{"type", "crackegg"}});
+    EXPECT_TRUE(has("on food"));
+    t->event({{"type", "buddyup"}});
+    EXPECT_EQ(w.count("stop 1"), 0) << "still level 1";
+    w.buddies[1].level = 10;
+    t->event({{"type", "buddyup"}});
+    EXPECT_EQ(w.count("stop 1"), 1);
+    EXPECT_EQ(w.count("stop 0"), 0) << "the pink buddy is not the one asked for";
+    e.runFor(1650);
+    ASSERT_EQ(w.view->lastHint(), "mini_blocker");
+    t->event({{"type", "buddyup"}});
+    EXPECT_EQ(w.count("stop 1"), 1) << "out of the lead, a level-up changes nothing";
+}
+
+// The step-7 bonus opens the rest of the HUD, so nothing may take its place in the queue: a
+// burst of reports meanwhile queues no low-candy window, and a bonus window already waiting
+// delays it rather than drops it. It is queued, granted and claimed exactly once.
+TEST_F(Tutorial, TheStepSevenBonusIsNeverSwallowed) {
+    for (const bool othersWaiting : {false, true}) {
+        w = World{};
+        w.candies = 100;
+        w.mini = ql::TutorialMiniBlocker{.destroying = true};
+        w.buddies = {buddyAt(0, 10)};
+        auto t = at(7);
+        if (othersWaiting) w.queue.emplace_back("tutorialbonus", [] {});
+        t->event({{"type", "finish_parse"}});
+        for (int i = 0; i < 6; ++i) {
+            e.runFor(150);
+            t->event({{"type", "putbuddy"}});
+        }
+        e.runFor(700);
+        ASSERT_EQ(w.queue.size(), 1u) << othersWaiting;
+        if (othersWaiting) {
+            e.runFor(3000);
+            EXPECT_EQ(w.queue.size(), 1u) << "it waits for the place";
+            w.queue.clear();  // that window was claimed
+            e.runFor(550);
+            ASSERT_EQ(w.queue.size(), 1u);
+        }
+        w.openQueued();
+        ASSERT_EQ(w.bonuses.size(), 1u) << othersWaiting;
+        EXPECT_EQ(w.bonuses[0].item, "ic_skiptime_wgt");
+        EXPECT_EQ(w.inventory["skip_time"], 3);
+        EXPECT_EQ(w.inventory["skipads"], 0) << "no low-candy ticket in between";
+        w.claim();
+        w.claim();
+        EXPECT_EQ(w.count("showSideButtons"), 1) << "its callback runs once";
+        // From here the low-candy check is back.
+        t->event({{"type", "slide_cloth"}});
+        e.runFor(650);
+        EXPECT_EQ(w.inventory["skipads"], 1) << othersWaiting;
+    }
+}
+
+// A start at step 10 after the blocker was cleared: the chest the save still owes is offered
+// once and marked as it opens; with the mark, a chest opened and paid ends the tutorial, and
+// one not yet opened waits for the scene to offer it again.
+TEST_F(Tutorial, StepTenOffersTheClearedBlockersChestOnce) {
+    struct Case {
+        const char* what;
+        bool blocker, pending, mark;
+        int step;     // afterwards
+        int queued;   // chest windows the tutorial queued
+        bool marked;  // the mark afterwards
+    } cases[] = {
+        {"never offered", false, false, false, 10, 1, false},
+        {"offered by the scene", false, true, false, 10, 0, true},
+        {"marked and still waiting", false, true, true, 10, 0, true},
+        {"marked and paid", false, false, true, 11, 0, true},
+        {"a blocker still stands", true, false, false, 10, 0, false},
+    };
+    for (const auto& c : cases) {
+        w = World{};
+        if (c.blocker) w.settings["blocker"] = {{"current_phase", 2}};
+        if (c.pending) w.settings["showboxreward"] = true;
+        if (c.mark) w.settings["tutorialchest"] = true;
+        auto t = at(10);
+        t->checkState();  // entered again: still once
+        EXPECT_EQ(w.step(), c.step) << c.what;
+        EXPECT_EQ(w.queue.size(), static_cast<size_t>(c.queued)) << c.what;
+        EXPECT_EQ(w.settings.value("tutorialchest", false), c.marked) << c.what;
+    }
+    // Opened: the mark is set before the window shows.
+    w = World{};
+    auto t = at(10);
+    w.openQueued();
+    EXPECT_TRUE(has("openChest"));
+    EXPECT_TRUE(w.settings["tutorialchest"].get<bool>());
+}
+
+// The clearing writes the owed chest and the mark with step 10, so no save holds step 10 without
+// them.
+TEST_F(Tutorial, TheClearingOwesTheChestInTheSameSave) {
+    w.settings["blocker"] = {{"current_phase", 2}};
+    auto t = at(9);
+    t->event({{"type", "clearblocker"}});
+    EXPECT_EQ(w.step(), 10);
+    EXPECT_TRUE(w.settings["showboxreward"].get<bool>());
+    EXPECT_TRUE(w.settings["tutorialchest"].get<bool>());
 }
 
 // Step 7 entered while its blocker is being dismantled waits at the drum for the finish; with no

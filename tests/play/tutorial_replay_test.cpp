@@ -7,53 +7,16 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <utility>
 #include <vector>
 
-#include "engine/io/json.h"
-#include "game/controlfiles.h"
-#include "play.h"
+#include "tutorial_play.h"
 
 using namespace playtest;
 
 namespace {
 
 using eng::Json;
-
-// 2024-05-02 09:00:00 UTC.
-constexpr int64_t kClock = 1714640400;
-const std::string kSalt = "tutorial-test-salt-0123456789abcdef0123456789abcdef0123456789abcd";
-
-// One tap as the script writes it.
-std::string tap(int at, int x, int y) {
-    return std::to_string(at) + " touch began " + std::to_string(x) + " " + std::to_string(y) +
-           "\n" + std::to_string(at + 50) + " touch ended " + std::to_string(x) + " " +
-           std::to_string(y) + "\n";
-}
-
-// A drag: pressed at `from`, held `holdMs` (a buddy lifts after a hold or a long first move),
-// then moved to `to` in four steps 100 ms apart and released.
-std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to, int holdMs = 0) {
-    auto line = [](int t, const char* what, int x, int y) {
-        return std::to_string(t) + " touch " + what + " " + std::to_string(x) + " " +
-               std::to_string(y) + "\n";
-    };
-    std::string out = line(at, "began", from.first, from.second);
-    int t = at + holdMs;
-    for (int i = 1; i <= 4; ++i) {
-        t += 100;
-        out += line(t, "moved", from.first + (to.first - from.first) * i / 4,
-                    from.second + (to.second - from.second) * i / 4);
-    }
-    return out + line(t + 100, "ended", to.first, to.second);
-}
-
-// What a run leaves: its save files and its log.
-struct Outcome {
-    Json inventory, settings;
-    std::string log;
-};
 
 struct Replay {
     const char* what;
@@ -66,70 +29,8 @@ struct Replay {
     std::function<void(const Outcome&)> after = nullptr;
 };
 
-// The window queue's entries at the run's last heartbeat.
-std::vector<std::string> lastQueue(const std::string& log) {
-    std::vector<std::string> entries;
-    std::istringstream in(log);
-    std::string line;
-    int left = 0;
-    while (std::getline(in, line)) {
-        if (const auto length = heartbeatLength(line)) {
-            entries.clear();
-            left = *length;
-        } else if (left > 0) {
-            entries.push_back(line);
-            --left;
-        }
-    }
-    return entries;
-}
-
-Json buddyRecord(const char* color, int level) {
-    return {{"color", color}, {"level", level}, {"current_exp", 0}};
-}
-
-// The mini blocker that the strip of the fourth tree places, two spots past the tree, while the
-// tutorial runs: one orange buddy asked for, its bubble hidden until step 7 shows it.
-Json firstMiniBlocker() {
-    return {{"quest", Json::array({{{"color", "orange"}}})},
-            {"number", 1},
-            {"pos", 7},
-            {"additional", {"all_buddy_10", "no_bubble"}}};
-}
-
-// The documents folder of a player at `step`: the intro seen, some candies, one buddy.
 std::filesystem::path prepare(const std::filesystem::path& dir, const Replay& r) {
-    auto docs = dir / "documents";
-    std::filesystem::create_directories(docs);
-    EXPECT_TRUE(eng::writeFileAtomic(docs / "config.json", Json{{"digestSalt", kSalt}}.dump()));
-    // Step 0 is a new game: no save at all.
-    if (r.step == 0) return docs;
-    Json inventory = {
-        {"candys", {{"value", "5000"}}}, {"rubies", {{"value", 7}}}, {"egg_1a", {{"value", true}}}};
-    Json settings = {
-        {"start_count", 5},
-        {"score", 0},
-        {"training",
-         {{"trainComplete", false}, {"numberTrain", r.step}, {"zeroTree", {true, true, true}}}},
-        {"eggs", Json::array()},
-        {"buddys", Json::array({buddyRecord("orange", 1)})}};
-    if (r.prepare) r.prepare(settings, inventory);
-    EXPECT_TRUE(
-        eng::writeFileAtomic(docs / "dovevedid.json", ql::withDigest(inventory.dump(), kSalt)));
-    EXPECT_TRUE(eng::writeFileAtomic(docs / "settings.json", settings.dump()));
-    return docs;
-}
-
-Json decode(const std::filesystem::path& p) {
-    auto r = ql::readDigestedJson(eng::readText(p).value_or(""), kSalt);
-    return r.value ? *r.value : Json();
-}
-
-int savedStep(const std::filesystem::path& docs) {
-    const Json s = decode(docs / "settings.json");
-    const Json* t = eng::getObject(s, "training");
-    const auto n = t ? eng::getNumber(*t, "numberTrain") : std::nullopt;
-    return n ? static_cast<int>(*n) : -1;
+    return prepareTutorialDocs(dir, r.step, r.prepare);
 }
 
 // Plays every replay at once and checks each one's saved step.
@@ -149,7 +50,7 @@ void playAll(const std::vector<Replay>& replays) {
         std::ofstream(script) << r.script;
         run.game = std::make_unique<Game>(
             run.docs, run.dir / "log.txt",
-            std::vector<std::string>{"--clock", std::to_string(kClock), "--seconds",
+            std::vector<std::string>{"--clock", std::to_string(kTutorialClock), "--seconds",
                                      std::to_string(r.seconds), "--script", script.string(),
                                      // The last frame, to look at when a replay fails.
                                      "--screenshot", (run.dir / "last.png").string()});
@@ -165,8 +66,8 @@ void playAll(const std::vector<Replay>& replays) {
         // Every text the steps show is in the text table.
         EXPECT_EQ(log.find("constdata: no text"), std::string::npos) << replays[i].what;
         if (replays[i].after)
-            replays[i].after({decode(runs[i].docs / "dovevedid.json"),
-                              decode(runs[i].docs / "settings.json"), log});
+            replays[i].after({decodeSave(runs[i].docs / "dovevedid.json"),
+                              decodeSave(runs[i].docs / "settings.json"), log});
     }
 }
 

@@ -2,6 +2,7 @@
 // A recording presentation and a small field for the tutorial's step machine: every text, hint
 // and hand move is written down, and the neighbours answer from plain fields.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +67,8 @@ struct World {
     std::optional<ql::TutorialMiniBlocker> mini;
     double food = 0, need = 0;
     bool eggStripOpen = false, boxVisible = false;
+    std::optional<std::array<double, 2>> shopFood;  // the open shop's first-food button
+    int eggPrice = 1100;
 
     std::vector<std::pair<std::string, std::function<void()>>> queue;
     std::vector<ql::TutorialBonus> bonuses;
@@ -104,7 +107,16 @@ struct World {
             return std::optional<std::array<double, 2>>({{100, 1040}});
         };
         l.eggStripOpen = [this] { return eggStripOpen; };
-        l.stripPosition = [](const std::string&, const std::string&) { return 333.0; };
+        l.stripPosition = [this](const std::string& strip, const std::string& item) {
+            log("strip " + strip + " " + item);
+            return 333.0;
+        };
+        l.shopFoodButton = [this](const std::string&) { return shopFood; };
+        l.eggOfColor = [](const std::string& color) {
+            return color == "orange" ? std::string("egg_1a") : std::string("egg_other");
+        };
+        l.canBuyEgg = [this](const std::string&) { return candies >= eggPrice; };
+        l.openChest = [this] { log("openChest"); };
         l.closeStrips = [this] {
             log("closeStrips");
             eggStripOpen = false;
@@ -167,8 +179,9 @@ struct World {
 };
 
 inline ql::TutorialBuddy buddyAt(int index, int level, bool dragged = false, bool growsTree = false,
-                                 bool atMini = false) {
+                                 bool atMini = false, std::string color = "orange") {
     ql::TutorialBuddy b;
+    b.color = std::move(color);
     b.index = index;
     b.level = level;
     b.dragged = dragged;
