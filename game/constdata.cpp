@@ -14,6 +14,7 @@
 // The save-file modules, when they are part of the build.
 #include "game/globdata.h"
 #include "game/inventory.h"
+#include "game/saveread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -386,7 +387,8 @@ int constdata::random(int lo, int hi) const {
 
 int constdata::treeCount() const {
     const json& s = settings();
-    return int(tolerant::number(tolerant::member(tolerant::member(&s, "layer"), "tree_count"), 0));
+    return savedInt(tolerant::member(tolerant::member(&s, "layer"), "tree_count"),
+                    "settings.layer.tree_count", 0, kSavedCountMax, 0);
 }
 
 // ---------------------------------------------------------------- buddy types

@@ -27,6 +27,7 @@
 #include "game/inventory.h"
 #include "game/modules.h"
 #include "game/pushevent.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
 #include "game/src/achievement.h"
@@ -59,7 +60,7 @@ eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, const eng::TweenP
 }
 
 int asInt(const json& v, int dflt) {
-    return v.is_number() ? static_cast<int>(std::floor(v.get<double>())) : dflt;
+    return savedFloor(v, "settings.miniblock", -kSavedCountMax, kSavedCountMax, dflt);
 }
 
 // The obstacle of the walkable grid around the placement point.
@@ -112,7 +113,7 @@ MiniBlockerLinks defaultMiniBlockerLinks() {
     l.bigBlockerStands = [] { return controlblocker::record() != nullptr; };
     l.skipTimeHeld = [] {
         const json* v = R().inventory ? R().inventory->getItemValue("skip_time") : nullptr;
-        return v && v->is_number() ? static_cast<int>(v->get<double>()) : 0;
+        return savedInt(v, "inventory.skip_time", 0, kSavedCountMax, 0);
     };
     l.vibrate = [](const std::string& strength) { R().haptics.vibrate(strength); };
     l.sound = [](const std::string& id) {
@@ -180,7 +181,8 @@ eng::Point controlminiblocker::placement(int pos) {
 int controlminiblocker::tutorialStep() const {
     if (links_.tutorialStep) return links_.tutorialStep();
     const json* t = training();
-    return t ? static_cast<int>(eng::getNumber(*t, "numberTrain").value_or(0)) : 0;
+    return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0, kSavedCountMax, 0)
+             : 0;
 }
 
 bool controlminiblocker::trainComplete() const {

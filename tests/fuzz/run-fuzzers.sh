@@ -12,6 +12,9 @@ jobs="${FUZZ_JOBS:-8}"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
+# The start-up target plays with the main build's pictures when they are there.
+[ -d "$root/build/res" ] && export QL_FUZZ_RES="${QL_FUZZ_RES:-$root/build/res}"
+
 # The targets run side by side (each is one process on one core), each into its own log, shown
 # once all have ended.
 pids=() names=()
