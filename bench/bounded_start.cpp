@@ -17,6 +17,7 @@
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
 #include "game/main.h"
+#include "game/ql.h"
 #include "game/saveread.h"
 
 namespace {
@@ -67,6 +68,8 @@ bool startOnce(const fs::path& docs, const Json& settings) {
     }
     engine.injectSystem(eng::SystemEventType::ApplicationExit);
     eng::AsyncWriter::shared().waitIdle();
+    // The modules go while their engine is still there.
+    ql::R() = ql::QL{};
     return reached;
 }
 

@@ -434,7 +434,9 @@ std::optional<bool> constdata::typeBuddyToState(std::string_view pipType) const 
 int constdata::getLevelEgg(std::string_view pipType) {
     json& levels = tolerant::objectAt(settings(), "levels_egg");
     json& entry = levels[std::string(pipType)];
-    if (auto v = tolerant::number(&entry)) return int(*v);
+    if (tolerant::number(&entry))
+        return savedInt(entry, "settings.levels_egg." + std::string(pipType), -kSavedCountMax,
+                        kSavedCountMax, 1);
     entry = 1;
     return 1;
 }

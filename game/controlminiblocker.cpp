@@ -17,6 +17,7 @@
 #include "game/controlblocker.h"
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
+#include "game/fonecontrol.h"
 #include "game/freetimebox.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -236,6 +237,7 @@ json& controlminiblocker::records() {
 void controlminiblocker::sync() {
     json list = json::array();
     for (const auto& b : listminiblock) list.push_back(b->params);
+    for (const auto& r : keptRecords_) list.push_back(r);
     records() = std::move(list);
 }
 
@@ -266,7 +268,20 @@ void controlminiblocker::init(const InitParams& params) {
     if (!R().GD) return;
     json saved = records();
     const int count = stategrid::tree_count();
-    for (json& record : saved) {
+    keptRecords_.clear();
+    // Mini blockers stand on the drawn strips; records beyond those stay in the save unbuilt.
+    const std::size_t most = fonecontrol::kMaxStrips;
+    if (saved.size() > most)
+        eng::log("controlminiblocker: " + std::to_string(saved.size()) +
+                 " saved mini blockers, more than the " + std::to_string(most) +
+                 " strips drawn; the first " + std::to_string(most) +
+                 " are considered, the others kept in the save as they are");
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        json& record = saved[i];
+        if (i >= most) {
+            keptRecords_.push_back(record);
+            continue;
+        }
         if (!record.is_object()) {
             eng::log("controlminiblocker: a record that is not an object is dropped: " +
                      eng::dumpJson(record, -1));

@@ -23,6 +23,7 @@
 #include "engine/runtime/engine.h"
 #include "game/controlfiles.h"
 #include "game/main.h"
+#include "game/ql.h"
 #include "game/saveread.h"
 
 namespace {
@@ -108,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reached) engine.step(kFrameMs);
         engine.injectSystem(eng::SystemEventType::ApplicationExit);
         eng::AsyncWriter::shared().waitIdle();
+        // The modules go while their engine is still there.
+        ql::R() = ql::QL{};
     }
     // Whatever the texts held, the game got to play. A settings file the game will not touch
     // (unreadable, or its inventory partner kept as it is) also ends in the main scene.

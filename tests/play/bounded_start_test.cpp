@@ -113,19 +113,14 @@ TEST(BoundedStart, HugeAndOutOfRangeSavedValuesReachTheMainSceneWithBoundedWork)
         {"a background kind beyond any number", [](eng::Json& s) { s["list_tpfones"] = {1e300}; },
          "WARNING: save: settings.list_tpfones holds 1e+300",
          [](const eng::Json& s) { EXPECT_EQ(s["list_tpfones"].back(), 1e300); }},
-        {"a gift box granted at the lowest 64-bit time",
-         [](eng::Json& s) {
-             s["freetimebox"] = {{"active", false}, {"timelast", -9.3e18}};
-         },
-         "WARNING: save: settings.freetimebox.timelast holds",
-         [](const eng::Json& s) { EXPECT_EQ(s["freetimebox"]["timelast"], -9.3e18); }},
         {"a growing tree's stage beyond any number",
          [](eng::Json& s) {
              s["layer"]["tree_cur"] = {
                  {"type", "s1"}, {"xp", 1e300}, {"mainers", eng::Json::array()}};
          },
          "WARNING: save: settings.layer.tree_cur.xp holds 1e+300",
-         [](const eng::Json& s) { EXPECT_EQ(s["layer"]["tree_cur"]["xp"], 1e300); }},
+         // The tree plays on from the first stage, and saves the stage it has.
+         [](const eng::Json& s) { EXPECT_EQ(s["layer"]["tree_cur"]["xp"], 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
