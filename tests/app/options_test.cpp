@@ -25,7 +25,7 @@ TEST(GameOptions, EachBadOptionGetsOneClearLineAndANonZeroExit) {
         {{"--clock", "9223372036854775807"}, "is not a time the clock can show"},
         {{"--clock", "-1"}, "is not a time the clock can show"},
         {{"--bogus", "1"}, "--bogus"},
-        {{"--seconds"}, "--seconds"},
+        {{"--seconds"}, "--help lists the options"},
     };
     for (const auto& c : cases) {
         auto args = c.args;

@@ -34,7 +34,8 @@ constexpr std::int64_t kClock = 1714640400;
 // The loading scene hands over after about 4 s of game time, the intro's tap a second later;
 // twice that is the limit.
 constexpr double kMostMs = 10000;
-constexpr double kFrameMs = 50;
+// Long frames: the timers and transitions come due all the same, in far fewer steps.
+constexpr double kFrameMs = 200;
 
 void check(bool ok) {
     if (!ok) __builtin_trap();

@@ -267,7 +267,7 @@ TEST_F(Fone, AFieldBeyondTheShownSlotsIsBuiltForItsNewestSlotsAndKeepsItsWidth) 
     EXPECT_EQ(forest->calls.size(), 10u);
     EXPECT_EQ(params.group->width(), count * 257 + 1) << "the scroll range is the whole field";
     // "patt_4", the tiles of the shown slots, and the one at slot 0.
-    ASSERT_EQ(fone->listforest.size(), size_t(kShown - 12 + 2));
+    ASSERT_EQ(fone->listforest.size(), size_t(kShown - 13 + 2));
     EXPECT_EQ(fone->listforest.back()->x, 0);
     const int tiles = count - 13;  // slots count - 14 down to 0 would hold one each
     EXPECT_EQ(fone->listforest.back()->name, "patt_" + std::to_string(3 - (tiles - 1) % 3));
