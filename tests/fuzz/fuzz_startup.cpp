@@ -3,6 +3,9 @@
 // main scene and exits as on a stop. Nothing in either text may crash it, reach undefined
 // behaviour or keep it from its main scene for longer than a few seconds of game time.
 //
+// A start with hundreds of buddies takes seconds under the sanitizers: the time-out per input is
+// longer for this target (fuzz_startup.flags).
+//
 // Input: one flags byte (bit 0: the inventory text goes behind a matching digest, as the game
 // writes it), then the settings text, a NUL byte, and the inventory text.
 

@@ -26,8 +26,11 @@ for target in "$build"/fuzz_*; do
   mkdir -p "$corpus" "$build/findings/$name"
   dirs=("$corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
+  # A target's own flags (NAME.flags beside it) come last and win.
+  extra=()
+  [ -f "$here/$name.flags" ] && read -ra extra < "$here/$name.flags"
   "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$build/findings/$name/" -print_final_stats=1 "${dirs[@]}" \
+    -artifact_prefix="$build/findings/$name/" -print_final_stats=1 "${extra[@]}" "${dirs[@]}" \
     >"$build/$name.log" 2>&1 &
   pids+=($!) names+=("$name")
 done
