@@ -39,6 +39,7 @@ fs::path documents() {
 
 Json pastTheTutorial() {
     return {{"score", 0},
+            {"start_count", 5},
             {"training",
              {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
             {"layer", {{"tree_count", 3}}}};
@@ -58,10 +59,13 @@ bool startOnce(const fs::path& docs, const Json& settings) {
     eng::HeadlessBackend headless;
     engine.device().installDesktopFacts();
     engine.setBackend(&headless);
+    // A start without an inventory file is a first start: the intro waits for a tap.
+    auto tap = eng::Script::parse("3500 touch began 384 568\n3550 touch ended 384 568\n");
     ql::start(engine);
     engine.injectSystem(eng::SystemEventType::ApplicationStart);
     bool reached = false;
     for (double ms = 0; ms < 10000 && !reached; ms += 50) {
+        tap.feed(engine);
         engine.step(50);
         eng::AsyncWriter::shared().waitIdle();
         reached = ql::sessionStarted();
