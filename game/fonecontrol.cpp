@@ -173,7 +173,8 @@ void fonecontrol::create_pattern(int count) {
     // Tiles at slots t - 2 down to 0, their numbers stepping 3, 2, 1, 3, ...; beyond the shown
     // slots only the one at slot 0, which keeps the field's width.
     const int tiles = t - 1;
-    const int shown = std::max(0, kShownSlots - 13);  // slots count - 14 down to count - kShownSlots
+    // The shown tiles: slots count - 14 down to count - kShownSlots.
+    const int shown = std::max(0, kShownSlots - 13);
     auto numberOf = [](int k) { return 3 - k % 3; };
     for (int k = 0; k < tiles; ++k) {
         if (k >= shown && k != tiles - 1) k = tiles - 1;
