@@ -19,6 +19,7 @@
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/backend/sdl/window.h"
 #include "engine/core/log.h"
+#include "engine/core/stop.h"
 #include "engine/io/async_write.h"
 #include "engine/io/lock.h"
 #include "engine/io/paths.h"
@@ -27,8 +28,9 @@
 
 namespace {
 
-std::atomic<bool> gStop{false};
-void onSignal(int) { gStop = true; }
+// SIGINT and SIGTERM alike: the start-up stops between its steps, the frame loop at its next
+// frame.
+void onSignal(int) { eng::requestStop(); }
 
 struct Options {
     bool headless = false;
@@ -82,7 +84,14 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     cli.add_option("--seconds", o.secondsText, "Run this many seconds of game time, then exit");
     cli.add_option("--script", o.script, "Timed input for headless play");
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame at the end");
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return cli.exit(e);  // --help
+    } catch (const CLI::ParseError& e) {
+        // An unknown option, or one without its value: a bad command line like any other.
+        return refuse(std::string(e.what()) + "; --help lists the options");
+    }
     if (o.resources.empty()) o.resources = defaultResources();
 
     // Each bad option gets one clear line and a non-zero exit, before anything starts.
@@ -171,13 +180,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    ql::start(engine);
-    engine.injectSystem(eng::SystemEventType::ApplicationStart);
+    ql::start(engine);  // stops between its steps when a signal came
+    if (!eng::stopRequested()) engine.injectSystem(eng::SystemEventType::ApplicationStart);
 
     const double frame = engine.frameMs();
     const bool paced = backend->realTime() || o.seconds < 0;
     auto wallStart = std::chrono::steady_clock::now();
-    while (!gStop && !engine.exitRequested()) {
+    while (!eng::stopRequested() && !engine.exitRequested()) {
         if (o.seconds >= 0 && engine.millis() + 1e-9 >= o.seconds * 1000) break;
         if (script) script->feed(engine);
         engine.step(frame);
@@ -191,7 +200,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
             std::this_thread::sleep_until(due);
         }
     }
-    engine.injectSystem(eng::SystemEventType::ApplicationExit);
+    // Stopped by a signal before the main scene's session start: nothing of this run has been
+    // played, so the files stay as they were. After it, the exit saves as it always does.
+    if (eng::stopRequested() && !ql::sessionStarted()) {
+        eng::log("stopped by a signal before the game began; the save files are left as they were");
+    } else {
+        engine.injectSystem(eng::SystemEventType::ApplicationExit);
+    }
     eng::AsyncWriter::shared().waitIdle();
 
     int rc = ql::saveStatus();

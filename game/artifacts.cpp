@@ -14,6 +14,7 @@
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/interface.h"
+#include "game/saveread.h"
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
@@ -45,7 +46,7 @@ void cancelTweens(eng::DisplayObject* obj) {
     if (obj && eng::Engine::exists()) eng::Engine::current().transitions().cancel(obj);
 }
 
-int countOf(const json& v) { return v.is_number() ? static_cast<int>(v.get<double>()) : 0; }
+int countOf(const json& v) { return savedInt(v, "settings.artifacts count", 0, kSavedCountMax, 0); }
 
 }  // namespace
 

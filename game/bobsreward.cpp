@@ -12,6 +12,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/modules.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/spawner.h"
 #include "game/toolkit_support.h"
@@ -36,8 +37,7 @@ int treeCount() {
     if (!st.is_object()) return 0;
     auto layer = st.find("layer");
     if (layer == st.end() || !layer->is_object()) return 0;
-    auto tc = layer->find("tree_count");
-    return tc != layer->end() && tc->is_number() ? tc->get<int>() : 0;
+    return savedInt(*layer, "tree_count", "settings.layer.tree_count", 0, kSavedCountMax, 0);
 }
 std::string share(const std::string& amount, int count) {
     if (count <= 0) return "0";

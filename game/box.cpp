@@ -19,6 +19,7 @@
 #include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/src/bubble.h"
 #include "game/stategrid.h"
@@ -161,7 +162,9 @@ std::shared_ptr<box> box::init(const MainData& main_data, BoxLinks links) {
     const int step = b->links_.tutorialStep ? b->links_.tutorialStep() : [] {
         if (!R().GD) return 0;
         const eng::Json* t = eng::getObject(R().GD->settings, "training");
-        return t ? static_cast<int>(eng::getNumber(*t, "numberTrain").value_or(0)) : 0;
+        return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0, kSavedCountMax,
+                            0)
+                 : 0;
     }();
     if (step > 8) b->newCountdown(30);
     // The growing tree and the big blocker move a shown box to a new cell.
@@ -208,7 +211,7 @@ bool box::offerAvailable() {
     if (!links_.adverts) links_.adverts = deviceAdsOffers();
     const int tickets = links_.skipads ? links_.skipads() : [] {
         const eng::Json* v = R().inventory ? R().inventory->getItemValue("skipads") : nullptr;
-        return v && v->is_number() ? static_cast<int>(v->get<double>()) : 0;
+        return savedInt(v, "inventory.skipads", 0, kSavedCountMax, 0);
     }();
     return links_.adverts->isLoad("reward") || tickets > 0;
 }

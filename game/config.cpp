@@ -1,5 +1,7 @@
 #include "game/config.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -9,8 +11,11 @@
 namespace ql {
 
 namespace {
+
+// Far more than any config holds; a larger file is a mistake (or a device), not settings.
+constexpr std::size_t kMaxConfigBytes = 1 << 20;
 Config gConfig;
-}
+}  // namespace
 
 const LaunchSettings& launchSettings() {
     static const LaunchSettings s;
@@ -117,8 +122,26 @@ Config loadConfig(const eng::Paths& paths) {
                                            paths.documentsDir() / "config.json"};
     for (const auto& file : files) {
         if (file.empty() || !eng::exists(file)) continue;
-        auto text = eng::readText(file);
-        if (!text) continue;  // readText logged why
+        const std::string shown = "\"" + eng::printable(file.string()) + "\"";
+        // A device or a pipe would never end (or never start): only a plain file is read.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            eng::log("WARNING: config: " + shown + " is not a regular file; ignored");
+            continue;
+        }
+        const eng::FileRead read = eng::readFile(file, kMaxConfigBytes);
+        if (read.status == eng::FileRead::TooLarge) {
+            eng::log("WARNING: config: " + shown + " is larger than " +
+                     std::to_string(kMaxConfigBytes) + " bytes; ignored");
+            continue;
+        }
+        if (!read.ok()) {
+            if (read.status != eng::FileRead::Missing)
+                eng::log("WARNING: config: " + shown + " cannot be read (" + read.error +
+                         "); ignored");
+            continue;
+        }
+        const auto* text = &read.text;
         auto j = eng::parseJson(*text, file.string());
         if (!j) continue;
         c.apply(*j, file.string());

@@ -14,6 +14,7 @@
 // The save-file modules, when they are part of the build.
 #include "game/globdata.h"
 #include "game/inventory.h"
+#include "game/saveread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -386,7 +387,8 @@ int constdata::random(int lo, int hi) const {
 
 int constdata::treeCount() const {
     const json& s = settings();
-    return int(tolerant::number(tolerant::member(tolerant::member(&s, "layer"), "tree_count"), 0));
+    return savedInt(tolerant::member(tolerant::member(&s, "layer"), "tree_count"),
+                    "settings.layer.tree_count", 0, kSavedCountMax, 0);
 }
 
 // ---------------------------------------------------------------- buddy types
@@ -432,7 +434,9 @@ std::optional<bool> constdata::typeBuddyToState(std::string_view pipType) const 
 int constdata::getLevelEgg(std::string_view pipType) {
     json& levels = tolerant::objectAt(settings(), "levels_egg");
     json& entry = levels[std::string(pipType)];
-    if (auto v = tolerant::number(&entry)) return int(*v);
+    if (tolerant::number(&entry))
+        return savedInt(entry, "settings.levels_egg." + std::string(pipType), -kSavedCountMax,
+                        kSavedCountMax, 1);
     entry = 1;
     return 1;
 }

@@ -15,6 +15,7 @@
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/pushevent.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/stategrid.h"
 
@@ -45,7 +46,9 @@ std::vector<int> hitPoints(const json& rec) {
     if (!rec.is_object()) return hp;
     auto it = rec.find("healpoints");
     if (it == rec.end() || !it->is_array()) return hp;
-    for (const auto& v : *it) hp.push_back(v.is_number() ? int(std::floor(v.get<double>())) : 0);
+    for (const auto& v : *it)
+        hp.push_back(
+            savedFloor(v, "settings.blocker.healpoints", -kSavedCountMax, kSavedCountMax, 0));
     return hp;
 }
 
@@ -196,7 +199,7 @@ void controlblocker::genblocker() {
     if (R().GD) {
         const json& kinds = R().GD->settings.value("list_tpfones", json::array());
         if (kinds.is_array() && !kinds.empty() && kinds.back().is_number_integer())
-            kind = kinds.back().get<int>();
+            kind = savedInt(kinds.back(), "settings.list_tpfones", 1, kKindMax, 1);
     }
     const int look = paramsBlockFone(kind).value_or(1);
     d->params = constdata()[size_t(look - 1)];

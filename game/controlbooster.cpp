@@ -18,6 +18,7 @@
 #include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/scrollmenu.h"
 #include "game/seedling.h"
 
@@ -60,8 +61,7 @@ void controlbooster::setItem(const std::string& id, eng::Json v) {
 
 int controlbooster::count(const std::string& id) const {
     const eng::Json* v = item(id);
-    if (!v || !v->is_number()) return 0;
-    return static_cast<int>(v->get<double>());
+    return savedInt(v, "inventory." + id, 0, kSavedCountMax, 0);
 }
 
 bool controlbooster::running(const std::string& id) const {
@@ -110,7 +110,7 @@ void controlbooster::onBooster(const eng::Json& params) {
         return;
     }
     if (product == "seedling") {
-        const int n = static_cast<int>(number("count").value_or(0));
+        const int n = savedInt(params, "count", "seedling grant count", 0, kSavedCountMax, 0);
         if (links_.appendSeedlings)
             links_.appendSeedlings(n);
         else if (R().seedling)
@@ -118,7 +118,8 @@ void controlbooster::onBooster(const eng::Json& params) {
         return;
     }
     if (uses_booster.count(product)) {
-        const int n = count(product) + static_cast<int>(number("count").value_or(0));
+        const int n =
+            count(product) + savedInt(params, "count", "booster grant count", 0, kSavedCountMax, 0);
         setItem(product, n);
         if (links_.updateText) links_.updateText(product, n);
         return;
@@ -172,8 +173,7 @@ void controlbooster::onUseBooster(const eng::Json& params) {
         return;
     const std::string id = params["product"].get<std::string>();
     if (!uses_booster.count(id)) return;
-    const auto it = params.find("count");
-    const int by = it != params.end() && it->is_number() ? static_cast<int>(it->get<double>()) : 0;
+    const int by = savedInt(params, "count", "booster use count", 0, kSavedCountMax, 0);
     const int n = count(id) - by;
     setItem(id, n);
     if (links_.updateText) links_.updateText(id, n);

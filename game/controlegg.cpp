@@ -8,7 +8,9 @@
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/inventory.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
+#include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
 
@@ -43,10 +45,33 @@ void controlegg::init(std::weak_ptr<eng::Group> group, json& settings) {
     listneweggs.clear();
     if (!settings.contains("eggs") || !settings["eggs"].is_array())
         settings["eggs"] = json::array({{{"x", 16}, {"y", 25}, {"egg", "pok1"}}});
-    for (const auto& r : settings["eggs"])
+    keptEggs_.clear();
+    keptNewEggs_.clear();
+    // The meadow holds one egg a cell at most; the rest stay in the save as they are.
+    const ParamsZone zone;
+    const size_t most = size_t(zone.count_x) * size_t(zone.count_y);
+    auto capped = [&](const json& list, const char* name) {
+        if (list.size() > most)
+            eng::log("eggs: " + std::to_string(list.size()) + " saved in \"" + name +
+                     "\", more than the " + std::to_string(most) +
+                     " cells of the meadow; the first " + std::to_string(most) +
+                     " are placed, the others kept in the save as they are");
+    };
+    capped(settings["eggs"], "eggs");
+    for (const auto& r : settings["eggs"]) {
+        if (listeggs.size() + keptEggs_.size() >= most) {
+            keptEggs_.push_back(r);
+            continue;
+        }
         if (auto e = createEgg(r)) listeggs.push_back(e);
+    }
     if (settings.contains("neweggs") && settings["neweggs"].is_array()) {
+        capped(settings["neweggs"], "neweggs");
         for (const auto& r : settings["neweggs"]) {
+            if (listneweggs.size() + keptNewEggs_.size() >= most) {
+                keptNewEggs_.push_back(r);
+                continue;
+            }
             auto e = createEgg(r);
             if (!e) continue;
             listneweggs.push_back(e);
@@ -180,9 +205,7 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
     }
     const std::string colour = colourOf(name);
     const int live = links_.liveBuddies ? links_.liveBuddies() : 0;
-    const int cap = settings().value("maxEggs", json(10)).is_number()
-                        ? settings().value("maxEggs", json(10)).get<int>()
-                        : 10;
+    const int cap = savedInt(settings(), "maxEggs", "settings.maxEggs", 0, kSavedCountMax, 10);
     if (live + int(listeggs.size()) >= cap) {
         if (links_.showText) links_.showText("maxBird");
         if (links_.hideBotMenu) links_.hideBotMenu();
@@ -203,8 +226,10 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
         } else {
             return false;
         }
-    } else if (unique.value(name, json()).is_number() && unique[name].get<int>() > 0) {
-        const int left = unique[name].get<int>() - 1;
+    } else if (savedInt(unique, name, "settings.consumable_eggs." + name, 0, kSavedCountMax, 0) >
+               0) {
+        const int left =
+            savedInt(unique, name, "settings.consumable_eggs." + name, 0, kSavedCountMax, 0) - 1;
         if (links_.pushEventPlayer)
             links_.pushEventPlayer("menu: buy unic pip " + colour, {{"value", left}});
         if (left <= 0) {
@@ -296,12 +321,14 @@ void controlegg::blink_eggs() {
 json controlegg::records() const {
     json out = json::array();
     for (const auto& e : listeggs) out.push_back(e->params);
+    for (const auto& r : keptEggs_) out.push_back(r);
     return out;
 }
 
 json controlegg::newRecords() const {
     json out = json::array();
     for (const auto& e : listneweggs) out.push_back(e->params);
+    for (const auto& r : keptNewEggs_) out.push_back(r);
     return out;
 }
 

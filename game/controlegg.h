@@ -90,6 +90,8 @@ private:
     std::weak_ptr<eng::Group> group_;
     nlohmann::json* settings_ = nullptr;
     mutable nlohmann::json own_ = nlohmann::json::object();
+    // Saved eggs beyond what the meadow holds: not built, saved back as they were.
+    std::vector<nlohmann::json> keptEggs_, keptNewEggs_;
 };
 
 }  // namespace ql

@@ -17,6 +17,7 @@
 #include "game/controlblocker.h"
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
+#include "game/fonecontrol.h"
 #include "game/freetimebox.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -27,6 +28,7 @@
 #include "game/inventory.h"
 #include "game/modules.h"
 #include "game/pushevent.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
 #include "game/src/achievement.h"
@@ -59,7 +61,7 @@ eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, const eng::TweenP
 }
 
 int asInt(const json& v, int dflt) {
-    return v.is_number() ? static_cast<int>(std::floor(v.get<double>())) : dflt;
+    return savedFloor(v, "settings.miniblock", -kSavedCountMax, kSavedCountMax, dflt);
 }
 
 // The obstacle of the walkable grid around the placement point.
@@ -112,7 +114,7 @@ MiniBlockerLinks defaultMiniBlockerLinks() {
     l.bigBlockerStands = [] { return controlblocker::record() != nullptr; };
     l.skipTimeHeld = [] {
         const json* v = R().inventory ? R().inventory->getItemValue("skip_time") : nullptr;
-        return v && v->is_number() ? static_cast<int>(v->get<double>()) : 0;
+        return savedInt(v, "inventory.skip_time", 0, kSavedCountMax, 0);
     };
     l.vibrate = [](const std::string& strength) { R().haptics.vibrate(strength); };
     l.sound = [](const std::string& id) {
@@ -180,7 +182,8 @@ eng::Point controlminiblocker::placement(int pos) {
 int controlminiblocker::tutorialStep() const {
     if (links_.tutorialStep) return links_.tutorialStep();
     const json* t = training();
-    return t ? static_cast<int>(eng::getNumber(*t, "numberTrain").value_or(0)) : 0;
+    return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0, kSavedCountMax, 0)
+             : 0;
 }
 
 bool controlminiblocker::trainComplete() const {
@@ -234,6 +237,7 @@ json& controlminiblocker::records() {
 void controlminiblocker::sync() {
     json list = json::array();
     for (const auto& b : listminiblock) list.push_back(b->params);
+    for (const auto& r : keptRecords_) list.push_back(r);
     records() = std::move(list);
 }
 
@@ -264,7 +268,20 @@ void controlminiblocker::init(const InitParams& params) {
     if (!R().GD) return;
     json saved = records();
     const int count = stategrid::tree_count();
-    for (json& record : saved) {
+    keptRecords_.clear();
+    // Mini blockers stand on the drawn strips; records beyond those stay in the save unbuilt.
+    const std::size_t most = fonecontrol::kMaxStrips;
+    if (saved.size() > most)
+        eng::log("controlminiblocker: " + std::to_string(saved.size()) +
+                 " saved mini blockers, more than the " + std::to_string(most) +
+                 " strips drawn; the first " + std::to_string(most) +
+                 " are considered, the others kept in the save as they are");
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        json& record = saved[i];
+        if (i >= most) {
+            keptRecords_.push_back(record);
+            continue;
+        }
         if (!record.is_object()) {
             eng::log("controlminiblocker: a record that is not an object is dropped: " +
                      eng::dumpJson(record, -1));

@@ -196,6 +196,8 @@ public:
 
 private:
     friend class miniBlockerObject;
+    // Saved records beyond what the drawn strips hold: not built, saved back as they were.
+    std::vector<nlohmann::json> keptRecords_;
     nlohmann::json& records();
     miniBlockerPtr create(nlohmann::json& record);
     void buildBubble(miniBlockerObject& blocker);

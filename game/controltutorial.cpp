@@ -7,6 +7,7 @@
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/saveread.h"
 
 namespace ql {
 
@@ -75,8 +76,8 @@ eng::Json& controltutorial::training() {
 int controltutorial::numberTrain() const {
     const eng::Json* s = settings();
     const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
-    const auto n = t ? eng::getNumber(*t, "numberTrain") : std::nullopt;
-    return n ? static_cast<int>(*n) : 0;
+    return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0, kSavedCountMax, 0)
+             : 0;
 }
 
 bool controltutorial::trainComplete() const {

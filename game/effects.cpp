@@ -7,6 +7,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
+#include "game/saveread.h"
 #include "game/stategrid.h"
 
 namespace ql {
@@ -104,8 +105,8 @@ effects::effects() { checkfone(); }
 int effects::currentKind() const {
     const eng::Json* s = settingsRecord();
     const eng::Json* list = s ? eng::getArray(*s, "list_tpfones") : nullptr;
-    if (!list || list->empty() || !list->back().is_number()) return 1;
-    return static_cast<int>(list->back().get<double>());
+    if (!list || list->empty()) return 1;
+    return savedInt(list->back(), "settings.list_tpfones", 1, kKindMax, 1);
 }
 
 int effects::lastFoneSetting() const {

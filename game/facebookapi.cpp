@@ -13,6 +13,7 @@
 #include "game/globdata.h"
 #include "game/inventory.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 
@@ -231,7 +232,7 @@ void facebookapi::init(bool tutorial) {
         if (alive.expired() || e.type != eng::SocialEvent::Initialised) return;
         const eng::Json* st = social_.settings ? social_.settings() : nullptr;
         const long long starts =
-            st ? static_cast<long long>(eng::getNumber(*st, "start_count").value_or(0)) : 0;
+            st ? savedInt64(*st, "start_count", "settings.start_count", 0, INT64_MAX, 0) : 0;
         if (starts == 1) sdk()->publishInstall();
         after(2000, [this, tutorial, starts] {
             token = sdk()->accessToken();

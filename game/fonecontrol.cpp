@@ -114,11 +114,24 @@ void fonecontrol::init(const FoneParams& params) {
     currentPattern = 3;
     creative = 1;
     const int count = stategrid::tree_count() + 3;
+    if (count > kShownSlots)
+        eng::log("fonecontrol: the field of " + std::to_string(count) +
+                 " slots is drawn for its last " + std::to_string(kShownSlots) +
+                 " (older slots show no forest pattern, signposts or first plan); the save keeps "
+                 "its tree count");
     if (forest) forest->makePool(params);
     create_standart(count);
     create_pattern(count);
-    for (int i = 5; i <= stategrid::tree_count(); i += 5) createUkaz(i, false);
+    // Signposts stand on the shown slots only.
+    const int oldest = std::max(0, count - kShownSlots);
+    for (int i = std::max(5, (oldest + 5) / 5 * 5); i <= stategrid::tree_count(); i += 5)
+        createUkaz(i, false);
     initFP(count);
+    eng::log("fonecontrol: a field of " + std::to_string(count) + " slots: " +
+             std::to_string(listfone.size()) + " strips, " + std::to_string(listforest.size()) +
+             " pattern tiles, " + std::to_string(listukaz.size()) + " signposts, " +
+             std::to_string(layers_.groupFP ? layers_.groupFP->numChildren() : 0) +
+             " first-plan pieces");
 }
 
 void fonecontrol::create_standart(int count) {
@@ -157,13 +170,20 @@ void fonecontrol::create_pattern(int count) {
         tile->x = (t - 1) * kSlot;
         listforest.push_back(tile);
     }
-    for (int slot = t - 2; slot >= 0; --slot) {
-        if (auto tile = picture("patt_" + std::to_string(currentPattern), layers_.group.get())) {
-            tile->x = slot * kSlot;
+    // Tiles at slots t - 2 down to 0, their numbers stepping 3, 2, 1, 3, ...; beyond the shown
+    // slots only the one at slot 0, which keeps the field's width.
+    const int tiles = t - 1;
+    // The shown tiles: slots count - 14 down to count - kShownSlots.
+    const int shown = std::max(0, kShownSlots - 13);
+    auto numberOf = [](int k) { return 3 - k % 3; };
+    for (int k = 0; k < tiles; ++k) {
+        if (k >= shown && k != tiles - 1) k = tiles - 1;
+        if (auto tile = picture("patt_" + std::to_string(numberOf(k)), layers_.group.get())) {
+            tile->x = (t - 2 - k) * kSlot;
             listforest.push_back(tile);
         }
-        currentPattern = invertsupport(currentPattern);
     }
+    currentPattern = numberOf(std::max(0, tiles));
 }
 
 void fonecontrol::initFP(int count) {
@@ -174,13 +194,28 @@ void fonecontrol::initFP(int count) {
     const int c = count % list_lenght_fone;
     const int b = count - c;
     const int kinds = static_cast<int>(tpfones().size());
+    // A field beyond the shown slots: the row starts at the oldest shown slot, and a hidden
+    // mark at the usual start keeps the layer's width what the whole row would give.
+    std::optional<double> start;
+    if (count > kShownSlots) {
+        auto mark = eng::newRect(&fp, -40, -1, 1, 1);
+        mark->isVisible = false;
+        start = double(count - kShownSlots) * 2 * kSlot - 40;
+    }
+    auto row = [&](double w, int design) {
+        const int next = md.generate_ffone(fp, w, *sheets_, design, 1, start);
+        start.reset();
+        return next;
+    };
+    const double from = start ? *start + 40 : 0;
     // Each row starts with variant 1; the older slots beyond the previous kind take design 3.
-    if (b - 9 > 0) md.generate_ffone(fp, (b - 9) * 2 * kSlot, *sheets_, 2, 1);
-    if (kinds > 1)
-        md.generate_ffone(fp, (b - 1) * 2 * kSlot, *sheets_, designOf(kindAt(kinds - 1)), 1);
+    // A row that lies wholly before the shown slots is not built.
+    if (b - 9 > 0 && (b - 9) * 2 * kSlot > from) row((b - 9) * 2 * kSlot, 2);
+    if (kinds > 1 && (b - 1) * 2 * kSlot > from)
+        row((b - 1) * 2 * kSlot, designOf(kindAt(kinds - 1)));
     if (c != 0) {
         const double ground = layers_.group ? layers_.group->width() : count * kSlot + 1;
-        creative = md.generate_ffone(fp, 2 * ground, *sheets_, designOf(currentKind()), 1);
+        creative = row(2 * ground, designOf(currentKind()));
     }
 }
 

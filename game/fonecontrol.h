@@ -57,6 +57,11 @@ class fonecontrol {
 public:
     static constexpr int list_lenght_fone = 9;  // strips per background kind
     static constexpr int kMaxStrips = 13;
+    // The field is drawn for its last kShownSlots slots at most (about 1,340 screens to scroll
+    // back): the pattern tiles, the signposts and the first plan of older slots are not built,
+    // so a save with a huge `tree_count` starts as fast as one of this length. The field keeps
+    // its full width (a pattern tile stays at slot 0) and the save keeps its count.
+    static constexpr int kShownSlots = 4000;
 
     // Builds the background sheet list through the registry's image helper.
     fonecontrol();

@@ -12,6 +12,7 @@
 #include "game/imghelper_anim.h"
 #include "game/imghelper_paths.h"
 #include "game/interface.h"
+#include "game/saveread.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -21,9 +22,11 @@ namespace {
 eng::Engine& engine() { return eng::Engine::current(); }
 
 std::optional<std::int64_t> timelastOf(const eng::Json& r) {
-    const auto it = r.find("timelast");
-    if (it == r.end() || !it->is_number()) return std::nullopt;
-    return static_cast<std::int64_t>(it->get<double>());
+    // A time the clock cannot show counts as no grant at all.
+    const std::int64_t t =
+        savedInt64(r, "timelast", "settings.freetimebox.timelast", 0, kSavedTimeMax, -1);
+    if (t < 0) return std::nullopt;
+    return t;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/runtime/engine.h"
 #include "game/controlfiles.h"
 #include "game/inventory.h"
+#include "game/saveread.h"
 
 namespace fs = std::filesystem;
 
@@ -234,8 +235,21 @@ void globdata::load() {
             break;
         case eng::FileRead::Ok: {
             auto value = eng::parseJson(text.text, filename);
+            std::vector<std::string> reset;
             if (value && value->is_object()) {
                 settings = std::move(*value);
+            } else if (auto sound = parseWithoutDeepMembers(text.text, reset)) {
+                // One member nested too deep: only it takes its default; the text is kept.
+                for (const auto& name : reset)
+                    eng::log("globdata: " + filename + ": \"" + eng::printable(name) +
+                             "\" is nested too deep; it takes its default, the rest is kept");
+                if (auto aside = keepAside(file, "bad")) {
+                    eng::log("globdata: the damaged text was kept as " +
+                             aside->filename().string());
+                } else {
+                    block("the damaged " + filename + " could not be kept aside");
+                }
+                settings = std::move(*sound);
             } else if (!text.text.empty()) {
                 keepBad("is not a JSON object");
             } else {

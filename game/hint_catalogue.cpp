@@ -7,6 +7,7 @@
 #include "game/constdata.h"
 #include "game/currencyconvertor.h"
 #include "game/dailyrule.h"
+#include "game/saveread.h"
 
 namespace ql {
 
@@ -65,7 +66,8 @@ bool hint_catalogue::affordable(const std::string& price) {
 bool hint_catalogue::blockerExists() { return setValue(member(&scene_->settings(), "blocker")); }
 
 int hint_catalogue::tutorialStep() {
-    return static_cast<int>(number(member(member(&scene_->settings(), "training"), "numberTrain")));
+    return savedInt(member(member(&scene_->settings(), "training"), "numberTrain"),
+                    "settings.training.numberTrain", 0, kSavedCountMax, 0);
 }
 
 int hint_catalogue::buddiesAlive() { return static_cast<int>(scene_->buddies().size()); }
@@ -348,7 +350,8 @@ void hint_catalogue::become(smart_finger& c, const std::string& op) {
         auto me = self.lock();
         if (!me) return false;
         const Json* name = member(&report, "name");
-        const int step = static_cast<int>(number(member(&report, "step")));
+        const int step =
+            savedInt(member(&report, "step"), "tutorial report step", 0, kSavedCountMax, 0);
         const std::string n = name && name->is_string() ? name->get<std::string>() : "";
         bool takes = false;
         if (op == "buy_egg") takes = n == "eggs";

@@ -12,6 +12,7 @@
 #include "game/imghelper_layout.h"
 #include "game/interface.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/scrollmenu.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/controlwidget.h"
@@ -215,7 +216,7 @@ void interface::fillStrip(itemStrip& s) {
     if (s.kind == "booster") {
         for (auto& row : cd->menuboost) {
             const eng::Json held = itemValue(row.name);
-            row.button.count = held.is_number() ? std::max(0, held.get<int>()) : 0;
+            row.button.count = savedInt(held, "inventory." + row.name, 0, kSavedCountMax, 0);
             row.button.ground = "circle";
             s.sm->add(row.name, row.button);
         }

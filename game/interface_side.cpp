@@ -18,6 +18,7 @@
 #include "game/interface.h"
 #include "game/object_reward.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/controlwidget.h"
 
@@ -567,7 +568,8 @@ void interface::makeSideCallbacks() {
                          int day = due.value_or(0);
                          if (!due)
                              if (const eng::Json* d = eng::getObject(settings(), "dailyreward"))
-                                 day = static_cast<int>(eng::getNumber(*d, "day").value_or(0));
+                                 day = savedInt(*d, "day", "settings.dailyreward.day", 0,
+                                                kSavedCountMax, 0);
                          const eng::Json args = {{"day", day}, {"claimable", due.has_value()}};
                          if (R().controlwidget)
                              R().controlwidget->open("daily", args);

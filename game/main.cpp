@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/stop.h"
 #include "engine/display/assets.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
@@ -82,10 +83,17 @@ namespace ql {
 namespace {
 
 std::vector<std::string> gSteps;
+bool gSessionStarted = false;
 
-void step(int n, const char* what) {
+// False, after one log line, when a stop was asked for: the start-up ends before step `n`.
+bool step(int n, const char* what) {
+    if (eng::stopRequested()) {
+        eng::log("start-up: stopped by a signal before step " + std::to_string(n));
+        return false;
+    }
     gSteps.push_back(std::to_string(n));
     eng::log("start-up: " + std::to_string(n) + " " + what);
+    return true;
 }
 
 std::string lower(std::string s) {
@@ -181,6 +189,9 @@ int randomInt(int lo, int hi) {
 
 const std::vector<std::string>& startupSteps() { return gSteps; }
 
+bool sessionStarted() { return gSessionStarted; }
+void markSessionStarted() { gSessionStarted = true; }
+
 void saveInMemory() {
     if (!hasRegistry()) return;
     if (R().inventory) R().inventory->saveItems();
@@ -243,23 +254,24 @@ void winphone_unzip(const eng::Json& event) {
 
 void start(eng::Engine& e) {
     gSteps.clear();
+    gSessionStarted = false;
     setConfig(loadConfig(e.paths()));
     const auto& launch = launchSettings();
     eng::Textures::instance().setImageSuffix(launch.imageSuffix, launch.imageSuffixFromScale);
 
-    step(1, "seed, status bar, sensors, anchors");
+    if (!step(1, "seed, status bar, sensors, anchors")) return;
     rng().seed(static_cast<std::mt19937::result_type>(e.clock().now()));
     // No status bar and no motion sensors on the desktop; nothing reads either sensor.
     eng::DisplayObject::defaultAnchorX = 0;
     eng::DisplayObject::defaultAnchorY = 0;
 
-    step(2, "registry and list helpers");
+    if (!step(2, "registry and list helpers")) return;
     R() = QL{};
     QL& r = R();
     r.audio = &e.audio();
     r.device = &e.device();
 
-    step(3, "per-platform settings");
+    if (!step(3, "per-platform settings")) return;
     const Config& cfg = config();
     r.appID = cfg.appID;
     const PlatformColumn col =
@@ -273,13 +285,13 @@ void start(eng::Engine& e) {
     r.metricsKey = col.metricsKey;
     r.leaderboardKey = col.leaderboardKey;
 
-    step(4, "save-file check and restore");
+    if (!step(4, "save-file check and restore")) return;
     // Before any module reads a save file.
     r.control = controlfiles::open();
     if (r.control && r.control->restoreIfDamaged())
         eng::log("start-up: save files restored from their backups");
 
-    step(5, "modules");
+    if (!step(5, "modules")) return;
     // In this order; a module that is not part of the build yet keeps its place empty:
     // inventory, controlslots, GD, sfx, eh, ih, skelview, th, constdata, scrollmenu, stategrid,
     // statepanel, social, facebookapi, modules, gamecenterapi, spinner, watchdog, adsapi, effects,
@@ -289,6 +301,11 @@ void start(eng::Engine& e) {
     // forest_mining, seedling, nw, freetimebox, achievement, reload_texture.
     r.inventory = inventory::open();
     r.controlslots = std::make_shared<controlslots>();
+    // Loading the settings writes them back: not when the run is already over.
+    if (eng::stopRequested()) {
+        eng::log("start-up: stopped by a signal before the settings load");
+        return;
+    }
     if (r.inventory) r.GD = globdata::open(*r.inventory);
     r.sfx = std::make_shared<sfx>(e.audio(), e.device().info.platform);
     // eh: the easing functions are the engine's own (engine/core/easing.h).
@@ -507,10 +524,10 @@ void start(eng::Engine& e) {
     r.reload_texture = std::make_shared<reload_texture>();
     r.globalData = eng::Json::object();
 
-    step(6, "unhandled-error listener");
+    if (!step(6, "unhandled-error listener")) return;
     e.setUnhandledErrorHandler(onUnhandledError);
 
-    step(7, "analytics sinks, social client, player data");
+    if (!step(7, "analytics sinks, social client, player data")) return;
     r.analyticsLog = AnalyticsLog{};
     if (auto social = onlineStartup().startSocialClient)
         social({"user_friends"}, 360000);
@@ -522,14 +539,14 @@ void start(eng::Engine& e) {
         eng::log("start-up: no player data sent (no game-server client)");
     r.designAnalytics = DesignAnalytics{};
 
-    step(8, "first-run inventory");
+    if (!step(8, "first-run inventory")) return;
     if (r.inventory && r.GD) giveStartingInventory(*r.inventory, *r.GD);
 
-    step(9, "event hub");
+    if (!step(9, "event hub")) return;
     r.tupsToDrum = 0;
     pushEventPlayer("game: loading");
 
-    step(10, "settings version");
+    if (!step(10, "settings version")) return;
     if (r.GD && r.inventory) {
         update_game::Catalogue cat;
         cat.fonesAfter = [](int kind) {
@@ -561,11 +578,11 @@ void start(eng::Engine& e) {
             migration.checkVersions(eng::getString(r.GD->settings, "versus_game"));
     }
 
-    step(11, "frame dispatcher and fade cover");
+    if (!step(11, "frame dispatcher and fade cover")) return;
     e.addFrameListener(enterframe_dispatch);
     createFadeCover();
 
-    step(12, "loading picture, removal notice, clone pools, scene manager");
+    if (!step(12, "loading picture, removal notice, clone pools, scene manager")) return;
     r.loaderscreen = std::make_shared<loaderscreen>();
     r.removal = std::make_shared<removal>();
     r.spawner = std::make_shared<Spawner>(*r.ih, r.loadsheets ? *r.loadsheets : sheetList{});
@@ -577,16 +594,16 @@ void start(eng::Engine& e) {
     registerPrestigeScene(*r.sceneManager);
     r.load_plugins = LoadPlugins{};
 
-    step(13, "show the loading picture");
+    if (!step(13, "show the loading picture")) return;
     r.loaderscreen->show();
 
-    step(14, "consent check in 3000 ms");
+    if (!step(14, "consent check in 3000 ms")) return;
     timer_add(3000, toConsentOrLoading);
 
-    step(15, "debug options");
+    if (!step(15, "debug options")) return;
     if (settingsFlag("debug_memory_usage_console")) startMemoryLog(e);
 
-    step(16, "key and native-bridge listeners");
+    if (!step(16, "key and native-bridge listeners")) return;
     e.addKeyListener(onKeyEvent);
     // An exit before the main scene exists (back key, window closed) must not lose what is in
     // memory; the main scene saves on its own exit.

@@ -27,6 +27,11 @@ const std::vector<std::string>& startupSteps();
 // else the scene clean-up and an exit. True when the key was handled.
 bool onKeyEvent(const eng::KeyEvent& e);
 
+// True once the main scene's session start has run in this process (the time away was paid):
+// from then on a stop saves the game; before it nothing of the run needs saving.
+bool sessionStarted();
+void markSessionStarted();
+
 // Writes the settings and the inventory held in memory (the main scene does its own on exit).
 void saveInMemory();
 

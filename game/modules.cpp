@@ -416,11 +416,14 @@ std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text,
 }
 
 int modules::generate_ffone(eng::Group& g, double w, const sheetList& sheets, int design,
-                            int variant) {
+                            int variant, std::optional<double> startX) {
     if (design < 1 || design > int(arrayPlan.size())) {
         eng::log("modules: no first-plan design " + std::to_string(design));
         return variant;
     }
+    // The row's extent is kept as pieces are added: measuring the group afresh for each piece
+    // would make a long row cost the square of its length.
+    eng::Bounds row = g.localBounds();
     // Pieces overlap by 140; the row goes on until it is 180 wider than asked.
     for (;;) {
         if (variant < 1 || variant > int(creativearray.size())) variant = 1;
@@ -432,9 +435,18 @@ int modules::generate_ffone(eng::Group& g, double w, const sheetList& sheets, in
         auto piece = picture(frame, sheets, &g);
         if (!piece) return next;
         piece->anchorY = 1;
-        piece->x = previous ? previous->x + previous->width() - 140 : -40;
+        if (startX) {
+            piece->x = *startX;
+            previous = nullptr;
+            startX.reset();
+        } else {
+            piece->x = previous ? previous->x + previous->width() - 140 : -40;
+        }
         piece->y = 0;
-        if (!(g.width() - 180 < w)) return next;
+        if (const eng::Bounds pb = piece->localBounds(); !pb.empty())
+            row.add(piece->localTransform().mapBounds(pb));
+        const double width = row.empty() ? 0 : row.width();
+        if (!(width - 180 < w)) return next;
         if (previous && piece->width() <= 140) {
             // It would not lengthen the row, nor would any piece after it.
             eng::log("modules: first-plan piece " + frame + " does not widen its row");

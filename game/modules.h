@@ -146,7 +146,10 @@ public:
 
     // ---- drawing
     std::shared_ptr<eng::Group> textInPlashka(const std::string& text, const sheetList& sheets);
-    int generate_ffone(eng::Group& g, double w, const sheetList& sheets, int design, int variant);
+    // `startX`, when given, places the first piece of this call there instead of after the
+    // group's last child (a row that starts part-way along the field).
+    int generate_ffone(eng::Group& g, double w, const sheetList& sheets, int design, int variant,
+                       std::optional<double> startX = std::nullopt);
     int add_ffone(eng::Group& g, double w, const sheetList& sheets, int design, int variant);
     std::shared_ptr<eng::Group> drawIcoBoster(const sheetList& sheets,
                                               const OfflineBonus& offlineData);

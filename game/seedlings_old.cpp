@@ -12,6 +12,7 @@
 #include "game/imghelper_text.h"
 #include "game/imghelper_time.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -25,7 +26,7 @@ eng::Transitions* tr() {
 }
 
 int intOf(const eng::Json& r, const char* key, int fallback) {
-    return r.is_object() && r.contains(key) && r[key].is_number() ? r[key].get<int>() : fallback;
+    return savedInt(r, key, std::string("settings.seedlings.") + key, 0, kSavedCountMax, fallback);
 }
 double numOf(const eng::Json& r, const char* key, double fallback) {
     return r.is_object() && r.contains(key) && r[key].is_number() ? r[key].get<double>() : fallback;

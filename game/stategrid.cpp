@@ -9,6 +9,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 
 namespace ql {
 
@@ -45,11 +46,10 @@ int stategrid::tree_count() {
     if (!s) return 0;
     const eng::Json* layer = eng::getObject(*s, "layer");
     if (!layer) return 0;
-    const double n = eng::getNumber(*layer, "tree_count").value_or(0);
-    if (!(n >= 0)) return 0;
     // Far beyond any field; keeps slot arithmetic inside an int.
-    constexpr double kMost = 4'000'000;
-    return static_cast<int>(std::min(n, kMost));
+    constexpr int kMost = 4'000'000;
+    return std::min(
+        kMost, savedInt(*layer, "tree_count", "settings.layer.tree_count", 0, kSavedCountMax, 0));
 }
 
 void stategrid::init_size_grid() {

@@ -11,6 +11,7 @@
 #include "game/imghelper_time.h"
 #include "game/modules.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/src/bubble.h"
 
 namespace ql {
@@ -80,7 +81,11 @@ void statepanel::initBuddy(const std::string& color) { record(color); }
 
 int statepanel::getPipsCount(const std::string& color) {
     const json& rec = record(color);
-    return int(whole(tolerant::member(&rec, "used")) + whole(tolerant::member(&rec, "noused")));
+    const std::int64_t used = savedFloor64(tolerant::member(&rec, "used"),
+                                           "settings.buddy_to_tree.used", 0, kSavedCountMax, 0);
+    const std::int64_t noused = savedFloor64(tolerant::member(&rec, "noused"),
+                                             "settings.buddy_to_tree.noused", 0, kSavedCountMax, 0);
+    return int(std::min<std::int64_t>(used + noused, kSavedCountMax));
 }
 
 std::string statepanel::getNameMiniPok(const std::string& color) const {

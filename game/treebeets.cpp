@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -16,6 +17,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_time.h"
 #include "game/inventory.h"
+#include "game/saveread.h"
 #include "game/tree_reward.h"
 #include "game/treebeets_sun.h"
 
@@ -24,6 +26,9 @@ namespace ql {
 using nlohmann::json;
 
 namespace {
+
+// A growth has a few ticks (the catalogue's longest has 4); a save's count beyond this is damage.
+constexpr int kMaxPassedTicks = 1000;
 
 double num(const json& j, const char* key, double fallback) {
     if (!j.is_object()) return fallback;
@@ -141,7 +146,7 @@ constdata& treebeets::catalogue() const {
 int treebeets::treeCount() const {
     const json& s = settings();
     if (!s.is_object() || !s.contains("layer")) return 3;
-    return static_cast<int>(num(s["layer"], "tree_count", 3));
+    return savedInt(s["layer"], "tree_count", "settings.layer.tree_count", 0, kSavedCountMax, 3);
 }
 
 bool treebeets::knownType(const std::string& type) {
@@ -312,8 +317,8 @@ TreeObjectPtr treebeets::createTree(const json& record) {
 
 TreeObjectPtr treebeets::loadGrowTree(const json& record) {
     treeImg = createTree(record);
-    setParams(*treeImg, static_cast<int>(num(record, "xp", 0)), treeImg->type(),
-              treeImg->params["mainers"]);
+    setParams(*treeImg, savedInt(record, "xp", "settings.layer.tree_cur.xp", 0, kSavedCountMax, 0),
+              treeImg->type(), treeImg->params["mainers"]);
     draw_tree(*treeImg);
     return treeImg;
 }
@@ -387,7 +392,8 @@ void treebeets::parse(TreeObject& tree) {
     g["tick"] = num(g, "tick", 1) - 1;
     g["curtime"] = 0;
     if (g["tick"].get<double>() > 0) {
-        addXp(tree, static_cast<int>(num(g, "exp", 1)));
+        addXp(tree,
+              savedInt(g, "exp", "settings.layer.tree_cur.growtree.exp", 0, kSavedCountMax, 1));
         if (!tree.params["mainers"].empty()) getReward(tree);
         return;
     }
@@ -473,11 +479,13 @@ void treebeets::upInTimePause(TreeObject& tree, std::int64_t seconds) {
     const double curtime = R == 0 ? time : (rest == 0 ? 0 : time - rest);
     g["tick"] = newTick;
     g["curtime"] = curtime;
-    int passed = static_cast<int>(oldTick - newTick);
+    // A saved tick count far beyond any growth is held to one growth's worth of ticks.
+    int passed = static_cast<int>(std::clamp(oldTick - newTick, 0.0, double(kMaxPassedTicks)));
     if (newTick == 0) passed -= 1;
     for (int i = 0; i < passed; ++i) {
         tree.stateAnim = false;
-        addXp(tree, static_cast<int>(num(g, "exp", 1)));
+        addXp(tree,
+              savedInt(g, "exp", "settings.layer.tree_cur.growtree.exp", 0, kSavedCountMax, 1));
         if (!tree.params["mainers"].empty()) getReward(tree);
     }
     timegrow(tree, R);
@@ -583,7 +591,7 @@ void treebeets::finishGrow(TreeObject& tree, bool ads_flag, const std::shared_pt
     if (!tree.params["mainers"].empty()) rewardChestForTree(tree);
     tree.growth = false;
     if (b) event("tree: grown " + b->params.color);
-    const int score = static_cast<int>(num(s, "score", 0)) + 20;
+    const int score = savedInt(s, "score", "settings.score", 0, INT_MAX - 20, 0) + 20;
     s["score"] = score;
     if (links_.playerScore) links_.playerScore(score);
     if (links_.appendStrip) links_.appendStrip();
@@ -668,7 +676,8 @@ void treebeets::rewardChestForTree(TreeObject& tree) {
     timer_add(std::weak_ptr<bool>(alive_), 4000, [self] {
         auto me = self.lock();
         if (me && me->treeCount() > 1 && me->links_.submitScore)
-            me->links_.submitScore(static_cast<int>(num(me->settings(), "score", 0)));
+            me->links_.submitScore(
+                savedInt(me->settings(), "score", "settings.score", 0, INT_MAX, 0));
     });
 }
 

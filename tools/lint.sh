@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The static checks: the engine's layers (tools/check-layers.sh), then clang-tidy with the root
+# The static checks: the engine's layers (tools/check-layers.sh), the save reads of game/
+# (tools/check-save-reads.sh: no unchecked integer conversion of a saved number), then clang-tidy with the root
 # .clang-tidy over every source in the build's compile_commands.json; with --changed only over
 # the sources changed since the merge base with main, with --sources over every source outside
 # tests/ (what CI runs: the test programs are half the sources and half the time). Fails on any
@@ -10,6 +11,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build} jobs=${2:-$(nproc)} mode=${3:-}
 
 tools/check-layers.sh
+tools/check-save-reads.sh
 
 if [ ! -f "$build/compile_commands.json" ]; then
     echo "lint: no $build/compile_commands.json; configure the build first" >&2

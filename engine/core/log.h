@@ -9,8 +9,13 @@
 
 namespace eng {
 
-// Writes one line (no trailing newline needed). Safe from any thread.
+// Writes one line (no trailing newline needed). Safe from any thread. A line is always valid
+// UTF-8: bytes that are not (a server's reply, a damaged file name) are written as \xNN.
 void log(std::string_view line);
+
+// `s` with every byte that is not part of a valid UTF-8 sequence written as \xNN; with
+// `controls` also the control bytes and DEL (text fit for the middle of one log line).
+std::string escapedText(std::string_view s, bool controls = false);
 
 // Replaces where lines go; an empty function restores stderr.
 void setLogSink(std::function<void(std::string_view)> sink);

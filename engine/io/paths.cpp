@@ -11,21 +11,7 @@ namespace fs = std::filesystem;
 
 namespace eng {
 
-std::string printable(std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string printable(std::string_view s) { return escapedText(s, true); }
 
 std::optional<fs::path> joinPath(const fs::path& folder, std::string_view relative) {
     const char* why = nullptr;

@@ -17,7 +17,8 @@ enum class Folder { Resource, Documents, Temporary };
 std::optional<std::filesystem::path> joinPath(const std::filesystem::path& folder,
                                               std::string_view relative);
 
-// The text of `s` fit for one log line: control bytes are written as \xNN.
+// The text of `s` fit for one log line: control bytes and bytes that are not valid UTF-8 are
+// written as \xNN.
 std::string printable(std::string_view s);
 
 class Paths {

@@ -80,8 +80,19 @@ void controlbuddy::loadBuddy() {
     }
     const eng::Json records = s["buddys"];
     loaded_ = true;
+    // The meadow holds one buddy a cell at most; the rest stay in the save as they are.
+    const ParamsZone zone;
+    const size_t most = size_t(zone.count_x) * size_t(zone.count_y);
+    if (records.size() > most)
+        eng::log("buddies: " + std::to_string(records.size()) + " saved buddies, more than the " +
+                 std::to_string(most) + " cells of the meadow; the first " + std::to_string(most) +
+                 " are placed, the others kept in the save as they are");
     for (size_t i = 0; i < records.size(); ++i) {
         const eng::Json& record = records[i];
+        if (i >= most) {
+            unusedRecords.push_back(record);
+            continue;
+        }
         std::string problem;
         auto data = BuddyParams::fromRecord(record, &problem);
         if (data && !buddy_animations.count(data->color)) {

@@ -10,6 +10,7 @@
 #include "game/globdata.h"
 #include "game/interface.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 
 namespace ql {
 
@@ -217,9 +218,9 @@ void achievement::checkActiveAchievement(const std::string& id, double value) {
     const std::string key = id + "_" + std::to_string(lvl);
     if (!game.contains(key)) {
         const Json& s = settings();
-        const double trees =
-            tolerant::number(tolerant::member(tolerant::member(&s, "layer"), "tree_count"), 3);
-        game[key] = {{"id", id}, {"level", lvl}, {"tree_number", static_cast<int>(trees) + 1}};
+        const int trees = savedInt(tolerant::member(tolerant::member(&s, "layer"), "tree_count"),
+                                   "settings.layer.tree_count", 0, kSavedCountMax, 3);
+        game[key] = {{"id", id}, {"level", lvl}, {"tree_number", trees + 1}};
         const std::string text = "\u00ab" + title(id, lvl) + "\u00bb";
         if (links_.bubbleShow)
             links_.bubbleShow(text);
@@ -260,7 +261,9 @@ std::optional<AchievementZone> achievement::getDataFromNumberFone(int number) co
         if (!id || !lvl || !tree || !std::isfinite(*tree) || *tree < 0 || *tree > 1e9) continue;
         const int t = static_cast<int>(*tree);
         if (zoneOfTree(t) != number) continue;
-        zone.list.push_back({*id, static_cast<int>(*lvl)});
+        zone.list.push_back(
+            {*id, savedInt(tolerant::member(&rec, "level"), "settings.achievement level",
+                           -kSavedCountMax, kSavedCountMax, 0)});
         if (!first || t < *first) first = t;
     }
     if (!first) return std::nullopt;

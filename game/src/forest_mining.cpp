@@ -11,12 +11,14 @@
 #include "game/bobsreward.h"
 #include "game/constdata.h"
 #include "game/currencyconvertor.h"
+#include "game/fonecontrol.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/object_reward.h"
 #include "game/pushevent.h"
+#include "game/saveread.h"
 #include "game/stategrid.h"
 
 namespace ql {
@@ -104,18 +106,30 @@ void forest_mining::create() {
     json& r = record();
     const int m = lastSpot();
     const std::int64_t t = now();
-    const auto last = static_cast<std::int64_t>(r["time"].get<double>());
+    const std::int64_t last =
+        savedInt64(r, "time", "settings.forest_mining.time", 0, kSavedTimeMax, 0);
     if (m - 1 > 0 && t - last > kRegenerate) {
         for (const auto& icon : list_icons) icon->removeSelf();
         list_icons.clear();
         r["time"] = t;
         json list = json::array();
-        for (int i = 2; i <= m; ++i)
+        // Finds lie on the shown part of the field only.
+        for (int i = std::max(2, m - fonecontrol::kShownSlots + 1); i <= m; ++i)
             if (spotRoll()) list.push_back(makeFind(i));
         r["list"] = std::move(list);
     }
-    if (list_icons.empty())
-        for (const auto& find : r["list"]) list_icons.push_back(createIcon(find));
+    if (list_icons.empty()) {
+        const json& finds = r["list"];
+        // At most one find a shown slot is drawn; the list itself stays as saved.
+        const std::size_t most = fonecontrol::kShownSlots;
+        if (finds.size() > most)
+            eng::log("forest_mining: " + std::to_string(finds.size()) +
+                     " saved finds, more than the " + std::to_string(most) +
+                     " shown slots; the last " + std::to_string(most) + " are drawn");
+        const std::size_t first = finds.size() > most ? finds.size() - most : 0;
+        for (std::size_t i = first; i < finds.size(); ++i)
+            list_icons.push_back(createIcon(finds[i]));
+    }
 }
 
 void forest_mining::updateIsNewZone() {
@@ -182,9 +196,11 @@ void forest_mining::tap(const std::shared_ptr<eng::Group>& icon) {
     auto it = std::find(list_icons.begin(), list_icons.end(), icon);
     if (it == list_icons.end()) return;
     if (auto b = getPressButton(*icon)) b->disableClick = true;
-    const size_t index = size_t(it - list_icons.begin());
-    list_icons.erase(it);
     json& list = record()["list"];
+    // The icons are the list's last entries (older ones beyond the shown slots are not drawn).
+    const size_t hidden = list.size() > list_icons.size() ? list.size() - list_icons.size() : 0;
+    const size_t index = size_t(it - list_icons.begin()) + hidden;
+    list_icons.erase(it);
     std::string type = "candy";
     if (index < list.size()) {
         if (list[index].is_object() && list[index]["type"].is_string())

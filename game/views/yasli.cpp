@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/stop.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -14,6 +15,7 @@
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
 #include "game/loaderscreen.h"
+#include "game/main.h"
 #include "game/pushevent.h"
 #include "game/sfx.h"
 #include "game/spinner.h"
@@ -159,6 +161,11 @@ void yasli::step(int n, const char* what, const char* module, const std::functio
         stepsSkipped_.push_back(n);
         eng::log("yasli: step " + std::to_string(n) + " (" + what + "): " + module +
                  " is not in this build yet, skipped");
+        return;
+    }
+    // A stop asked for before the session start ends the assembly: nothing of it is saved.
+    if (eng::stopRequested() && !sessionStarted()) {
+        stepsSkipped_.push_back(n);
         return;
     }
     stepsRun_.push_back(n);

@@ -12,6 +12,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
+#include "game/main.h"
 #include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/sfx.h"
@@ -48,6 +49,7 @@ eng::Json yasli::dayRecord() {
 // ---------------------------------------------------------------- session start
 
 void yasli::method_to_session_start() {
+    markSessionStarted();
     const std::int64_t away = R().modules ? R().modules->getSecond() : 0;
     eng::log("yasli: session start, " + std::to_string(away) + " s away");
     std::weak_ptr<bool> alive = alive_;

@@ -18,6 +18,7 @@
 #include "game/interface.h"
 #include "game/object_reward.h"
 #include "game/pushevent.h"
+#include "game/saveread.h"
 #include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/src/forest_mining.h"
@@ -260,7 +261,9 @@ void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
         l.tutorialStep = [] {
             if (!R().GD) return 9;
             const eng::Json* t = eng::getObject(R().GD->settings, "training");
-            return t ? static_cast<int>(eng::getNumber(*t, "numberTrain").value_or(0)) : 0;
+            return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0,
+                                kSavedCountMax, 0)
+                     : 0;
         };
         l.hideBotMenu = [] {
             if (R().interface) R().interface->hideBotMenu();

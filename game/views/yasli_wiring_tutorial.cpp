@@ -22,6 +22,7 @@
 #include "game/interface.h"
 #include "game/inventory.h"
 #include "game/pushevent.h"
+#include "game/saveread.h"
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
@@ -216,7 +217,7 @@ TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox
     };
     l.inventoryCount = [](const std::string& key) {
         const eng::Json* v = R().inventory ? R().inventory->getItemValue(key) : nullptr;
-        return v && v->is_number() ? v->get<int>() : 0;
+        return savedInt(v, "inventory." + key, 0, kSavedCountMax, 0);
     };
     l.grant = [](const std::string& product, int count) {
         if (R().controlslots)

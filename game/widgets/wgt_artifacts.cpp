@@ -13,6 +13,7 @@
 #include "game/imghelper_text.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
 #include "game/src/reload_texture.h"
@@ -56,9 +57,8 @@ bool wgt_artifacts::check_value(const std::vector<ReceiptLine>& receipt) const {
 
 void wgt_artifacts::open(const std::string& id, const eng::Json& args) {
     openId_ = id;
-    int number = 1;
-    if (args.is_object() && args.contains("number") && args["number"].is_number())
-        number = args["number"].get<int>();
+    const int number =
+        savedInt(args, "number", "artifact window number", -kSavedCountMax, kSavedCountMax, 1);
     show(number);
 }
 

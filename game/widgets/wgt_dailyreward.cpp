@@ -12,6 +12,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/window_support.h"
 
@@ -92,7 +93,7 @@ void wgt_dailyreward::init(const widgetParams& params) {
 
 void wgt_dailyreward::open(const std::string& id, const eng::Json& args) {
     openId_ = id;
-    const int day = static_cast<int>(eng::getNumber(args, "day").value_or(0));
+    const int day = savedInt(args, "day", "daily reward day", 0, kSavedCountMax, 0);
     const bool claimable = eng::getBool(args, "claimable").value_or(false);
     if (day < 1 || day > dailyrule::kDays) {
         eng::log("daily: no calendar day " + std::to_string(day) + " to show");

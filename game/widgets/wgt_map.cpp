@@ -17,6 +17,7 @@
 #include "game/imghelper_layout.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
 #include "game/treebeets.h"
@@ -58,15 +59,16 @@ std::vector<int> intList(const eng::Json& rec, const char* key, std::vector<int>
     }
     std::vector<int> out;
     for (const auto& e : v)
-        if (e.is_number()) out.push_back(e.get<int>());
+        if (e.is_number())
+            out.push_back(
+                savedInt(e, std::string("settings.") + key, -kSavedCountMax, kSavedCountMax, 0));
     return out;
 }
 
 int treeCount(const eng::Json& rec) {
     if (rec.is_object() && rec.contains("layer") && rec["layer"].is_object()) {
         const auto& l = rec["layer"];
-        if (l.contains("tree_count") && l["tree_count"].is_number())
-            return l["tree_count"].get<int>();
+        return savedInt(l, "tree_count", "settings.layer.tree_count", 0, kSavedCountMax, 3);
     }
     return 3;
 }
@@ -202,8 +204,7 @@ void wgt_map::show() {
 
     reached_ = treeCount(s) + 2;
     eng::Json& map = mapRecord();
-    const int last =
-        map.contains("last_tree") && map["last_tree"].is_number() ? map["last_tree"].get<int>() : 0;
+    const int last = savedInt(map, "last_tree", "settings.map.last_tree", 0, kSavedCountMax, 0);
     seen_ = std::clamp(last, 0, reached_);
     map["last_tree"] = reached_;
 
@@ -565,9 +566,9 @@ std::shared_ptr<eng::Group> wgt_map::createBlockFone(const mapRow& row, Drawn& d
                 links_.appenTreeSheets(type);
                 d.treeType = type;
             }
-            const int xp = b.contains("tree_level") && b["tree_level"].is_number()
-                               ? std::clamp(b["tree_level"].get<int>(), 2, 4)
-                               : 2;
+            const int xp = std::clamp(
+                savedInt(b, "tree_level", "map tree_level", -kSavedCountMax, kSavedCountMax, 2), 2,
+                4);
             const int soil = R().constdata ? R().constdata->getDirtFromFone(zone) : 1;
             if (links_.createTree) links_.createTree(*tree, type, xp, soil);
             placed.push_back(tree);

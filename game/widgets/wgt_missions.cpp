@@ -18,6 +18,7 @@
 #include "game/imghelper_time.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/src/missions.h"
 #include "game/toolkit_support.h"
@@ -76,7 +77,7 @@ Json MissionBinding::toJson() const { return {{"slot", slot}, {"draw", draw}, {"
 
 MissionBinding MissionBinding::fromJson(const Json& j) {
     MissionBinding b;
-    b.slot = static_cast<int>(numberOf(member(&j, "slot")));
+    b.slot = savedInt(member(&j, "slot"), "settings.missions slot", 0, kSavedCountMax, 0);
     b.draw = textOf(member(&j, "draw"));
     b.id = textOf(member(&j, "id"));
     return b;

@@ -16,6 +16,7 @@
 #include "game/inventory.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
 #include "game/src/achievement.h"
@@ -483,7 +484,9 @@ void wgt_shop::boosterAction(const std::string& action, const eng::Json& param) 
     } else if (action == "moveBot") {
         boostersPanel->moveBot();
     } else if (action == "moveNumber" || action == "moveSeed") {
-        const int n = action == "moveSeed" || !param.is_number() ? 1 : int(param.get<double>());
+        const int n = action == "moveSeed"
+                          ? 1
+                          : savedInt(param, "shop move number", -kSavedCountMax, kSavedCountMax, 1);
         boostersPanel->moveNumber(n);
     } else {
         eng::log("wgt_shop: unknown booster-tab action \"" + eng::printable(action) + "\"");

@@ -24,6 +24,8 @@ TEST(GameOptions, EachBadOptionGetsOneClearLineAndANonZeroExit) {
         {{"--resources", (dir / "no-resources").string()}, "the resource folder"},
         {{"--clock", "9223372036854775807"}, "is not a time the clock can show"},
         {{"--clock", "-1"}, "is not a time the clock can show"},
+        {{"--bogus", "1"}, "--bogus"},
+        {{"--seconds"}, "--help lists the options"},
     };
     for (const auto& c : cases) {
         auto args = c.args;

@@ -12,6 +12,9 @@ jobs="${FUZZ_JOBS:-8}"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
+# The start-up target plays with the main build's pictures when they are there.
+[ -d "$root/build/res" ] && export QL_FUZZ_RES="${QL_FUZZ_RES:-$root/build/res}"
+
 # The targets run side by side (each is one process on one core), each into its own log, shown
 # once all have ended.
 pids=() names=()
@@ -23,8 +26,11 @@ for target in "$build"/fuzz_*; do
   mkdir -p "$corpus" "$build/findings/$name"
   dirs=("$corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
+  # A target's own flags (NAME.flags beside it) come last and win.
+  extra=()
+  [ -f "$here/$name.flags" ] && read -ra extra < "$here/$name.flags"
   "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$build/findings/$name/" -print_final_stats=1 "${dirs[@]}" \
+    -artifact_prefix="$build/findings/$name/" -print_final_stats=1 "${extra[@]}" "${dirs[@]}" \
     >"$build/$name.log" 2>&1 &
   pids+=($!) names+=("$name")
 done

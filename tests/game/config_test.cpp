@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -116,3 +121,43 @@ TEST(Registry, HapticsByPlatform) {
 }
 
 }  // namespace
+
+// A config that is not a plain file (a pipe would block the start, a device never ends) or is
+// larger than any config is ignored with one clear line; the other file still applies.
+TEST(Config, NonRegularAndOversizedFilesAreIgnoredWithOneLine) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::filesystem::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"a folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
+         "is not a regular file"},
+        {"a link to a device",
+         [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         "is not a regular file"},
+        {"two MiB of spaces",
+         [](const std::filesystem::path& f) {
+             ASSERT_TRUE(
+                 eng::writeFileAtomic(f, "{\"appID\": \"big\"" + std::string(2 << 20, ' ') + "}"));
+         },
+         "is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = coretest::freshDir();
+        std::filesystem::create_directories(dir / "docs");
+        ASSERT_TRUE(eng::writeFileAtomic(dir / "config.json", R"({"appID": "from.resources"})"));
+        c.make(dir / "docs" / "config.json");
+        eng::Paths paths;
+        paths.setResourceDir(dir);
+        paths.setDocumentsDir(dir / "docs");
+        eng::ScopedLogCapture log;
+        const auto cfg = ql::loadConfig(paths);
+        EXPECT_EQ(cfg.appID, "from.resources");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains(c.says)) << log.lines()[0];
+    }
+}

@@ -249,3 +249,49 @@ TEST_F(Fone, ForestOperationsGoToThePool) {
     fone->init(params);
     EXPECT_EQ(fone->listfone.size(), 6u);
 }
+
+// A field longer than the shown slots: the strips, trees and the newest slots are as on any field,
+// and what is built of the older ones is bounded: the pattern only on the shown slots and at slot 0
+// (the field keeps its width and scroll range), signposts only on shown slots, and a first plan
+// that starts at the oldest shown slot but reaches as far right as the whole row would. The next
+// growth carries on as after a full build.
+TEST_F(Fone, AFieldBeyondTheShownSlotsIsBuiltForItsNewestSlotsAndKeepsItsWidth) {
+    constexpr int kShown = fonecontrol::kShownSlots;
+    const int trees = kShown + 997;  // 5000 slots
+    const int count = trees + 3;
+    setTreeCount(trees);
+    settings()["list_tpfones"] = eng::Json(std::vector<int>(size_t(count / 9 + 1), 1));
+    fone->init(params);
+
+    EXPECT_EQ(fone->listfone.size(), 13u);
+    EXPECT_EQ(forest->calls.size(), 10u);
+    EXPECT_EQ(params.group->width(), count * 257 + 1) << "the scroll range is the whole field";
+    // "patt_4", the tiles of the shown slots, and the one at slot 0.
+    ASSERT_EQ(fone->listforest.size(), size_t(kShown - 13 + 2));
+    EXPECT_EQ(fone->listforest.back()->x, 0);
+    const int tiles = count - 13;  // slots count - 14 down to 0 would hold one each
+    EXPECT_EQ(fone->listforest.back()->name, "patt_" + std::to_string(3 - (tiles - 1) % 3));
+    EXPECT_EQ(fone->currentPattern, 3 - tiles % 3);
+    for (size_t i = 1; i + 1 < fone->listforest.size(); ++i)
+        ASSERT_GE(fone->listforest[i]->x, (count - kShown) * 257);
+
+    // Signposts: every fifth tree on the shown slots.
+    ASSERT_FALSE(fone->listukaz.empty());
+    EXPECT_LE(fone->listukaz.size(), size_t(kShown / 5));
+    EXPECT_GE(fone->listukaz.front()->x, (count - kShown) * 257);
+    EXPECT_EQ(fone->listukaz.back()->x, (trees / 5 * 5 - 1) * 257);
+
+    // The first plan: a hidden mark at the row's usual start, pieces from the oldest shown slot.
+    ASSERT_GT(params.groupFP->numChildren(), 1);
+    EXPECT_FALSE(params.groupFP->child(0)->isVisible);
+    EXPECT_EQ(params.groupFP->child(1)->x, 2.0 * 257 * (count - kShown) - 40);
+    EXPECT_GE(params.groupFP->width() - 180, 2 * params.group->width());
+    EXPECT_LT(params.groupFP->numChildren(), 2 * 257 * (kShown + 3) / 100);
+
+    // The next tree: a tile at 0 in the cycle, the first plan extended as on any field.
+    const int next = fone->currentPattern;
+    grow();
+    EXPECT_EQ(fone->listforest.back()->x, 0);
+    EXPECT_EQ(fone->listforest.back()->name, "patt_" + std::to_string(next));
+    EXPECT_GE(params.groupFP->width() - 180, 2 * params.group->width());
+}

@@ -64,4 +64,15 @@ TEST_F(FreeBox, DamagedStateReadsAsNoBox) {
     EXPECT_EQ(box.getTimeOpenBox(), 0);
 }
 
+// A grant time the clock cannot show (beyond 64 bits, the lowest 64-bit time, a fraction) reads as
+// no grant: a box is due and nothing counts down, with no overflow in the time since.
+TEST_F(FreeBox, AGrantTimeBeyondTheClockReadsAsNoGrant) {
+    for (const Json& t : {Json(1e300), Json(-9.3e18), Json(INT64_MIN), Json(-1), Json(12.5)}) {
+        settings["freetimebox"] = {{"active", false}, {"timelast", t}};
+        EXPECT_TRUE(box.checkGiveBox()) << t;
+        EXPECT_EQ(box.getTimeOpenBox(), 0) << t;
+        EXPECT_EQ(settings["freetimebox"]["timelast"], t) << "the file keeps its value";
+    }
+}
+
 }  // namespace

@@ -75,6 +75,24 @@ TEST(Globdata, TextThatIsNotAnObjectGivesTheDefaultsAndIsKeptAside) {
     }
 }
 
+// A settings text one member of which nests past the parser's depth: only that member takes its
+// default; the rest of the record is played on, and the whole text is kept aside.
+TEST(Globdata, AMemberNestedTooDeepTakesItsDefaultAndTheRestIsKept) {
+    auto docs = savestest::freshDir();
+    eng::Engine e;
+    eng::ScopedLogCapture log;
+    const std::string text = R"({"score": 70, "start_count": 8, "musicOn": false, "achievement": )"
+                             R"({"vip": {}, "game": )" +
+                             std::string(600, '[') + std::string(600, ']') + "}}";
+    Json s = loadFrom(docs, text.c_str());
+    EXPECT_EQ(s["score"], 70);
+    EXPECT_EQ(s["start_count"], 9);
+    EXPECT_EQ(s["musicOn"], false);
+    EXPECT_EQ(s["achievement"], ql::globdata::defaults("001")["achievement"]);
+    EXPECT_TRUE(log.contains("\"achievement\" is nested too deep; it takes its default"));
+    EXPECT_EQ(savestest::keptText(docs, "settings", "bad"), text);
+}
+
 TEST(Globdata, MergeFillsMissingFieldsAndKeepsStoredOnes) {
     struct Case {
         const char* stored;
