@@ -17,6 +17,7 @@
 #include "engine/display/object.h"
 #include "game/adsoffers.h"
 #include "game/drag_control.h"
+#include "game/links_listing.h"
 #include "game/skelview.h"
 
 namespace ql {
@@ -74,6 +75,9 @@ struct BoxLinks {
     std::function<void(const std::string&)> sound;
     std::function<void(const std::string& portrait)> bubble;  // the tap's small portrait
 };
+QL_LINKS(BoxLinks, adverts, buddies, skipads, tutorialStep, hybridReward, candyBalance, vipColor,
+         boxCell, appendEnd, showWindow, candyFlight, rubyFlight, checkActive, pushEventPlayer,
+         sound, bubble);
 
 // The live buddies of the registry's buddy manager.
 std::shared_ptr<giftBoxBuddies> registryGiftBoxBuddies();

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -176,6 +177,7 @@ struct CatalogueLinks {
     // A whole number from lo to hi, both included.
     std::function<int(int, int)> random;
 };
+QL_LINKS(CatalogueLinks, getItemValue, settings, isThereMoreCandy, isNewEggWaiting, random);
 
 struct MapRequest {
     std::optional<int> number;

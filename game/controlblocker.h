@@ -26,6 +26,7 @@
 #include "game/bobsreward.h"
 #include "game/fieldlinks.h"
 #include "game/imghelper_paths.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -91,6 +92,10 @@ struct BlockerLinks {
     // Whether the tutorial is complete.
     std::function<bool()> trainComplete;
 };
+QL_LINKS(BlockerLinks, tutorialEvent, hint, reDrawBubble, gridBlocker, gridStandard, fellOutElement,
+         finishSunTree, queueRewardWindow, appendEther, showMapAlarm, redrawBox, mission,
+         achievement, attribution, mapQueued, queuePlay, setOffEffect, createRunner, drumPlayed,
+         bushDrop, trainComplete);
 
 // The live display of a standing blocker.
 struct BlockerDisplay {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/currencyconvertor.h"
+#include "game/links_listing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,8 @@ struct MoneyLinks {
     std::function<void(const nlohmann::json&)> checkActive;  // missions
     std::function<void(const std::string&)> socialLogEvent;
 };
+QL_LINKS(MoneyLinks, getItemValue, pushEventPlayer, setCandy, setRuby, bounceRuby, writeCandy,
+         writeRuby, checkActive, socialLogEvent);
 
 class controlmoney {
 public:

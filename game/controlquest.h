@@ -10,6 +10,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -41,6 +42,8 @@ struct QuestLinks {
     std::function<void(double)> setProgress;                 // the HUD bar
     std::function<void()> updateLevel, updateIconEgg;        // the HUD egg icon
 };
+QL_LINKS(QuestLinks, settings, catalogue, questBooster, open, logEvent, pushEventPlayer, fellOutEgg,
+         setProgress, updateLevel, updateIconEgg);
 
 class controlquest {
 public:

@@ -13,6 +13,7 @@
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -30,6 +31,7 @@ struct FreeTimeBoxLinks {
     std::function<void()> showIcon;
     std::function<eng::Group*()> hudLayer;
 };
+QL_LINKS(FreeTimeBoxLinks, now, settings, iconBounds, columnBottom, showIcon, hudLayer);
 
 struct FreeTimeBoxGive {
     double x = 0, y = 0;  // the field point the box falls from

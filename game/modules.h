@@ -12,6 +12,7 @@
 
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
+#include "game/links_listing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -107,6 +108,10 @@ struct ModulesLinks {
                                                       const sheetList&, eng::Color, eng::Group*)>
         drawRoundedRectangle;
 };
+QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random, hintActed,
+         getPipToDressCloth, isThereMoreCandy, sub_bobs, dress, tutorialEvent, pushEventPlayer,
+         logDesign, logEvent, tree, hasGrower, miniblocks, runningBoosters, appendEnd,
+         showBoosterAds, findInSheets, newText, drawRoundedRectangle);
 
 struct FirstPlanDesign {
     int number = 0;

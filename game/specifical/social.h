@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -27,6 +28,8 @@ struct SocialPacingLinks {
     std::function<bool()> reachable;
     std::function<bool()> trainComplete;
 };
+QL_LINKS(SocialPacingLinks, settings, now, appendEnd, waiting, showRate, showInstagram, reachable,
+         trainComplete);
 
 SocialPacingLinks socialPacingLinksFromRegistry();
 

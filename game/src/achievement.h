@@ -18,6 +18,7 @@
 
 #include "engine/io/json.h"
 #include "game/fieldlinks.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -54,6 +55,7 @@ struct AchievementLinks {
     // The title of a level (1 to 5) of a track, in the current language.
     std::function<std::string(const std::string& id, int level)> title;
 };
+QL_LINKS(AchievementLinks, settings, bubbleShow, showAlarm, title);
 
 class achievement : public FieldAchievements {
 public:

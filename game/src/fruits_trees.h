@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/timers.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -26,6 +27,7 @@ struct FruitsTreesLinks {
     std::function<nlohmann::json&()> settings;
     std::function<constdata&()> catalogue;
 };
+QL_LINKS(FruitsTreesLinks, settings, catalogue);
 
 class fruits_trees : public std::enable_shared_from_this<fruits_trees> {
 public:

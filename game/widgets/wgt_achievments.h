@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/widget/scrollview.h"
+#include "game/links_listing.h"
 #include "game/object_reward.h"
 #include "game/widgets/controlwidget.h"
 
@@ -29,6 +30,7 @@ struct AchievmentsWindowLinks {
     std::function<void(eng::Group* group, double x, double y)> showAnimEffect;
     std::function<int(int, int)> random;
 };
+QL_LINKS(AchievmentsWindowLinks, achievements, flyRuby, setImgDrummer, showAnimEffect, random);
 
 class wgt_achievments : public widgetModule {
 public:

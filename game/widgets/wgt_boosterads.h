@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/links_listing.h"
 #include "game/widgets/wgt_rewardframe.h"
 
 namespace ql {
@@ -19,6 +20,7 @@ struct BoosterAdsLinks {
     // Seconds since the epoch; empty: the engine clock.
     std::function<std::int64_t()> now;
 };
+QL_LINKS(BoosterAdsLinks, grant, now);
 
 class wgt_boosterads : public wgt_rewardframe {
 public:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/box.h"
+#include "game/links_listing.h"
 #include "game/widgets/wgt_rewardframe.h"
 
 namespace ql {
@@ -17,6 +18,7 @@ struct BoxRewardLinks {
     // registry's.
     std::function<void(const eng::Json&)> tutorialEvent;
 };
+QL_LINKS(BoxRewardLinks, tutorialEvent);
 
 class wgt_boxreward : public wgt_rewardframe, public boxRewardWindow {
 public:

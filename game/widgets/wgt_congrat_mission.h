@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_missions.h"
 
@@ -24,6 +25,7 @@ struct CongratMissionLinks {
     std::function<shopGrants*()> grants;
     std::function<void()> hideAlarm;  // the missions button's badge
 };
+QL_LINKS(CongratMissionLinks, source, checkActiveAchievement, grants, hideAlarm);
 
 // The check flags the implicit members of this record-holding window; none of them throws.
 class wgt_congrat_mission : public widgetModule {  // NOLINT(bugprone-exception-escape)

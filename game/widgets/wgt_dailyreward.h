@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -49,6 +50,9 @@ struct DailyRewardLinks {
     std::function<void()> remindersAfterClaim;
     std::function<std::tm()> today;  // local calendar date of the device clock
 };
+QL_LINKS(DailyRewardLinks, hybridReward, slots, addRubies, etherReward, addSeedlings,
+         addAllElements, freeCloth, dailyEggs, owned, freeClothName, analytics, hintController,
+         remindersAfterClaim, today);
 
 class wgt_dailyreward : public widgetModule {
 public:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace eng {
@@ -31,6 +32,8 @@ struct FacebookWindowLinks {
     std::function<std::string()> storeName;                     // the app store the build targets
     std::function<std::int64_t()> now;                          // the clock in whole seconds
 };
+QL_LINKS(FacebookWindowLinks, client, tutorialEvent, rateShow, queuePause, serverBase, storeName,
+         now);
 
 FacebookWindowLinks facebookWindowLinksFromRegistry();
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/links_listing.h"
 #include "game/object_reward.h"
 #include "game/src/achievement.h"
 #include "game/widgets/controlwidget.h"
@@ -46,6 +47,9 @@ struct MapLinks {
     std::function<std::optional<AchievementZone>(int row)> zoneQuery;
     std::function<int(int, int)> random;
 };
+QL_LINKS(MapLinks, blockerLook, blockerSheetsLoaded, blockerLoadSheets, blockerClearSheets,
+         blockerSheets, appenTreeSheets, removeTreeSheets, createTree, createTreeBuddy,
+         removeTreeBuddy, flyRuby, showEffect, zoneQuery, random);
 
 // One row in range, as the window describes it before drawing.
 struct mapRow {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -22,6 +23,7 @@ struct MenuLinks {
     std::function<void()> spinnerShow, spinnerHide;
     std::function<void()> invite;  // the social network's invite dialog
 };
+QL_LINKS(MenuLinks, hintController, socialLogin, showFriends, spinnerShow, spinnerHide, invite);
 
 class wgt_menu : public widgetModule {
 public:

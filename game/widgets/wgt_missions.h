@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -31,6 +32,7 @@ struct MissionsWindowLinks {
     std::function<std::tm()> localTime;
     std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
 };
+QL_LINKS(MissionsWindowLinks, source, adverts, localTime, pushEventPlayer);
 
 // The HUD icon of a mission reward kind ("rubys" → "int_ruby"); null for a kind without one.
 const char* missionRewardIcon(std::string_view reward);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "game/links_listing.h"
 #include "game/widgets/wgt_rewardframe.h"
 
 namespace ql {
@@ -24,6 +25,7 @@ struct NoSeedsLinks {
     std::function<void()> openShopBoosters;
     std::function<void(const std::string&)> pushEventPlayer;
 };
+QL_LINKS(NoSeedsLinks, now, sendSeeds, openShopBoosters, pushEventPlayer);
 
 class wgt_noseeds : public wgt_rewardframe {
 public:

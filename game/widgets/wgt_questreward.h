@@ -21,6 +21,7 @@
 #include "engine/particles/emitter.h"
 #include "game/imghelper_anim.h"
 #include "game/imghelper_buttons.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -57,6 +58,8 @@ struct ChestLinks {
     // A sound as a one-entry sound queue. Default: the registry's sfx.
     std::function<void(const std::string&)> sound;
 };
+QL_LINKS(ChestLinks, settings, random, tutorialEvent, mission, advertLoaded, showAdvert, tickets,
+         useTicket, unlockItem, sound);
 
 class wgt_questreward : public widgetModule {
 public:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -25,6 +26,8 @@ struct SettingsWindowLinks {
     std::function<bool()> serverReachable;
     std::function<void()> openTerms;  // the terms and privacy page in the browser
 };
+QL_LINKS(SettingsWindowLinks, remindersSettings, hintController, tutorialReWrite, serverReachable,
+         openTerms);
 
 class wgt_settings : public widgetModule {
 public:

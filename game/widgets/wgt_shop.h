@@ -19,6 +19,7 @@
 #include "game/currencyconvertor.h"
 #include "game/imghelper_panels.h"
 #include "game/interface.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop_grants.h"
 #include "game/widgets/wgt_shop_items.h"
@@ -56,6 +57,8 @@ struct ShopLinks {
     // An event for the social network's event log. Default: the registry's facebookapi.
     std::function<void(const std::string&)> socialEvent;
 };
+QL_LINKS(ShopLinks, tutorialEvent, hintStop, checkActiveAchievement, boosterTime, settings, sound,
+         copyBalances, hintReport, mission, appendEther, socialEvent);
 
 // One panel of the shop, shown or hidden as a whole.
 class shopPanel : public eng::Group {
