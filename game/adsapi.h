@@ -62,6 +62,8 @@ struct AdsLinks {
 QL_LINKS(AdsLinks, service, settings, appKey, simulator, spinnerShow, spinnerHide, queuePause,
          queuePlay, pauseChannel, resumeChannel, hintActed, pushEventPlayer, setAdsReady,
          attributionEvent, millis);
+QL_LINKS_SERVED(AdsLinks, service, settings, appKey, spinnerShow, spinnerHide, queuePause,
+                queuePlay, pauseChannel, resumeChannel, hintActed, setAdsReady, millis);
 
 class adsapi : public std::enable_shared_from_this<adsapi> {
 public:

@@ -81,6 +81,7 @@ struct ArtifactsLinks {
 };
 QL_LINKS(ArtifactsLinks, hint, mission, openIntro, showArtifactButton, showAlarm, showItem,
          sideMenuTarget, freePoint, random);
+QL_LINKS_SERVED(ArtifactsLinks, random);
 ArtifactsLinks defaultArtifactsLinks();
 
 class artifacts : public std::enable_shared_from_this<artifacts> {

@@ -78,6 +78,8 @@ struct BoxLinks {
 QL_LINKS(BoxLinks, adverts, buddies, skipads, tutorialStep, hybridReward, candyBalance, vipColor,
          boxCell, appendEnd, showWindow, candyFlight, rubyFlight, checkActive, pushEventPlayer,
          sound, bubble);
+QL_LINKS_SERVED(BoxLinks, adverts, tutorialStep, skipads, sound, boxCell, vipColor, hybridReward,
+                candyBalance, candyFlight, rubyFlight, showWindow, appendEnd);
 
 // The live buddies of the registry's buddy manager.
 std::shared_ptr<giftBoxBuddies> registryGiftBoxBuddies();

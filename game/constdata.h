@@ -178,6 +178,7 @@ struct CatalogueLinks {
     std::function<int(int, int)> random;
 };
 QL_LINKS(CatalogueLinks, getItemValue, settings, isThereMoreCandy, isNewEggWaiting, random);
+QL_LINKS_SERVED(CatalogueLinks, getItemValue, settings, isThereMoreCandy, random);
 
 struct MapRequest {
     std::optional<int> number;

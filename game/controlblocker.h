@@ -96,6 +96,7 @@ QL_LINKS(BlockerLinks, tutorialEvent, hint, reDrawBubble, gridBlocker, gridStand
          finishSunTree, queueRewardWindow, appendEther, showMapAlarm, redrawBox, mission,
          achievement, attribution, mapQueued, queuePlay, setOffEffect, createRunner, drumPlayed,
          bushDrop, trainComplete);
+QL_LINKS_SERVED(BlockerLinks, gridBlocker, gridStandard);
 
 // The live display of a standing blocker.
 struct BlockerDisplay {

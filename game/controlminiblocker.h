@@ -76,6 +76,7 @@ QL_LINKS(MiniBlockerLinks, tutorialEvent, hint, appendEther, mission, achievemen
          trainComplete, drumSpeed, difficulty, colourPool, eggOfColor, liveBuddies, pinBuddy,
          freeBuddy, checkGiveBox, giveBox, fellOutElement, bigBlockerStands, skipTimeHeld,
          useSkipTime, openShopSkipTime, vibrate, sound, random, secondsAway);
+QL_LINKS_SERVED(MiniBlockerLinks, tutorialStep, trainComplete, random);
 MiniBlockerLinks defaultMiniBlockerLinks();
 
 class controlminiblocker;

@@ -29,6 +29,7 @@ struct MoneyLinks {
 };
 QL_LINKS(MoneyLinks, getItemValue, pushEventPlayer, setCandy, setRuby, bounceRuby, writeCandy,
          writeRuby, checkActive, socialLogEvent);
+QL_LINKS_SERVED(MoneyLinks, getItemValue);
 
 class controlmoney {
 public:

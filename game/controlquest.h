@@ -44,6 +44,8 @@ struct QuestLinks {
 };
 QL_LINKS(QuestLinks, settings, catalogue, questBooster, open, logEvent, pushEventPlayer, fellOutEgg,
          setProgress, updateLevel, updateIconEgg);
+QL_LINKS_SERVED(QuestLinks, settings, catalogue, setProgress, logEvent, fellOutEgg, updateLevel,
+                updateIconEgg);
 
 class controlquest {
 public:

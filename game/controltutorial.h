@@ -129,6 +129,7 @@ QL_LINKS(TutorialLinks, settings, makeView, hideButtons, showButtons, button, bu
          buddies, walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs, tree, newGrowTree, drumIn,
          scrollToMeadow, starterTreeY, miniBlocker, revealMiniBlocker, screen, hintReset,
          hintTimeout, startMissions, rebuildGrid, startAds, report);
+QL_LINKS_SERVED(TutorialLinks, settings);
 
 class controltutorial : public std::enable_shared_from_this<controltutorial> {
 public:

@@ -62,6 +62,7 @@ struct ForestServices {
 };
 QL_LINKS(ForestServices, settings, catalogue, economy, appendTouch, pushBobsRewards, rewardFromType,
          tutorialEvent, updateNewHome, playSound, pushEventPlayer, topInset);
+QL_LINKS_SERVED(ForestServices, settings, catalogue, economy, pushBobsRewards, playSound);
 
 // The services with the registry's modules behind the empty links.
 class ForestContext {

@@ -138,6 +138,8 @@ QL_LINKS(HudLinks, settings, getItemValue, topInset, appendStart, showWidget, sh
          sound, tutorialEvent, hintController, pushEventPlayer, drum, getProcent, getString,
          getIconName, getLevel, candyShort, rubies, isThereMoreCandy, checkCompleteAchievement,
          textInPlashka, effectAnimation, scroll_to_max_right, random, takers);
+QL_LINKS_SERVED(HudLinks, settings, getItemValue, candyShort, rubies, isThereMoreCandy, getIconName,
+                appendStart, sound, drum, effectAnimation, showWidget, boosterTab, showShop);
 
 // ---------------------------------------------------------------- buttons
 

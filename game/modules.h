@@ -112,6 +112,8 @@ QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random
          getPipToDressCloth, isThereMoreCandy, sub_bobs, dress, tutorialEvent, pushEventPlayer,
          logDesign, logEvent, tree, hasGrower, miniblocks, runningBoosters, appendEnd,
          showBoosterAds, findInSheets, newText, drawRoundedRectangle);
+QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random, logDesign,
+                logEvent, appendEnd, findInSheets, drawRoundedRectangle);
 
 struct FirstPlanDesign {
     int number = 0;

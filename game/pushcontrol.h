@@ -45,6 +45,7 @@ struct PushLinks {
     std::function<bool()> queueEmpty;
 };
 QL_LINKS(PushLinks, settings, notifications, now, os, queueEmpty);
+QL_LINKS_SERVED(PushLinks, settings, notifications, now, os, queueEmpty);
 
 class pushcontrol : public std::enable_shared_from_this<pushcontrol> {
 public:

@@ -47,6 +47,7 @@ struct SeedlingLinks {
     std::function<void()> newGrowTree;
 };
 QL_LINKS(SeedlingLinks, settings, secondsAway, setSeedling, bounce, newGrowTree);
+QL_LINKS_SERVED(SeedlingLinks, settings, secondsAway);
 
 class seedling : public std::enable_shared_from_this<seedling> {
 public:

@@ -53,6 +53,7 @@ struct SmartFingerLinks {
     std::function<void()> handStop;
 };
 QL_LINKS(SmartFingerLinks, settings, difficulty, buddiesOnMeadow, handLabel, handStop);
+QL_LINKS_SERVED(SmartFingerLinks, settings, difficulty, buddiesOnMeadow, handLabel, handStop);
 
 class smart_finger : public FieldHints, public std::enable_shared_from_this<smart_finger> {
 public:

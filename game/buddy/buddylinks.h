@@ -158,6 +158,8 @@ struct BuddyServices {
 QL_LINKS(BuddyServices, settings, catalogue, grid, random, playSound, vibrate, pushEventPlayer,
          getItemValue, tutorialEvent, checkActive, checkActiveAchievement, appendEther,
          checkAppendToTheLast, drumSpeed, addPok, findMiniBlocker, showAdvert, resumeWindowQueue);
+QL_LINKS_SERVED(BuddyServices, settings, catalogue, grid, random, playSound, vibrate,
+                pushEventPlayer, getItemValue, drumSpeed, addPok, resumeWindowQueue);
 
 // The services with the registry's modules behind the empty links.
 class BuddyContext {

@@ -50,6 +50,7 @@ private:
     std::weak_ptr<eng::DisplayObject> left_, accept_;
 };
 QL_LINKS(gdpr::Links, openURL, save, report);
+QL_LINKS_SERVED(gdpr::Links, openURL, save, report);
 
 void registerConsentScene(eng::SceneManager& scenes);
 

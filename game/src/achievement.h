@@ -56,6 +56,7 @@ struct AchievementLinks {
     std::function<std::string(const std::string& id, int level)> title;
 };
 QL_LINKS(AchievementLinks, settings, bubbleShow, showAlarm, title);
+QL_LINKS_SERVED(AchievementLinks, settings, bubbleShow, showAlarm, title);
 
 class achievement : public FieldAchievements {
 public:

@@ -31,6 +31,7 @@ struct ForestMiningLinks {
     std::function<void(double x, double y)> flyCandy;  // 0.6 x the tree reward in 18 pieces
 };
 QL_LINKS(ForestMiningLinks, now, random, difficulty, flyRuby, flySeed, flyCandy);
+QL_LINKS_SERVED(ForestMiningLinks, now, random);
 ForestMiningLinks defaultForestMiningLinks();
 
 class forest_mining : public std::enable_shared_from_this<forest_mining> {

@@ -28,6 +28,7 @@ struct FruitsTreesLinks {
     std::function<constdata&()> catalogue;
 };
 QL_LINKS(FruitsTreesLinks, settings, catalogue);
+QL_LINKS_SERVED(FruitsTreesLinks, settings, catalogue);
 
 class fruits_trees : public std::enable_shared_from_this<fruits_trees> {
 public:

@@ -64,6 +64,8 @@ struct MissionsLinks {
 };
 QL_LINKS(MissionsLinks, settings, localTime, owned, checkWgtToList, showAlarm, bubbleShow, header,
          random, treeReward, flyRuby, pushBobsRewards, signal);
+QL_LINKS_SERVED(MissionsLinks, settings, localTime, owned, checkWgtToList, showAlarm, bubbleShow,
+                header, random, treeReward, flyRuby, pushBobsRewards, signal);
 
 class missions : public FieldMissions, public std::enable_shared_from_this<missions> {
 public:

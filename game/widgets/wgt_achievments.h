@@ -31,6 +31,8 @@ struct AchievmentsWindowLinks {
     std::function<int(int, int)> random;
 };
 QL_LINKS(AchievmentsWindowLinks, achievements, flyRuby, setImgDrummer, showAnimEffect, random);
+QL_LINKS_SERVED(AchievmentsWindowLinks, achievements, flyRuby, setImgDrummer, showAnimEffect,
+                random);
 
 class wgt_achievments : public widgetModule {
 public:

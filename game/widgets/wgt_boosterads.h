@@ -21,6 +21,7 @@ struct BoosterAdsLinks {
     std::function<std::int64_t()> now;
 };
 QL_LINKS(BoosterAdsLinks, grant, now);
+QL_LINKS_SERVED(BoosterAdsLinks, grant, now);
 
 class wgt_boosterads : public wgt_rewardframe {
 public:

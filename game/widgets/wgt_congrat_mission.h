@@ -26,6 +26,7 @@ struct CongratMissionLinks {
     std::function<void()> hideAlarm;  // the missions button's badge
 };
 QL_LINKS(CongratMissionLinks, source, checkActiveAchievement, grants, hideAlarm);
+QL_LINKS_SERVED(CongratMissionLinks, source, checkActiveAchievement, grants, hideAlarm);
 
 // The check flags the implicit members of this record-holding window; none of them throws.
 class wgt_congrat_mission : public widgetModule {  // NOLINT(bugprone-exception-escape)

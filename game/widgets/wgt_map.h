@@ -50,6 +50,7 @@ struct MapLinks {
 QL_LINKS(MapLinks, blockerLook, blockerSheetsLoaded, blockerLoadSheets, blockerClearSheets,
          blockerSheets, appenTreeSheets, removeTreeSheets, createTree, createTreeBuddy,
          removeTreeBuddy, flyRuby, showEffect, zoneQuery, random);
+QL_LINKS_SERVED(MapLinks, flyRuby, zoneQuery, random);
 
 // One row in range, as the window describes it before drawing.
 struct mapRow {

@@ -24,6 +24,7 @@ struct MenuLinks {
     std::function<void()> invite;  // the social network's invite dialog
 };
 QL_LINKS(MenuLinks, hintController, socialLogin, showFriends, spinnerShow, spinnerHide, invite);
+QL_LINKS_SERVED(MenuLinks, spinnerShow, spinnerHide);
 
 class wgt_menu : public widgetModule {
 public:

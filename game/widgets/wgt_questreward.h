@@ -60,6 +60,7 @@ struct ChestLinks {
 };
 QL_LINKS(ChestLinks, settings, random, tutorialEvent, mission, advertLoaded, showAdvert, tickets,
          useTicket, unlockItem, sound);
+QL_LINKS_SERVED(ChestLinks, settings, mission, advertLoaded, showAdvert, tickets, useTicket);
 
 class wgt_questreward : public widgetModule {
 public:
