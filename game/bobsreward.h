@@ -31,6 +31,8 @@ QL_LINKS(FieldLayerLinks, group, addSort, removeSort, getObjectToID);
 
 class bobsreward : public std::enable_shared_from_this<bobsreward> {
 public:
+    const CounterLinks& links() const { return links_; }
+    const FieldLayerLinks& fieldLinks() const { return main_data_; }
     explicit bobsreward(CounterLinks links = {}) : links_(std::move(links)) {}
     void bind(CounterLinks links) { links_ = std::move(links); }
 

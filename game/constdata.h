@@ -197,6 +197,7 @@ struct CatalogueInit {
 
 class constdata {
 public:
+    const CatalogueLinks& links() const { return links_; }
     explicit constdata(const ScreenMetrics& screen = {});
 
     void bind(CatalogueLinks links);

@@ -146,6 +146,7 @@ using BlockerRunnerPtr = std::shared_ptr<BlockerRunner>;
 
 class controlblocker : public FieldBigBlocker, public std::enable_shared_from_this<controlblocker> {
 public:
+    const FieldLayerLinks& fieldLinks() const { return field_; }
     static constexpr double constWidthPix = 257;
     static constexpr int kPullShower = 14;
     static constexpr double kLineY[2] = {560, 760};

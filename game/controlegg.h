@@ -59,6 +59,7 @@ QL_LINKS(EggLinks, liveBuddies, hatch, cellPoint, nearestFreeCell, randomFreeCel
 
 class controlegg : public std::enable_shared_from_this<controlegg> {
 public:
+    const EggLinks& links() const { return links_; }
     explicit controlegg(EggLinks links = {}) : links_(std::move(links)) {}
     void bind(EggLinks links) { links_ = std::move(links); }
 

@@ -83,6 +83,7 @@ QL_LINKS(FoodLinks, liveBuddies, releaseEaters, nearestFreePoint, checkActive, t
 
 class controlfood : public std::enable_shared_from_this<controlfood> {
 public:
+    const FoodLinks& links() const { return links_; }
     explicit controlfood(FoodLinks links = {}) : links_(std::move(links)) {}
     void bind(FoodLinks links) { links_ = std::move(links); }
 

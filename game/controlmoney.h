@@ -33,6 +33,7 @@ QL_LINKS_SERVED(MoneyLinks, getItemValue);
 
 class controlmoney {
 public:
+    const MoneyLinks& links() const { return links_; }
     currencyconvertor cc;
     ccValue candybobs;
     long long rubies = 0;

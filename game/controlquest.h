@@ -49,6 +49,7 @@ QL_LINKS_SERVED(QuestLinks, settings, catalogue, setProgress, logEvent, fellOutE
 
 class controlquest {
 public:
+    const QuestLinks& links() const { return links_; }
     // The ether needed at levels 1 to 23.
     static constexpr std::array<double, 23> level_ether{
         80,   350,  750,   750,   1000,  1500,  2000,   2000,   3000,    4000,    5000,   5000,

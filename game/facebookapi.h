@@ -100,6 +100,8 @@ bool validSocialId(const std::string& id);
 
 class facebookapi {
 public:
+    const RelayLinks& relayLinks() const { return links_; }
+    const SocialLinks& socialLinks() const { return social_; }
     // How often a share waits a second for a token before it gives up.
     static constexpr int kShareRetries = 30;
     static constexpr const char* kShareMessage = "You should download this game!";

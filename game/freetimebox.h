@@ -43,6 +43,7 @@ struct FreeTimeBoxGive {
 
 class freetimebox : public std::enable_shared_from_this<freetimebox> {
 public:
+    const FreeTimeBoxLinks& links() const { return links_; }
     static constexpr std::int64_t kBetween = 129600;  // 36 h between two boxes
     static constexpr std::int64_t kWait = 21600;      // 6 h before a box may be opened
 

@@ -129,6 +129,7 @@ struct OfflineBonus {
 
 class modules {
 public:
+    const ModulesLinks& links() const { return links_; }
     explicit modules(ModulesLinks links = {});
     void bind(ModulesLinks links);
 

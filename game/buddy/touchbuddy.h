@@ -31,6 +31,7 @@ QL_LINKS(TouchLinks, hideBotMenu, scrollStrip, scroll_to_max_right, hintControll
 
 class touchbuddy : public BuddyTouch {
 public:
+    const TouchLinks& links() const { return links_; }
     static constexpr double kHoldMs = 500;
     static constexpr double kMoveUnits = 36;
 

@@ -56,6 +56,7 @@ NetworkLinks networkLinksFromRegistry();
 
 class network_check {
 public:
+    const NetworkLinks& links() const { return links_; }
     static constexpr const char* kZeroId = "00000000-0000-0000-0000-000000000000";
 
     // Loads the module: computes the credentials, reads the advertising id, copies the stored

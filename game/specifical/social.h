@@ -35,6 +35,7 @@ SocialPacingLinks socialPacingLinksFromRegistry();
 
 class social {
 public:
+    const SocialPacingLinks& links() const { return links_; }
     static constexpr std::int64_t kGapSeconds = 72000;
     static constexpr int kRateShows = 3;
 

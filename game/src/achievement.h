@@ -60,6 +60,7 @@ QL_LINKS_SERVED(AchievementLinks, settings, bubbleShow, showAlarm, title);
 
 class achievement : public FieldAchievements {
 public:
+    const AchievementLinks& links() const { return links_; }
     static constexpr int kLevels = 5;
     static constexpr int kDone = 6;  // every level claimed
     using Goals = std::map<std::string, std::array<AchievementLevel, kLevels>, std::less<>>;

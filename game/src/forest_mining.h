@@ -36,6 +36,7 @@ ForestMiningLinks defaultForestMiningLinks();
 
 class forest_mining : public std::enable_shared_from_this<forest_mining> {
 public:
+    const ForestMiningLinks& links() const { return links_; }
     static constexpr double W = 257;
     static constexpr std::int64_t kRegenerate = 7200;
 

@@ -32,6 +32,7 @@ QL_LINKS_SERVED(FruitsTreesLinks, settings, catalogue);
 
 class fruits_trees : public std::enable_shared_from_this<fruits_trees> {
 public:
+    const FruitsTreesLinks& links() const { return links_; }
     // The egg level from which the catch-up pays a tree's or a house's full cycles.
     static constexpr int kTreeThreshold = 10;
     static constexpr int kHouseThreshold = 20;

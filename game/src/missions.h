@@ -69,6 +69,7 @@ QL_LINKS_SERVED(MissionsLinks, settings, localTime, owned, checkWgtToList, showA
 
 class missions : public FieldMissions, public std::enable_shared_from_this<missions> {
 public:
+    const MissionsLinks& links() const { return links_; }
     explicit missions(MissionsLinks links = {});
     void bind(MissionsLinks links) { links_ = std::move(links); }
 

@@ -36,6 +36,7 @@ QL_LINKS_SERVED(AchievmentsWindowLinks, achievements, flyRuby, setImgDrummer, sh
 
 class wgt_achievments : public widgetModule {
 public:
+    const AchievmentsWindowLinks& links() const { return links_; }
     // The order of the rows.
     static const std::array<std::string, 10>& array();
     static constexpr double kRowHeight = 145;

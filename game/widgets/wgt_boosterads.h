@@ -25,6 +25,7 @@ QL_LINKS_SERVED(BoosterAdsLinks, grant, now);
 
 class wgt_boosterads : public wgt_rewardframe {
 public:
+    const BoosterAdsLinks& links() const { return links_; }
     static constexpr double kHours = 0.25;
     void bind(BoosterAdsLinks links) { links_ = std::move(links); }
     // args: {"name": booster row name} (a bare string works too).

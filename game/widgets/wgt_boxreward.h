@@ -22,6 +22,7 @@ QL_LINKS(BoxRewardLinks, tutorialEvent);
 
 class wgt_boxreward : public wgt_rewardframe, public boxRewardWindow {
 public:
+    const BoxRewardLinks& links() const { return links_; }
     void bind(BoxRewardLinks links) { links_ = std::move(links); }
     // The registry cannot carry the record's callbacks: the box opens the window through
     // `showBoxReward`; an opening through the registry has nothing to show.

@@ -31,6 +31,7 @@ QL_LINKS_SERVED(CongratMissionLinks, source, checkActiveAchievement, grants, hid
 // The check flags the implicit members of this record-holding window; none of them throws.
 class wgt_congrat_mission : public widgetModule {  // NOLINT(bugprone-exception-escape)
 public:
+    const CongratMissionLinks& links() const { return links_; }
     static constexpr double kWidth = 550, kHeight = 698;
 
     void bind(CongratMissionLinks links) { links_ = std::move(links); }

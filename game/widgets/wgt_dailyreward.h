@@ -56,6 +56,7 @@ QL_LINKS(DailyRewardLinks, hybridReward, slots, addRubies, etherReward, addSeedl
 
 class wgt_dailyreward : public widgetModule {
 public:
+    const DailyRewardLinks& links() const { return links_; }
     static constexpr const char* kMegaFlag = "daily_megaboost_time";
     static constexpr int kMegaHours = 24;  // the day-15 special: a day of the super finder
 

@@ -51,6 +51,7 @@ private:
 
 class wgt_facebook : public widgetModule {
 public:
+    const FacebookWindowLinks& links() const { return links_; }
     wgt_facebook();
     void init(const widgetParams& params) override;
     const std::shared_ptr<facebookLoginError>& loginError() const { return loginError_; }

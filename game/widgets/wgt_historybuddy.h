@@ -32,6 +32,7 @@ QL_LINKS_SERVED(ProfileLinks, settings);
 
 class wgt_historybuddy : public widgetModule {
 public:
+    const ProfileLinks& links() const { return links_; }
     static constexpr int kRubyPrice = 100;
 
     explicit wgt_historybuddy(ProfileLinks links = {}) : links_(std::move(links)) {}

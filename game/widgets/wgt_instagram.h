@@ -28,6 +28,7 @@ InstagramLinks instagramLinksFromRegistry();
 
 class wgt_instagram : public widgetModule {
 public:
+    const InstagramLinks& links() const { return links_; }
     static constexpr double kCloseLockMs = 5000;
 
     void bind(InstagramLinks links) { links_ = std::move(links); }

@@ -73,6 +73,7 @@ struct mapRow {
 
 class wgt_map : public widgetModule {
 public:
+    const MapLinks& links() const { return links_; }
     static constexpr double kRowW = 768, kRowH = 192;
     struct Pos {
         double x, y;

@@ -28,6 +28,7 @@ QL_LINKS_SERVED(MenuLinks, spinnerShow, spinnerHide);
 
 class wgt_menu : public widgetModule {
 public:
+    const MenuLinks& links() const { return links_; }
     void bind(MenuLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
     std::shared_ptr<widgetWindow> show();

@@ -54,6 +54,7 @@ struct MissionBinding {
 
 class wgt_missions : public widgetModule {
 public:
+    const MissionsWindowLinks& links() const { return links_; }
     static constexpr double kWidth = 550, kHeight = 855, kRowHeight = 145;
 
     void bind(MissionsWindowLinks links) { links_ = std::move(links); }

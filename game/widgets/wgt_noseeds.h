@@ -30,6 +30,7 @@ QL_LINKS_SERVED(NoSeedsLinks, now, sendSeeds, openShopBoosters);
 
 class wgt_noseeds : public wgt_rewardframe {
 public:
+    const NoSeedsLinks& links() const { return links_; }
     static constexpr double kCooldownSeconds = 1800;
     static constexpr double kRefreshMs = 400;
     static constexpr int kAdvertSeeds = 3, kTicketSeeds = 2;

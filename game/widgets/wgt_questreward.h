@@ -64,6 +64,7 @@ QL_LINKS_SERVED(ChestLinks, settings, mission, advertLoaded, showAdvert, tickets
 
 class wgt_questreward : public widgetModule {
 public:
+    const ChestLinks& links() const { return links_; }
     explicit wgt_questreward(ChestLinks links = {}) : links_(std::move(links)) {}
     void bind(ChestLinks links) { links_ = std::move(links); }
 

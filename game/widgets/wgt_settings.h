@@ -31,6 +31,7 @@ QL_LINKS(SettingsWindowLinks, remindersSettings, hintController, tutorialReWrite
 
 class wgt_settings : public widgetModule {
 public:
+    const SettingsWindowLinks& links() const { return links_; }
     // The window's languages; the arrows cycle over these only.
     static const std::vector<std::string>& languages();
     // A word of the window's own table ("music", "fx", "lang", "notif", "hints", "on", "off").

@@ -273,6 +273,7 @@ class wgt_shop : public shopWidget,
                  public shopItemGrants,
                  public shopBoosterTab {
 public:
+    const ShopLinks& links() const { return links_; }
     explicit wgt_shop(ShopLinks links = {}) : links_(std::move(links)) {}
     void bind(ShopLinks links) { links_ = std::move(links); }
 
