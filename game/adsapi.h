@@ -63,7 +63,8 @@ QL_LINKS(AdsLinks, service, settings, appKey, simulator, spinnerShow, spinnerHid
          queuePlay, pauseChannel, resumeChannel, hintActed, pushEventPlayer, setAdsReady,
          attributionEvent, millis);
 QL_LINKS_SERVED(AdsLinks, service, settings, appKey, spinnerShow, spinnerHide, queuePause,
-                queuePlay, pauseChannel, resumeChannel, hintActed, setAdsReady, millis);
+                queuePlay, pauseChannel, resumeChannel, hintActed, setAdsReady, millis, simulator,
+                pushEventPlayer);
 
 class adsapi : public std::enable_shared_from_this<adsapi> {
 public:

@@ -79,7 +79,7 @@ QL_LINKS(BoxLinks, adverts, buddies, skipads, tutorialStep, hybridReward, candyB
          boxCell, appendEnd, showWindow, candyFlight, rubyFlight, checkActive, pushEventPlayer,
          sound, bubble);
 QL_LINKS_SERVED(BoxLinks, adverts, tutorialStep, skipads, sound, boxCell, vipColor, hybridReward,
-                candyBalance, candyFlight, rubyFlight, showWindow, appendEnd);
+                candyBalance, candyFlight, rubyFlight, showWindow, appendEnd, pushEventPlayer);
 
 // The live buddies of the registry's buddy manager.
 std::shared_ptr<giftBoxBuddies> registryGiftBoxBuddies();

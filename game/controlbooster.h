@@ -74,7 +74,7 @@ struct BoosterLinks {
 QL_LINKS(BoosterLinks, now, rows, getItemValue, setItemValue, saveItems, candyBalance, addCandies,
          appendSeedlings, updateText, checkPrice, pushEventPlayer, lastFood, field);
 QL_LINKS_SERVED(BoosterLinks, now, rows, getItemValue, setItemValue, saveItems, candyBalance,
-                addCandies, appendSeedlings, lastFood);
+                addCandies, appendSeedlings, lastFood, pushEventPlayer);
 
 class controlbooster : public hudItemTaker, public std::enable_shared_from_this<controlbooster> {
 public:

@@ -45,7 +45,7 @@ struct QuestLinks {
 QL_LINKS(QuestLinks, settings, catalogue, questBooster, open, logEvent, pushEventPlayer, fellOutEgg,
          setProgress, updateLevel, updateIconEgg);
 QL_LINKS_SERVED(QuestLinks, settings, catalogue, setProgress, logEvent, fellOutEgg, updateLevel,
-                updateIconEgg);
+                updateIconEgg, open, pushEventPlayer);
 
 class controlquest {
 public:

@@ -62,7 +62,8 @@ struct ForestServices {
 };
 QL_LINKS(ForestServices, settings, catalogue, economy, appendTouch, pushBobsRewards, rewardFromType,
          tutorialEvent, updateNewHome, playSound, pushEventPlayer, topInset);
-QL_LINKS_SERVED(ForestServices, settings, catalogue, economy, pushBobsRewards, playSound);
+QL_LINKS_SERVED(ForestServices, settings, catalogue, economy, pushBobsRewards, playSound,
+                pushEventPlayer);
 
 // The services with the registry's modules behind the empty links.
 class ForestContext {

@@ -32,7 +32,7 @@ struct FreeTimeBoxLinks {
     std::function<eng::Group*()> hudLayer;
 };
 QL_LINKS(FreeTimeBoxLinks, now, settings, iconBounds, columnBottom, showIcon, hudLayer);
-QL_LINKS_SERVED(FreeTimeBoxLinks, now, settings, showIcon);
+QL_LINKS_SERVED(FreeTimeBoxLinks, now, settings, showIcon, iconBounds, columnBottom, hudLayer);
 
 struct FreeTimeBoxGive {
     double x = 0, y = 0;  // the field point the box falls from

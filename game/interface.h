@@ -139,7 +139,8 @@ QL_LINKS(HudLinks, settings, getItemValue, topInset, appendStart, showWidget, sh
          getIconName, getLevel, candyShort, rubies, isThereMoreCandy, checkCompleteAchievement,
          textInPlashka, effectAnimation, scroll_to_max_right, random, takers);
 QL_LINKS_SERVED(HudLinks, settings, getItemValue, candyShort, rubies, isThereMoreCandy, getIconName,
-                appendStart, sound, drum, effectAnimation, showWidget, boosterTab, showShop);
+                appendStart, sound, drum, effectAnimation, showWidget, boosterTab, showShop,
+                topInset, pushEventPlayer, getLevel, textInPlashka, random);
 
 // ---------------------------------------------------------------- buttons
 

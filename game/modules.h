@@ -113,7 +113,8 @@ QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random
          logDesign, logEvent, tree, hasGrower, miniblocks, runningBoosters, appendEnd,
          showBoosterAds, findInSheets, newText, drawRoundedRectangle);
 QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random, logDesign,
-                logEvent, appendEnd, findInSheets, drawRoundedRectangle);
+                logEvent, appendEnd, findInSheets, drawRoundedRectangle, isThereMoreCandy, sub_bobs,
+                newText);
 
 struct FirstPlanDesign {
     int number = 0;

@@ -125,7 +125,7 @@ QL_LINKS(TreeLinks, settings, catalogue, drumSpeed, liveBuddies, getBuddyTick, d
          playerScore, submitScore, pushEventPlayer, haptic, playSound, fromTreeSmall, fromTreeBig,
          random_element, useSkipTime, skipTimeCount, showSkipTimeShop, afterFinishAds, redrawBox,
          showClothButton, sunTreeGrown, drawPayBubble);
-QL_LINKS_SERVED(TreeLinks, settings, catalogue, skipTimeCount);
+QL_LINKS_SERVED(TreeLinks, settings, catalogue, skipTimeCount, sunTreeGrown, drawPayBubble);
 
 // The main tree's object.
 class TreeObject : public TreeLook, public dropTarget {

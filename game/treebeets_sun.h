@@ -49,6 +49,7 @@ struct SunTreeLinks {
 };
 QL_LINKS(SunTreeLinks, enough, pay, startGrow, showBooster, boxShown, boxCountdown, queuePause,
          deleteCloud, removeGrowth, timerToFront, overlay);
+QL_LINKS_SERVED(SunTreeLinks, enough, pay);
 
 // The sun gift over the sun tree: a skeleton in its own group, "sun_idle" in a loop.
 class SunGift : public eng::Group {

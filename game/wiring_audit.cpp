@@ -1,6 +1,7 @@
 #include "game/wiring_audit.h"
 
 #include <set>
+#include <string>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -151,10 +152,15 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.adsapi) a.add("adsapi", r.adsapi->links);
     if (r.artifacts) a.add("artifacts", r.artifacts->links());
     if (r.bobsreward) {
-        a.add("bobsreward", r.bobsreward->links());
+        // The candy flights and the ruby, seed and ether flights share one counter record; each
+        // reads its own part of it.
+        a.add("bobsreward", r.bobsreward->links(),
+              "rubyIcon, seedIcon, progressY, refreshProgress, appendSeeds, appendEther");
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
-    if (r.object_reward) a.add("object_reward", r.object_reward->links());
+    if (r.object_reward)
+        a.add("object_reward", r.object_reward->links(),
+              "candyIcon, bounceCandy, rewardedAdReady, showBonusCandy");
     if (r.controlbuddy) {
         a.add("controlbuddy", r.controlbuddy->context().services());
         if (auto touch = std::dynamic_pointer_cast<touchbuddy>(r.controlbuddy->touchbuddy))
@@ -163,7 +169,7 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.constdata) a.add("constdata", r.constdata->links());
     if (r.controlblocker) {
         a.add("controlblocker", r.controlblocker->links());
-        a.add("controlblocker", r.controlblocker->fieldLinks());
+        a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
     }
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
     if (r.controlegg) a.add("controlegg", r.controlegg->links());
@@ -172,7 +178,8 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.controlmoney) a.add("controlmoney", r.controlmoney->links());
     if (r.controlquest) a.add("controlquest", r.controlquest->links());
     if (r.controltutorial) a.add("controltutorial", r.controltutorial->links());
-    if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links);
+    // The drum reads every part of the field record but the mini blockers, which are the strips'.
+    if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
     if (r.facebookapi) {
         a.add("facebookapi", r.facebookapi->socialLinks());
         a.add("facebookapi.relay", r.facebookapi->relayLinks());
@@ -209,6 +216,8 @@ WiringAudit auditWiring(yasli* scene) {
 std::vector<std::string> logUnjoinedLinks(const WiringAudit& audit) {
     static std::set<std::string> logged;
     std::vector<std::string> lines;
+    eng::log("links: " + std::to_string(audit.entries().size()) + " links audited, " +
+             std::to_string(audit.unjoined().size()) + " empty");
     for (const auto& name : audit.unjoined()) {
         if (!logged.insert(name).second) continue;
         lines.push_back("links: " + name + " is empty");

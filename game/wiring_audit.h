@@ -58,8 +58,8 @@ void auditGiftBox(const std::shared_ptr<box>& giftBox);
 // scene's own links.
 WiringAudit auditWiring(yasli* scene = nullptr);
 
-// Logs "links: <module>.<member> is empty" for each unjoined link not logged before in this run.
-// Returns the lines it logged.
+// Logs "links: <n> links audited, <k> empty", then "links: <module>.<member> is empty" for each
+// unjoined link not logged before in this run. Returns the lines of the unjoined links it logged.
 std::vector<std::string> logUnjoinedLinks(const WiringAudit& audit);
 
 }  // namespace ql

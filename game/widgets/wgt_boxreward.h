@@ -19,6 +19,7 @@ struct BoxRewardLinks {
     std::function<void(const eng::Json&)> tutorialEvent;
 };
 QL_LINKS(BoxRewardLinks, tutorialEvent);
+QL_LINKS_SERVED(BoxRewardLinks, tutorialEvent);
 
 class wgt_boxreward : public wgt_rewardframe, public boxRewardWindow {
 public:

@@ -53,6 +53,7 @@ struct DailyRewardLinks {
 QL_LINKS(DailyRewardLinks, hybridReward, slots, addRubies, etherReward, addSeedlings,
          addAllElements, freeCloth, dailyEggs, owned, freeClothName, analytics, hintController,
          remindersAfterClaim, today);
+QL_LINKS_SERVED(DailyRewardLinks, today);
 
 class wgt_dailyreward : public widgetModule {
 public:

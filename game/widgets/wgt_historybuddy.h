@@ -28,7 +28,7 @@ struct ProfileLinks {
     std::function<void(const std::string&)> sound;
 };
 QL_LINKS(ProfileLinks, settings, random, levelUp, sound);
-QL_LINKS_SERVED(ProfileLinks, settings);
+QL_LINKS_SERVED(ProfileLinks, settings, random, levelUp, sound);
 
 class wgt_historybuddy : public widgetModule {
 public:

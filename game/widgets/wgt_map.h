@@ -50,7 +50,9 @@ struct MapLinks {
 QL_LINKS(MapLinks, blockerLook, blockerSheetsLoaded, blockerLoadSheets, blockerClearSheets,
          blockerSheets, appenTreeSheets, removeTreeSheets, createTree, createTreeBuddy,
          removeTreeBuddy, flyRuby, showEffect, zoneQuery, random);
-QL_LINKS_SERVED(MapLinks, flyRuby, zoneQuery, random);
+QL_LINKS_SERVED(MapLinks, flyRuby, zoneQuery, random, blockerLook, blockerSheetsLoaded,
+                blockerLoadSheets, blockerClearSheets, blockerSheets, appenTreeSheets,
+                removeTreeSheets);
 
 // One row in range, as the window describes it before drawing.
 struct mapRow {

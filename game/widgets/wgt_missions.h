@@ -33,7 +33,7 @@ struct MissionsWindowLinks {
     std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
 };
 QL_LINKS(MissionsWindowLinks, source, adverts, localTime, pushEventPlayer);
-QL_LINKS_SERVED(MissionsWindowLinks, source, adverts, localTime);
+QL_LINKS_SERVED(MissionsWindowLinks, source, adverts, localTime, pushEventPlayer);
 
 // The HUD icon of a mission reward kind ("rubys" → "int_ruby"); null for a kind without one.
 const char* missionRewardIcon(std::string_view reward);

@@ -26,7 +26,7 @@ struct NoSeedsLinks {
     std::function<void(const std::string&)> pushEventPlayer;
 };
 QL_LINKS(NoSeedsLinks, now, sendSeeds, openShopBoosters, pushEventPlayer);
-QL_LINKS_SERVED(NoSeedsLinks, now, sendSeeds, openShopBoosters);
+QL_LINKS_SERVED(NoSeedsLinks, now, sendSeeds, openShopBoosters, pushEventPlayer);
 
 class wgt_noseeds : public wgt_rewardframe {
 public:

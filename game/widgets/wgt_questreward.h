@@ -60,7 +60,8 @@ struct ChestLinks {
 };
 QL_LINKS(ChestLinks, settings, random, tutorialEvent, mission, advertLoaded, showAdvert, tickets,
          useTicket, unlockItem, sound);
-QL_LINKS_SERVED(ChestLinks, settings, mission, advertLoaded, showAdvert, tickets, useTicket);
+QL_LINKS_SERVED(ChestLinks, settings, mission, advertLoaded, showAdvert, tickets, useTicket, random,
+                tutorialEvent, unlockItem, sound);
 
 class wgt_questreward : public widgetModule {
 public:

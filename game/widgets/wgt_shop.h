@@ -60,7 +60,7 @@ struct ShopLinks {
 QL_LINKS(ShopLinks, tutorialEvent, hintStop, checkActiveAchievement, boosterTime, settings, sound,
          copyBalances, hintReport, mission, appendEther, socialEvent);
 QL_LINKS_SERVED(ShopLinks, hintStop, checkActiveAchievement, settings, copyBalances, hintReport,
-                mission, appendEther, socialEvent);
+                mission, appendEther, socialEvent, sound);
 
 // One panel of the shop, shown or hidden as a whole.
 class shopPanel : public eng::Group {
