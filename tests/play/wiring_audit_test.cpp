@@ -116,12 +116,14 @@ TEST(WiringAudit, EveryEmptyLinkOfTheAssembledGameIsAllowedWithItsReason) {
 
     struct Boot {
         const char* name;
+        const char* folder;
         std::string (*run)(const std::filesystem::path&);
     };
     std::set<std::string> seen;
-    for (const Boot& boot : {Boot{"first start", firstStart}, Boot{"late game", lateGame}}) {
+    for (const Boot& boot :
+         {Boot{"first start", "_first", firstStart}, Boot{"late game", "_late", lateGame}}) {
         SCOPED_TRACE(boot.name);
-        const std::string log = boot.run(freshDir());
+        const std::string log = boot.run(testsupport::freshDir("play", boot.folder));
         ASSERT_NE(log.find("yasli: session start"), std::string::npos) << log;
         ASSERT_NE(log.find(" links audited, "), std::string::npos) << "the audit ran";
         std::set<std::string> unexpected;
