@@ -21,10 +21,12 @@
 #include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/scrollmenu.h"
+#include "game/smart_finger.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/views/yasli.h"
+#include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -128,6 +130,11 @@ std::optional<std::pair<int, int>> randomFreeCell() {
     return cellOfId(free[size_t(tk::random(1, int(free.size())) - 1)]);
 }
 
+// A tap on an egg or a pile: the hint controller ends a running hint and counts idle time anew.
+void hintsLookAgain() {
+    if (auto& hints = R().smart_finger) hints->controller();
+}
+
 FoodLinks foodLinks() {
     FoodLinks links;
     links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
@@ -167,6 +174,7 @@ FoodLinks foodLinks() {
     links.checkActive = [](const nlohmann::json& record) {
         if (auto& m = R().missions) m->checkActive(record);
     };
+    links.hintController = hintsLookAgain;
     links.cellPoint = cellPoint;
     links.nearestFreeCell = nearestFreeCell;
     links.randomFreeCell = randomFreeCell;
@@ -206,6 +214,17 @@ EggLinks eggLinks() {
     };
     links.pushEventPlayer = [](const std::string& name, const nlohmann::json& params) {
         pushEventPlayer(name, params);
+    };
+    links.offFree = [] {
+        if (auto s = hudStrip("eggs"); s && s->sm) s->sm->offFree();
+    };
+    links.hintController = hintsLookAgain;
+    // The first hatch of a kind opens the share post of the new buddy type.
+    links.showPost = [](const std::string& pipType) {
+        if (R().controlwidget)
+            R().controlwidget->open("newPok", {{"pipType", pipType}});
+        else if (R().watchdog)
+            R().watchdog->delete_("newPok");
     };
     links.addSort = addSort;
     links.removeSort = removeSort;

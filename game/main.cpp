@@ -351,6 +351,12 @@ void start(eng::Engine& e) {
             }
             return out;
         };
+        links.runningBoosters = [] {
+            std::vector<std::string> out;
+            if (auto& b = R().controlbooster)
+                for (const auto& running : b->list) out.push_back(running.name);
+            return out;
+        };
         // The free booster offer opens its window from the queue entry the offer made.
         links.showBoosterAds = [](const std::string& name) {
             if (R().controlwidget)
@@ -416,8 +422,13 @@ void start(eng::Engine& e) {
     r.interface = std::make_shared<interface>();
     r.interface->links().tutorialEvent = [](const eng::Json& e) {
         sendTutorialEvent(e);
-    };                                                  // the main scene builds the HUD (init)
-    r.controlquest = std::make_shared<controlquest>();  // the main scene binds it (init)
+    };  // the main scene builds the HUD (init)
+    // The super-finder multiplies the ether of every action while it runs; the other links are
+    // served by the registry. The main scene binds the record (init).
+    r.controlquest = std::make_shared<controlquest>(QuestLinks{.questBooster = [] {
+        auto& b = R().controlbooster;
+        return b && b->quest_booster ? double(*b->quest_booster) : 1.0;
+    }});
     {
         // The HUD's egg-progress bar and egg icon show the ether.
         auto& hl = r.interface->links();
