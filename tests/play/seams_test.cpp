@@ -32,6 +32,29 @@ std::string tap(int at, int x, int y) {
            std::to_string(y) + "\n";
 }
 
+// A drag of the field from `from` to `to` in four moves 60 ms apart.
+std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to) {
+    auto line = [](int t, const char* what, int x, int y) {
+        return std::to_string(t) + " touch " + what + " " + std::to_string(x) + " " +
+               std::to_string(y) + "\n";
+    };
+    std::string out = line(at, "began", from.first, from.second);
+    int t = at;
+    for (int i = 1; i <= 4; ++i) {
+        t += 60;
+        out += line(t, "moved", from.first + (to.first - from.first) * i / 4,
+                    from.second + (to.second - from.second) * i / 4);
+    }
+    return out + line(t + 60, "ended", to.first, to.second);
+}
+
+// The field dragged `times` times to the right: towards the old forest.
+std::string towardsTheForest(int at, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += drag(at + i * 700, {100, 300}, {700, 300});
+    return out;
+}
+
 // What a run leaves: its save files, its log and its last frame.
 struct Outcome {
     Json inventory, settings;
@@ -374,5 +397,41 @@ TEST(Seams, TheFirstHatchOfAKindQueuesItsSharePost) {
                              EXPECT_EQ(queued(o, "newPok"), h.post) << o.log;
                          }});
     }
+    playAll(cases);
+}
+
+// The forest's grown trees and houses of a non-candy kind pay their reward through the tree's
+// reward flights once their cycle is full: a skip-time booster a tap on each of three trees, one
+// per pip on a tap on the house.
+TEST(Seams, TheForestPaysItsNonCandyRewardsIntoTheInventory) {
+    auto grown = [](int n, const char* type, int second) {
+        Json last = Json::array();
+        for (int i = 0; i < n; ++i)
+            last.push_back({{"tree", {{"type", "s1"}, {"xp", 1}}},
+                            {"second", second},
+                            {"buddy", {{"type", type}, {"level", 10}}}});
+        return last;
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {"three forest trees tapped",
+         [grown](Json& s, Json&) {
+             // A free-green tree's cycle is 48 hours.
+             s["layer"]["lasttree"] = grown(3, "pokfree1", 200000);
+         },
+         towardsTheForest(5000, 3) + tap(8000, 140, 520) + tap(8300, 397, 370) +
+             tap(8600, 654, 520),
+         11, [](const Outcome& o) { EXPECT_EQ(owned(o.inventory, "skip_time"), 3) << o.log; }});
+    cases.push_back(
+        {"a forest house of two pips tapped",
+         [grown](Json& s, Json&) {
+             s["layer"]["tree_count"] = 12;
+             s["layer"]["lasttree"] = grown(9, "pok1", 0);
+             s["buddy_house"] = Json::array({{{"color", "free_green"}, {"type", 1}}});
+             s["buddy_to_tree"] = {
+                 {"free_green", {{"used", 0}, {"noused", 2}, {"second", 200000}}}};
+         },
+         towardsTheForest(5000, 8) + tap(11000, 414, 700), 14,
+         [](const Outcome& o) { EXPECT_EQ(owned(o.inventory, "skip_time"), 2) << o.log; }});
     playAll(cases);
 }
