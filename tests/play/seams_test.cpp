@@ -435,3 +435,27 @@ TEST(Seams, TheForestPaysItsNonCandyRewardsIntoTheInventory) {
          [](const Outcome& o) { EXPECT_EQ(owned(o.inventory, "skip_time"), 2) << o.log; }});
     playAll(cases);
 }
+
+// The shop's booster tab shows the time left of a running timed booster on its row: white digits
+// under the auto-cook row's text while it runs, nothing there while it does not.
+TEST(Seams, TheShopShowsTheTimeLeftOfARunningBooster) {
+    // The shop button of the bottom bar, then the shop's booster tab.
+    const std::string openTab = tap(6000, 139, 1040) + tap(7000, 567, 178);
+    auto whiteInTimeLine = [](const Outcome& o) {
+        const testpng::Png shot(o.shot.string());
+        int white = 0;
+        for (int y = 888; y <= 915; ++y)
+            for (int x = 250; x <= 350; ++x) {
+                const auto c = shot.at(x, y);
+                white += c[0] > 230 && c[1] > 230 && c[2] > 230;
+            }
+        return white;
+    };
+    const auto outcomes =
+        playAll({{"the auto-cook runs an hour more",
+                  [](Json&, Json& inv) { inv["autopovar"] = running(kClock + 3600); }, openTab, 9},
+                 {"no booster runs", nullptr, openTab, 9}});
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_GT(whiteInTimeLine(outcomes[0]), 40) << "the time left is written";
+    EXPECT_EQ(whiteInTimeLine(outcomes[1]), 0);
+}
