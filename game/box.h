@@ -17,6 +17,7 @@
 #include "engine/display/object.h"
 #include "game/adsoffers.h"
 #include "game/drag_control.h"
+#include "game/links_listing.h"
 #include "game/skelview.h"
 
 namespace ql {
@@ -75,6 +76,11 @@ struct BoxLinks {
     std::function<void(const std::string&)> sound;
     std::function<void(const std::string& portrait)> bubble;  // the tap's small portrait
 };
+QL_LINKS(BoxLinks, adverts, buddies, skipads, tutorialStep, hybridReward, candyBalance, vipColor,
+         boxCell, appendEnd, showWindow, candyFlight, rubyFlight, checkActive, pushEventPlayer,
+         sound, bubble);
+QL_LINKS_SERVED(BoxLinks, adverts, tutorialStep, skipads, sound, boxCell, vipColor, hybridReward,
+                candyBalance, candyFlight, rubyFlight, showWindow, appendEnd, pushEventPlayer);
 
 // The live buddies of the registry's buddy manager.
 std::shared_ptr<giftBoxBuddies> registryGiftBoxBuddies();

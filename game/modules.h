@@ -12,6 +12,7 @@
 
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
+#include "game/links_listing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -107,6 +108,13 @@ struct ModulesLinks {
                                                       const sheetList&, eng::Color, eng::Group*)>
         drawRoundedRectangle;
 };
+QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random, hintActed,
+         getPipToDressCloth, isThereMoreCandy, sub_bobs, dress, tutorialEvent, pushEventPlayer,
+         logDesign, logEvent, tree, hasGrower, miniblocks, runningBoosters, appendEnd,
+         showBoosterAds, findInSheets, newText, drawRoundedRectangle);
+QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random, logDesign,
+                logEvent, appendEnd, findInSheets, drawRoundedRectangle, isThereMoreCandy, sub_bobs,
+                newText);
 
 struct FirstPlanDesign {
     int number = 0;
@@ -122,6 +130,7 @@ struct OfflineBonus {
 
 class modules {
 public:
+    const ModulesLinks& links() const { return links_; }
     explicit modules(ModulesLinks links = {});
     void bind(ModulesLinks links);
 

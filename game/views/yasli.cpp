@@ -20,6 +20,7 @@
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/wiring_audit.h"
 
 namespace ql {
 
@@ -139,7 +140,11 @@ yasli::~yasli() {
     }
 }
 
-void yasli::create(eng::SceneEvent&) { build(); }
+void yasli::create(eng::SceneEvent&) {
+    build();
+    // Every link the assembly left empty, once per run.
+    logUnjoinedLinks(auditWiring(this));
+}
 
 void yasli::show(eng::SceneEvent& e) {
     if (e.phase != eng::ScenePhase::Did) return;

@@ -48,6 +48,7 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_new_artifact.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/wiring_audit.h"
 
 namespace ql {
 
@@ -264,6 +265,7 @@ yasliLinks wiredLinks() {
     // links hold them for the scene's life.
     auto fruits = std::make_shared<fruits_trees>();
     links.steps[2] = [fruits](yasli&) { fruits->init(); };
+    auditForestAccrual(fruits);
     links.timespec = [fruits](std::int64_t away) { fruits->timespec(away); };
 
     if (r.controlquest)
@@ -297,6 +299,7 @@ yasliLinks wiredLinks() {
 
     if (r.ih) {
         auto fone = std::make_shared<fonecontrol>();
+        auditFieldStrips(fone);
         links.steps[21] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
@@ -507,6 +510,7 @@ yasliLinks wiredLinks() {
             if (auto& m = R().missions) m->checkActive(record);
         };
         *giftBox = box::init(s.main_data, std::move(boxLinks));
+        auditGiftBox(*giftBox);
     };
     wireTutorial(links, giftBox);
     wireFieldItems(links);
