@@ -21,6 +21,7 @@
 #include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/scrollmenu.h"
+#include "game/seedling.h"
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
@@ -277,6 +278,13 @@ CounterLinks counterLinks() {
     // An ether token fills the egg-unlock bar when it lands (the controller redraws the bar).
     links.appendEther = [](long long part) {
         if (auto& quest = R().controlquest) quest->appendEther(std::nullopt, double(part));
+    };
+    links.refreshProgress = [] {
+        if (auto& hud = R().interface; hud && R().controlquest)
+            hud->setProgress(R().controlquest->getProcent());
+    };
+    links.appendSeeds = [](int count) {
+        if (auto& seeds = R().seedling) seeds->append_seedlings(count);
     };
     links.progressY = [] {
         auto& hud = R().interface;

@@ -408,6 +408,9 @@ yasliLinks wiredLinks() {
             houses->context().services().appendTouch = s.appendTouch;
             houses->context().services().rewardFromType = forestReward;
             houses->context().services().updateNewHome = forestNewHome;
+            houses->context().services().tutorialEvent = [](const eng::Json& e) {
+                sendTutorialEvent(e);
+            };
             houses->init({.sheets = s.sheets,
                           .group = s.forest_group.get(),
                           .scrollGroup = s.scrollGroup.get()});

@@ -240,6 +240,10 @@ SunTreeLinks sunLinks(const yasli& s) {
     l.deleteCloud = [] {
         if (R().controlblocker) R().controlblocker->deleteCloud();
     };
+    l.removeGrowth = [] {
+        auto& tree = R().treebeets;
+        if (tree && tree->treeImg) tree->treeImg->params.erase("growtree");
+    };
     l.timerToFront = [] {
         auto& tree = R().treebeets;
         if (tree && tree->treeImg && tree->treeImg->growtime) tree->treeImg->growtime->toFront();

@@ -32,14 +32,15 @@ std::string tap(int at, int x, int y) {
            std::to_string(y) + "\n";
 }
 
-// A drag of the field from `from` to `to` in four moves 60 ms apart.
-std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to) {
+// A drag from `from` to `to` in four moves 60 ms apart, after a hold of `holdMs` (a buddy lifts
+// after a hold; a drag without one scrolls the field).
+std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to, int holdMs = 0) {
     auto line = [](int t, const char* what, int x, int y) {
         return std::to_string(t) + " touch " + what + " " + std::to_string(x) + " " +
                std::to_string(y) + "\n";
     };
     std::string out = line(at, "began", from.first, from.second);
-    int t = at;
+    int t = at + holdMs;
     for (int i = 1; i <= 4; ++i) {
         t += 60;
         out += line(t, "moved", from.first + (to.first - from.first) * i / 4,
@@ -458,4 +459,18 @@ TEST(Seams, TheShopShowsTheTimeLeftOfARunningBooster) {
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_GT(whiteInTimeLine(outcomes[0]), 40) << "the time left is written";
     EXPECT_EQ(whiteInTimeLine(outcomes[1]), 0);
+}
+
+// A buddy dragged onto the gift box at the field's default scroll dances on it and, 3 s later,
+// queues the box's reward window. The box shows 30 s into the run while a rewarded advert is
+// loaded; the run is deterministic, so the box and the buddy stand where they stood in a probe
+// of the same save.
+TEST(Seams, ABuddyDraggedOntoTheGiftBoxOpensIt) {
+    playAll(
+        {{"a buddy dropped on the box",
+          [](Json& s, Json&) {
+              s["buddys"] = Json::array({{{"color", "orange"}, {"level", 5}, {"current_exp", 0}}});
+          },
+          drag(34000, {572, 690}, {315, 380}, 600), 40,
+          [](const Outcome& o) { EXPECT_TRUE(queued(o, "boxrew")) << o.log; }}});
 }
