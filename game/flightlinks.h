@@ -29,5 +29,6 @@ struct CounterLinks {
 };
 QL_LINKS(CounterLinks, candyIcon, bounceCandy, rubyIcon, seedIcon, progressY, refreshProgress,
          appendSeeds, appendEther, rewardedAdReady, showBonusCandy);
+QL_LINKS_SERVED(CounterLinks, appendSeeds);
 
 }  // namespace ql

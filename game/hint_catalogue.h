@@ -115,6 +115,7 @@ struct HintSceneSources {
     std::function<std::optional<eng::Point>(int tab, const std::string& name)> shopRowPrice;
 };
 QL_LINKS(HintSceneSources, miniBlockers, droppedElements, giftBox, shopRowPrice);
+QL_LINKS_SERVED(HintSceneSources, shopRowPrice);
 std::shared_ptr<HintScene> registryHintScene(HintSceneSources sources = {});
 
 class hint_catalogue : public HintCatalogue, public std::enable_shared_from_this<hint_catalogue> {

@@ -33,9 +33,9 @@ struct anyField {
 
 template <class T, class... A>
 consteval std::size_t countFields() {
-    if constexpr (sizeof...(A) > 128)
-        return sizeof...(A);
-    else if constexpr (requires { T{A{}..., anyField{}}; })
+    // One more initialiser while aggregate initialisation still takes it; no record is near the
+    // bound, which only keeps a mistake from recursing without end.
+    if constexpr (sizeof...(A) < 128 && requires { T{A{}..., anyField{}}; })
         return countFields<T, A..., anyField>();
     else
         return sizeof...(A);
@@ -166,7 +166,6 @@ struct Listing {
     std::string_view names;
     Tuple members;
 };
-
 
 }  // namespace ql::links
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "game/ql.h"
 
 namespace ql {
 namespace {
