@@ -47,6 +47,7 @@ public:
 class giftBoxBuddies {
 public:
     virtual ~giftBoxBuddies() = default;
+    // The buddy's release point on screen, read through the buddy's own layer.
     virtual eng::Point pointOf(buddy* b) = 0;
     virtual std::string colorOf(buddy* b) = 0;
     // Keeps the buddy alive while the box holds it.

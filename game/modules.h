@@ -72,7 +72,9 @@ struct ModulesLinks {
 
     // Cloth purchase.
     std::function<void()> hintActed;  // the hint controller learns the player acted
-    std::function<std::shared_ptr<buddy>(double x, double y, const std::string& slot)>
+    // The front-most buddy under the point that may wear the cloth `name` in `slot`.
+    std::function<std::shared_ptr<buddy>(double x, double y, const std::string& name,
+                                         const std::string& slot)>
         getPipToDressCloth;
     std::function<bool(const std::string&)> isThereMoreCandy;
     std::function<void(const std::string&)> sub_bobs;
