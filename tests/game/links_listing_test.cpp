@@ -62,8 +62,9 @@ TEST(LinksListing, ReportsEachLinkAsUnjoinedServedOrSet) {
     auto empty = states(s);
     // Plain data is not a link; a nested record reports its own members.
     const std::map<std::string, links::LinkState> expected = {
-        {"settings", served}, {"missions", unjoined},   {"buddies", served}, {"module", unjoined},
-        {"raw", unjoined},    {"inner.go", unjoined}, {"inner.count", unjoined}};
+        {"settings", served},     {"missions", unjoined}, {"buddies", served},
+        {"module", unjoined},     {"raw", unjoined},      {"inner.go", unjoined},
+        {"inner.count", unjoined}};
     EXPECT_EQ(empty, expected);
 
     auto module = std::make_shared<Module>();
