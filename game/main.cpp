@@ -430,14 +430,15 @@ void start(eng::Engine& e) {
         if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
     };
     // The buddy who claps for the shop shows an interstitial advert; either end walks it off.
-    r.controlbuddy->context().services().showAdvert =
-        [](const std::string& type, const std::string& placement, std::function<void()> done) {
-            if (!R().adsapi) {
-                if (done) done();
-                return;
-            }
-            R().adsapi->show_ads(type, placement, done, done);
-        };
+    r.controlbuddy->context().services().showAdvert = [](const std::string& type,
+                                                         const std::string& placement,
+                                                         const std::function<void()>& done) {
+        if (!R().adsapi) {
+            if (done) done();
+            return;
+        }
+        R().adsapi->show_ads(type, placement, done, done);
+    };
     r.controlbuddy->context().services().findMiniBlocker = [](int pos) {
         return R().controlminiblocker ? R().controlminiblocker->find(pos) : nullptr;
     };
