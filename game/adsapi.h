@@ -23,6 +23,7 @@
 
 #include "engine/core/timers.h"
 #include "engine/services/adverts.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -58,6 +59,12 @@ struct AdsLinks {
     // Milliseconds of game time, for the start's retry.
     std::function<double()> millis;
 };
+QL_LINKS(AdsLinks, service, settings, appKey, simulator, spinnerShow, spinnerHide, queuePause,
+         queuePlay, pauseChannel, resumeChannel, hintActed, pushEventPlayer, setAdsReady,
+         attributionEvent, millis);
+QL_LINKS_SERVED(AdsLinks, service, settings, appKey, spinnerShow, spinnerHide, queuePause,
+                queuePlay, pauseChannel, resumeChannel, hintActed, setAdsReady, millis, simulator,
+                pushEventPlayer);
 
 class adsapi : public std::enable_shared_from_this<adsapi> {
 public:

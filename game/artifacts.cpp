@@ -62,7 +62,8 @@ ArtifactsLinks defaultArtifactsLinks() {
         if (auto& hud = R().interface; hud && hud->artifact) hud->artifact->show();
     };
     l.showAlarm = [] {
-        if (auto& hud = R().interface; hud && hud->artifact) hud->showAlarm({.p = hud->artifact});
+        if (auto& hud = R().interface; hud && hud->artifact)
+            hud->showAlarm({.p = hud->artifact, .group = hud->artifact.get()});
     };
     l.showItem = [](const std::string& icon) {
         if (auto& hud = R().interface; hud && hud->artifact) hud->artifact->showItem(icon, 1);

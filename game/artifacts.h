@@ -18,6 +18,7 @@
 #include "engine/core/timers.h"
 #include "engine/display/object.h"
 #include "game/imghelper_paths.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -78,6 +79,9 @@ struct ArtifactsLinks {
     std::function<std::optional<eng::Point>()> freePoint;
     std::function<int(int lo, int hi)> random;  // lo..hi, both included
 };
+QL_LINKS(ArtifactsLinks, hint, mission, openIntro, showArtifactButton, showAlarm, showItem,
+         sideMenuTarget, freePoint, random);
+QL_LINKS_SERVED(ArtifactsLinks, random);
 ArtifactsLinks defaultArtifactsLinks();
 
 class artifacts : public std::enable_shared_from_this<artifacts> {

@@ -16,6 +16,7 @@
 #include "game/flightlinks.h"
 #include "game/forestservices.h"
 #include "game/imghelper_paths.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -26,9 +27,12 @@ struct FieldLayerLinks {
     std::function<void(const eng::ObjectPtr&)> removeSort;
     std::function<eng::ObjectPtr(const std::string& id)> getObjectToID;  // "box": the gift box
 };
+QL_LINKS(FieldLayerLinks, group, addSort, removeSort, getObjectToID);
 
 class bobsreward : public std::enable_shared_from_this<bobsreward> {
 public:
+    const CounterLinks& links() const { return links_; }
+    const FieldLayerLinks& fieldLinks() const { return main_data_; }
     explicit bobsreward(CounterLinks links = {}) : links_(std::move(links)) {}
     void bind(CounterLinks links) { links_ = std::move(links); }
 

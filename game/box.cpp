@@ -86,7 +86,10 @@ namespace {
 class registryBuddies : public giftBoxBuddies {
 public:
     eng::Point pointOf(buddy* b) override {
-        return b && b->group ? eng::Point{b->group->x, b->group->y} : eng::Point{};
+        if (!b || !b->group) return {};
+        const eng::Point at{b->group->x, b->group->y};
+        auto* layer = b->group->parent();
+        return layer ? layer->localToContent(at.x, at.y) : at;
     }
     std::string colorOf(buddy* b) override { return b ? b->params.color : ""; }
     std::shared_ptr<void> hold(buddy* b) override {
@@ -336,9 +339,8 @@ void box::hideDrag() {
 
 bool box::dropObject(buddy* b) {
     if (!b || !links_.buddies || open_box_drag || !isVisible) return false;
-    const eng::Point p = links_.buddies->pointOf(b);
+    const eng::Point c = links_.buddies->pointOf(b);
     const eng::Bounds bounds = contentBounds();
-    const eng::Point c = parent() ? parent()->localToContent(p.x, p.y) : p;
     if (!(c.x > bounds.xMin && c.x < bounds.xMax && c.y > bounds.yMin && c.y < bounds.yMax))
         return false;
     // The box is in use now: an advert closing elsewhere must not hide it under the buddy.

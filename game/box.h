@@ -17,6 +17,7 @@
 #include "engine/display/object.h"
 #include "game/adsoffers.h"
 #include "game/drag_control.h"
+#include "game/links_listing.h"
 #include "game/skelview.h"
 
 namespace ql {
@@ -46,6 +47,7 @@ public:
 class giftBoxBuddies {
 public:
     virtual ~giftBoxBuddies() = default;
+    // The buddy's release point on screen, read through the buddy's own layer.
     virtual eng::Point pointOf(buddy* b) = 0;
     virtual std::string colorOf(buddy* b) = 0;
     // Keeps the buddy alive while the box holds it.
@@ -74,6 +76,11 @@ struct BoxLinks {
     std::function<void(const std::string&)> sound;
     std::function<void(const std::string& portrait)> bubble;  // the tap's small portrait
 };
+QL_LINKS(BoxLinks, adverts, buddies, skipads, tutorialStep, hybridReward, candyBalance, vipColor,
+         boxCell, appendEnd, showWindow, candyFlight, rubyFlight, checkActive, pushEventPlayer,
+         sound, bubble);
+QL_LINKS_SERVED(BoxLinks, adverts, tutorialStep, skipads, sound, boxCell, vipColor, hybridReward,
+                candyBalance, candyFlight, rubyFlight, showWindow, appendEnd, pushEventPlayer);
 
 // The live buddies of the registry's buddy manager.
 std::shared_ptr<giftBoxBuddies> registryGiftBoxBuddies();

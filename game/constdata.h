@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -176,6 +177,8 @@ struct CatalogueLinks {
     // A whole number from lo to hi, both included.
     std::function<int(int, int)> random;
 };
+QL_LINKS(CatalogueLinks, getItemValue, settings, isThereMoreCandy, isNewEggWaiting, random);
+QL_LINKS_SERVED(CatalogueLinks, getItemValue, settings, isThereMoreCandy, random);
 
 struct MapRequest {
     std::optional<int> number;
@@ -194,6 +197,7 @@ struct CatalogueInit {
 
 class constdata {
 public:
+    const CatalogueLinks& links() const { return links_; }
     explicit constdata(const ScreenMetrics& screen = {});
 
     void bind(CatalogueLinks links);

@@ -26,6 +26,7 @@
 #include "game/bobsreward.h"
 #include "game/fieldlinks.h"
 #include "game/imghelper_paths.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -91,6 +92,11 @@ struct BlockerLinks {
     // Whether the tutorial is complete.
     std::function<bool()> trainComplete;
 };
+QL_LINKS(BlockerLinks, tutorialEvent, hint, reDrawBubble, gridBlocker, gridStandard, fellOutElement,
+         finishSunTree, queueRewardWindow, appendEther, showMapAlarm, redrawBox, mission,
+         achievement, attribution, mapQueued, queuePlay, setOffEffect, createRunner, drumPlayed,
+         bushDrop, trainComplete);
+QL_LINKS_SERVED(BlockerLinks, gridBlocker, gridStandard);
 
 // The live display of a standing blocker.
 struct BlockerDisplay {
@@ -140,6 +146,7 @@ using BlockerRunnerPtr = std::shared_ptr<BlockerRunner>;
 
 class controlblocker : public FieldBigBlocker, public std::enable_shared_from_this<controlblocker> {
 public:
+    const FieldLayerLinks& fieldLinks() const { return field_; }
     static constexpr double constWidthPix = 257;
     static constexpr int kPullShower = 14;
     static constexpr double kLineY[2] = {560, 760};

@@ -23,6 +23,7 @@
 #include "engine/io/json.h"
 #include "game/constdata.h"
 #include "game/interface.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -70,6 +71,10 @@ struct BoosterLinks {
     std::function<int()> lastFood;  // the catalogue position of the last food owned, 0: none
     std::shared_ptr<boosterField> field;
 };
+QL_LINKS(BoosterLinks, now, rows, getItemValue, setItemValue, saveItems, candyBalance, addCandies,
+         appendSeedlings, updateText, checkPrice, pushEventPlayer, lastFood, field);
+QL_LINKS_SERVED(BoosterLinks, now, rows, getItemValue, setItemValue, saveItems, candyBalance,
+                addCandies, appendSeedlings, lastFood, pushEventPlayer);
 
 class controlbooster : public hudItemTaker, public std::enable_shared_from_this<controlbooster> {
 public:

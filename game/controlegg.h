@@ -14,6 +14,7 @@
 
 #include "engine/display/object.h"
 #include "game/fieldsmoke.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -52,9 +53,13 @@ struct EggLinks {
     // The main scene's depth-sort list.
     std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
 };
+QL_LINKS(EggLinks, liveBuddies, hatch, cellPoint, nearestFreeCell, randomFreeCell, showText,
+         hideBotMenu, removeStripItem, updateStripText, offFree, pushEventPlayer, tutorialEvent,
+         checkPrice, hintController, showPost, addSort, removeSort);
 
 class controlegg : public std::enable_shared_from_this<controlegg> {
 public:
+    const EggLinks& links() const { return links_; }
     explicit controlegg(EggLinks links = {}) : links_(std::move(links)) {}
     void bind(EggLinks links) { links_ = std::move(links); }
 

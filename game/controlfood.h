@@ -13,6 +13,7 @@
 
 #include "engine/display/object.h"
 #include "game/fieldsmoke.h"
+#include "game/links_listing.h"
 #include "game/timercontrol.h"
 
 namespace ql {
@@ -77,9 +78,12 @@ struct FoodLinks {
     std::function<std::optional<std::pair<int, int>>()> randomFreeCell;
     std::function<eng::Point(int column, int row)> cellPoint;
 };
+QL_LINKS(FoodLinks, liveBuddies, releaseEaters, nearestFreePoint, checkActive, tutorialEvent,
+         hintController, pushEventPlayer, nearestFreeCell, randomFreeCell, cellPoint);
 
 class controlfood : public std::enable_shared_from_this<controlfood> {
 public:
+    const FoodLinks& links() const { return links_; }
     explicit controlfood(FoodLinks links = {}) : links_(std::move(links)) {}
     void bind(FoodLinks links) { links_ = std::move(links); }
 

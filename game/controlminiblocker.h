@@ -22,6 +22,7 @@
 #include "engine/display/object.h"
 #include "game/drag_control.h"
 #include "game/fieldlinks.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -71,6 +72,11 @@ struct MiniBlockerLinks {
     std::function<int(int lo, int hi)> random;  // lo..hi, both included
     std::function<std::int64_t()> secondsAway;  // the time away of this session start
 };
+QL_LINKS(MiniBlockerLinks, tutorialEvent, hint, appendEther, mission, achievement, tutorialStep,
+         trainComplete, drumSpeed, difficulty, colourPool, eggOfColor, liveBuddies, pinBuddy,
+         freeBuddy, checkGiveBox, giveBox, fellOutElement, bigBlockerStands, skipTimeHeld,
+         useSkipTime, openShopSkipTime, vibrate, sound, random, secondsAway);
+QL_LINKS_SERVED(MiniBlockerLinks, tutorialStep, trainComplete, random);
 MiniBlockerLinks defaultMiniBlockerLinks();
 
 class controlminiblocker;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/currencyconvertor.h"
+#include "game/links_listing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,9 +27,13 @@ struct MoneyLinks {
     std::function<void(const nlohmann::json&)> checkActive;  // missions
     std::function<void(const std::string&)> socialLogEvent;
 };
+QL_LINKS(MoneyLinks, getItemValue, pushEventPlayer, setCandy, setRuby, bounceRuby, writeCandy,
+         writeRuby, checkActive, socialLogEvent);
+QL_LINKS_SERVED(MoneyLinks, getItemValue);
 
 class controlmoney {
 public:
+    const MoneyLinks& links() const { return links_; }
     currencyconvertor cc;
     ccValue candybobs;
     long long rubies = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -41,9 +42,14 @@ struct QuestLinks {
     std::function<void(double)> setProgress;                 // the HUD bar
     std::function<void()> updateLevel, updateIconEgg;        // the HUD egg icon
 };
+QL_LINKS(QuestLinks, settings, catalogue, questBooster, open, logEvent, pushEventPlayer, fellOutEgg,
+         setProgress, updateLevel, updateIconEgg);
+QL_LINKS_SERVED(QuestLinks, settings, catalogue, setProgress, logEvent, fellOutEgg, updateLevel,
+                updateIconEgg, open, pushEventPlayer);
 
 class controlquest {
 public:
+    const QuestLinks& links() const { return links_; }
     // The ether needed at levels 1 to 23.
     static constexpr std::array<double, 23> level_ether{
         80,   350,  750,   750,   1000,  1500,  2000,   2000,   3000,    4000,    5000,   5000,

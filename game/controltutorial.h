@@ -14,6 +14,7 @@
 
 #include "engine/core/timers.h"
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/tutorialview.h"
 
 namespace ql {
@@ -133,6 +134,14 @@ struct TutorialLinks {
     // The three reports: player event, analytics event, design event.
     std::function<void(const std::string&, const std::string&, const std::string&)> report;
 };
+QL_LINKS(TutorialLinks, settings, makeView, hideButtons, showButtons, button, buttonCentre,
+         eggStripOpen, stripPosition, closeStrips, showSideButtons, showDaily, onlyFoodTab,
+         allTabsExceptCloth, candiesAtLeast, candies, owns, inventoryCount, grant, candyFlight,
+         queued, appendEnd, openBonus, text, boxVisible, boxCountdown, foodOnField, foodNeeded,
+         buddies, walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs, tree, newGrowTree, drumIn,
+         scrollToMeadow, starterTreeY, miniBlocker, revealMiniBlocker, screen, hintReset,
+         hintTimeout, startMissions, rebuildGrid, startAds, report);
+QL_LINKS_SERVED(TutorialLinks, settings);
 
 class controltutorial : public std::enable_shared_from_this<controltutorial> {
 public:

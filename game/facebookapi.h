@@ -22,6 +22,7 @@
 #include "engine/core/timers.h"
 #include "engine/io/json.h"
 #include "engine/services/social.h"
+#include "game/links_listing.h"
 
 namespace eng {
 class Engine;
@@ -51,6 +52,7 @@ struct RelayLinks {
     std::function<std::shared_ptr<MetricsClient>()> metrics;
     std::function<std::shared_ptr<AttributionClient>()> attribution;
 };
+QL_LINKS(RelayLinks, settings, getItemValue, candyShort, metrics, attribution);
 
 RelayLinks relayLinksFromRegistry();
 
@@ -79,6 +81,9 @@ struct SocialLinks {
     std::function<bool()> firstLoginDone;  // `firstLogInFB` of the run
     std::function<void()> setFirstLoginDone;
 };
+QL_LINKS(SocialLinks, settings, reachable, reportSocialId, scoreUpdate, timer_add, timer_remove,
+         queuePlay, appendStart, appendEnd, showChestReward, showLoginError, showPrompt, addRubies,
+         analytics, firstLoginDone, setFirstLoginDone);
 
 SocialLinks socialLinksFromRegistry();
 
@@ -95,6 +100,8 @@ bool validSocialId(const std::string& id);
 
 class facebookapi {
 public:
+    const RelayLinks& relayLinks() const { return links_; }
+    const SocialLinks& socialLinks() const { return social_; }
     // How often a share waits a second for a token before it gives up.
     static constexpr int kShareRetries = 30;
     static constexpr const char* kShareMessage = "You should download this game!";

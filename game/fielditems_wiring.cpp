@@ -21,10 +21,13 @@
 #include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/scrollmenu.h"
+#include "game/seedling.h"
+#include "game/smart_finger.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/views/yasli.h"
+#include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -128,6 +131,11 @@ std::optional<std::pair<int, int>> randomFreeCell() {
     return cellOfId(free[size_t(tk::random(1, int(free.size())) - 1)]);
 }
 
+// A tap on an egg or a pile: the hint controller ends a running hint and counts idle time anew.
+void hintsLookAgain() {
+    if (auto& hints = R().smart_finger) hints->controller();
+}
+
 FoodLinks foodLinks() {
     FoodLinks links;
     links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
@@ -167,6 +175,7 @@ FoodLinks foodLinks() {
     links.checkActive = [](const nlohmann::json& record) {
         if (auto& m = R().missions) m->checkActive(record);
     };
+    links.hintController = hintsLookAgain;
     links.cellPoint = cellPoint;
     links.nearestFreeCell = nearestFreeCell;
     links.randomFreeCell = randomFreeCell;
@@ -206,6 +215,17 @@ EggLinks eggLinks() {
     };
     links.pushEventPlayer = [](const std::string& name, const nlohmann::json& params) {
         pushEventPlayer(name, params);
+    };
+    links.offFree = [] {
+        if (auto s = hudStrip("eggs"); s && s->sm) s->sm->offFree();
+    };
+    links.hintController = hintsLookAgain;
+    // The first hatch of a kind opens the share post of the new buddy type.
+    links.showPost = [](const std::string& pipType) {
+        if (R().controlwidget)
+            R().controlwidget->open("newPok", {{"pipType", pipType}});
+        else if (R().watchdog)
+            R().watchdog->delete_("newPok");
     };
     links.addSort = addSort;
     links.removeSort = removeSort;
@@ -258,6 +278,13 @@ CounterLinks counterLinks() {
     // An ether token fills the egg-unlock bar when it lands (the controller redraws the bar).
     links.appendEther = [](long long part) {
         if (auto& quest = R().controlquest) quest->appendEther(std::nullopt, double(part));
+    };
+    links.refreshProgress = [] {
+        if (auto& hud = R().interface; hud && R().controlquest)
+            hud->setProgress(R().controlquest->getProcent());
+    };
+    links.appendSeeds = [](int count) {
+        if (auto& seeds = R().seedling) seeds->append_seedlings(count);
     };
     links.progressY = [] {
         auto& hud = R().interface;

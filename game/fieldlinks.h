@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -89,5 +90,6 @@ struct FieldLinks {
     std::weak_ptr<FieldAchievements> achievement;
     std::weak_ptr<FieldHints> smart_finger;
 };
+QL_LINKS(FieldLinks, miniblockers, blocker, buddies, tree, missions, achievement, smart_finger);
 
 }  // namespace ql

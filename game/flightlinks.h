@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/display/geometry.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -26,5 +27,8 @@ struct CounterLinks {
     std::function<bool()> rewardedAdReady;
     std::function<void()> showBonusCandy;
 };
+QL_LINKS(CounterLinks, candyIcon, bounceCandy, rubyIcon, seedIcon, progressY, refreshProgress,
+         appendSeeds, appendEther, rewardedAdReady, showBonusCandy);
+QL_LINKS_SERVED(CounterLinks, appendSeeds);
 
 }  // namespace ql

@@ -21,6 +21,7 @@
 #include "engine/display/geometry.h"
 #include "game/fonecontrol.h"
 #include "game/forestservices.h"
+#include "game/links_listing.h"
 #include "game/treelook.h"
 
 namespace ql {
@@ -54,6 +55,7 @@ struct ForestBuddies {
     // decorative buddy made from its record instead.
     std::function<TreeBuddyPtr(const std::shared_ptr<buddy>&)> treeBuddyOf;
 };
+QL_LINKS(ForestBuddies, createTreeBuddy, removeTreeBuddy, runToForest, treeBuddyOf);
 
 // A pooled tree. Its origin is the tree's foot; it stands in the depth-sorted field layer with
 // `sortY` = its y.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "game/links_listing.h"
 
 namespace eng {
 class DisplayObject;
@@ -59,6 +60,10 @@ struct ForestServices {
     // The top safe-area inset when the visible width is below 600, else 0.
     double topInset = 0;
 };
+QL_LINKS(ForestServices, settings, catalogue, economy, appendTouch, pushBobsRewards, rewardFromType,
+         tutorialEvent, updateNewHome, playSound, pushEventPlayer, topInset);
+QL_LINKS_SERVED(ForestServices, settings, catalogue, economy, pushBobsRewards, playSound,
+                pushEventPlayer);
 
 // The services with the registry's modules behind the empty links.
 class ForestContext {

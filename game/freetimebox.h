@@ -13,6 +13,7 @@
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -30,6 +31,8 @@ struct FreeTimeBoxLinks {
     std::function<void()> showIcon;
     std::function<eng::Group*()> hudLayer;
 };
+QL_LINKS(FreeTimeBoxLinks, now, settings, iconBounds, columnBottom, showIcon, hudLayer);
+QL_LINKS_SERVED(FreeTimeBoxLinks, now, settings, showIcon, iconBounds, columnBottom, hudLayer);
 
 struct FreeTimeBoxGive {
     double x = 0, y = 0;  // the field point the box falls from
@@ -40,6 +43,7 @@ struct FreeTimeBoxGive {
 
 class freetimebox : public std::enable_shared_from_this<freetimebox> {
 public:
+    const FreeTimeBoxLinks& links() const { return links_; }
     static constexpr std::int64_t kBetween = 129600;  // 36 h between two boxes
     static constexpr std::int64_t kWait = 21600;      // 6 h before a box may be opened
 

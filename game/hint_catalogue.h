@@ -14,6 +14,7 @@
 
 #include "engine/display/object.h"
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/smart_finger.h"
 
 namespace ql {
@@ -113,6 +114,8 @@ struct HintSceneSources {
     // Empty: the registry's shop.
     std::function<std::optional<eng::Point>(int tab, const std::string& name)> shopRowPrice;
 };
+QL_LINKS(HintSceneSources, miniBlockers, droppedElements, giftBox, shopRowPrice);
+QL_LINKS_SERVED(HintSceneSources, shopRowPrice);
 std::shared_ptr<HintScene> registryHintScene(HintSceneSources sources = {});
 
 class hint_catalogue : public HintCatalogue, public std::enable_shared_from_this<hint_catalogue> {

@@ -22,6 +22,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/wiring_audit.h"
 
 namespace ql {
 
@@ -199,6 +200,7 @@ public:
         if (auto& h = R().helphand) h->hide();
     }
     void after(double ms, std::function<void()> fn) override { timer_add(ms, std::move(fn)); }
+    const HintSceneSources& sources() const { return src_; }
 
 private:
     static std::shared_ptr<shopWidget> shopWindow() {
@@ -211,7 +213,12 @@ private:
 }  // namespace
 
 std::shared_ptr<HintScene> registryHintScene(HintSceneSources sources) {
-    return std::make_shared<RegistryHintScene>(std::move(sources));
+    auto scene = std::make_shared<RegistryHintScene>(std::move(sources));
+    std::weak_ptr<RegistryHintScene> weak = scene;
+    addAuditSource(scene, [weak](WiringAudit& a) {
+        if (auto s = weak.lock()) a.add("hint_scene", s->sources());
+    });
+    return scene;
 }
 
 }  // namespace ql

@@ -36,6 +36,7 @@
 #include "game/imghelper_anim.h"
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
+#include "game/links_listing.h"
 #include "game/watchdog.h"
 
 namespace ql {
@@ -133,6 +134,13 @@ struct HudLinks {
         std::shared_ptr<hudItemTaker> food, cloth, eggs, booster;
     } takers;
 };
+QL_LINKS(HudLinks, settings, getItemValue, topInset, appendStart, showWidget, showShop, boosterTab,
+         sound, tutorialEvent, hintController, pushEventPlayer, drum, getProcent, getString,
+         getIconName, getLevel, candyShort, rubies, isThereMoreCandy, checkCompleteAchievement,
+         textInPlashka, effectAnimation, scroll_to_max_right, random, takers);
+QL_LINKS_SERVED(HudLinks, settings, getItemValue, candyShort, rubies, isThereMoreCandy, getIconName,
+                appendStart, sound, drum, effectAnimation, showWidget, boosterTab, showShop,
+                topInset, pushEventPlayer, getLevel, textInPlashka, random);
 
 // ---------------------------------------------------------------- buttons
 

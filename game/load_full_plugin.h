@@ -7,6 +7,7 @@
 
 #include "engine/core/timers.h"
 #include "engine/runtime/scene.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -38,6 +39,7 @@ private:
     std::optional<double> waitStart_;
     bool left_ = false;
 };
+QL_LINKS(load_full_plugin::Services, adsInit, isReachable);
 
 // Registers the loading scene and the transition scene with the scene manager.
 void registerLoadingScenes(eng::SceneManager& scenes);

@@ -1,6 +1,7 @@
 #include "game/main.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "game/bobsreward.h"
 #include "game/buddy/bubblebuddy.h"
 #include "game/buddy/controlbuddy.h"
+#include "game/buddy/spawnbuddy.h"
 #include "game/buddy/touchbuddy.h"
 #include "game/buddy/walkbuddy.h"
 #include "game/buddy/wishbuddy.h"
@@ -22,6 +24,7 @@
 #include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlbooster.h"
+#include "game/controlegg.h"
 #include "game/controlminiblocker.h"
 #include "game/controlmoney.h"
 #include "game/controlquest.h"
@@ -322,6 +325,14 @@ void start(eng::Engine& e) {
         links.random = randomInt;
         links.getItemValue = itemValue;
         if (hasSettings()) links.settings = settingsRecord;
+        // The next egg to unlock skips a kind whose new egg already waits on the meadow.
+        links.isNewEggWaiting = [](const std::string& type) {
+            auto& eggs = R().controlegg;
+            if (!eggs) return false;
+            return std::any_of(
+                eggs->listneweggs.begin(), eggs->listneweggs.end(),
+                [&](const EggPtr& egg) { return egg && egg->params.value("egg", "") == type; });
+        };
         r.constdata->bind(std::move(links));
     }
     r.scrollmenu = std::make_shared<scrollmenu>();
@@ -347,6 +358,17 @@ void start(eng::Engine& e) {
         links.hintActed = [] {
             if (auto& hints = R().smart_finger) hints->controller();
         };
+        // A cloth dragged from the strip dresses the front-most buddy under it that may wear it.
+        links.getPipToDressCloth = [](double x, double y, const std::string& name,
+                                      const std::string& slot) -> std::shared_ptr<buddy> {
+            auto& m = R().controlbuddy;
+            auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr;
+            return w ? w->getPipToDressCloth(x, y, name, slot) : nullptr;
+        };
+        links.dress = [](const std::shared_ptr<buddy>& b, const std::string& view,
+                         const std::string& img) {
+            if (b) b->useAction("dress", {.view = view, .img = img});
+        };
         links.getItemValue = itemValue;
         if (hasSettings()) links.settings = settingsRecord;
         links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
@@ -366,6 +388,12 @@ void start(eng::Engine& e) {
                                    if (auto me = weak.lock()) me->skipTime();
                                }});
             }
+            return out;
+        };
+        links.runningBoosters = [] {
+            std::vector<std::string> out;
+            if (auto& b = R().controlbooster)
+                for (const auto& running : b->list) out.push_back(running.name);
             return out;
         };
         // The free booster offer opens its window from the queue entry the offer made.
@@ -418,6 +446,16 @@ void start(eng::Engine& e) {
                                                                    const std::string&) {
         if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
     };
+    // The buddy who claps for the shop shows an interstitial advert; either end walks it off.
+    r.controlbuddy->context().services().showAdvert = [](const std::string& type,
+                                                         const std::string& placement,
+                                                         const std::function<void()>& done) {
+        if (!R().adsapi) {
+            if (done) done();
+            return;
+        }
+        R().adsapi->show_ads(type, placement, done, done);
+    };
     r.controlbuddy->context().services().findMiniBlocker = [](int pos) {
         return R().controlminiblocker ? R().controlminiblocker->find(pos) : nullptr;
     };
@@ -433,8 +471,13 @@ void start(eng::Engine& e) {
     r.interface = std::make_shared<interface>();
     r.interface->links().tutorialEvent = [](const eng::Json& e) {
         sendTutorialEvent(e);
-    };                                                  // the main scene builds the HUD (init)
-    r.controlquest = std::make_shared<controlquest>();  // the main scene binds it (init)
+    };  // the main scene builds the HUD (init)
+    // The super-finder multiplies the ether of every action while it runs; the other links are
+    // served by the registry. The main scene binds the record (init).
+    r.controlquest = std::make_shared<controlquest>(QuestLinks{.questBooster = [] {
+        auto& b = R().controlbooster;
+        return b && b->quest_booster ? double(*b->quest_booster) : 1.0;
+    }});
     {
         // The HUD's egg-progress bar and egg icon show the ether.
         auto& hl = r.interface->links();

@@ -268,7 +268,7 @@ void modules::purjaseCloth(const ClothDrop& item) {
     const std::string slot = params.glasses ? "glasses" : "hat_1";
     if (links_.hintActed) links_.hintActed();
     if (!links_.getPipToDressCloth) return;
-    const std::shared_ptr<buddy> pip = links_.getPipToDressCloth(item.x, item.y, slot);
+    const std::shared_ptr<buddy> pip = links_.getPipToDressCloth(item.x, item.y, params.name, slot);
     if (!pip) return;
     auto* money = R().controlmoney.get();
     // A cloth without a price costs nothing.

@@ -12,6 +12,7 @@
 
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
+#include "game/links_listing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,7 +72,9 @@ struct ModulesLinks {
 
     // Cloth purchase.
     std::function<void()> hintActed;  // the hint controller learns the player acted
-    std::function<std::shared_ptr<buddy>(double x, double y, const std::string& slot)>
+    // The front-most buddy under the point that may wear the cloth `name` in `slot`.
+    std::function<std::shared_ptr<buddy>(double x, double y, const std::string& name,
+                                         const std::string& slot)>
         getPipToDressCloth;
     std::function<bool(const std::string&)> isThereMoreCandy;
     std::function<void(const std::string&)> sub_bobs;
@@ -107,6 +110,13 @@ struct ModulesLinks {
                                                       const sheetList&, eng::Color, eng::Group*)>
         drawRoundedRectangle;
 };
+QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random, hintActed,
+         getPipToDressCloth, isThereMoreCandy, sub_bobs, dress, tutorialEvent, pushEventPlayer,
+         logDesign, logEvent, tree, hasGrower, miniblocks, runningBoosters, appendEnd,
+         showBoosterAds, findInSheets, newText, drawRoundedRectangle);
+QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random, logDesign,
+                logEvent, appendEnd, findInSheets, drawRoundedRectangle, isThereMoreCandy, sub_bobs,
+                newText);
 
 struct FirstPlanDesign {
     int number = 0;
@@ -122,6 +132,7 @@ struct OfflineBonus {
 
 class modules {
 public:
+    const ModulesLinks& links() const { return links_; }
     explicit modules(ModulesLinks links = {});
     void bind(ModulesLinks links);
 

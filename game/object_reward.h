@@ -28,6 +28,7 @@ std::vector<long long> wholeShares(double value, int count);
 
 class object_reward : public std::enable_shared_from_this<object_reward> {
 public:
+    const CounterLinks& links() const { return links_; }
     explicit object_reward(CounterLinks links = {}) : links_(std::move(links)) {}
     void bind(CounterLinks links) { links_ = std::move(links); }
     void init(std::weak_ptr<eng::Group> front_gp) { front_gp_ = std::move(front_gp); }

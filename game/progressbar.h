@@ -12,6 +12,7 @@
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
 #include "game/imghelper.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -74,6 +75,7 @@ struct ProgressLinks {
     std::function<double()> getProcent;
     std::function<std::optional<std::string>()> currentEgg;
 };
+QL_LINKS(ProgressLinks, getProcent, currentEgg);
 
 class progressbar {
 public:

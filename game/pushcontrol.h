@@ -21,6 +21,7 @@
 #include "engine/core/timers.h"
 #include "engine/services/notifications.h"
 #include "engine/services/system.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -43,6 +44,8 @@ struct PushLinks {
     // No window is open or waiting in the window queue.
     std::function<bool()> queueEmpty;
 };
+QL_LINKS(PushLinks, settings, notifications, now, os, queueEmpty);
+QL_LINKS_SERVED(PushLinks, settings, notifications, now, os, queueEmpty);
 
 class pushcontrol : public std::enable_shared_from_this<pushcontrol> {
 public:

@@ -14,6 +14,7 @@
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -54,6 +55,7 @@ struct ScrollMenuLinks {
     // Scrolls the field back to the current slot when the player is in the forest.
     std::function<void()> scroll_to_max_right;
 };
+QL_LINKS(ScrollMenuLinks, isThereMoreCandy, freePip, scroll_to_max_right);
 
 struct ScrollMenuParams {
     std::shared_ptr<const sheetList> sheets;  // required: icons and badges

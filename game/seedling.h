@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/timers.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -45,6 +46,8 @@ struct SeedlingLinks {
     // Set by the tree module once it is set up in the main scene: plant when no tree grows.
     std::function<void()> newGrowTree;
 };
+QL_LINKS(SeedlingLinks, settings, secondsAway, setSeedling, bounce, newGrowTree);
+QL_LINKS_SERVED(SeedlingLinks, settings, secondsAway);
 
 class seedling : public std::enable_shared_from_this<seedling> {
 public:

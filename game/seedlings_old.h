@@ -15,6 +15,7 @@
 #include "engine/display/object.h"
 #include "engine/io/json.h"
 #include "game/imghelper.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -35,6 +36,8 @@ struct SeedlingsOldLinks {
     std::function<void()> openBoosterShop;               // the shop on its booster tab
     std::function<double()> secondsAway;
 };
+QL_LINKS(SeedlingsOldLinks, treeBooster, growthBoosterActive, newGrowTree, openBoosterShop,
+         secondsAway);
 
 class seedlings_old : public std::enable_shared_from_this<seedlings_old> {
 public:

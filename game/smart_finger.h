@@ -21,6 +21,7 @@
 
 #include "engine/core/timers.h"
 #include "game/fieldlinks.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -51,6 +52,8 @@ struct SmartFingerLinks {
     std::function<std::optional<std::string>()> handLabel;
     std::function<void()> handStop;
 };
+QL_LINKS(SmartFingerLinks, settings, difficulty, buddiesOnMeadow, handLabel, handStop);
+QL_LINKS_SERVED(SmartFingerLinks, settings, difficulty, buddiesOnMeadow, handLabel, handStop);
 
 class smart_finger : public FieldHints, public std::enable_shared_from_this<smart_finger> {
 public:

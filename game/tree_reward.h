@@ -15,6 +15,7 @@
 #include "engine/display/object.h"
 #include "game/forestservices.h"
 #include "game/imghelper_paths.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -44,6 +45,8 @@ struct TreeRewardLinks {
     std::function<void(double x, double y)> flySeeds;
     std::function<constdata&()> catalogue;
 };
+QL_LINKS(TreeRewardLinks, boosterButton, eggsButton, sideMenuButton, booster, addFreePip,
+         appendElement, showItem, random_element, showInfoInButton, flyEther, flySeeds, catalogue);
 
 class tree_reward : public std::enable_shared_from_this<tree_reward> {
 public:

@@ -28,6 +28,7 @@
 #include "game/drag_control.h"
 #include "game/forestservices.h"
 #include "game/imghelper_anim.h"
+#include "game/links_listing.h"
 #include "game/modules.h"
 #include "game/ql.h"
 #include "game/treelook.h"
@@ -116,6 +117,15 @@ struct TreeLinks {
     std::function<void()> sunTreeGrown;
     std::function<void()> drawPayBubble;
 };
+QL_LINKS(TreeLinks, settings, catalogue, drumSpeed, liveBuddies, getBuddyTick, destroyFromControl,
+         createArrayField, appendImp, getFoneToNumber, appendStrip, createUkaz, move_static_tree,
+         initBuddy, moveAllRight, hideFieldItems, showFieldItems, scroll_to_max_right, scrollOffset,
+         use_seedlings, seedCount, seedCounterPosition, appendEnd, appendStart, windowQueueEmpty,
+         tutorialEvent, missions, achievements, appendEther, stopHints, updateIsNewZone,
+         playerScore, submitScore, pushEventPlayer, haptic, playSound, fromTreeSmall, fromTreeBig,
+         random_element, useSkipTime, skipTimeCount, showSkipTimeShop, afterFinishAds, redrawBox,
+         showClothButton, sunTreeGrown, drawPayBubble);
+QL_LINKS_SERVED(TreeLinks, settings, catalogue, skipTimeCount, sunTreeGrown, drawPayBubble);
 
 // The main tree's object.
 class TreeObject : public TreeLook, public dropTarget {

@@ -16,6 +16,7 @@
 #include "engine/core/timers.h"
 #include "engine/display/object.h"
 #include "game/imghelper_anim.h"
+#include "game/links_listing.h"
 #include "game/treelook.h"
 
 namespace ql {
@@ -46,6 +47,9 @@ struct SunTreeLinks {
     // without one), so a cover cut short by a scene change goes with the scene.
     std::weak_ptr<eng::Group> overlay;
 };
+QL_LINKS(SunTreeLinks, enough, pay, startGrow, showBooster, boxShown, boxCountdown, queuePause,
+         deleteCloud, removeGrowth, timerToFront, overlay);
+QL_LINKS_SERVED(SunTreeLinks, enough, pay);
 
 // The sun gift over the sun tree: a skeleton in its own group, "sun_idle" in a loop.
 class SunGift : public eng::Group {

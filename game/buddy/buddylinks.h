@@ -19,6 +19,7 @@
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -154,6 +155,11 @@ struct BuddyServices {
     ShowAdvert showAdvert;
     std::function<void()> resumeWindowQueue;
 };
+QL_LINKS(BuddyServices, settings, catalogue, grid, random, playSound, vibrate, pushEventPlayer,
+         getItemValue, tutorialEvent, checkActive, checkActiveAchievement, appendEther,
+         checkAppendToTheLast, drumSpeed, addPok, findMiniBlocker, showAdvert, resumeWindowQueue);
+QL_LINKS_SERVED(BuddyServices, settings, catalogue, grid, random, playSound, vibrate,
+                pushEventPlayer, getItemValue, drumSpeed, addPok, resumeWindowQueue);
 
 // The services with the registry's modules behind the empty links.
 class BuddyContext {

@@ -11,6 +11,7 @@
 
 #include "game/buddy/buddylinks.h"
 #include "game/globals.h"
+#include "game/links_listing.h"
 #include "game/timercontrol.h"
 
 namespace ql {
@@ -26,9 +27,11 @@ struct TouchLinks {
     std::function<void()> hintController;
     std::function<drag_control*()> dragControl;
 };
+QL_LINKS(TouchLinks, hideBotMenu, scrollStrip, scroll_to_max_right, hintController, dragControl);
 
 class touchbuddy : public BuddyTouch {
 public:
+    const TouchLinks& links() const { return links_; }
     static constexpr double kHoldMs = 500;
     static constexpr double kMoveUnits = 36;
 

@@ -9,6 +9,7 @@
 
 #include "engine/display/object.h"
 #include "engine/runtime/scene.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -48,6 +49,8 @@ private:
     eng::GroupPtr current_;
     std::weak_ptr<eng::DisplayObject> left_, accept_;
 };
+QL_LINKS(gdpr::Links, openURL, save, report);
+QL_LINKS_SERVED(gdpr::Links, openURL, save, report);
 
 void registerConsentScene(eng::SceneManager& scenes);
 

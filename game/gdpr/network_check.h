@@ -15,6 +15,7 @@
 #include "engine/core/timers.h"
 #include "engine/io/json.h"
 #include "engine/net/http.h"
+#include "game/links_listing.h"
 
 namespace eng {
 class Engine;
@@ -48,11 +49,14 @@ struct NetworkLinks {
     // A tracked timer (`timer_add`): a scene change ends it.
     std::function<eng::TimerPtr(double ms, std::function<void()> fn)> timer_add;
 };
+QL_LINKS(NetworkLinks, settings, getItemValue, candyShort, showRemoval, setVolume, saveSettings,
+         screenFadeInTime, hideLoader, gotoScene, timer_add);
 
 NetworkLinks networkLinksFromRegistry();
 
 class network_check {
 public:
+    const NetworkLinks& links() const { return links_; }
     static constexpr const char* kZeroId = "00000000-0000-0000-0000-000000000000";
 
     // Loads the module: computes the credentials, reads the advertising id, copies the stored

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -27,11 +28,14 @@ struct SocialPacingLinks {
     std::function<bool()> reachable;
     std::function<bool()> trainComplete;
 };
+QL_LINKS(SocialPacingLinks, settings, now, appendEnd, waiting, showRate, showInstagram, reachable,
+         trainComplete);
 
 SocialPacingLinks socialPacingLinksFromRegistry();
 
 class social {
 public:
+    const SocialPacingLinks& links() const { return links_; }
     static constexpr std::int64_t kGapSeconds = 72000;
     static constexpr int kRateShows = 3;
 

@@ -18,6 +18,7 @@
 
 #include "engine/io/json.h"
 #include "game/fieldlinks.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -54,9 +55,12 @@ struct AchievementLinks {
     // The title of a level (1 to 5) of a track, in the current language.
     std::function<std::string(const std::string& id, int level)> title;
 };
+QL_LINKS(AchievementLinks, settings, bubbleShow, showAlarm, title);
+QL_LINKS_SERVED(AchievementLinks, settings, bubbleShow, showAlarm, title);
 
 class achievement : public FieldAchievements {
 public:
+    const AchievementLinks& links() const { return links_; }
     static constexpr int kLevels = 5;
     static constexpr int kDone = 6;  // every level claimed
     using Goals = std::map<std::string, std::array<AchievementLevel, kLevels>, std::less<>>;

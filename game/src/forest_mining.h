@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/object.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -29,10 +30,13 @@ struct ForestMiningLinks {
     std::function<void(double x, double y, int count)> flySeed;
     std::function<void(double x, double y)> flyCandy;  // 0.6 x the tree reward in 18 pieces
 };
+QL_LINKS(ForestMiningLinks, now, random, difficulty, flyRuby, flySeed, flyCandy);
+QL_LINKS_SERVED(ForestMiningLinks, now, random);
 ForestMiningLinks defaultForestMiningLinks();
 
 class forest_mining : public std::enable_shared_from_this<forest_mining> {
 public:
+    const ForestMiningLinks& links() const { return links_; }
     static constexpr double W = 257;
     static constexpr std::int64_t kRegenerate = 7200;
 

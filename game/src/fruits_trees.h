@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/timers.h"
+#include "game/links_listing.h"
 
 namespace ql {
 
@@ -26,9 +27,12 @@ struct FruitsTreesLinks {
     std::function<nlohmann::json&()> settings;
     std::function<constdata&()> catalogue;
 };
+QL_LINKS(FruitsTreesLinks, settings, catalogue);
+QL_LINKS_SERVED(FruitsTreesLinks, settings, catalogue);
 
 class fruits_trees : public std::enable_shared_from_this<fruits_trees> {
 public:
+    const FruitsTreesLinks& links() const { return links_; }
     // The egg level from which the catch-up pays a tree's or a house's full cycles.
     static constexpr int kTreeThreshold = 10;
     static constexpr int kHouseThreshold = 20;

@@ -23,6 +23,7 @@
 #include "engine/io/json.h"
 #include "game/fieldlinks.h"
 #include "game/forestservices.h"
+#include "game/links_listing.h"
 #include "game/object_reward.h"
 
 namespace ql {
@@ -61,9 +62,14 @@ struct MissionsLinks {
     std::function<void(const BobsRewardParams&)> pushBobsRewards;
     std::function<void(const std::string& signal, const eng::Json& params)> signal;
 };
+QL_LINKS(MissionsLinks, settings, localTime, owned, checkWgtToList, showAlarm, bubbleShow, header,
+         random, treeReward, flyRuby, pushBobsRewards, signal);
+QL_LINKS_SERVED(MissionsLinks, settings, localTime, owned, checkWgtToList, showAlarm, bubbleShow,
+                header, random, treeReward, flyRuby, pushBobsRewards, signal);
 
 class missions : public FieldMissions, public std::enable_shared_from_this<missions> {
 public:
+    const MissionsLinks& links() const { return links_; }
     explicit missions(MissionsLinks links = {});
     void bind(MissionsLinks links) { links_ = std::move(links); }
 

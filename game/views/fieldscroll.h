@@ -19,6 +19,7 @@
 
 #include "engine/core/events.h"
 #include "engine/display/object.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -47,6 +48,7 @@ struct FieldScrollLinks {
     std::function<void(bool)> setFlagPointBtn;
     std::function<void(const std::string&)> pushEventPlayer;
 };
+QL_LINKS(FieldScrollLinks, tutorialStep, hideBotMenu, showSlot, setFlagPointBtn, pushEventPlayer);
 
 class fieldscroll : public std::enable_shared_from_this<fieldscroll> {
 public:

@@ -22,6 +22,7 @@
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/wiring_audit.h"
 
 namespace ql {
 
@@ -141,7 +142,11 @@ yasli::~yasli() {
     }
 }
 
-void yasli::create(eng::SceneEvent&) { build(); }
+void yasli::create(eng::SceneEvent&) {
+    build();
+    // Every link the assembly left empty, once per run.
+    logUnjoinedLinks(auditWiring(this));
+}
 
 void yasli::show(eng::SceneEvent& e) {
     if (e.phase != eng::ScenePhase::Did) return;

@@ -25,6 +25,7 @@
 #include "engine/io/json.h"
 #include "engine/runtime/scene.h"
 #include "game/forestservices.h"
+#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -119,6 +120,12 @@ struct yasliLinks {
     std::function<void()> foneClearMemory;
     std::function<void()> drumClean;  // the drum's loop stops with the scene
 };
+QL_LINKS(yasliLinks::Tree, loadGrowTree, startGrow, drawPayBubble, newGrowTree, saveRecord, growing,
+         upInTimePause);
+QL_LINKS(yasliLinks, steps, tree, getSaveListBuddy, listeggs, listneweggs, showDailyButton,
+         inst_show, isReachable, get_user_state, timespec, checkADS, pushcontrolSettings,
+         seedlingResume, forestMiningCreate, adsState, adsInit, adsResumeAudio, advertOnScreen,
+         buddyClearMemory, foneClearMemory, drumClean);
 
 // The links of every module this build has, from the registry (yasli_wiring.cpp).
 yasliLinks wiredLinks();

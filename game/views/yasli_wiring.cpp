@@ -38,6 +38,7 @@
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
+#include "game/tree_reward.h"
 #include "game/treebeets.h"
 #include "game/treebeets_sun.h"
 #include "game/views/fieldscroll.h"
@@ -47,6 +48,7 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_new_artifact.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/wiring_audit.h"
 
 namespace ql {
 
@@ -140,7 +142,27 @@ BlockerLinks blockerLinks() {
     l.attribution = [](const std::string& name) {
         if (R().facebookapi) R().facebookapi->logEvent(name);
     };
+    // A cleared zone badges the map button, inside the button as the goals' buttons are.
+    l.showMapAlarm = [] {
+        if (auto& hud = R().interface; hud && hud->btn_map)
+            hud->showAlarm({.p = hud->btn_map, .group = hud->btn_map.get()});
+    };
     return l;
+}
+
+// The forest's trees and houses pay their non-candy rewards through the tree's reward flights.
+void forestReward(const RewardFromTypeParams& p) {
+    auto& tree = R().treebeets;
+    if (tree && tree->rewards)
+        tree->rewards->rewardFromType(p);
+    else
+        eng::log("forest: no tree rewards; a reward \"" + p.type + "\" of " + p.pip_name +
+                 " is not paid");
+}
+
+// A new house shifts the forest finds one spot.
+void forestNewHome() {
+    if (auto& f = R().forest_mining) f->updateNewHome();
 }
 
 // The mini blockers, the artifact collection and the forest finds.
@@ -231,6 +253,8 @@ yasliLinks wiredLinks() {
             links.steps[43] = [](yasli&) {
                 if (R().missions) R().missions->init();
             };
+        // A strip touch while the forest is shown brings the field back to the current spot.
+        r.interface->links().scroll_to_max_right = [] { scroll_to_max_right(); };
         // A second after each start or resume of play: the daily badge again while a day is due.
         links.showDailyButton = [] {
             if (auto& hud = R().interface; hud && hud->btn_daily) hud->btn_daily->show();
@@ -241,11 +265,18 @@ yasliLinks wiredLinks() {
     // links hold them for the scene's life.
     auto fruits = std::make_shared<fruits_trees>();
     links.steps[2] = [fruits](yasli&) { fruits->init(); };
+    auditForestAccrual(fruits);
     links.timespec = [fruits](std::int64_t away) { fruits->timespec(away); };
 
     if (r.controlquest)
         links.steps[4] = [](yasli&) {
             if (R().controlquest) R().controlquest->init();
+        };
+    // The x2 booster doubles the candies of the big blocker's bush shower.
+    if (r.bobsreward)
+        r.bobsreward->boosterX2 = [] {
+            auto& b = R().controlbooster;
+            return b && b->booster_x2.has_value();
         };
 
     if (r.seedling) {
@@ -268,10 +299,13 @@ yasliLinks wiredLinks() {
 
     if (r.ih) {
         auto fone = std::make_shared<fonecontrol>();
+        auditFieldStrips(fone);
         links.steps[21] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
             services.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
+            services.rewardFromType = forestReward;
+            services.updateNewHome = forestNewHome;
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
             fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
@@ -289,6 +323,10 @@ yasliLinks wiredLinks() {
     }
 
     if (r.controlbuddy) {
+        // A buddy fed across a look stage earns its ether.
+        r.controlbuddy->context().services().appendEther = [](const std::string& action) {
+            if (R().controlquest) R().controlquest->appendEther(action);
+        };
         links.steps[19] = [](yasli& s) {
             if (auto& m = R().controlbuddy)
                 m->init({s.sheets, s.pok_group, s.data_to_sort, s.scrollInterface, s.front_group});
@@ -313,6 +351,9 @@ yasliLinks wiredLinks() {
                 back = {scroll->backscroll, scroll->xStart, scroll->xEnd};
             R().controlshdrum->links.blocker = R().controlblocker;
             R().controlshdrum->links.smart_finger = R().smart_finger;
+            // Level-10 buddies dance, drop candies and cheer to the drum.
+            if (auto& m = R().controlbuddy)
+                R().controlshdrum->links.buddies = std::dynamic_pointer_cast<wishbuddy>(m->wishes);
             R().controlshdrum->init(
                 {.sheets = s.sheets.get(), .drummer_group = s.drummer_group, .btn = back});
         };
@@ -365,6 +406,11 @@ yasliLinks wiredLinks() {
             auto& houses = R().statepanel;
             if (!houses) return;
             houses->context().services().appendTouch = s.appendTouch;
+            houses->context().services().rewardFromType = forestReward;
+            houses->context().services().updateNewHome = forestNewHome;
+            houses->context().services().tutorialEvent = [](const eng::Json& e) {
+                sendTutorialEvent(e);
+            };
             houses->init({.sheets = s.sheets,
                           .group = s.forest_group.get(),
                           .scrollGroup = s.scrollGroup.get()});
@@ -467,6 +513,7 @@ yasliLinks wiredLinks() {
             if (auto& m = R().missions) m->checkActive(record);
         };
         *giftBox = box::init(s.main_data, std::move(boxLinks));
+        auditGiftBox(*giftBox);
     };
     wireTutorial(links, giftBox);
     wireFieldItems(links);

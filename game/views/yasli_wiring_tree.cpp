@@ -1,8 +1,10 @@
 // The links of the main scene to the tree, its rewards and the field scrolling.
+#include <cmath>
 #include <memory>
 
 #include "engine/core/easing.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/artifacts.h"
 #include "game/bobsreward.h"
 #include "game/box.h"
@@ -10,18 +12,30 @@
 #include "game/buddy/walkbuddy.h"
 #include "game/constdata.h"
 #include "game/controlblocker.h"
+#include "game/controlegg.h"
+#include "game/controlfood.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
+#include "game/controlslots.h"
 #include "game/controltutorial.h"
 #include "game/fonecontrol.h"
+#include "game/gamecenterapi.h"
+#include "game/gdpr/network_check.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/interface.h"
+#include "game/inventory.h"
+#include "game/modules.h"
 #include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/saveread.h"
+#include "game/scrollmenu.h"
 #include "game/seedling.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
+#include "game/src/achievement.h"
 #include "game/src/forest_mining.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
 #include "game/tree_reward.h"
@@ -51,7 +65,7 @@ eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
     return b->localToContent(0, 0);
 }
 
-TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
+TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone, const yasli& s) {
     TreeLinks l;
     l.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     std::weak_ptr<fonecontrol> wf = fone;
@@ -144,6 +158,45 @@ TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone) {
     l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
     l.useSkipTime = spendSkipTime;
     l.showSkipTimeShop = openSkipTimeShop;
+    l.windowQueueEmpty = [] { return !R().watchdog || R().watchdog->data.empty(); };
+    l.missions = [](const eng::Json& record) {
+        if (R().missions) R().missions->checkActive(record);
+    };
+    l.achievements = [](const eng::Json& record) {
+        if (R().achievement) R().achievement->checkActiveAchievement(record);
+    };
+    l.appendEther = [](const std::string& action) {
+        if (R().controlquest) R().controlquest->appendEther(action);
+    };
+    l.stopHints = [] {
+        if (R().smart_finger) R().smart_finger->controller();
+    };
+    l.playerScore = [](int score) {
+        if (R().nw) R().nw->player_score_to_bd(score);
+    };
+    l.submitScore = [](int score) {
+        if (R().gamecenterapi) R().gamecenterapi->submitScore(score);
+    };
+    // The booster offer needs a rewarded advert ready and no interstitial on screen.
+    l.afterFinishAds = [] {
+        auto& ads = R().adsapi;
+        if (!ads || ads->flag_show || !ads->isLoad("reward")) return;
+        if (R().modules) R().modules->show_window_ads_booster();
+    };
+    std::weak_ptr<sortList> sort = s.data_to_sort;
+    l.redrawBox = [sort] {
+        if (auto list = sort.lock())
+            MainData{.sortarray = list}.executeFunctionToID("box", "redraw");
+    };
+    // Eggs, food piles and dropped elements fade out of the old zone and come back on the new one.
+    l.hideFieldItems = [] {
+        if (R().controlegg) R().controlegg->hide_eggs();
+        if (R().controlfood) R().controlfood->hide_foods();
+    };
+    l.showFieldItems = [] {
+        if (R().controlegg) R().controlegg->blink_eggs();
+        if (R().controlfood) R().controlfood->blink_foods();
+    };
     l.updateIsNewZone = [] {
         if (R().forest_mining) R().forest_mining->updateIsNewZone();
         // Elements left in the old slot fade out, then come back on the new one.
@@ -188,6 +241,10 @@ SunTreeLinks sunLinks(const yasli& s) {
     l.deleteCloud = [] {
         if (R().controlblocker) R().controlblocker->deleteCloud();
     };
+    l.removeGrowth = [] {
+        auto& tree = R().treebeets;
+        if (tree && tree->treeImg) tree->treeImg->params.erase("growtree");
+    };
     l.timerToFront = [] {
         auto& tree = R().treebeets;
         if (tree && tree->treeImg && tree->treeImg->growtime) tree->treeImg->growtime->toFront();
@@ -221,6 +278,42 @@ TreeRewardLinks rewardLinks() {
     l.appendElement = [](const std::string& element) {
         if (R().artifacts) R().artifacts->append(element, 1);
     };
+    l.booster = [](const std::string& product, int count) {
+        if (R().controlslots)
+            R().controlslots->call("booster", {{"product", product}, {"count", count}});
+    };
+    l.addFreePip = [] {
+        auto& inv = R().inventory;
+        if (!inv) return;
+        const eng::Json* had = inv->getItemValue("free_pip");
+        inv->setItemValue("free_pip", (had && had->is_number() ? had->get<double>() : 0) + 1);
+        inv->saveItems();
+        if (auto& hud = R().interface)
+            if (auto strip = hud->strip("eggs"); strip && strip->sm) strip->sm->onFree();
+    };
+    l.showItem = [](const std::string& element) {
+        auto& hud = R().interface;
+        if (!hud || !hud->artifact) return;
+        for (const auto& e : artifacts::elements())
+            if (e.id == element) hud->artifact->showItem(e.img_small, 1);
+    };
+    // The badge goes on the bottom-bar button the flight landed on.
+    l.showInfoInButton = [](const std::string& icon, eng::Point at) {
+        auto& hud = R().interface;
+        if (!hud) return;
+        std::shared_ptr<hudButton> best;
+        double bestDistance = 0;
+        for (const auto& b : {hud->btns.booster, hud->btns.eggs}) {
+            if (!b || !b->parent()) continue;
+            const eng::Point p = buttonPoint(b);
+            const double d = std::hypot(p.x - at.x, p.y - at.y);
+            if (!best || d < bestDistance) best = b, bestDistance = d;
+        }
+        if (!best) return;
+        hud->showInfoInButton(best, best->parent(),
+                              infoSource{.ic = icon, .count = 1, .color = {0, 186, 175}}, best->x,
+                              best->y);
+    };
     return l;
 }
 
@@ -241,7 +334,7 @@ void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
                              std::function<void()> onTap) {
             if (auto sc = ws.lock()) sc->appendTouch(o, std::move(onTap));
         };
-        tree->links() = treeLinks(fone);
+        tree->links() = treeLinks(fone, s);
         tree->init({.sheets = s.sheets,
                     .group = s.pok_group,
                     .data_to_sort = s.data_to_sort,

@@ -6,6 +6,7 @@
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
 #include "game/controlmoney.h"
 #include "game/controlquest.h"
 #include "game/controlslots.h"
@@ -243,6 +244,10 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
              auto shop = std::make_shared<wgt_shop>();
              ShopLinks links;
              links.tutorialEvent = [](const eng::Json& e) { return sendTutorialEvent(e); };
+             links.boosterTime = [](const std::string& product) {
+                 auto& boosters = R().controlbooster;
+                 return boosters ? boosters->getTime(product).value_or("") : std::string();
+             };
              shop->bind(std::move(links));
              return shop;
          }},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/widget/scrollview.h"
+#include "game/links_listing.h"
 #include "game/object_reward.h"
 #include "game/widgets/controlwidget.h"
 
@@ -29,9 +30,13 @@ struct AchievmentsWindowLinks {
     std::function<void(eng::Group* group, double x, double y)> showAnimEffect;
     std::function<int(int, int)> random;
 };
+QL_LINKS(AchievmentsWindowLinks, achievements, flyRuby, setImgDrummer, showAnimEffect, random);
+QL_LINKS_SERVED(AchievmentsWindowLinks, achievements, flyRuby, setImgDrummer, showAnimEffect,
+                random);
 
 class wgt_achievments : public widgetModule {
 public:
+    const AchievmentsWindowLinks& links() const { return links_; }
     // The order of the rows.
     static const std::array<std::string, 10>& array();
     static constexpr double kRowHeight = 145;

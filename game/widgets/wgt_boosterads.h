@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/links_listing.h"
 #include "game/widgets/wgt_rewardframe.h"
 
 namespace ql {
@@ -19,9 +20,12 @@ struct BoosterAdsLinks {
     // Seconds since the epoch; empty: the engine clock.
     std::function<std::int64_t()> now;
 };
+QL_LINKS(BoosterAdsLinks, grant, now);
+QL_LINKS_SERVED(BoosterAdsLinks, grant, now);
 
 class wgt_boosterads : public wgt_rewardframe {
 public:
+    const BoosterAdsLinks& links() const { return links_; }
     static constexpr double kHours = 0.25;
     void bind(BoosterAdsLinks links) { links_ = std::move(links); }
     // args: {"name": booster row name} (a bare string works too).

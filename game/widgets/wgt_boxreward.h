@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/box.h"
+#include "game/links_listing.h"
 #include "game/widgets/wgt_rewardframe.h"
 
 namespace ql {
@@ -17,9 +18,12 @@ struct BoxRewardLinks {
     // registry's.
     std::function<void(const eng::Json&)> tutorialEvent;
 };
+QL_LINKS(BoxRewardLinks, tutorialEvent);
+QL_LINKS_SERVED(BoxRewardLinks, tutorialEvent);
 
 class wgt_boxreward : public wgt_rewardframe, public boxRewardWindow {
 public:
+    const BoxRewardLinks& links() const { return links_; }
     void bind(BoxRewardLinks links) { links_ = std::move(links); }
     // The registry cannot carry the record's callbacks: the box opens the window through
     // `showBoxReward`; an opening through the registry has nothing to show.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_missions.h"
 
@@ -24,10 +25,13 @@ struct CongratMissionLinks {
     std::function<shopGrants*()> grants;
     std::function<void()> hideAlarm;  // the missions button's badge
 };
+QL_LINKS(CongratMissionLinks, source, checkActiveAchievement, grants, hideAlarm);
+QL_LINKS_SERVED(CongratMissionLinks, source, checkActiveAchievement, grants, hideAlarm);
 
 // The check flags the implicit members of this record-holding window; none of them throws.
 class wgt_congrat_mission : public widgetModule {  // NOLINT(bugprone-exception-escape)
 public:
+    const CongratMissionLinks& links() const { return links_; }
     static constexpr double kWidth = 550, kHeight = 698;
 
     void bind(CongratMissionLinks links) { links_ = std::move(links); }

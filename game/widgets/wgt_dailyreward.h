@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -49,9 +50,14 @@ struct DailyRewardLinks {
     std::function<void()> remindersAfterClaim;
     std::function<std::tm()> today;  // local calendar date of the device clock
 };
+QL_LINKS(DailyRewardLinks, hybridReward, slots, addRubies, etherReward, addSeedlings,
+         addAllElements, freeCloth, dailyEggs, owned, freeClothName, analytics, hintController,
+         remindersAfterClaim, today);
+QL_LINKS_SERVED(DailyRewardLinks, today);
 
 class wgt_dailyreward : public widgetModule {
 public:
+    const DailyRewardLinks& links() const { return links_; }
     static constexpr const char* kMegaFlag = "daily_megaboost_time";
     static constexpr int kMegaHours = 24;  // the day-15 special: a day of the super finder
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace eng {
@@ -31,6 +32,8 @@ struct FacebookWindowLinks {
     std::function<std::string()> storeName;                     // the app store the build targets
     std::function<std::int64_t()> now;                          // the clock in whole seconds
 };
+QL_LINKS(FacebookWindowLinks, client, tutorialEvent, rateShow, queuePause, serverBase, storeName,
+         now);
 
 FacebookWindowLinks facebookWindowLinksFromRegistry();
 
@@ -48,6 +51,7 @@ private:
 
 class wgt_facebook : public widgetModule {
 public:
+    const FacebookWindowLinks& links() const { return links_; }
     wgt_facebook();
     void init(const widgetParams& params) override;
     const std::shared_ptr<facebookLoginError>& loginError() const { return loginError_; }

@@ -11,6 +11,7 @@
 
 #include "game/currencyconvertor.h"
 #include "game/imghelper_anim.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -26,9 +27,12 @@ struct ProfileLinks {
     // A sound as a one-entry sound queue. Default: the registry's sfx.
     std::function<void(const std::string&)> sound;
 };
+QL_LINKS(ProfileLinks, settings, random, levelUp, sound);
+QL_LINKS_SERVED(ProfileLinks, settings, random, levelUp, sound);
 
 class wgt_historybuddy : public widgetModule {
 public:
+    const ProfileLinks& links() const { return links_; }
     static constexpr int kRubyPrice = 100;
 
     explicit wgt_historybuddy(ProfileLinks links = {}) : links_(std::move(links)) {}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/io/json.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -21,11 +22,13 @@ struct InstagramLinks {
     std::function<bool(const std::string& url)> openUrl;  // the browser
     std::function<void(double x, double y)> flyRubies;    // 5 rubies worth 4 from (x, y)
 };
+QL_LINKS(InstagramLinks, pacing, reachable, openUrl, flyRubies);
 
 InstagramLinks instagramLinksFromRegistry();
 
 class wgt_instagram : public widgetModule {
 public:
+    const InstagramLinks& links() const { return links_; }
     static constexpr double kCloseLockMs = 5000;
 
     void bind(InstagramLinks links) { links_ = std::move(links); }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/links_listing.h"
 #include "game/object_reward.h"
 #include "game/src/achievement.h"
 #include "game/widgets/controlwidget.h"
@@ -46,6 +47,12 @@ struct MapLinks {
     std::function<std::optional<AchievementZone>(int row)> zoneQuery;
     std::function<int(int, int)> random;
 };
+QL_LINKS(MapLinks, blockerLook, blockerSheetsLoaded, blockerLoadSheets, blockerClearSheets,
+         blockerSheets, appenTreeSheets, removeTreeSheets, createTree, createTreeBuddy,
+         removeTreeBuddy, flyRuby, showEffect, zoneQuery, random);
+QL_LINKS_SERVED(MapLinks, flyRuby, zoneQuery, random, blockerLook, blockerSheetsLoaded,
+                blockerLoadSheets, blockerClearSheets, blockerSheets, appenTreeSheets,
+                removeTreeSheets);
 
 // One row in range, as the window describes it before drawing.
 struct mapRow {
@@ -68,6 +75,7 @@ struct mapRow {
 
 class wgt_map : public widgetModule {
 public:
+    const MapLinks& links() const { return links_; }
     static constexpr double kRowW = 768, kRowH = 192;
     struct Pos {
         double x, y;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -22,9 +23,12 @@ struct MenuLinks {
     std::function<void()> spinnerShow, spinnerHide;
     std::function<void()> invite;  // the social network's invite dialog
 };
+QL_LINKS(MenuLinks, hintController, socialLogin, showFriends, spinnerShow, spinnerHide, invite);
+QL_LINKS_SERVED(MenuLinks, spinnerShow, spinnerHide);
 
 class wgt_menu : public widgetModule {
 public:
+    const MenuLinks& links() const { return links_; }
     void bind(MenuLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
     std::shared_ptr<widgetWindow> show();

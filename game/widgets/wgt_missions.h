@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -31,6 +32,8 @@ struct MissionsWindowLinks {
     std::function<std::tm()> localTime;
     std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
 };
+QL_LINKS(MissionsWindowLinks, source, adverts, localTime, pushEventPlayer);
+QL_LINKS_SERVED(MissionsWindowLinks, source, adverts, localTime, pushEventPlayer);
 
 // The HUD icon of a mission reward kind ("rubys" → "int_ruby"); null for a kind without one.
 const char* missionRewardIcon(std::string_view reward);
@@ -51,6 +54,7 @@ struct MissionBinding {
 
 class wgt_missions : public widgetModule {
 public:
+    const MissionsWindowLinks& links() const { return links_; }
     static constexpr double kWidth = 550, kHeight = 855, kRowHeight = 145;
 
     void bind(MissionsWindowLinks links) { links_ = std::move(links); }

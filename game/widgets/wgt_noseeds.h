@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "game/links_listing.h"
 #include "game/widgets/wgt_rewardframe.h"
 
 namespace ql {
@@ -24,9 +25,12 @@ struct NoSeedsLinks {
     std::function<void()> openShopBoosters;
     std::function<void(const std::string&)> pushEventPlayer;
 };
+QL_LINKS(NoSeedsLinks, now, sendSeeds, openShopBoosters, pushEventPlayer);
+QL_LINKS_SERVED(NoSeedsLinks, now, sendSeeds, openShopBoosters, pushEventPlayer);
 
 class wgt_noseeds : public wgt_rewardframe {
 public:
+    const NoSeedsLinks& links() const { return links_; }
     static constexpr double kCooldownSeconds = 1800;
     static constexpr double kRefreshMs = 400;
     static constexpr int kAdvertSeeds = 3, kTicketSeeds = 2;

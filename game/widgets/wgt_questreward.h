@@ -21,6 +21,7 @@
 #include "engine/particles/emitter.h"
 #include "game/imghelper_anim.h"
 #include "game/imghelper_buttons.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -57,9 +58,14 @@ struct ChestLinks {
     // A sound as a one-entry sound queue. Default: the registry's sfx.
     std::function<void(const std::string&)> sound;
 };
+QL_LINKS(ChestLinks, settings, random, tutorialEvent, mission, advertLoaded, showAdvert, tickets,
+         useTicket, unlockItem, sound);
+QL_LINKS_SERVED(ChestLinks, settings, mission, advertLoaded, showAdvert, tickets, useTicket, random,
+                tutorialEvent, unlockItem, sound);
 
 class wgt_questreward : public widgetModule {
 public:
+    const ChestLinks& links() const { return links_; }
     explicit wgt_questreward(ChestLinks links = {}) : links_(std::move(links)) {}
     void bind(ChestLinks links) { links_ = std::move(links); }
 

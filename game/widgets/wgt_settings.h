@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -25,9 +26,12 @@ struct SettingsWindowLinks {
     std::function<bool()> serverReachable;
     std::function<void()> openTerms;  // the terms and privacy page in the browser
 };
+QL_LINKS(SettingsWindowLinks, remindersSettings, hintController, tutorialReWrite, serverReachable,
+         openTerms);
 
 class wgt_settings : public widgetModule {
 public:
+    const SettingsWindowLinks& links() const { return links_; }
     // The window's languages; the arrows cycle over these only.
     static const std::vector<std::string>& languages();
     // A word of the window's own table ("music", "fx", "lang", "notif", "hints", "on", "off").

@@ -19,6 +19,7 @@
 #include "game/currencyconvertor.h"
 #include "game/imghelper_panels.h"
 #include "game/interface.h"
+#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop_grants.h"
 #include "game/widgets/wgt_shop_items.h"
@@ -56,6 +57,10 @@ struct ShopLinks {
     // An event for the social network's event log. Default: the registry's facebookapi.
     std::function<void(const std::string&)> socialEvent;
 };
+QL_LINKS(ShopLinks, tutorialEvent, hintStop, checkActiveAchievement, boosterTime, settings, sound,
+         copyBalances, hintReport, mission, appendEther, socialEvent);
+QL_LINKS_SERVED(ShopLinks, hintStop, checkActiveAchievement, settings, copyBalances, hintReport,
+                mission, appendEther, socialEvent, sound);
 
 // One panel of the shop, shown or hidden as a whole.
 class shopPanel : public eng::Group {
@@ -268,6 +273,7 @@ class wgt_shop : public shopWidget,
                  public shopItemGrants,
                  public shopBoosterTab {
 public:
+    const ShopLinks& links() const { return links_; }
     explicit wgt_shop(ShopLinks links = {}) : links_(std::move(links)) {}
     void bind(ShopLinks links) { links_ = std::move(links); }
 

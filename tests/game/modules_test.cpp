@@ -264,7 +264,8 @@ TEST_F(Economy, ClothPurchase) {
     std::string askedSlot;
     rebind([&](ql::ModulesLinks& l) {
         l.hintActed = [&] { calls.log.push_back("hint"); };
-        l.getPipToDressCloth = [&](double x, double y, const std::string& slot) {
+        l.getPipToDressCloth = [&](double x, double y, const std::string&,
+                                   const std::string& slot) {
             askedSlot = slot;
             EXPECT_EQ(x, 300);
             EXPECT_EQ(y, 500);

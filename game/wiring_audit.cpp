@@ -1,0 +1,229 @@
+#include "game/wiring_audit.h"
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "game/adsapi.h"
+#include "game/artifacts.h"
+#include "game/bobsreward.h"
+#include "game/box.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/touchbuddy.h"
+#include "game/constdata.h"
+#include "game/controlblocker.h"
+#include "game/controlbooster.h"
+#include "game/controlegg.h"
+#include "game/controlfood.h"
+#include "game/controlminiblocker.h"
+#include "game/controlmoney.h"
+#include "game/controlquest.h"
+#include "game/controlshdrum.h"
+#include "game/controltutorial.h"
+#include "game/facebookapi.h"
+#include "game/fonecontrol.h"
+#include "game/fonecontrol_forest.h"
+#include "game/freetimebox.h"
+#include "game/gdpr/gdpr.h"
+#include "game/gdpr/network_check.h"
+#include "game/interface.h"
+#include "game/load_full_plugin.h"
+#include "game/modules.h"
+#include "game/object_reward.h"
+#include "game/pushcontrol.h"
+#include "game/scrollmenu.h"
+#include "game/seedling.h"
+#include "game/smart_finger.h"
+#include "game/specifical/social.h"
+#include "game/src/achievement.h"
+#include "game/src/forest_mining.h"
+#include "game/src/fruits_trees.h"
+#include "game/src/missions.h"
+#include "game/statepanel.h"
+#include "game/tree_reward.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
+#include "game/views/fieldscroll.h"
+#include "game/views/yasli.h"
+#include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_achievments.h"
+#include "game/widgets/wgt_boosterads.h"
+#include "game/widgets/wgt_boxreward.h"
+#include "game/widgets/wgt_congrat_mission.h"
+#include "game/widgets/wgt_dailyreward.h"
+#include "game/widgets/wgt_facebook.h"
+#include "game/widgets/wgt_historybuddy.h"
+#include "game/widgets/wgt_instagram.h"
+#include "game/widgets/wgt_map.h"
+#include "game/widgets/wgt_menu.h"
+#include "game/widgets/wgt_missions.h"
+#include "game/widgets/wgt_noseeds.h"
+#include "game/widgets/wgt_questreward.h"
+#include "game/widgets/wgt_settings.h"
+#include "game/widgets/wgt_shop.h"
+
+namespace ql {
+
+std::vector<std::string> WiringAudit::unjoined() const {
+    std::vector<std::string> out;
+    for (const auto& e : entries_)
+        if (e.state == links::LinkState::unjoined) out.push_back(e.name());
+    return out;
+}
+
+namespace {
+
+struct Source {
+    std::weak_ptr<const void> owner;
+    std::function<void(WiringAudit&)> add;
+};
+
+std::vector<Source>& sources() {
+    static std::vector<Source> list;
+    return list;
+}
+
+// The window modules by their key, each with its links record.
+void addWindows(WiringAudit& audit, const controlwidget& windows) {
+    auto window = [&]<class Window>(const char* key, const char* module, Window*) {
+        if (auto w = std::dynamic_pointer_cast<Window>(windows.module(key)))
+            audit.add(module, w->links());
+    };
+    window("store", "wgt_shop", static_cast<wgt_shop*>(nullptr));
+    window("map", "wgt_map", static_cast<wgt_map*>(nullptr));
+    window("menu", "wgt_menu", static_cast<wgt_menu*>(nullptr));
+    window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
+    window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
+    window("boosterads", "wgt_boosterads", static_cast<wgt_boosterads*>(nullptr));
+    window("boxreward", "wgt_boxreward", static_cast<wgt_boxreward*>(nullptr));
+    window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
+    window("historybuddy", "wgt_historybuddy", static_cast<wgt_historybuddy*>(nullptr));
+    window("dailyreward", "wgt_dailyreward", static_cast<wgt_dailyreward*>(nullptr));
+    window("facebook", "wgt_facebook", static_cast<wgt_facebook*>(nullptr));
+    window("instagram", "wgt_instagram", static_cast<wgt_instagram*>(nullptr));
+    window("missions", "wgt_missions", static_cast<wgt_missions*>(nullptr));
+    window("noseeds", "wgt_noseeds", static_cast<wgt_noseeds*>(nullptr));
+    window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
+}
+
+}  // namespace
+
+void addAuditSource(std::weak_ptr<const void> owner, std::function<void(WiringAudit&)> source) {
+    auto& list = sources();
+    std::erase_if(list, [](const Source& s) { return s.owner.expired(); });
+    list.push_back({std::move(owner), std::move(source)});
+}
+
+void auditFieldStrips(const std::shared_ptr<fonecontrol>& strips) {
+    std::weak_ptr<fonecontrol> weak = strips;
+    addAuditSource(strips, [weak](WiringAudit& a) {
+        auto s = weak.lock();
+        if (!s) return;
+        // The strips read only the blockers of the field record; the drum reads the rest.
+        a.add("fonecontrol", s->links, "buddies, tree, missions, achievement, smart_finger");
+        if (auto forest = std::dynamic_pointer_cast<fonecontrol_forest>(s->forest)) {
+            a.add("fonecontrol_forest", forest->context().services());
+            a.add("fonecontrol_forest", forest->buddies());
+        }
+    });
+}
+
+void auditForestAccrual(const std::shared_ptr<fruits_trees>& accrual) {
+    std::weak_ptr<fruits_trees> weak = accrual;
+    addAuditSource(accrual, [weak](WiringAudit& a) {
+        if (auto f = weak.lock()) a.add("fruits_trees", f->links());
+    });
+}
+
+void auditGiftBox(const std::shared_ptr<box>& giftBox) {
+    std::weak_ptr<box> weak = giftBox;
+    addAuditSource(giftBox, [weak](WiringAudit& a) {
+        if (auto b = weak.lock()) a.add("box", b->links());
+    });
+}
+
+WiringAudit auditWiring(yasli* scene) {
+    WiringAudit a;
+    auto& r = R();
+    if (scene) a.add("yasli", scene->links());
+    a.add("gdpr", gdpr::links());
+    a.add("load_full_plugin", load_full_plugin::services());
+    if (r.adsapi) a.add("adsapi", r.adsapi->links);
+    if (r.artifacts) a.add("artifacts", r.artifacts->links());
+    if (r.bobsreward) {
+        // The candy flights and the ruby, seed and ether flights share one counter record; each
+        // reads its own part of it.
+        a.add("bobsreward", r.bobsreward->links(),
+              "rubyIcon, seedIcon, progressY, refreshProgress, appendSeeds, appendEther");
+        a.add("bobsreward", r.bobsreward->fieldLinks());
+    }
+    if (r.object_reward)
+        a.add("object_reward", r.object_reward->links(),
+              "candyIcon, bounceCandy, rewardedAdReady, showBonusCandy");
+    if (r.controlbuddy) {
+        a.add("controlbuddy", r.controlbuddy->context().services());
+        if (auto touch = std::dynamic_pointer_cast<touchbuddy>(r.controlbuddy->touchbuddy))
+            a.add("touchbuddy", touch->links());
+    }
+    if (r.constdata) a.add("constdata", r.constdata->links());
+    if (r.controlblocker) {
+        a.add("controlblocker", r.controlblocker->links());
+        a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
+    }
+    if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
+    if (r.controlegg) a.add("controlegg", r.controlegg->links());
+    if (r.controlfood) a.add("controlfood", r.controlfood->links());
+    if (r.controlminiblocker) a.add("controlminiblocker", r.controlminiblocker->links());
+    if (r.controlmoney) a.add("controlmoney", r.controlmoney->links());
+    if (r.controlquest) a.add("controlquest", r.controlquest->links());
+    if (r.controltutorial) a.add("controltutorial", r.controltutorial->links());
+    // The drum reads every part of the field record but the mini blockers, which are the strips'.
+    if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
+    if (r.facebookapi) {
+        a.add("facebookapi", r.facebookapi->socialLinks());
+        a.add("facebookapi.relay", r.facebookapi->relayLinks());
+    }
+    if (r.freetimebox) a.add("freetimebox", r.freetimebox->links());
+    if (r.nw) a.add("network_check", r.nw->links());
+    if (r.interface) {
+        a.add("interface", r.interface->links());
+        // The bottom bar's strips: food, cloth, eggs, booster.
+        for (const auto& strip : r.interface->activebgs)
+            if (strip && strip->sm) a.add("scrollmenu." + strip->kind, strip->sm->links);
+    }
+    if (r.modules) a.add("modules", r.modules->links());
+    if (r.pushcontrol) a.add("pushcontrol", r.pushcontrol->links);
+    if (r.seedling) a.add("seedling", r.seedling->links());
+    if (r.smart_finger) a.add("smart_finger", r.smart_finger->links);
+    if (r.social) a.add("social", r.social->links());
+    if (r.statepanel) a.add("statepanel", r.statepanel->context().services());
+    if (r.achievement) a.add("achievement", r.achievement->links());
+    if (r.forest_mining) a.add("forest_mining", r.forest_mining->links());
+    if (r.missions) a.add("missions", r.missions->links());
+    if (auto& tree = r.treebeets) {
+        a.add("treebeets", tree->links());
+        if (tree->rewards) a.add("tree_reward", tree->rewards->links());
+        if (tree->sun) a.add("treebeets_sun", tree->sun->links());
+    }
+    if (auto scroll = currentFieldScroll()) a.add("fieldscroll", scroll->links());
+    if (r.controlwidget) addWindows(a, *r.controlwidget);
+    for (const auto& s : sources())
+        if (!s.owner.expired() && s.add) s.add(a);
+    return a;
+}
+
+std::vector<std::string> logUnjoinedLinks(const WiringAudit& audit) {
+    static std::set<std::string> logged;
+    std::vector<std::string> lines;
+    eng::log("links: " + std::to_string(audit.entries().size()) + " links audited, " +
+             std::to_string(audit.unjoined().size()) + " empty");
+    for (const auto& name : audit.unjoined()) {
+        if (!logged.insert(name).second) continue;
+        lines.push_back("links: " + name + " is empty");
+        eng::log(lines.back());
+    }
+    return lines;
+}
+
+}  // namespace ql
