@@ -119,6 +119,8 @@ std::shared_ptr<widgetWindow> wgt_new_artifact::show(const NewArtifactRequest& r
                                 .width = 240});
     btn->set_color({40, 180, 60}, {20, 120, 30});
     win->insert(btn);
+    // Drawn from its top-left corner: centred on the window, as the press button keeps it.
+    btn->x = -btn->width() / 2;
     btn->y = top + 565;
     std::weak_ptr<wgt_new_artifact> self =
         std::static_pointer_cast<wgt_new_artifact>(shared_from_this());

@@ -11,6 +11,7 @@
 
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/core/log.h"
+#include "engine/particles/emitter.h"
 #include "engine/runtime/engine.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
@@ -310,6 +311,17 @@ TEST_F(WorldMap, RewardBoxClaimedOnce) {
     settings()["map"]["reward_after_blocker"] = {{"1", true}};
     openIt();
     ASSERT_TRUE(row(1) && row(1)->box);
+    // The box sparkles: an emitter centred on its picture, 10 units higher, emitting.
+    std::shared_ptr<eng::ParticleEmitter> fx;
+    std::shared_ptr<eng::DisplayObject> pic;
+    for (const auto& c : row(1)->box->children()) {
+        if (auto e = std::dynamic_pointer_cast<eng::ParticleEmitter>(c)) fx = e;
+        if (std::dynamic_pointer_cast<eng::Image>(c)) pic = c;
+    }
+    ASSERT_TRUE(fx && pic);
+    EXPECT_TRUE(fx->isEmitting());
+    EXPECT_DOUBLE_EQ(fx->x, pic->x + pic->width() / 2);
+    EXPECT_DOUBLE_EQ(fx->y, pic->y + pic->height() / 2 - 10);
     EXPECT_TRUE(map->claimBox(1));
     EXPECT_FALSE(map->claimBox(1));
     ASSERT_EQ(flights.size(), 1u);

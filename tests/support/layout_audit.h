@@ -1,0 +1,406 @@
+#pragma once
+// The layout audit: what a player sees of one window (or of the whole screen), checked from the
+// frame the game really draws. For every visible text: inside the window's frame and the screen,
+// not over another text, and at least 3:1 in luminance against what lies under it. For every
+// button: inside the frame and the screen, and its hit area where it is drawn (a touch at its
+// middle reaches it). The pixels come from the software renderer the screenshots use.
+//
+// The findings the game accepts are listed once, in `exceptions()`, each with its reason.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/drawer.h"
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/display/drawlist.h"
+#include "engine/display/object.h"
+#include "engine/particles/emitter.h"
+#include "engine/runtime/engine.h"
+#include "engine/widget/scrollview.h"
+#include "game/imghelper_buttons.h"
+
+namespace layoutaudit {
+
+// One thing the audit found.
+struct Finding {
+    std::string window;   // what was audited ("mainmenu", "hud", ...)
+    std::string check;    // "frame", "screen", "overlap", "contrast", "hit"
+    std::string subject;  // the text, or the button's name or text
+    std::string detail;
+    std::array<int, 3> ground{-1, -1, -1};  // a contrast finding: the ground under the glyphs
+};
+
+// A finding the game accepts. `window` "*" stands for every audit; `subject` is matched as a part
+// of the finding's subject ("" matches every subject).
+struct Exception {
+    const char* window;
+    const char* check;
+    const char* subject;
+    const char* reason;
+    std::array<int, 3> ground{-1, -1, -1};  // a contrast exception: only on this ground (±6)
+};
+
+inline const std::vector<Exception>& exceptions() {
+    static const std::vector<Exception> list{
+        {"shop", "frame", "btn_", "the tab buttons stand above the frame, tucked behind it"},
+        {"*",
+         "contrast",
+         "",
+         "white on the green claim buttons (0, 179, 4) is 2.8:1: the game's button colour, under "
+         "large bold text",
+         {0, 179, 4}},
+        {"*",
+         "contrast",
+         "",
+         "white on the orange advert buttons (255, 108, 0) is 2.8:1: the game's button colour, "
+         "under large bold text",
+         {255, 108, 0}},
+    };
+    return list;
+}
+
+inline bool excepted(const Finding& f) {
+    for (const auto& e : exceptions()) {
+        if (std::string(e.window) != "*" && e.window != f.window) continue;
+        if (e.check != f.check) continue;
+        if (f.subject.find(e.subject) == std::string::npos) continue;
+        if (e.ground[0] >= 0) {
+            bool near = true;
+            for (int k = 0; k < 3; ++k) near = near && std::abs(e.ground[k] - f.ground[k]) <= 6;
+            if (!near) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Relative luminance of an sRGB colour (0..255 channels).
+inline double luminance(int r, int g, int b) {
+    auto lin = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+inline double contrast(double l1, double l2) {
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+
+// A software renderer whose pixels can be read.
+class Canvas {
+public:
+    Canvas(int w, int h) : w_(w), h_(h) {
+        s_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s_) r_ = SDL_CreateSoftwareRenderer(s_);
+        if (r_) d_ = std::make_unique<eng::SdlDrawer>(r_, s_);
+    }
+    ~Canvas() {
+        d_.reset();
+        if (r_) SDL_DestroyRenderer(r_);
+        if (s_) SDL_FreeSurface(s_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    bool ok() const { return d_ != nullptr; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    void render(const eng::DrawList& list, const eng::View& view) {
+        if (!d_) return;
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        d_->clear(0, 0, 0, 255);
+        d_->draw(list, view);
+        SDL_RenderFlush(r_);
+    }
+    // ARGB8888 pixel.
+    uint32_t at(int x, int y) const {
+        return static_cast<const uint32_t*>(s_->pixels)[y * (s_->pitch / 4) + x];
+    }
+    static int red(uint32_t p) { return static_cast<int>((p >> 16) & 255); }
+    static int green(uint32_t p) { return static_cast<int>((p >> 8) & 255); }
+    static int blue(uint32_t p) { return static_cast<int>(p & 255); }
+    double lum(int x, int y) const {
+        const uint32_t p = at(x, y);
+        return luminance(red(p), green(p), blue(p));
+    }
+
+private:
+    int w_, h_;
+    SDL_Surface* s_ = nullptr;
+    SDL_Renderer* r_ = nullptr;
+    std::unique_ptr<eng::SdlDrawer> d_;
+};
+
+inline bool within(const eng::DisplayObject* o, const eng::DisplayObject* root) {
+    for (; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+// What the containers (scroll views and other clipping groups) above an object let show.
+inline eng::Bounds clipOf(const eng::DisplayObject& o) {
+    eng::Bounds b{-1e300, -1e300, 1e300, 1e300};
+    for (const eng::DisplayObject* p = o.parent(); p; p = p->parent())
+        if (dynamic_cast<const eng::Container*>(p)) b = b.intersect(p->contentBounds());
+    return b;
+}
+
+inline bool shown(const eng::DisplayObject& o) {
+    return o.onStage() && o.isVisible && o.worldAlpha() >= 0.05;
+}
+
+inline std::string boxText(const eng::Bounds& b) {
+    std::ostringstream s;
+    s << "(" << std::lround(b.xMin) << ", " << std::lround(b.yMin) << ") - (" << std::lround(b.xMax)
+      << ", " << std::lround(b.yMax) << ")";
+    return s.str();
+}
+
+inline bool inside(const eng::Bounds& in, const eng::Bounds& out, double slack = 1) {
+    return in.xMin >= out.xMin - slack && in.yMin >= out.yMin - slack &&
+           in.xMax <= out.xMax + slack && in.yMax <= out.yMax + slack;
+}
+
+// The first text below an object, for naming a button.
+inline std::string firstText(const eng::DisplayObject& o) {
+    if (auto* t = dynamic_cast<const eng::Text*>(&o)) return t->text();
+    if (auto* g = dynamic_cast<const eng::Group*>(&o))
+        for (const auto& c : g->children()) {
+            std::string s = firstText(*c);
+            if (!s.empty()) return s;
+        }
+    return {};
+}
+
+struct Subject {
+    eng::ObjectPtr root;  // what belongs to the audited window
+    eng::Bounds frame;    // the window's frame in content units
+    std::string name;     // names the findings and the picture
+};
+
+struct Options {
+    std::filesystem::path picture;  // written when set
+    double minContrast = 3.0;
+};
+
+namespace detail {
+
+struct TextMask {
+    std::string text;
+    eng::Bounds box;                   // the drawn glyphs, content units
+    int x0 = 0, y0 = 0, w = 0, h = 0;  // the mask's pixel rectangle
+    std::vector<uint8_t> cover;        // glyph coverage 0..255
+    uint8_t at(int x, int y) const {
+        if (x < x0 || y < y0 || x >= x0 + w || y >= y0 + h) return 0;
+        return cover[static_cast<size_t>((y - y0) * w + (x - x0))];
+    }
+};
+
+inline std::string clip(std::string s) {
+    for (char& c : s)
+        if (c == '\n') c = ' ';
+    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
+}
+
+}  // namespace detail
+
+// Audits what `subject.root` draws on the engine's current frame. Particle emitters are hidden
+// for the pictures the checks read: their sparkles move and are no ground for a text.
+inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
+                                  const Options& opt = {}) {
+    std::vector<Finding> out;
+    auto add = [&](std::string check, std::string what, std::string detail,
+                   std::array<int, 3> groundColour = {-1, -1, -1}) {
+        out.push_back({subject.name, std::move(check), detail::clip(std::move(what)),
+                       std::move(detail), groundColour});
+    };
+    const eng::Screen& sc = engine.screen();
+    const eng::Bounds screen{sc.screenOriginX, sc.screenOriginY, sc.screenOriginX + sc.visibleWidth,
+                             sc.screenOriginY + sc.visibleHeight};
+
+    // The emitters stay out of the pictures the checks read.
+    std::vector<std::pair<eng::DisplayObject*, bool>> hidden;
+    std::function<void(eng::DisplayObject&)> hideEmitters = [&](eng::DisplayObject& o) {
+        if (dynamic_cast<eng::ParticleEmitter*>(&o)) {
+            hidden.emplace_back(&o, o.isVisible);
+            o.isVisible = false;
+            return;
+        }
+        if (auto* g = dynamic_cast<eng::Group*>(&o))
+            for (const auto& c : g->children()) hideEmitters(*c);
+    };
+    if (opt.picture.empty() == false) {
+        std::filesystem::create_directories(opt.picture.parent_path());
+        eng::saveScreenshotPng(engine.render(), sc, opt.picture.string());
+    }
+    hideEmitters(engine.stage());
+    const eng::DrawList full = engine.render();
+    for (auto& [o, v] : hidden) o->isVisible = v;
+
+    const int pw = static_cast<int>(std::lround(sc.contentWidth * sc.scale));
+    const int ph = static_cast<int>(std::lround(sc.contentHeight * sc.scale));
+    const eng::View view{sc.scale, 0, 0};
+    Canvas all(pw, ph), ground(pw, ph), one(pw, ph);
+    if (!all.ok() || !ground.ok() || !one.ok()) {
+        add("setup", "", "no software renderer");
+        return out;
+    }
+    all.render(full, view);
+    eng::DrawList noText = full;
+    std::erase_if(noText.cmds,
+                  [](const eng::DrawCmd& c) { return c.kind == eng::DrawCmd::Kind::Text; });
+    ground.render(noText, view);
+
+    // The texts of the subject, each as the glyphs it draws.
+    std::vector<detail::TextMask> masks;
+    for (size_t i = 0; i < full.texts.size(); ++i) {
+        const eng::TextRun& run = full.texts[i];
+        const auto* src = dynamic_cast<const eng::Text*>(run.source);
+        if (!src || !within(src, subject.root.get()) || !shown(*src)) continue;
+        if (src->text().find_first_not_of(" \n\t") == std::string::npos) continue;
+        eng::DrawList solo;
+        solo.texts.push_back(run);
+        solo.texts.back().color = {1, 1, 1, 1};
+        eng::DrawCmd cmd;
+        cmd.kind = eng::DrawCmd::Kind::Text;
+        cmd.text = 0;
+        solo.cmds.push_back(cmd);
+        one.render(solo, view);
+        const eng::Bounds cb = src->contentBounds().intersect(clipOf(*src));
+        if (cb.empty()) continue;
+        detail::TextMask m;
+        m.text = src->text();
+        const eng::Bounds pb{
+            std::floor((cb.xMin - 4) * sc.scale), std::floor((cb.yMin - 4) * sc.scale),
+            std::ceil((cb.xMax + 4) * sc.scale), std::ceil((cb.yMax + 4) * sc.scale)};
+        const eng::Bounds clipPx{
+            std::floor(clipOf(*src).xMin * sc.scale), std::floor(clipOf(*src).yMin * sc.scale),
+            std::ceil(clipOf(*src).xMax * sc.scale), std::ceil(clipOf(*src).yMax * sc.scale)};
+        m.x0 = std::max(0, static_cast<int>(std::max(pb.xMin, clipPx.xMin)));
+        m.y0 = std::max(0, static_cast<int>(std::max(pb.yMin, clipPx.yMin)));
+        const int x1 = std::min(pw, static_cast<int>(std::min(pb.xMax, clipPx.xMax)));
+        const int y1 = std::min(ph, static_cast<int>(std::min(pb.yMax, clipPx.yMax)));
+        m.w = std::max(0, x1 - m.x0);
+        m.h = std::max(0, y1 - m.y0);
+        m.cover.assign(static_cast<size_t>(m.w * m.h), 0);
+        eng::Bounds glyphs = eng::Bounds::none();
+        for (int y = m.y0; y < y1; ++y)
+            for (int x = m.x0; x < x1; ++x) {
+                const int v = Canvas::red(one.at(x, y));
+                m.cover[static_cast<size_t>((y - m.y0) * m.w + (x - m.x0))] =
+                    static_cast<uint8_t>(v);
+                if (v >= 64)
+                    glyphs.add(eng::Bounds{x / sc.scale, y / sc.scale, (x + 1) / sc.scale,
+                                           (y + 1) / sc.scale});
+            }
+        if (glyphs.empty()) continue;  // clipped away, or nothing drawn
+        m.box = glyphs;
+        masks.push_back(std::move(m));
+    }
+
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const auto& m = masks[i];
+        if (!inside(m.box, subject.frame))
+            add("frame", m.text,
+                "drawn at " + boxText(m.box) + ", frame " + boxText(subject.frame));
+        if (!inside(m.box, screen))
+            add("screen", m.text, "drawn at " + boxText(m.box) + ", screen " + boxText(screen));
+        // Contrast: the drawn glyph pixels against the picture without texts.
+        struct Px {
+            double ratio;
+            uint32_t ground;
+        };
+        std::vector<Px> ratios;
+        for (int y = m.y0; y < m.y0 + m.h; ++y)
+            for (int x = m.x0; x < m.x0 + m.w; ++x) {
+                if (m.at(x, y) < 200) continue;
+                ratios.push_back({contrast(all.lum(x, y), ground.lum(x, y)), ground.at(x, y)});
+            }
+        if (!ratios.empty()) {
+            std::sort(ratios.begin(), ratios.end(),
+                      [](const Px& a, const Px& b) { return a.ratio < b.ratio; });
+            const Px median = ratios[ratios.size() / 2];
+            // A quarter of the glyphs unseen: something is drawn over the text.
+            const double low = ratios[ratios.size() / 4].ratio;
+            const std::array<int, 3> rgb{Canvas::red(median.ground), Canvas::green(median.ground),
+                                         Canvas::blue(median.ground)};
+            std::ostringstream d;
+            d.precision(2);
+            d << std::fixed << "median " << median.ratio << ":1 on (" << rgb[0] << ", " << rgb[1]
+              << ", " << rgb[2] << "), lowest quarter " << low << ":1, at " << boxText(m.box);
+            if (median.ratio < opt.minContrast)
+                add("contrast", m.text, d.str(), rgb);
+            else if (low < 1.5)
+                add("covered", m.text, d.str());
+        }
+        for (size_t j = i + 1; j < masks.size(); ++j) {
+            const auto& n = masks[j];
+            const eng::Bounds both = m.box.intersect(n.box);
+            if (both.empty()) continue;
+            int shared = 0;
+            for (int y = std::max(m.y0, n.y0); y < std::min(m.y0 + m.h, n.y0 + n.h); ++y)
+                for (int x = std::max(m.x0, n.x0); x < std::min(m.x0 + m.w, n.x0 + n.w); ++x)
+                    if (m.at(x, y) >= 96 && n.at(x, y) >= 96) ++shared;
+            if (shared > 3)
+                add("overlap", m.text + " / " + n.text,
+                    std::to_string(shared) + " pixels in common near " + boxText(both));
+        }
+    }
+
+    // The buttons.
+    std::function<void(const eng::ObjectPtr&)> walk = [&](const eng::ObjectPtr& o) {
+        if (!o->isVisible) return;
+        if (ql::getPressButton(*o) && shown(*o)) {
+            const eng::Bounds drawn = o->contentBounds();
+            const eng::Bounds visible = drawn.intersect(clipOf(*o));
+            const double cx = (drawn.xMin + drawn.xMax) / 2, cy = (drawn.yMin + drawn.yMax) / 2;
+            std::string what = firstText(*o);
+            if (what.empty()) what = o->name.empty() ? "a button" : o->name;
+            if (!visible.empty() && visible.contains(cx, cy)) {
+                if (!inside(drawn, subject.frame))
+                    add("frame", what,
+                        "button at " + boxText(drawn) + ", frame " + boxText(subject.frame));
+                if (!inside(drawn, screen))
+                    add("screen", what,
+                        "button at " + boxText(drawn) + ", screen " + boxText(screen));
+                const eng::DisplayObject* first = nullptr;
+                for (const auto& h : engine.hitTest(cx, cy))
+                    if (h->hasTouchListeners()) {
+                        first = h.get();
+                        break;
+                    }
+                if (!first || !within(first, o.get()))
+                    add("hit", what,
+                        "a touch at its middle (" + std::to_string(std::lround(cx)) + ", " +
+                            std::to_string(std::lround(cy)) + ") reaches " +
+                            (first ? (first->name.empty() ? std::string("another object")
+                                                          : first->name)
+                                   : std::string("nothing")));
+            }
+        }
+        if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
+            for (const auto& c : g->children()) walk(c);
+    };
+    walk(subject.root);
+    return out;
+}
+
+// The findings no exception covers, one per line.
+inline std::string report(const std::vector<Finding>& findings) {
+    std::string s;
+    for (const auto& f : findings)
+        if (!excepted(f))
+            s += f.window + ": " + f.check + ": \"" + f.subject + "\": " + f.detail + "\n";
+    return s;
+}
+
+}  // namespace layoutaudit
