@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/widget/scrollview.h"
 #include "game/imghelper_buttons.h"
+#include "game/widgets/controlwidget.h"
 
 namespace layoutaudit {
 
@@ -38,6 +40,8 @@ struct Finding {
     std::string subject;  // the text, or the button's name or text
     std::string detail;
     std::array<int, 3> ground{-1, -1, -1};  // a contrast finding: the ground under the glyphs
+    bool onFrame = false;                   // ... and that ground is the window's own colour
+    double alpha = 1;                       // the text's opacity
 };
 
 // A finding the game accepts. `window` "*" stands for every audit; `subject` is matched as a part
@@ -48,30 +52,110 @@ struct Exception {
     const char* subject;
     const char* reason;
     std::array<int, 3> ground{-1, -1, -1};  // a contrast exception: only on this ground (±6)
+    bool onFrame = false;                   // only on the window's own colour
+    double maxAlpha = 1;                    // only for texts at most this opaque
+    bool pricesOnly = false;                // only for prices ("60a", "19.2a", "2700")
 };
 
 inline const std::vector<Exception>& exceptions() {
     static const std::vector<Exception> list{
-        {"shop", "frame", "btn_", "the tab buttons stand above the frame, tucked behind it"},
+        {"shop*", "frame", "_tab",
+         "the tab buttons stand above the window, tucked behind its top edge"},
+        {"shop*", "hit", "_tab",
+         "the tab buttons' middles lie behind the window's top edge; their upper halves take "
+         "the touches"},
         {"*",
          "contrast",
          "",
-         "white on the green claim buttons (0, 179, 4) is 2.8:1: the game's button colour, under "
-         "large bold text",
+         "white text straight on the window's own colour: both are the game's, and several "
+         "(the missions' yellow, the green reward windows) give less than 3:1 without the "
+         "real fonts' outlines",
+         {-1, -1, -1},
+         true},
+        {"*",
+         "contrast",
+         "",
+         "white on the green claim buttons (0, 179, 4) is 2.8:1: the game's button colour",
          {0, 179, 4}},
         {"*",
          "contrast",
          "",
-         "white on the orange advert buttons (255, 108, 0) is 2.8:1: the game's button colour, "
-         "under large bold text",
+         "white on the orange advert buttons (255, 108, 0) is 2.8:1: the game's button colour",
          {255, 108, 0}},
+        {"daily*",
+         "contrast",
+         "",
+         "a day already received fades its label and amount to 0.68 on purpose",
+         {-1, -1, -1},
+         false,
+         0.7},
+        {"settings", "contrast", "", "the switches' own green under white text", {57, 181, 74}},
+        {"settings", "contrast", "", "the switches' own grey under white text", {172, 172, 172}},
+        {"rate", "contrast", "", "the pop-up's green answer under white text", {57, 181, 74}},
+        {"rate", "contrast", "", "the pop-up's grey answer under white text", {172, 172, 172}},
+        {"shop*",
+         "contrast",
+         "",
+         "the upgrade card's values band under white text: the eggs tab's own colours",
+         {144, 136, 255}},
+        {"missions",
+         "contrast",
+         "",
+         "the weekly row's cream under its orange texts: the missions window's own colours",
+         {255, 252, 236}},
+        {"achievments",
+         "contrast",
+         "Claim",
+         "a claim button that cannot be claimed yet is muted on purpose",
+         {109, 150, 1}},
+        {"daily-seen",
+         "contrast",
+         "",
+         "opened only to look, the claim button is muted on purpose",
+         {255, 47, 91}},
+        // Texts that stand on a picture: its colours are the placeholder art's, not a ground the
+        // window chose.
+        {"bonussun", "contrast", "987.6b", "the amount stands on the reward's rays"},
+        {"boxrew", "contrast", "987.6b", "the amount stands on the reward's rays"},
+        {"tutorialbonus", "contrast", "+3", "the count stands on the reward box's effect"},
+        {"fb_friends", "contrast", "", "the rank stands on the row's picture"},
+        {"cograt_mission", "contrast", "Feed buddies", "the header stands on its plate picture"},
+        {"subscribe_reward", "contrast", "", "the texts stand on the bonus plate's picture"},
+        {"collections", "contrast", "Locked", "the label stands on the entry's picture"},
+        {"history", "contrast", "", "the level stands on its star picture"},
+        {"loginFB", "contrast", "", "the captions stand on the hat picture above the window"},
+        {"invated_FB", "contrast", "", "the texts stand on the hat picture above the window"},
+        {"loginError", "contrast", "", "the captions stand on the hat picture above the window"},
+        {"shop*",
+         "contrast",
+         "",
+         "a price button switched off shows its price in its own border colour: muted on "
+         "purpose until the balance covers it",
+         {-1, -1, -1},
+         false,
+         1,
+         true},
     };
     return list;
 }
 
+inline bool isPrice(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+    if (i == 0) return false;
+    while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) ++i;
+    return i == s.size();
+}
+
 inline bool excepted(const Finding& f) {
     for (const auto& e : exceptions()) {
-        if (std::string(e.window) != "*" && e.window != f.window) continue;
+        const std::string w = e.window;
+        if (w != "*" && w != f.window &&
+            !(w.back() == '*' && f.window.rfind(w.substr(0, w.size() - 1), 0) == 0))
+            continue;
+        if (e.onFrame && !f.onFrame) continue;
+        if (f.alpha > e.maxAlpha) continue;
+        if (e.pricesOnly && !isPrice(f.subject)) continue;
         if (e.check != f.check) continue;
         if (f.subject.find(e.subject) == std::string::npos) continue;
         if (e.ground[0] >= 0) {
@@ -165,6 +249,12 @@ inline std::string boxText(const eng::Bounds& b) {
     return s.str();
 }
 
+inline eng::Bounds screenOf(eng::Engine& engine) {
+    const eng::Screen& sc = engine.screen();
+    return {sc.screenOriginX, sc.screenOriginY, sc.screenOriginX + sc.visibleWidth,
+            sc.screenOriginY + sc.visibleHeight};
+}
+
 inline bool inside(const eng::Bounds& in, const eng::Bounds& out, double slack = 1) {
     return in.xMin >= out.xMin - slack && in.yMin >= out.yMin - slack &&
            in.xMax <= out.xMax + slack && in.yMax <= out.yMax + slack;
@@ -196,6 +286,7 @@ namespace detail {
 
 struct TextMask {
     std::string text;
+    double alpha = 1;
     eng::Bounds box;                   // the drawn glyphs, content units
     int x0 = 0, y0 = 0, w = 0, h = 0;  // the mask's pixel rectangle
     std::vector<uint8_t> cover;        // glyph coverage 0..255
@@ -259,6 +350,18 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
     std::erase_if(noText.cmds,
                   [](const eng::DrawCmd& c) { return c.kind == eng::DrawCmd::Kind::Text; });
     ground.render(noText, view);
+    // The window's own colour: just inside the frame's left edge, halfway down.
+    uint32_t frameColour = 0;
+    {
+        const int fx = static_cast<int>((subject.frame.xMin + 14) * sc.scale);
+        const int fy = static_cast<int>((subject.frame.yMin + subject.frame.yMax) / 2 * sc.scale);
+        if (fx >= 0 && fy >= 0 && fx < pw && fy < ph) frameColour = ground.at(fx, fy);
+    }
+    auto nearColour = [](uint32_t a, uint32_t b) {
+        return std::abs(Canvas::red(a) - Canvas::red(b)) <= 8 &&
+               std::abs(Canvas::green(a) - Canvas::green(b)) <= 8 &&
+               std::abs(Canvas::blue(a) - Canvas::blue(b)) <= 8;
+    };
 
     // The texts of the subject, each as the glyphs it draws.
     std::vector<detail::TextMask> masks;
@@ -279,6 +382,7 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
         if (cb.empty()) continue;
         detail::TextMask m;
         m.text = src->text();
+        m.alpha = src->worldAlpha();
         const eng::Bounds pb{
             std::floor((cb.xMin - 4) * sc.scale), std::floor((cb.yMin - 4) * sc.scale),
             std::ceil((cb.xMax + 4) * sc.scale), std::ceil((cb.yMax + 4) * sc.scale)};
@@ -337,9 +441,11 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             d.precision(2);
             d << std::fixed << "median " << median.ratio << ":1 on (" << rgb[0] << ", " << rgb[1]
               << ", " << rgb[2] << "), lowest quarter " << low << ":1, at " << boxText(m.box);
-            if (median.ratio < opt.minContrast)
+            if (median.ratio < opt.minContrast) {
                 add("contrast", m.text, d.str(), rgb);
-            else if (low < 1.5)
+                out.back().onFrame = frameColour != 0 && nearColour(median.ground, frameColour);
+                out.back().alpha = m.alpha;
+            } else if (low < 1.5)
                 add("covered", m.text, d.str());
         }
         for (size_t j = i + 1; j < masks.size(); ++j) {
@@ -365,13 +471,14 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             const double cx = (drawn.xMin + drawn.xMax) / 2, cy = (drawn.yMin + drawn.yMax) / 2;
             std::string what = firstText(*o);
             if (what.empty()) what = o->name.empty() ? "a button" : o->name;
+            // What a scroll view cuts off is not drawn: only the part it shows counts.
             if (!visible.empty() && visible.contains(cx, cy)) {
-                if (!inside(drawn, subject.frame))
+                if (!inside(visible, subject.frame))
                     add("frame", what,
-                        "button at " + boxText(drawn) + ", frame " + boxText(subject.frame));
-                if (!inside(drawn, screen))
+                        "button at " + boxText(visible) + ", frame " + boxText(subject.frame));
+                if (!inside(visible, screen))
                     add("screen", what,
-                        "button at " + boxText(drawn) + ", screen " + boxText(screen));
+                        "button at " + boxText(visible) + ", screen " + boxText(screen));
                 const eng::DisplayObject* first = nullptr;
                 for (const auto& h : engine.hitTest(cx, cy))
                     if (h->hasTouchListeners()) {
@@ -394,6 +501,20 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
     return out;
 }
 
+// An open window of the protocol: its window group, standing on the frame that is the group's
+// first piece.
+inline Subject windowSubject(eng::Engine& engine, const ql::widgetModule& w, std::string name) {
+    Subject s{w.window(), screenOf(engine), std::move(name)};
+    if (w.window() && w.window()->numChildren() > 0)
+        s.frame = w.window()->child(0)->contentBounds();
+    return s;
+}
+
+// Everything on the stage, framed by the screen.
+inline Subject screenSubject(eng::Engine& engine, std::string name) {
+    return {engine.stagePtr(), screenOf(engine), std::move(name)};
+}
+
 // The findings no exception covers, one per line.
 inline std::string report(const std::vector<Finding>& findings) {
     std::string s;
@@ -401,6 +522,11 @@ inline std::string report(const std::vector<Finding>& findings) {
         if (!excepted(f))
             s += f.window + ": " + f.check + ": \"" + f.subject + "\": " + f.detail + "\n";
     return s;
+}
+
+// Audits and reports in one step: "" when nothing but the listed exceptions was found.
+inline std::string check(eng::Engine& engine, const Subject& subject, const Options& opt = {}) {
+    return report(audit(engine, subject, opt));
 }
 
 }  // namespace layoutaudit

@@ -101,6 +101,8 @@ void queue(const std::string& id, Json args = Json::object()) {
     ql::R().watchdog->appendStart(ql::controlwidget::entry(id, std::move(args)));
 }
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::vector<Case> cases() {
     std::vector<Case> c;
     c.push_back({"mainmenu", [](eng::Engine&) { queue("mainmenu"); }, "menu"});
@@ -252,22 +254,23 @@ protected:
 // The window's root and frame: the shop keeps its own window group, the map covers the screen,
 // every other window stands on the first piece of its window group.
 layoutaudit::Subject subjectOf(const Case& c, eng::Engine& engine) {
-    layoutaudit::Subject s;
-    s.name = c.name;
-    const eng::Screen& sc = engine.screen();
-    s.frame = {sc.screenOriginX, sc.screenOriginY, sc.screenOriginX + sc.visibleWidth,
-               sc.screenOriginY + sc.visibleHeight};
     auto m = ql::R().controlwidget->module(c.key);
-    if (!m) return s;
-    if (auto shop = std::dynamic_pointer_cast<ql::wgt_shop>(m)) {
-        s.root = shop->group;
-        if (shop->window_bg) s.frame = shop->window_bg->contentBounds();
-        return s;
+    if (!m) return {nullptr, layoutaudit::screenOf(engine), c.name};
+    if (auto shop = std::dynamic_pointer_cast<ql::wgt_shop>(m))
+        return {shop->group,
+                shop->window_bg ? shop->window_bg->contentBounds() : layoutaudit::screenOf(engine),
+                c.name};
+    if (c.key == "map") return {m->window(), layoutaudit::screenOf(engine), c.name};
+    if (!m->window()) {
+        // A window the module keeps in a part of its own (the login error): the front-most
+        // window of the layer.
+        const auto& layer = ql::R().controlwidget->group;
+        for (int i = layer ? layer->numChildren() - 1 : -1; i >= 0; --i)
+            if (auto w = std::dynamic_pointer_cast<ql::widgetWindow>(layer->child(i));
+                w && w->isVisible && w->numChildren() > 0)
+                return {w, w->child(0)->contentBounds(), c.name};
     }
-    s.root = m->window();
-    if (c.key != "map" && m->window() && m->window()->numChildren() > 0)
-        s.frame = m->window()->child(0)->contentBounds();
-    return s;
+    return layoutaudit::windowSubject(engine, *m, c.name);
 }
 
 TEST_P(LayoutAudit, EveryTextAndButtonOfTheWindow) {

@@ -1,5 +1,9 @@
 #include "game/widgets/wgt_tutorialbonus.h"
 
+#include "engine/skeleton/animation.h"
+#include "engine/skeleton/animation_state.h"
+#include "game/imghelper_anim.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
