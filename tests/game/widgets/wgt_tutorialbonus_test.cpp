@@ -123,8 +123,7 @@ TEST_F(TutorialBonus, TheEffectPopsInLateAndLeavesWithTheWindow) {
     EXPECT_NEAR(t->fill.r, 137 / 255.0, 1e-3) << "the record's colour reaches the count";
     EXPECT_LT(bonus->effect->indexInParent(), bonus->icon->parent()->indexInParent())
         << "behind the icon";
-    EXPECT_NEAR(bonus->effect->localToContent(0, 0).y - bonus->window()->localToContent(0, 0).y,
-                -677 / 2.0 + 310, 1e-6);
+    EXPECT_DOUBLE_EQ(bonus->effect->y, -677 / 2.0 + 310) << "in the window, 310 units down";
     EXPECT_DOUBLE_EQ(bonus->effect->xScale, 0.1);
     engine->runFor(190);
     EXPECT_DOUBLE_EQ(bonus->effect->xScale, 0.1) << "still waiting";
