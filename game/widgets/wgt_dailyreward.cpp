@@ -328,8 +328,10 @@ void wgt_dailyreward::playReceived(Tile& t, const std::function<void()>& done) {
         if (tick) tick->isVisible = true;
         tween(amount, 70, {.alpha = kReceivedAlpha});
         tween(part, 70, {.xScale = 1, .yScale = 1});
-        tween(tick, 100, {.xScale = 1.1, .yScale = 1.1}, 0,
-              [tick, done] { tween(tick, 70, {.xScale = 1, .yScale = 1}, 0, done); });
+        // Around the tick's own size (fitted to its cell).
+        const double k = tick ? tick->xScale : 1;
+        tween(tick, 100, {.xScale = 1.1 * k, .yScale = 1.1 * k}, 0,
+              [tick, done, k] { tween(tick, 70, {.xScale = k, .yScale = k}, 0, done); });
     });
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,7 +30,9 @@
 #include "engine/runtime/engine.h"
 #include "engine/widget/scrollview.h"
 #include "game/imghelper_buttons.h"
+#include "game/ql.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 
 namespace layoutaudit {
 
@@ -115,11 +118,39 @@ inline const std::vector<Exception>& exceptions() {
          {255, 47, 91}},
         // Texts that stand on a picture: its colours are the placeholder art's, not a ground the
         // window chose.
-        {"bonussun", "contrast", "987.6b", "the amount stands on the reward's rays"},
-        {"boxrew", "contrast", "987.6b", "the amount stands on the reward's rays"},
+        {"bonussun",
+         "contrast",
+         "",
+         "the amount stands on the reward's rays",
+         {-1, -1, -1},
+         false,
+         1,
+         true},
+        {"boxrew",
+         "contrast",
+         "",
+         "the amount stands on the reward's rays",
+         {-1, -1, -1},
+         false,
+         1,
+         true},
         {"tutorialbonus", "contrast", "+3", "the count stands on the reward box's effect"},
         {"fb_friends", "contrast", "", "the rank stands on the row's picture"},
-        {"cograt_mission", "contrast", "Feed buddies", "the header stands on its plate picture"},
+        {"cograt_mission",
+         "contrast",
+         "",
+         "the header stands on its plate picture",
+         {223, 128, 232}},
+        {"noseeds",
+         "contrast",
+         "",
+         "the advert button waiting out its cooldown shows the countdown in its muted look",
+         {255, 166, 10}},
+        {"freetimebox",
+         "contrast",
+         "",
+         "the box's claim button waiting for its time shows the countdown in its muted look",
+         {138, 212, 42}},
         {"subscribe_reward", "contrast", "", "the texts stand on the bonus plate's picture"},
         {"collections", "contrast", "Locked", "the label stands on the entry's picture"},
         {"history", "contrast", "", "the level stands on its star picture"},
@@ -260,6 +291,14 @@ inline bool inside(const eng::Bounds& in, const eng::Bounds& out, double slack =
            in.xMax <= out.xMax + slack && in.yMax <= out.yMax + slack;
 }
 
+// An object by its name, or by the nearest named group it stands in.
+inline std::string nameOf(const eng::DisplayObject& o) {
+    if (!o.name.empty()) return o.name;
+    for (const eng::DisplayObject* a = o.parent(); a; a = a->parent())
+        if (!a->name.empty()) return "an object in " + a->name;
+    return "an unnamed object";
+}
+
 // The first text below an object, for naming a button.
 inline std::string firstText(const eng::DisplayObject& o) {
     if (auto* t = dynamic_cast<const eng::Text*>(&o)) return t->text();
@@ -280,7 +319,13 @@ struct Subject {
 struct Options {
     std::filesystem::path picture;  // written when set
     double minContrast = 3.0;
+    // When set, only these checks fail; the other findings are printed as notes.
+    std::vector<std::string> only;
 };
+
+// The main scene is no window: its world scrolls past the screen's edges and stands on drawn
+// art. Its pictures enforce that no texts overlap or are drawn over; the rest is printed.
+inline Options sceneOptions() { return {.only = {"overlap", "covered"}}; }
 
 namespace detail {
 
@@ -290,6 +335,11 @@ struct TextMask {
     eng::Bounds box;                   // the drawn glyphs, content units
     int x0 = 0, y0 = 0, w = 0, h = 0;  // the mask's pixel rectangle
     std::vector<uint8_t> cover;        // glyph coverage 0..255
+    std::vector<uint8_t> seen;         // 1 where the glyphs are not drawn over
+    bool shows(int x, int y) const {
+        if (x < x0 || y < y0 || x >= x0 + w || y >= y0 + h) return false;
+        return seen[static_cast<size_t>((y - y0) * w + (x - x0))] != 0;
+    }
     uint8_t at(int x, int y) const {
         if (x < x0 || y < y0 || x >= x0 + w || y >= y0 + h) return 0;
         return cover[static_cast<size_t>((y - y0) * w + (x - x0))];
@@ -340,8 +390,8 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
     const int pw = static_cast<int>(std::lround(sc.contentWidth * sc.scale));
     const int ph = static_cast<int>(std::lround(sc.contentHeight * sc.scale));
     const eng::View view{sc.scale, 0, 0};
-    Canvas all(pw, ph), ground(pw, ph), one(pw, ph);
-    if (!all.ok() || !ground.ok() || !one.ok()) {
+    Canvas all(pw, ph), ground(pw, ph), one(pw, ph), seen(pw, ph);
+    if (!all.ok() || !ground.ok() || !one.ok() || !seen.ok()) {
         add("setup", "", "no software renderer");
         return out;
     }
@@ -408,6 +458,25 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             }
         if (glyphs.empty()) continue;  // clipped away, or nothing drawn
         m.box = glyphs;
+        // Where the text shows through what is drawn over it: the picture without texts but
+        // this one, in magenta, against the picture without texts.
+        eng::DrawList alone = noText;
+        alone.cmds.clear();
+        for (const auto& c : full.cmds)
+            if (c.kind != eng::DrawCmd::Kind::Text || c.text == static_cast<int>(i))
+                alone.cmds.push_back(c);
+        alone.texts = full.texts;
+        alone.texts[i].color = {1, 0, 1, alone.texts[i].color.a};
+        seen.render(alone, view);
+        m.seen.assign(m.cover.size(), 0);
+        for (int y = m.y0; y < y1; ++y)
+            for (int x = m.x0; x < x1; ++x) {
+                const uint32_t a = seen.at(x, y), b = ground.at(x, y);
+                const int d = std::abs(Canvas::red(a) - Canvas::red(b)) +
+                              std::abs(Canvas::green(a) - Canvas::green(b)) +
+                              std::abs(Canvas::blue(a) - Canvas::blue(b));
+                m.seen[static_cast<size_t>((y - m.y0) * m.w + (x - m.x0))] = d > 60;
+            }
         masks.push_back(std::move(m));
     }
 
@@ -455,7 +524,8 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             int shared = 0;
             for (int y = std::max(m.y0, n.y0); y < std::min(m.y0 + m.h, n.y0 + n.h); ++y)
                 for (int x = std::max(m.x0, n.x0); x < std::min(m.x0 + m.w, n.x0 + n.w); ++x)
-                    if (m.at(x, y) >= 96 && n.at(x, y) >= 96) ++shared;
+                    if (m.at(x, y) >= 96 && n.at(x, y) >= 96 && m.shows(x, y) && n.shows(x, y))
+                        ++shared;
             if (shared > 3)
                 add("overlap", m.text + " / " + n.text,
                     std::to_string(shared) + " pixels in common near " + boxText(both));
@@ -470,7 +540,11 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             const eng::Bounds visible = drawn.intersect(clipOf(*o));
             const double cx = (drawn.xMin + drawn.xMax) / 2, cy = (drawn.yMin + drawn.yMax) / 2;
             std::string what = firstText(*o);
-            if (what.empty()) what = o->name.empty() ? "a button" : o->name;
+            if (what.empty()) what = o->name;
+            // Unnamed: by the nearest named group it stands in.
+            for (const eng::DisplayObject* a = o->parent(); what.empty() && a; a = a->parent())
+                if (!a->name.empty()) what = "a button in " + a->name;
+            if (what.empty()) what = "a button";
             // What a scroll view cuts off is not drawn: only the part it shows counts.
             if (!visible.empty() && visible.contains(cx, cy)) {
                 if (!inside(visible, subject.frame))
@@ -489,9 +563,7 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
                     add("hit", what,
                         "a touch at its middle (" + std::to_string(std::lround(cx)) + ", " +
                             std::to_string(std::lround(cy)) + ") reaches " +
-                            (first ? (first->name.empty() ? std::string("another object")
-                                                          : first->name)
-                                   : std::string("nothing")));
+                            (first ? nameOf(*first) : std::string("nothing")));
             }
         }
         if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
@@ -524,9 +596,44 @@ inline std::string report(const std::vector<Finding>& findings) {
     return s;
 }
 
+// Audits every window open in the registry's layer, each on its own frame (the shop on its
+// window background); the findings carry `name`.
+inline std::string checkWindows(eng::Engine& engine, const std::string& name) {
+    std::string out;
+    if (!ql::R().controlwidget || !ql::R().controlwidget->group) return "no window layer\n";
+    auto shop = ql::R().controlwidget->get<ql::wgt_shop>("store");
+    int audited = 0;
+    for (const auto& c : ql::R().controlwidget->group->children()) {
+        if (!c->isVisible) continue;
+        Subject s;
+        s.name = name;
+        if (auto w = std::dynamic_pointer_cast<ql::widgetWindow>(c); w && w->numChildren() > 0) {
+            s.root = w;
+            s.frame = w->child(0)->contentBounds();
+        } else if (shop && c == shop->group && shop->window_bg) {
+            s.root = shop->group;
+            s.frame = shop->window_bg->contentBounds();
+        } else {
+            continue;
+        }
+        ++audited;
+        out += report(audit(engine, s));
+    }
+    return audited ? out : "no open window\n";
+}
+
 // Audits and reports in one step: "" when nothing but the listed exceptions was found.
 inline std::string check(eng::Engine& engine, const Subject& subject, const Options& opt = {}) {
-    return report(audit(engine, subject, opt));
+    std::vector<Finding> enforced;
+    for (auto& f : audit(engine, subject, opt)) {
+        if (opt.only.empty() ||
+            std::find(opt.only.begin(), opt.only.end(), f.check) != opt.only.end())
+            enforced.push_back(std::move(f));
+        else if (!excepted(f))
+            std::cout << "layout note: " << f.window << ": " << f.check << ": \"" << f.subject
+                      << "\": " << f.detail << "\n";
+    }
+    return report(enforced);
 }
 
 }  // namespace layoutaudit

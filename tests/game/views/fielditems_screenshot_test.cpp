@@ -15,6 +15,7 @@
 #include "game/controlfood.h"
 #include "game/controlmoney.h"
 #include "game/stategrid.h"
+#include "support/layout_audit.h"
 #include "support/picture_fixture.h"
 #include "tools/assetgen/panel.h"
 
@@ -31,6 +32,11 @@ protected:
         std::filesystem::create_directories(dir);
         auto path = (dir / (name + ".png")).string();
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+        // What a player sees: no text over another or drawn over; the rest is noted.
+        EXPECT_EQ(layoutaudit::check(*engine, layoutaudit::screenSubject(*engine, "scene"),
+                                     layoutaudit::sceneOptions()),
+                  "")
+            << path;
         return path;
     }
     // The frame's placeholder colour near the middle of the object's upper half.

@@ -25,6 +25,7 @@
 #include "game/treelook.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -361,6 +362,8 @@ TEST_F(WorldMap, Picture) {
     std::filesystem::create_directories(dir);
     const auto path = (dir / "world_map.png").string();
     ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "map"), "");
     std::cout << "picture: " << path << "\n";
     map->close();
 }

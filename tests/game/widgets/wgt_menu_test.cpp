@@ -18,6 +18,7 @@
 #include "game/sfx.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_settings.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -127,6 +128,8 @@ TEST_F(MainMenu, Picture) {
     std::filesystem::create_directories(dir);
     const auto path = (dir / "main_menu.png").string();
     ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "mainmenu"), "");
     std::cout << "picture: " << path << "\n";
 }
 

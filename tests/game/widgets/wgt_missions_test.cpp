@@ -23,6 +23,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_shop_grants.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -332,10 +333,14 @@ TEST_F(MissionsWindow, PicturesOfBothWindows) {
     openIt();
     engine->runFor(1000);
     const std::string missionsPath = shoot("missions_window");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "missions"), "");
     std::cout << "picture: " << missionsPath << "\n";
     ASSERT_TRUE(window->claim(3));
     engine->runFor(1500);
     const std::string congratPath = shoot("mission_complete_window");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "cograt_mission"), "");
     std::cout << "picture: " << congratPath << "\n";
     EXPECT_TRUE(std::filesystem::exists(missionsPath));
     EXPECT_TRUE(std::filesystem::exists(congratPath));
