@@ -386,6 +386,12 @@ void wgt_missions::weeklyProgress(Row& row) {
     value->x = x;
     weeklyReward(row, g, kWidth - 81, 84, false);
     setProgress(row);
+    // A long header ends before the counter beside it.
+    if (row.progress) {
+        win::fitWithin(*head, row.progress->x - 10 - head->x, head->height());
+        head->x = 178;
+        head->y = 22;
+    }
 }
 
 std::shared_ptr<buttonGround> wgt_missions::claimButton(Row& row, double width, double y) {

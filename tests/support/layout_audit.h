@@ -101,7 +101,7 @@ inline const std::vector<Exception>& exceptions() {
          "",
          "the upgrade card's values band under white text: the eggs tab's own colours",
          {144, 136, 255}},
-        {"missions",
+        {"missions*",
          "contrast",
          "",
          "the weekly row's cream under its orange texts: the missions window's own colours",

@@ -208,6 +208,17 @@ std::vector<Case> cases() {
                      queue("missions");
                  },
                  "missions"});
+    c.push_back({"missions-buddy",
+                 [](eng::Engine&) {
+                     ql::R().missions->init();
+                     Json& m = ql::R().GD->settings["missions"];
+                     m["daily"] = Json::array({rec("feed_buddys", 0, "boost_seeker"),
+                                               rec("touch_drum", 0, "skipads"),
+                                               rec("open_giftbox", 0, "boost_hat")});
+                     m["weekly"] = rec("grow_buddys", 0, "pok2");
+                     queue("missions");
+                 },
+                 "missions"});
     c.push_back({"cograt_mission",
                  [](eng::Engine&) {
                      queue("cograt_mission",
