@@ -53,8 +53,8 @@ void longestTexts(Json& node) {
             for (auto& [lang, v] : node.items())
                 if (v.is_string()) v = best;
         } else if (node["en"].is_object()) {
-            for (auto& [part, unused] : node["en"].items()) {
-                (void)unused;
+            for (const auto& item : node["en"].items()) {
+                const std::string& part = item.key();
                 const std::string best = longestOf([&](Json& v) -> const Json* {
                     return v.is_object() && v.contains(part) ? &v[part] : nullptr;
                 });
