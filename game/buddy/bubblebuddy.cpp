@@ -9,6 +9,8 @@
 #include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
 #include "game/imghelper.h"
+#include "game/imghelper_text.h"
+#include "game/toolkit_support.h"
 
 namespace ql {
 
@@ -119,9 +121,7 @@ void bubblebuddy::show(buddy& b) {
     if (r.state == "canshow") {
         r.stack = 0;
         r.timeShow = 0;
-        const double h = b.buddy_gp ? b.buddy_gp->contentBounds().height() : 0;
-        r.group->x = b.group->x;
-        r.group->y = b.group->y - 0.9 * h;
+        placeOver(b);
         r.state = "show";
         if (r.feature) showWishlistBubble(r);
     } else if (r.state == "show") {
@@ -164,9 +164,21 @@ void bubblebuddy::showWishlistBubble(BubbleRecord& r) {
             icon->y = first->y - border.height() / 2 - 8;
         }
     }
-    bubble->x = 0;
-    bubble->y = 80;
     bubble->xScale = bubble->yScale = 0.1;
+    popIn(r, bubble, 80);
+}
+
+void bubblebuddy::placeOver(buddy& b) {
+    if (!b.bubble || !b.group) return;
+    const double h = b.buddy_gp ? b.buddy_gp->contentBounds().height() : 0;
+    b.bubble->group->x = b.group->x;
+    b.bubble->group->y = b.group->y - 0.9 * h;
+}
+
+// From `fromY` units down and transparent to its place in 180 ms; hidden 5 s later.
+void bubblebuddy::popIn(BubbleRecord& r, const std::shared_ptr<eng::Group>& bubble, double fromY) {
+    bubble->x = 0;
+    bubble->y = fromY;
     bubble->alpha = 0;
     bubble->isVisible = true;
     eng::Transitions* tr = transitions();
@@ -185,6 +197,66 @@ void bubblebuddy::showWishlistBubble(BubbleRecord& r) {
         if (auto b = weak.lock()) hide(*b, "canshow");
     };
     tr->to(bubble, std::move(wait));
+}
+
+const std::vector<std::string>& bubblebuddy::sayings() {
+    static const std::vector<std::string> keys{"more_zidur", "wow_was_here", "need_food",
+                                               "land_await"};
+    return keys;
+}
+
+std::string bubblebuddy::getText() const {
+    const auto& keys = sayings();
+    int k = 1;
+    if (R().controlbuddy) k = R().controlbuddy->context().random(1, static_cast<int>(keys.size()));
+    const std::string& key = keys[static_cast<size_t>(std::clamp<int>(k, 1, 4) - 1)];
+    if (R().controlbuddy)
+        return R().controlbuddy->context().catalogue().getText({"buddy_say", key});
+    if (R().constdata) return R().constdata->getText({"buddy_say", key});
+    return key;
+}
+
+void bubblebuddy::showTextBubble(buddy& b, const std::string& text) {
+    if (!b.bubble) return;
+    BubbleRecord& r = *b.bubble;
+    // The bubble of an earlier show goes back to its pool first.
+    for (const auto& obj : std::vector<eng::ObjectPtr>(r.group->children()))
+        if (auto old = std::dynamic_pointer_cast<eng::Group>(obj)) {
+            if (eng::Transitions* tr = transitions()) tr->cancel(old.get());
+            release(old);
+        }
+    std::shared_ptr<eng::Group> bubble;
+    if (!list_text.empty()) {
+        bubble = list_text.back();
+        list_text.pop_back();
+        bubble->removeAll();
+    } else {
+        bubble = eng::newGroup();
+        bubble->anchorChildren = true;
+        bubble->anchorX = 0.5;
+        bubble->anchorY = 1;
+        bubble->fields[kType] = std::string("text");
+    }
+    r.group->insert(bubble);
+    auto label =
+        tk::fontText(text, "res/fonts/bold_20.fnt", {20 / 255.0, 20 / 255.0, 220 / 255.0}, nullptr);
+    constexpr double kPadding = 20;
+    const double w = label->width() + 2 * kPadding, h = label->height() + 2 * kPadding;
+    eng::ObjectPtr border;
+    if (sheets_ && R().ih)
+        border = R().ih->findInSheets("mb_bubble_3", *sheets_, 0, 0, bubble.get());
+    if (border) {
+        border->setSize(std::max(w, border->width()), std::max(h, border->height()));
+        border->x = 0;
+        border->y = 0;
+    }
+    const double bw = border ? border->width() : w, bh = border ? border->height() : h;
+    bubble->insert(label);
+    label->x = (bw - label->width()) / 2;
+    label->y = (bh - label->height()) / 2 - 8;
+    placeOver(b);
+    r.state = "show";
+    popIn(r, bubble, 20);
 }
 
 void bubblebuddy::release(const std::shared_ptr<eng::Group>& bubble) {

@@ -25,6 +25,12 @@ public:
     void destroy(const BubbleRecordPtr& bubble) override;
     void clearMemory() override;
 
+    // A speech bubble with a text over the buddy ("mb_bubble_3", the text in blue), popping in
+    // and hiding 5 s later as a wish bubble does. Nothing in the game shows one yet.
+    void showTextBubble(buddy& b, const std::string& text);
+    // One of the buddies' sayings, drawn at random, in the current language.
+    std::string getText() const;
+    static const std::vector<std::string>& sayings();
     // The food number a buddy of that type and level wishes.
     int getrandomeat(const std::string& type, int level);
 
@@ -33,6 +39,8 @@ public:
 
 private:
     void showWishlistBubble(BubbleRecord& r);
+    void placeOver(buddy& b);
+    void popIn(BubbleRecord& r, const std::shared_ptr<eng::Group>& bubble, double fromY);
     void release(const std::shared_ptr<eng::Group>& bubble);
     std::shared_ptr<const sheetList> sheets_;
     std::shared_ptr<eng::Group> int8group_;

@@ -137,9 +137,13 @@ std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
         holder->x = side * (kWidth / 2 - 30);
         holder->y = top + 297;
         if (side < 0) holder->xScale = -1;
+        const double arrowW = arrow->width();
         newButtonFromElement({.btn = holder, .onRelease = [self, side](const eng::TouchEvent&) {
                                   if (auto w = self.lock()) w->slide(side);
                               }});
+        // The button is centred on its place now: the arrow stands 20 units inside the frame.
+        holder->x = side * (kWidth / 2 - 20 - arrowW / 2);
+        holder->y = top + 297;
     }
 
     // The entries.

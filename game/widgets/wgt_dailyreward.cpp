@@ -132,8 +132,11 @@ void wgt_dailyreward::buildTile(Tile& t, const DailyDay* d, int kind) {
         t.green->alpha = 0;
     }
     if (t.border) t.border->isVisible = false;
+    const double w = t.red ? t.red->width() : 120;
     if (t.tick) {
-        centreAt(t.tick, 0, h / 2 - 10);
+        // Over the icon, clear of the day's label and amount.
+        centreAt(t.tick, 0, 0);
+        win::fitWithin(*t.tick, w * 0.6, h * 0.4);
         t.tick->isVisible = false;
     }
     if (kind == 2) {
@@ -157,6 +160,10 @@ void wgt_dailyreward::buildTile(Tile& t, const DailyDay* d, int kind) {
             t.received ? text({"dailereward", "received"}) : amountText(*d, kind == 2);
         t.amount = tk::fontText(amount.empty() ? " " : amount, font, {1, 1, 1}, t.group.get());
         centreAt(t.amount, 0, h / 2 - 24);
+        // Label, icon and amount stay inside the cell, one above the other.
+        win::fitWithin(*t.label, w - 12, 28);
+        win::fitWithin(*t.amount, w - 12, 28);
+        if (t.icon) win::fitWithin(*t.icon, w - 16, h - 80);
         if (amount.empty()) t.amount->isVisible = false;
     } else {
         // A special: the mystery icon until it is received or due today.
@@ -167,10 +174,12 @@ void wgt_dailyreward::buildTile(Tile& t, const DailyDay* d, int kind) {
                                            : text({"dailereward", "beet_faster"});
         t.label = tk::fontText(caption, kSmallFont, {1, 1, 1}, t.group.get());
         centreAt(t.label, 0, -h / 2 + 22);
+        win::fitWithin(*t.label, w - 12, 28);
         if (shown) {
             t.icon =
                 ih.findInSheets(ten ? "free_egg_2_mini" : "daily15", sheets, 0, 0, t.group.get());
             centreAt(t.icon, 0, 8);
+            if (t.icon) win::fitWithin(*t.icon, w - 16, h - 80);
         } else {
             auto mystery = eng::newGroup(t.group.get());
             if (auto tap = ih.findInSheets("h_tap", sheets, 0, 0, mystery.get()))
@@ -320,8 +329,10 @@ void wgt_dailyreward::playReceived(Tile& t, const std::function<void()>& done) {
         if (tick) tick->isVisible = true;
         tween(amount, 70, {.alpha = kReceivedAlpha});
         tween(part, 70, {.xScale = 1, .yScale = 1});
-        tween(tick, 100, {.xScale = 1.1, .yScale = 1.1}, 0,
-              [tick, done] { tween(tick, 70, {.xScale = 1, .yScale = 1}, 0, done); });
+        // Around the tick's own size (fitted to its cell).
+        const double k = tick ? tick->xScale : 1;
+        tween(tick, 100, {.xScale = 1.1 * k, .yScale = 1.1 * k}, 0,
+              [tick, done, k] { tween(tick, 70, {.xScale = k, .yScale = k}, 0, done); });
     });
 }
 

@@ -45,13 +45,34 @@ using win::sheetsOf;
 
 // Lines of a text split at its line breaks, centred under one another.
 void lines(eng::Group* parent, const std::string& txt, const std::string& font, double y) {
+    // A line wider than the window's inside is broken between words.
+    constexpr double kMaxWidth = 470;
+    auto put = [&](const std::string& line) {
+        auto t = tk::fontText(line.empty() ? " " : line, font, {1, 1, 1}, parent);
+        centreAt(t, 0, y);
+        y += 32;
+        return t;
+    };
     size_t start = 0;
     while (start <= txt.size()) {
         const size_t nl = txt.find('\n', start);
         const std::string line = txt.substr(start, nl == std::string::npos ? nl : nl - start);
-        auto t = tk::fontText(line.empty() ? " " : line, font, {1, 1, 1}, parent);
-        centreAt(t, 0, y);
-        y += 32;
+        std::string current;
+        size_t pos = 0;
+        while (pos <= line.size()) {
+            const size_t sp = line.find(' ', pos);
+            const std::string word = line.substr(pos, sp == std::string::npos ? sp : sp - pos);
+            const std::string longer = current.empty() ? word : current + " " + word;
+            if (!current.empty() && tk::fontText(longer, font)->width() > kMaxWidth) {
+                put(current);
+                current = word;
+            } else {
+                current = longer;
+            }
+            if (sp == std::string::npos) break;
+            pos = sp + 1;
+        }
+        put(current);
         if (nl == std::string::npos) break;
         start = nl + 1;
     }

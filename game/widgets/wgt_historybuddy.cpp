@@ -125,6 +125,10 @@ void wgt_historybuddy::show(const std::string& name, std::function<void()> widge
         star->x = lvlCaption->width() + 8;
         star->y = lvlCaption->height() / 2 - star->height() / 2;
     }
+    // The number on the star (beside the caption without one), not over the caption.
+    const double numX = star ? star->x + star->width() / 2 : lvlCaption->width() + 8 + 20;
+    levelText_->x = numX - levelText_->width() / 2;
+    levelText_->y = lvlCaption->height() / 2 - levelText_->height() / 2;
     centreLine(*lvl, kTop + 80);
 
     // The picture in its bubble.

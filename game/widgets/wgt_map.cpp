@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
+#include "engine/particles/emitter.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlblocker.h"
@@ -487,6 +488,15 @@ std::shared_ptr<eng::Group> wgt_map::createBlockFone(const mapRow& row, Drawn& d
             if (auto pic = find("map_box", box.get())) {
                 pic->x = -pic->width() / 2;
                 pic->y = -pic->height();
+                // Sparkles over the box, centred on the picture and 10 higher.
+                if (auto fx =
+                        eng::newEmitterFromPex(box.get(), "res/particle/cloth_vip/cloth_vip_3.pex",
+                                               "res/particle/cloth_vip/cloth_vip_3.png")) {
+                    fx->name = "box_sparkles";
+                    fx->x = 0;
+                    fx->y = -pic->height() / 2 - 10;
+                    fx->start();
+                }
             }
             box->x = p9.x;
             box->y = p9.y + 4;

@@ -1,6 +1,9 @@
 #include "game/widgets/wgt_menu.h"
 
+#include <array>
+
 #include "engine/core/log.h"
+#include "engine/particles/emitter.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/globdata.h"
@@ -20,6 +23,8 @@ namespace {
 
 constexpr double kWidth = 550, kHeight = 560, kRowStep = 110, kPill = 424;
 const std::string kRowFont = "res/fonts/bold_30.fnt";
+// The ground of the rows that lead on, under their white rim and white text (0..255).
+constexpr std::array<double, 3> kRowGround{0, 92, 232};
 
 using win::playSound;
 using win::sheetsOf;
@@ -33,6 +38,44 @@ widgetShape menuShape(const std::string& id, double height) {
                        .width = kWidth,
                        .height = height,
                        .caption = text({"main_menu"})};
+}
+
+// The membership row: a label, not a button. A gold-edged purple pill without text, its two
+// decorative ends on its edges, the VIP icon near its left end, the yellow text and the sparkles
+// over the text. Its origin is the pill's centre, so it centres like the other rows.
+eng::GroupPtr membershipRow(eng::Group& win, const sheetList& sheets, double top) {
+    auto row = eng::newGroup(&win);
+    auto pill = getButtonGround({.font = kRowFont, .width = kPill});
+    pill->set_color({255, 200, 40}, {128, 60, 190});
+    row->insert(pill);
+    const double w = pill->width(), h = pill->height();
+    pill->x = -w / 2;
+    pill->y = -h / 2;
+    row->x = 0;
+    row->y = top + h / 2;
+    auto end = [&](const char* name, double edge) {
+        if (auto e = tk::ih().findInSheets(name, sheets, 0, 0, row.get())) {
+            e->x = edge - e->width() / 2;
+            e->y = -e->height() / 2;
+        }
+    };
+    end("sub_mainbtn_left", -w / 2);
+    end("sub_mainbtn_right", w / 2);
+    if (auto icon = tk::ih().findInSheets("sub_icon_vip", sheets, 0, 0, row.get())) {
+        icon->xScale = icon->yScale = 0.66;
+        icon->x = -w / 2 + 46 - icon->width() * 0.33;
+        icon->y = -icon->height() * 0.33;
+    }
+    auto label = tk::fontText(text({"subscribe_on"}), kRowFont, {1, 0.9, 0.2}, row.get());
+    label->x = -label->width() / 2 + 10;
+    label->y = -label->height() / 2;
+    if (auto fx = eng::newEmitterFromPex(row.get(), "res/particle/btn/sub.pex",
+                                         "res/particle/btn/sub.png")) {
+        fx->x = 10;
+        fx->y = 0;
+        fx->start();
+    }
+    return row;
 }
 
 }  // namespace
@@ -66,6 +109,8 @@ std::shared_ptr<widgetWindow> wgt_menu::show() {
     rows_.clear();
     std::weak_ptr<wgt_menu> self = std::static_pointer_cast<wgt_menu>(shared_from_this());
     double y = -kHeight / 2 + 140;
+    // A row's pill is drawn from its top-left corner: placed at x = -width / 2 it is centred on
+    // the window, and a press button made of it keeps that place.
     auto pill = [&](const std::string& label, eng::ObjectPtr content) {
         ButtonGroundParams p{.font = kRowFont, .color = {1, 1, 1}, .width = kPill};
         if (content)
@@ -73,8 +118,11 @@ std::shared_ptr<widgetWindow> wgt_menu::show() {
         else
             p.txt = label;
         auto b = getButtonGround(p);
+        // The pill sheets are white: a deep blue ground under a white rim keeps the white text
+        // readable on them.
+        b->set_color({255, 255, 255}, kRowGround);
         win->insert(b);
-        b->x = 0;
+        b->x = -b->width() / 2;
         b->y = y;
         y += kRowStep;
         return b;
@@ -89,29 +137,8 @@ std::shared_ptr<widgetWindow> wgt_menu::show() {
     arm(settings, &wgt_menu::pressSettings);
     rows_["settings"] = settings;
 
-    // The membership row: a label, not a button.
-    auto vip = pill(" ", nullptr);
-    vip->set_color({255, 200, 40}, {128, 60, 190});
-    if (vip->text) vip->text->setText("");
-    const eng::Bounds vb = vip->contentBounds();
-    const double vh = vb.height();
-    if (auto l = tk::ih().findInSheets("sub_mainbtn_left", sheets, 0, 0, vip.get())) {
-        l->x = -kPill / 2 - l->width() / 2;
-        l->y = -l->height() / 2;
-    }
-    if (auto r = tk::ih().findInSheets("sub_mainbtn_right", sheets, 0, 0, vip.get())) {
-        r->x = kPill / 2 - r->width() / 2;
-        r->y = -r->height() / 2;
-    }
-    if (auto icon = tk::ih().findInSheets("sub_icon_vip", sheets, 0, 0, vip.get())) {
-        icon->xScale = icon->yScale = 0.66;
-        icon->x = -kPill / 2 + 46 - icon->width() * 0.33;
-        icon->y = -icon->height() * 0.33;
-    }
-    auto label = tk::fontText(text({"subscribe_on"}), kRowFont, {1, 0.9, 0.2}, vip.get());
-    label->x = -label->width() / 2 + 10;
-    label->y = -label->height() / 2 - (vh > 0 ? 2 : 0);
-    rows_["membership"] = vip;
+    rows_["membership"] = membershipRow(*win, sheets, y);
+    y += kRowStep;
 
     auto rate = pill(text({"rate", "h2"}), nullptr);
     arm(rate, &wgt_menu::pressRate);
@@ -222,7 +249,9 @@ std::shared_ptr<widgetWindow> wgt_test_menu::show() {
     std::weak_ptr<wgt_test_menu> self = std::static_pointer_cast<wgt_test_menu>(shared_from_this());
     for (const auto& c : captions()) {
         auto b = getButtonGround({.txt = c, .font = kRowFont, .color = {1, 1, 1}, .width = kPill});
+        b->set_color({255, 255, 255}, kRowGround);
         win->insert(b);
+        b->x = -b->width() / 2;
         b->y = y;
         y += kRowStep;
         newButtonFromElement({.btn = b, .onRelease = [self, c](const eng::TouchEvent&) {

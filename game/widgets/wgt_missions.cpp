@@ -310,6 +310,7 @@ using tk::placeAt;
 void wgt_missions::weeklyReward(Row& row, eng::Group& g, double cx, double cy, bool inBackdrop) {
     const sheetList& sheets = win::sheetsOf(params_);
     const std::string reward = textOf(member(&row.record, "reward"));
+    const int before = g.numChildren();
     if (reward == "more_rubys") {
         placeAt("ruby_shop_pack2", sheets, g, cx, cy, inBackdrop ? 0.8 : 1);
         if (inBackdrop) {
@@ -326,6 +327,11 @@ void wgt_missions::weeklyReward(Row& row, eng::Group& g, double cx, double cy, b
     } else if (R().constdata) {
         if (const PokType* t = R().constdata->findPokType(reward))
             placeAt(t->egg + "_menu", sheets, g, cx, cy, 0.8);
+    }
+    if (!inBackdrop) {
+        // Below the progress counter over it, within the right column.
+        for (int i = before; i < g.numChildren(); ++i)
+            win::fitWithin(*g.child(i), 100, 2 * (cy - 50));
     }
 }
 
@@ -381,6 +387,12 @@ void wgt_missions::weeklyProgress(Row& row) {
     value->x = x;
     weeklyReward(row, g, kWidth - 81, 84, false);
     setProgress(row);
+    // A long header ends before the counter beside it.
+    if (row.progress) {
+        win::fitWithin(*head, row.progress->x - 10 - head->x, head->height());
+        head->x = 178;
+        head->y = 22;
+    }
 }
 
 std::shared_ptr<buttonGround> wgt_missions::claimButton(Row& row, double width, double y) {

@@ -1,5 +1,7 @@
 #include "game/widgets/wgt_new_artifact.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
 #include "engine/runtime/engine.h"
@@ -119,7 +121,9 @@ std::shared_ptr<widgetWindow> wgt_new_artifact::show(const NewArtifactRequest& r
                                 .width = 240});
     btn->set_color({40, 180, 60}, {20, 120, 30});
     win->insert(btn);
-    btn->y = top + 565;
+    // Drawn from its top-left corner: centred on the window, as the press button keeps it.
+    btn->x = -btn->width() / 2;
+    btn->y = std::min(top + 565, kHeight / 2 - 30 - btn->height());
     std::weak_ptr<wgt_new_artifact> self =
         std::static_pointer_cast<wgt_new_artifact>(shared_from_this());
     newButtonFromElement({.btn = btn, .onRelease = [self](const eng::TouchEvent&) {

@@ -208,8 +208,12 @@ void shopEggsPanel::caption(shopEggCell& cell, const EggRow& row, double y, doub
         auto it = R().constdata->iconFromTypeReward.find(t->type_reward);
         if (it != R().constdata->iconFromTypeReward.end())
             if (auto ic = shop->frame(it->second.ic, &cell)) {
+                // As high as the name, so it covers neither the name nor the description.
+                const double k =
+                    ic->height() > 0 ? std::min(1.0, name->height() / ic->height()) : 1;
+                ic->xScale = ic->yScale = k;
                 ic->x = name->x + name->width() + 8;
-                ic->y = name->y + name->height() / 2 - ic->height() / 2;
+                ic->y = name->y + name->height() / 2 - ic->height() * k / 2;
             }
     }
     std::string desc;

@@ -1,8 +1,11 @@
 #include "game/widgets/wgt_tutorialbonus.h"
 
 #include "engine/core/log.h"
+#include "engine/display/transitions.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/imghelper.h"
+#include "game/imghelper_anim.h"
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
@@ -27,6 +30,11 @@ void wgt_tutorialbonus::open(const std::string& id, const eng::Json& args) {
         if (auto c = args.find("count"); c != args.end() && c->is_number()) p.count = *c;
         if (auto h = args.find("h"); h != args.end() && h->is_string()) p.h = *h;
         if (auto d = args.find("d"); d != args.end() && d->is_string()) p.d = *d;
+        if (auto c = args.find("color_count"); c != args.end() && c->is_array() && c->size() == 3 &&
+                                               (*c)[0].is_number() && (*c)[1].is_number() &&
+                                               (*c)[2].is_number())
+            p.color_count =
+                std::array<int, 3>{(*c)[0].get<int>(), (*c)[1].get<int>(), (*c)[2].get<int>()};
     }
     show(std::move(p));
 }
@@ -43,6 +51,40 @@ void wgt_tutorialbonus::show(TutorialBonusParams params) {
     const double sx = win->xScale;
     win->xScale = win->yScale = 1;
     const sheetList& sheets = win::sheetsOf(params_);
+
+    // The reward box's effect behind the item, with an empty "item" slot: the item is the
+    // window's own icon. It grows in once the window has begun to pop in.
+    effect = eng::newGroup(win.get());
+    effect->y = kTop + 310;
+    if (R().ih) {
+        auto data = R().ih->getAnimationData("res/animations/box/boxrandreward.json");
+        AnimParams p;
+        p.group = effect.get();
+        p.sheet_list = params_.sheets;
+        p.skin = "default";
+        p.animation = "01_in";
+        p.create_image_callback = [](const eng::skel::RegionAttachment&,
+                                     const eng::skel::Slot& s) -> eng::ObjectPtr {
+            return s.data().name == "item" ? eng::newGroup() : nullptr;
+        };
+        std::weak_ptr<wgt_tutorialbonus> self =
+            std::static_pointer_cast<wgt_tutorialbonus>(shared_from_this());
+        p.onComplete = [self](int, int) {
+            auto w = self.lock();
+            if (w && w->anim && w->anim->state)
+                w->anim->state->setAnimationByName(0, "04_idle", false);
+        };
+        anim = R().ih->setAnimationFromData(data, p);
+    }
+    effect->xScale = effect->yScale = 0.1;
+    if (eng::Engine::exists()) {
+        eng::TransitionParams t;
+        t.time = 400;
+        t.delay = 200;
+        t.props.xScale = 1.0;
+        t.props.yScale = 1.0;
+        eng::Engine::current().transitions().to(effect, std::move(t));
+    }
 
     // The icon with its count under it, centred as a pair whatever the count's width.
     auto pair = eng::newGroup();
@@ -93,6 +135,14 @@ void wgt_tutorialbonus::show(TutorialBonusParams params) {
                               if (auto me = self.lock()) me->claim();
                           }});
     win->xScale = win->yScale = sx;
+}
+
+void wgt_tutorialbonus::closed() {
+    // The effect's per-frame update goes before its skeleton group.
+    if (anim) enterframe_remove(anim->update_animations.lock());
+    anim.reset();
+    if (effect) effect->removeSelf();
+    effect.reset();
 }
 
 void wgt_tutorialbonus::claim() {

@@ -13,6 +13,8 @@
 
 namespace ql {
 
+class animInstance;
+
 struct TutorialBonusParams {
     std::string item;  // frame name of the icon
     int count = 1;
@@ -31,6 +33,12 @@ public:
 
     // While open.
     std::shared_ptr<eng::DisplayObject> icon, countText, heading, name, button;
+    // The reward box's effect ("boxrandreward") behind the icon, and its animation.
+    eng::GroupPtr effect;
+    std::shared_ptr<animInstance> anim;
+
+protected:
+    void closed() override;
 
 private:
     std::function<void()> callback_;

@@ -1,6 +1,9 @@
 // Wish bubbles: the icon built from the wish, the show requests by state, the pooled bubbles.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "game/buddy/bubblebuddy.h"
 #include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
@@ -111,6 +114,53 @@ TEST_F(Bubble, HeldBackRequestsAreCountedAndTheSixthAllowsTheBubbleAgain) {
     real->show(*c);
     EXPECT_EQ(c->bubble->state, "show");
     EXPECT_FALSE(shown(*c));
+}
+
+// A text bubble: the frame "mb_bubble_3" around the text in blue with 20 units of padding, the
+// text raised 8 units; it pops in from 20 units down in 180 ms, hides 5 s later and is reused.
+TEST_F(Bubble, ATextBubblePopsInHidesAndIsReused) {
+    auto b = one({{"color", "orange"}, {"level", 3}});
+    b->bubble->state = "canshow";
+    const std::string said = real->getText();
+    real->showTextBubble(*b, said);
+    EXPECT_EQ(b->bubble->state, "show");
+    auto g = shown(*b);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->children().size(), 2U);  // border and text
+    auto border = g->children()[0];
+    auto text = std::dynamic_pointer_cast<eng::Text>(g->children()[1]);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), said);
+    EXPECT_NEAR(text->fill.r, 20 / 255.0, 1e-3);
+    EXPECT_NEAR(text->fill.b, 220 / 255.0, 1e-3);
+    EXPECT_GE(border->width(), text->width() + 40);
+    EXPECT_GE(border->height(), text->height() + 40);
+    EXPECT_NEAR(text->x + text->width() / 2, border->x + border->width() / 2, 1e-6);
+    EXPECT_NEAR(text->y + text->height() / 2, border->y + border->height() / 2 - 8, 1e-6);
+    EXPECT_DOUBLE_EQ(g->y, 20);
+    EXPECT_DOUBLE_EQ(g->alpha, 0);
+    waitMs(200);
+    EXPECT_DOUBLE_EQ(g->y, 0);
+    EXPECT_DOUBLE_EQ(g->alpha, 1);
+    waitMs(5200);
+    EXPECT_EQ(b->bubble->state, "canshow");
+    EXPECT_FALSE(shown(*b));
+    ASSERT_EQ(real->list_text.size(), 1U);
+    EXPECT_TRUE(real->list_wishlist.empty()) << "a text bubble goes back to its own pool";
+    real->showTextBubble(*b, "Again");
+    EXPECT_EQ(shown(*b), g);
+    EXPECT_TRUE(real->list_text.empty());
+}
+
+// The sayings come from the catalogue in the current language, each of the four in turn of the
+// draw.
+TEST_F(Bubble, TheSayingsAreTheCataloguesFour) {
+    one({{"color", "orange"}, {"level", 3}});
+    std::set<std::string> expected, seen;
+    for (const auto& key : bubblebuddy::sayings()) expected.insert(cd.getText({"buddy_say", key}));
+    EXPECT_EQ(expected.size(), 4U);
+    for (int i = 0; i < 200; ++i) seen.insert(real->getText());
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

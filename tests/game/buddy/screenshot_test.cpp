@@ -10,6 +10,7 @@
 #include "game/fonecontrol.h"
 #include "support/buddy_fixture.h"
 #include "support/drawn_frame.h"
+#include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "tools/assetgen/art_data.h"
 
@@ -106,6 +107,10 @@ TEST_F(Picture, SixBuddiesOfDifferentLevelsAndClothesOnTheMeadow) {
 
     const auto path = (docs / "buddies_meadow.png").string();
     ASSERT_TRUE(eng::saveScreenshotPng(e.render(), e.screen(), path));
+    // What a player sees: no text over another or drawn over; the rest is noted.
+    EXPECT_EQ(
+        layoutaudit::check(e, layoutaudit::screenSubject(e, "scene"), layoutaudit::sceneOptions()),
+        "");
     Png shot(path);
     ASSERT_TRUE(shot.ok());
 

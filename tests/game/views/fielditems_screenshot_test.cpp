@@ -16,6 +16,7 @@
 #include "game/controlmoney.h"
 #include "game/stategrid.h"
 #include "support/drawn_frame.h"
+#include "support/layout_audit.h"
 #include "support/picture_fixture.h"
 
 using namespace viewstest;
@@ -31,6 +32,11 @@ protected:
         std::filesystem::create_directories(dir);
         auto path = (dir / (name + ".png")).string();
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+        // What a player sees: no text over another or drawn over; the rest is noted.
+        EXPECT_EQ(layoutaudit::check(*engine, layoutaudit::screenSubject(*engine, "scene"),
+                                     layoutaudit::sceneOptions()),
+                  "")
+            << path;
         return path;
     }
     // The generated frame's own colour at its middle (where every item's drawing is opaque).

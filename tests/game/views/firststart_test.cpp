@@ -16,6 +16,7 @@
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/sfx.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 
 namespace {
@@ -59,6 +60,11 @@ protected:
         std::filesystem::create_directories(dir);
         auto path = (dir / (name + ".png")).string();
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+        // What a player sees: no text over another or drawn over; the rest is noted.
+        EXPECT_EQ(layoutaudit::check(*engine, layoutaudit::screenSubject(*engine, "scene"),
+                                     layoutaudit::sceneOptions()),
+                  "")
+            << path;
         return path;
     }
 

@@ -14,6 +14,7 @@
 #include "game/interface.h"
 #include "game/scrollmenu.h"
 #include "support/drawn_frame.h"
+#include "support/layout_audit.h"
 #include "support/picture_fixture.h"
 #include "tools/assetgen/shapes.h"
 
@@ -41,6 +42,11 @@ protected:
         std::filesystem::create_directories(dir);
         auto path = (dir / (name + ".png")).string();
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+        // What a player sees: no text over another or drawn over; the rest is noted.
+        EXPECT_EQ(layoutaudit::check(*engine, layoutaudit::screenSubject(*engine, "scene"),
+                                     layoutaudit::sceneOptions()),
+                  "")
+            << path;
         return path;
     }
     // The generated frame's own colour at the probe, tinted, just inside the top edge of the

@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "game/box.h"
 #include "game/interface.h"
+#include "support/layout_audit.h"
 #include "support/picture_fixture.h"
 #include "tools/assetgen/panel.h"
 #include "tools/assetgen/shapes.h"
@@ -38,6 +39,11 @@ protected:
         std::filesystem::create_directories(dir);
         auto path = (dir / (name + ".png")).string();
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+        // What a player sees: no text over another or drawn over; the rest is noted.
+        EXPECT_EQ(layoutaudit::check(*engine, layoutaudit::screenSubject(*engine, "scene"),
+                                     layoutaudit::sceneOptions()),
+                  "")
+            << path;
         return path;
     }
     // The frame's placeholder colour just inside the top edge of the object's middle.

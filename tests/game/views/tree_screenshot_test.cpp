@@ -10,6 +10,7 @@
 #include "game/buddy/controlbuddy.h"
 #include "game/treebeets.h"
 #include "game/views/fieldscroll.h"
+#include "support/layout_audit.h"
 #include "support/picture_fixture.h"
 
 using namespace viewstest;
@@ -37,6 +38,11 @@ protected:
         std::filesystem::create_directories(dir);
         auto path = (dir / (name + ".png")).string();
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+        // What a player sees: no text over another or drawn over; the rest is noted.
+        EXPECT_EQ(layoutaudit::check(*engine, layoutaudit::screenSubject(*engine, "scene"),
+                                     layoutaudit::sceneOptions()),
+                  "")
+            << path;
         return path;
     }
     void frames(int n) {

@@ -14,6 +14,7 @@
 #include "game/interface.h"
 #include "game/treebeets.h"
 #include "game/tutorial.h"
+#include "support/layout_audit.h"
 #include "support/picture_fixture.h"
 #include "tools/assetgen/panel.h"
 
@@ -51,6 +52,11 @@ protected:
         std::filesystem::create_directories(dir);
         auto path = (dir / (name + ".png")).string();
         EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+        // What a player sees: no text over another or drawn over; the rest is noted.
+        EXPECT_EQ(layoutaudit::check(*engine, layoutaudit::screenSubject(*engine, "scene"),
+                                     layoutaudit::sceneOptions()),
+                  "")
+            << path;
         return path;
     }
     static int distance(const Rgba& a, const Rgba& b) {

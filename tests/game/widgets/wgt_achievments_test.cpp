@@ -19,6 +19,7 @@
 #include "game/sfx.h"
 #include "game/src/achievement.h"
 #include "game/watchdog.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -209,6 +210,8 @@ TEST_F(AchievementsWindow, APictureScrolledPartWay) {
     window->list()->scrollToPosition({.y = -300, .time = 0});
     engine->runFor(100);
     const std::string path = shoot("achievements_window");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "achievments"), "");
     EXPECT_TRUE(std::filesystem::exists(path));
     std::cout << "picture: " << path << "\n";
 }

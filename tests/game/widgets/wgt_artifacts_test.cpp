@@ -19,6 +19,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/wgt_collections.h"
 #include "game/widgets/wgt_new_artifact.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -140,6 +141,8 @@ TEST_F(CollectionWindow, PictureOfTheCollectionWindow) {
     state()["art_complets"]["a4"] = true;
     openIt();
     const std::string path = shoot("collection_window");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "collections"), "");
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 

@@ -5,6 +5,7 @@
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/globdata.h"
+#include "support/layout_audit.h"
 #include "support/reward_fixture.h"
 
 namespace {
@@ -132,4 +133,6 @@ TEST_F(OfflineCandies, Picture) {
     openIt();
     engine->runFor(1500);
     picture("offline_candies.png");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "bonussun"), "");
 }

@@ -10,6 +10,7 @@
 #include "game/controlslots.h"
 #include "game/globdata.h"
 #include "game/modules.h"
+#include "support/layout_audit.h"
 #include "support/reward_fixture.h"
 
 namespace {
@@ -154,6 +155,8 @@ TEST_F(FreeBooster, Picture) {
     offer();
     engine->runFor(1500);
     picture("free_booster.png");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "booster_ads"), "");
 }
 
 // The economy module's offer opens this window from its queue entry.

@@ -9,6 +9,7 @@
 
 #include "game/currencyconvertor.h"
 #include "game/globdata.h"
+#include "support/layout_audit.h"
 #include "support/reward_fixture.h"
 
 namespace {
@@ -189,4 +190,6 @@ TEST_F(BoxReward, Picture) {
     offer();
     engine->runFor(1500);
     picture("box_reward.png");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "boxrew"), "");
 }

@@ -16,6 +16,7 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
+#include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -259,4 +260,6 @@ TEST_F(Calendar, PictureOfTheCalendar) {
     testpng::Png png(path);
     ASSERT_TRUE(png.ok());
     std::cout << "picture: " << path << "\n";
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "daily-picture"), "");
 }

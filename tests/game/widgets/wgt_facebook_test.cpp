@@ -21,6 +21,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_rate.h"
+#include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -151,6 +152,8 @@ TEST_F(SocialWindows, PictureOfTheFriendsLeaderboard) {
     const auto out = testsupport::freshDir("social_pictures");
     const std::string path = (out / "friends_leaderboard.png").string();
     ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "fb_friends"), "");
     testpng::Png png(path);
     ASSERT_TRUE(png.ok());
     std::cout << "picture: " << path << "\n";
@@ -167,6 +170,8 @@ TEST_F(SocialWindows, PictureOfTheRatePopUp) {
     const auto out = testsupport::freshDir("social_pictures");
     const std::string path = (out / "rate_popup.png").string();
     ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "rate"), "");
     std::cout << "picture: " << path << "\n";
     rate->pressRate();
     EXPECT_EQ(natives, 1);

@@ -6,6 +6,7 @@
 #include "game/controlmoney.h"
 #include "game/freetimebox.h"
 #include "game/globdata.h"
+#include "support/layout_audit.h"
 #include "support/reward_fixture.h"
 
 namespace {
@@ -127,10 +128,14 @@ TEST_F(FreeTimeBoxWindow, Pictures) {
     boxGranted(21600 - 7200);
     openIt();
     picture("free_time_box_closed.png");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "freetimebox"), "");
     win->pressClose();
     engine->runFor(2100);
     boxGranted(30000);
     openIt();
     engine->runFor(1000);
     picture("free_time_box_open.png");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "freetimebox"), "");
 }

@@ -11,6 +11,7 @@
 
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/core/log.h"
+#include "engine/particles/emitter.h"
 #include "engine/runtime/engine.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
@@ -24,6 +25,7 @@
 #include "game/treelook.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -310,6 +312,17 @@ TEST_F(WorldMap, RewardBoxClaimedOnce) {
     settings()["map"]["reward_after_blocker"] = {{"1", true}};
     openIt();
     ASSERT_TRUE(row(1) && row(1)->box);
+    // The box sparkles: an emitter centred on its picture, 10 units higher, emitting.
+    std::shared_ptr<eng::ParticleEmitter> fx;
+    std::shared_ptr<eng::DisplayObject> pic;
+    for (const auto& c : row(1)->box->children()) {
+        if (auto e = std::dynamic_pointer_cast<eng::ParticleEmitter>(c)) fx = e;
+        if (std::dynamic_pointer_cast<eng::Image>(c)) pic = c;
+    }
+    ASSERT_TRUE(fx && pic);
+    EXPECT_TRUE(fx->isEmitting());
+    EXPECT_DOUBLE_EQ(fx->x, pic->x + pic->width() / 2);
+    EXPECT_DOUBLE_EQ(fx->y, pic->y + pic->height() / 2 - 10);
     EXPECT_TRUE(map->claimBox(1));
     EXPECT_FALSE(map->claimBox(1));
     ASSERT_EQ(flights.size(), 1u);
@@ -349,6 +362,8 @@ TEST_F(WorldMap, Picture) {
     std::filesystem::create_directories(dir);
     const auto path = (dir / "world_map.png").string();
     ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "map"), "");
     std::cout << "picture: " << path << "\n";
     map->close();
 }

@@ -9,15 +9,18 @@
 
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/core/log.h"
+#include "engine/particles/emitter.h"
 #include "engine/runtime/engine.h"
 #include "engine/services/rate.h"
 #include "game/globdata.h"
+#include "game/imghelper_buttons.h"
 #include "game/loaderscreen.h"
 #include "game/main.h"
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_settings.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -121,12 +124,52 @@ TEST_F(MainMenu, SocialRowLogsInFirst) {
     EXPECT_EQ(friends, 2);
 }
 
+// Every row stands centred across the window; the leading rows have a ground under their white
+// text; the membership row carries its ends on the pill's edges, the icon near its left end and
+// its sparkles over the text.
+TEST_F(MainMenu, TheRowsAreCentredAndTheMembershipRowSparkles) {
+    ql::R().GD->settings["facebook"]["player_data"]["id"] = "12345";
+    openIt();
+    const double cx = menu->window()->localToContent(0, 0).x;
+    for (const char* name : {"settings", "membership", "rate", "social"}) {
+        auto row = menu->row(name);
+        ASSERT_TRUE(row) << name;
+        const eng::Bounds b = row->contentBounds();
+        EXPECT_NEAR((b.xMin + b.xMax) / 2, cx, 1) << name;
+    }
+    for (const char* name : {"settings", "rate", "social"}) {
+        auto pill = std::dynamic_pointer_cast<ql::buttonGround>(menu->row(name));
+        ASSERT_TRUE(pill && pill->ground && pill->ground->center) << name;
+        const eng::Color g = pill->ground->center->fill;
+        EXPECT_LT(0.2126 * g.r + 0.7152 * g.g + 0.0722 * g.b, 0.5) << name << ": a deep ground";
+    }
+    auto vip = std::dynamic_pointer_cast<eng::Group>(menu->row("membership"));
+    ASSERT_TRUE(vip);
+    std::shared_ptr<ql::buttonGround> pill;
+    std::shared_ptr<eng::ParticleEmitter> fx;
+    std::shared_ptr<eng::Text> label;
+    for (const auto& c : vip->children()) {
+        if (auto p = std::dynamic_pointer_cast<ql::buttonGround>(c)) pill = p;
+        if (auto e = std::dynamic_pointer_cast<eng::ParticleEmitter>(c)) fx = e;
+        if (auto t = std::dynamic_pointer_cast<eng::Text>(c)) label = t;
+    }
+    ASSERT_TRUE(pill && fx && label);
+    EXPECT_FALSE(ql::getPressButton(*vip));
+    EXPECT_TRUE(fx->isEmitting());
+    const eng::Bounds pb = pill->contentBounds(), lb = label->contentBounds();
+    EXPECT_NEAR(fx->localToContent(0, 0).x, (lb.xMin + lb.xMax) / 2, 1);
+    EXPECT_NEAR((lb.xMin + lb.xMax) / 2, (pb.xMin + pb.xMax) / 2 + 10, 1);
+    EXPECT_NEAR(label->fill.b, 0.2, 1e-3) << "yellow";
+}
+
 TEST_F(MainMenu, Picture) {
     openIt();
     auto dir = std::filesystem::path(QL_TEST_TMP) / "menu";
     std::filesystem::create_directories(dir);
     const auto path = (dir / "main_menu.png").string();
     ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "mainmenu"), "");
     std::cout << "picture: " << path << "\n";
 }
 

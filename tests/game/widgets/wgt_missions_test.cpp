@@ -23,6 +23,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_shop_grants.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -324,6 +325,35 @@ TEST_F(MissionsWindow, TheWeeklyCountdown) {
 }
 
 // Pictures of both windows, as a player sees them.
+// The weekly counter stands over its reward picture, never on it, whatever the reward.
+TEST_F(MissionsWindow, TheWeeklyCounterStaysClearOfItsPicture) {
+    for (const char* reward : {"pok2", "more_rubys", "free_egg_1"}) {
+        prepare({rec("feed_buddys", 1, "rubys"), rec("touch_drum", 10, "candys"),
+                 rec("open_giftbox", 2, "skip_time")},
+                rec("grow_buddys", 0, reward));
+        openIt();
+        const ql::wgt_missions::Row* weekly = nullptr;
+        for (const auto& r : window->rows())
+            if (r.kind == "weekly") weekly = &r;
+        ASSERT_TRUE(weekly && weekly->progress) << reward;
+        const eng::Bounds counter = weekly->progress->contentBounds();
+        int pictures = 0;
+        for (const auto& c : weekly->group->children()) {
+            if (!std::dynamic_pointer_cast<eng::Image>(c)) continue;
+            const eng::Bounds b = c->contentBounds();
+            if (b.xMax < counter.xMin || b.xMin > counter.xMax) continue;  // another column
+            ++pictures;
+            EXPECT_GE(b.yMin, counter.yMax - 0.5) << reward << ": " << c->name;
+        }
+        EXPECT_GT(pictures, 0) << reward;
+        // A touch on the dimmer closes it.
+        engine->injectTouch(eng::TouchPhase::Began, 1, 4, 4);
+        engine->injectTouch(eng::TouchPhase::Ended, 1, 4, 4);
+        ASSERT_FALSE(window->isOpen());
+        engine->runFor(2100);
+    }
+}
+
 TEST_F(MissionsWindow, PicturesOfBothWindows) {
     Json quell = rec("quell_orns_pair", 4, "boost_berry");
     quell["condition"] = {"pok1", "pok2"};
@@ -332,10 +362,14 @@ TEST_F(MissionsWindow, PicturesOfBothWindows) {
     openIt();
     engine->runFor(1000);
     const std::string missionsPath = shoot("missions_window");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "missions"), "");
     std::cout << "picture: " << missionsPath << "\n";
     ASSERT_TRUE(window->claim(3));
     engine->runFor(1500);
     const std::string congratPath = shoot("mission_complete_window");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "cograt_mission"), "");
     std::cout << "picture: " << congratPath << "\n";
     EXPECT_TRUE(std::filesystem::exists(missionsPath));
     EXPECT_TRUE(std::filesystem::exists(congratPath));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/globdata.h"
+#include "support/layout_audit.h"
 #include "support/reward_fixture.h"
 
 namespace {
@@ -222,4 +223,6 @@ TEST_F(NoSeeds, Picture) {
     openIt();
     engine->runFor(3500);
     picture("no_seeds.png");
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "noseeds"), "");
 }

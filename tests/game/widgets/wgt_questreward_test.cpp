@@ -14,6 +14,7 @@
 #include "game/currencyconvertor.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
+#include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/shop_fixture.h"
 #include "support/testdir.h"
@@ -284,6 +285,8 @@ TEST_F(Chests, PictureOfTheChestsAndTheOffer) {
     };
     auto closed = shot("chests_closed.png");
     ASSERT_TRUE(closed.ok());
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(e, "rewardquest"), "");
     // The player taps the middle chest.
     ASSERT_TRUE(chest()->chests()[1].tapArea);
     const eng::Point at = chest()->chests()[1].tapArea->localToContent(0, 0);
@@ -295,6 +298,8 @@ TEST_F(Chests, PictureOfTheChestsAndTheOffer) {
     frames(300);
     auto offer = shot("chests_offer.png");
     ASSERT_TRUE(offer.ok());
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(e, "rewardquest"), "");
     // The options stand inside the stretched window, the advert one green, the ticket orange.
     const auto& scr = e.screen();
     const auto px = [&](const std::shared_ptr<buttonGround>& b) {

@@ -21,6 +21,7 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -195,5 +196,7 @@ TEST_F(SettingsWindow, Picture) {
     std::filesystem::create_directories(dir);
     const auto path = (dir / "settings_window.png").string();
     ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "settings"), "");
     std::cout << "picture: " << path << "\n";
 }

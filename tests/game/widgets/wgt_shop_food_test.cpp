@@ -14,6 +14,7 @@
 #include "game/inventory.h"
 #include "game/scrollmenu.h"
 #include "game/widgets/wgt_shop.h"
+#include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/shop_fixture.h"
 #include "support/testdir.h"
@@ -328,6 +329,8 @@ TEST_F(ShopItems, PicturesOfTheFoodAndClothesTabs) {
         frames(900);
         const std::string path = (out / c.file).string();
         ASSERT_TRUE(eng::saveScreenshotPng(e.render(), e.screen(), path));
+        // What a player sees: inside the frame, readable, its buttons where they are drawn.
+        EXPECT_EQ(layoutaudit::checkWindows(e, "shop-picture"), "");
         testpng::Png png(path);
         ASSERT_TRUE(png.ok());
         const auto& scr = e.screen();

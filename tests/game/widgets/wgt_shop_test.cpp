@@ -19,6 +19,7 @@
 #include "game/modules.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
+#include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/shop_fixture.h"
 #include "support/testdir.h"
@@ -421,6 +422,8 @@ TEST_F(ShopPicture, TheEggsAndBoostersTabs) {
         frames(700);
         const std::string path = (out / c.file).string();
         ASSERT_TRUE(eng::saveScreenshotPng(e.render(), e.screen(), path));
+        // What a player sees: inside the frame, readable, its buttons where they are drawn.
+        EXPECT_EQ(layoutaudit::checkWindows(e, "shop-picture"), "");
         testpng::Png png(path);
         ASSERT_TRUE(png.ok());
         // The window's own colour just inside its left edge, below the counters.

@@ -18,6 +18,7 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
+#include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -223,5 +224,7 @@ TEST_F(VipBonus, Picture) {
     std::filesystem::create_directories(dir);
     const auto path = (dir / "vip_bonus.png").string();
     ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    // What a player sees: inside the frame, readable, its buttons where they are drawn.
+    EXPECT_EQ(layoutaudit::checkWindows(*engine, "subscribe_reward"), "");
     std::cout << "picture: " << path << "\n";
 }

@@ -1,5 +1,9 @@
 #include "game/widgets/wgt_tutorialbonus.h"
 
+#include "engine/skeleton/animation.h"
+#include "engine/skeleton/animation_state.h"
+#include "game/imghelper_anim.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -103,4 +107,35 @@ TEST_F(TutorialBonus, TheClaimClosesTheWindowBeforeItsCallbackRuns) {
     const eng::Point c = bonus->button->localToContent(bonus->button->width() / 2, 0);
     const eng::Point w = bonus->window()->localToContent(0, 0);
     EXPECT_NEAR(c.x, w.x, 2);
+}
+
+// The reward box's effect stands behind the icon with an empty "item" slot; it starts at 0.1,
+// waits 200 ms, grows to 1 in 400 ms, plays "04_idle" after its entrance, and leaves with the
+// window (its per-frame update too).
+TEST_F(TutorialBonus, TheEffectPopsInLateAndLeavesWithTheWindow) {
+    ql::R().watchdog->appendStart(ql::controlwidget::entry(
+        "tutorialbonus",
+        {{"item", "ic_skipads_wgt"}, {"count", 3}, {"color_count", {137, 8, 173}}}));
+    ASSERT_TRUE(bonus->isOpen());
+    ASSERT_TRUE(bonus->effect && bonus->anim);
+    auto t = std::dynamic_pointer_cast<eng::Text>(bonus->countText);
+    ASSERT_TRUE(t);
+    EXPECT_NEAR(t->fill.r, 137 / 255.0, 1e-3) << "the record's colour reaches the count";
+    EXPECT_LT(bonus->effect->indexInParent(), bonus->icon->parent()->indexInParent())
+        << "behind the icon";
+    EXPECT_DOUBLE_EQ(bonus->effect->y, -677 / 2.0 + 310) << "in the window, 310 units down";
+    EXPECT_DOUBLE_EQ(bonus->effect->xScale, 0.1);
+    engine->runFor(190);
+    EXPECT_DOUBLE_EQ(bonus->effect->xScale, 0.1) << "still waiting";
+    engine->runFor(450);
+    EXPECT_DOUBLE_EQ(bonus->effect->xScale, 1);
+    ASSERT_TRUE(bonus->anim->state);
+    engine->runFor(5000);
+    auto track = bonus->anim->state->getCurrent(0);
+    ASSERT_TRUE(track && track->animation());
+    EXPECT_EQ(track->animation()->name(), "04_idle");
+    auto effect = bonus->effect;
+    bonus->claim();
+    EXPECT_TRUE(effect->removed());
+    EXPECT_FALSE(bonus->anim);
 }

@@ -1,0 +1,639 @@
+#pragma once
+// The layout audit: what a player sees of one window (or of the whole screen), checked from the
+// frame the game really draws. For every visible text: inside the window's frame and the screen,
+// not over another text, and at least 3:1 in luminance against what lies under it. For every
+// button: inside the frame and the screen, and its hit area where it is drawn (a touch at its
+// middle reaches it). The pixels come from the software renderer the screenshots use.
+//
+// The findings the game accepts are listed once, in `exceptions()`, each with its reason.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/backend/sdl/drawer.h"
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/display/drawlist.h"
+#include "engine/display/object.h"
+#include "engine/particles/emitter.h"
+#include "engine/runtime/engine.h"
+#include "engine/widget/scrollview.h"
+#include "game/imghelper_buttons.h"
+#include "game/ql.h"
+#include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
+
+namespace layoutaudit {
+
+// One thing the audit found.
+struct Finding {
+    std::string window;   // what was audited ("mainmenu", "hud", ...)
+    std::string check;    // "frame", "screen", "overlap", "contrast", "hit"
+    std::string subject;  // the text, or the button's name or text
+    std::string detail;
+    std::array<int, 3> ground{-1, -1, -1};  // a contrast finding: the ground under the glyphs
+    bool onFrame = false;                   // ... and that ground is the window's own colour
+    double alpha = 1;                       // the text's opacity
+};
+
+// A finding the game accepts. `window` "*" stands for every audit; `subject` is matched as a part
+// of the finding's subject ("" matches every subject).
+struct Exception {
+    const char* window;
+    const char* check;
+    const char* subject;
+    const char* reason;
+    std::array<int, 3> ground{-1, -1, -1};  // a contrast exception: only on this ground (±6)
+    bool onFrame = false;                   // only on the window's own colour
+    double maxAlpha = 1;                    // only for texts at most this opaque
+    bool pricesOnly = false;                // only for prices ("60a", "19.2a", "2700")
+};
+
+inline const std::vector<Exception>& exceptions() {
+    static const std::vector<Exception> list{
+        {"shop*", "frame", "_tab",
+         "the tab buttons stand above the window, tucked behind its top edge"},
+        {"shop*", "hit", "_tab",
+         "the tab buttons' middles lie behind the window's top edge; their upper halves take "
+         "the touches"},
+        {"*",
+         "contrast",
+         "",
+         "white text straight on the window's own colour: both are the game's, and several "
+         "(the missions' yellow, the green reward windows) give less than 3:1 without the "
+         "real fonts' outlines",
+         {-1, -1, -1},
+         true},
+        {"*",
+         "contrast",
+         "",
+         "white on the green claim buttons (0, 179, 4) is 2.8:1: the game's button colour",
+         {0, 179, 4}},
+        {"*",
+         "contrast",
+         "",
+         "white on the orange advert buttons (255, 108, 0) is 2.8:1: the game's button colour",
+         {255, 108, 0}},
+        {"daily*",
+         "contrast",
+         "",
+         "a day already received fades its label and amount to 0.68 on purpose",
+         {-1, -1, -1},
+         false,
+         0.7},
+        {"settings", "contrast", "", "the switches' own green under white text", {57, 181, 74}},
+        {"settings", "contrast", "", "the switches' own grey under white text", {172, 172, 172}},
+        {"rate", "contrast", "", "the pop-up's green answer under white text", {57, 181, 74}},
+        {"rate", "contrast", "", "the pop-up's grey answer under white text", {172, 172, 172}},
+        {"shop*",
+         "contrast",
+         "",
+         "the upgrade card's values band under white text: the eggs tab's own colours",
+         {144, 136, 255}},
+        {"missions*",
+         "contrast",
+         "",
+         "the weekly row's cream under its orange texts: the missions window's own colours",
+         {255, 252, 236}},
+        {"achievments",
+         "contrast",
+         "Claim",
+         "a claim button that cannot be claimed yet is muted on purpose",
+         {109, 150, 1}},
+        {"daily-seen",
+         "contrast",
+         "",
+         "opened only to look, the claim button is muted on purpose",
+         {255, 47, 91}},
+        // Texts that stand on a picture: its colours are the placeholder art's, not a ground the
+        // window chose.
+        {"bonussun",
+         "contrast",
+         "",
+         "the amount stands on the reward's rays",
+         {-1, -1, -1},
+         false,
+         1,
+         true},
+        {"boxrew",
+         "contrast",
+         "",
+         "the amount stands on the reward's rays",
+         {-1, -1, -1},
+         false,
+         1,
+         true},
+        {"tutorialbonus", "contrast", "+3", "the count stands on the reward box's effect"},
+        {"fb_friends", "contrast", "", "the rank stands on the row's picture"},
+        {"cograt_mission",
+         "contrast",
+         "",
+         "the header stands on its plate picture",
+         {223, 128, 232}},
+        {"noseeds",
+         "contrast",
+         "",
+         "the advert button waiting out its cooldown shows the countdown in its muted look",
+         {255, 166, 10}},
+        {"freetimebox",
+         "contrast",
+         "",
+         "the box's claim button waiting for its time shows the countdown in its muted look",
+         {138, 212, 42}},
+        {"subscribe_reward", "contrast", "", "the texts stand on the bonus plate's picture"},
+        {"collections", "contrast", "Locked", "the label stands on the entry's picture"},
+        {"history", "contrast", "", "the level stands on its star picture"},
+        {"loginFB", "contrast", "", "the captions stand on the hat picture above the window"},
+        {"invated_FB", "contrast", "", "the texts stand on the hat picture above the window"},
+        {"loginError", "contrast", "", "the captions stand on the hat picture above the window"},
+        {"shop*",
+         "contrast",
+         "",
+         "a price button switched off shows its price in its own border colour: muted on "
+         "purpose until the balance covers it",
+         {-1, -1, -1},
+         false,
+         1,
+         true},
+    };
+    return list;
+}
+
+inline bool isPrice(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+    if (i == 0) return false;
+    while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) ++i;
+    return i == s.size();
+}
+
+inline bool excepted(const Finding& f) {
+    for (const auto& e : exceptions()) {
+        const std::string w = e.window;
+        if (w != "*" && w != f.window &&
+            !(w.back() == '*' && f.window.rfind(w.substr(0, w.size() - 1), 0) == 0))
+            continue;
+        if (e.onFrame && !f.onFrame) continue;
+        if (f.alpha > e.maxAlpha) continue;
+        if (e.pricesOnly && !isPrice(f.subject)) continue;
+        if (e.check != f.check) continue;
+        if (f.subject.find(e.subject) == std::string::npos) continue;
+        if (e.ground[0] >= 0) {
+            bool near = true;
+            for (int k = 0; k < 3; ++k) near = near && std::abs(e.ground[k] - f.ground[k]) <= 6;
+            if (!near) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Relative luminance of an sRGB colour (0..255 channels).
+inline double luminance(int r, int g, int b) {
+    auto lin = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+inline double contrast(double l1, double l2) {
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+}
+
+// A software renderer whose pixels can be read.
+class Canvas {
+public:
+    Canvas(int w, int h) : w_(w), h_(h) {
+        s_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s_) r_ = SDL_CreateSoftwareRenderer(s_);
+        if (r_) d_ = std::make_unique<eng::SdlDrawer>(r_, s_);
+    }
+    ~Canvas() {
+        d_.reset();
+        if (r_) SDL_DestroyRenderer(r_);
+        if (s_) SDL_FreeSurface(s_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    bool ok() const { return d_ != nullptr; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    void render(const eng::DrawList& list, const eng::View& view) {
+        if (!d_) return;
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        d_->clear(0, 0, 0, 255);
+        d_->draw(list, view);
+        SDL_RenderFlush(r_);
+    }
+    // ARGB8888 pixel.
+    uint32_t at(int x, int y) const {
+        return static_cast<const uint32_t*>(s_->pixels)[y * (s_->pitch / 4) + x];
+    }
+    static int red(uint32_t p) { return static_cast<int>((p >> 16) & 255); }
+    static int green(uint32_t p) { return static_cast<int>((p >> 8) & 255); }
+    static int blue(uint32_t p) { return static_cast<int>(p & 255); }
+    double lum(int x, int y) const {
+        const uint32_t p = at(x, y);
+        return luminance(red(p), green(p), blue(p));
+    }
+
+private:
+    int w_, h_;
+    SDL_Surface* s_ = nullptr;
+    SDL_Renderer* r_ = nullptr;
+    std::unique_ptr<eng::SdlDrawer> d_;
+};
+
+inline bool within(const eng::DisplayObject* o, const eng::DisplayObject* root) {
+    for (; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+// What the containers (scroll views and other clipping groups) above an object let show.
+inline eng::Bounds clipOf(const eng::DisplayObject& o) {
+    eng::Bounds b{-1e300, -1e300, 1e300, 1e300};
+    for (const eng::DisplayObject* p = o.parent(); p; p = p->parent())
+        if (dynamic_cast<const eng::Container*>(p)) b = b.intersect(p->contentBounds());
+    return b;
+}
+
+inline bool shown(const eng::DisplayObject& o) {
+    return o.onStage() && o.isVisible && o.worldAlpha() >= 0.05;
+}
+
+inline std::string boxText(const eng::Bounds& b) {
+    std::ostringstream s;
+    s << "(" << std::lround(b.xMin) << ", " << std::lround(b.yMin) << ") - (" << std::lround(b.xMax)
+      << ", " << std::lround(b.yMax) << ")";
+    return s.str();
+}
+
+inline eng::Bounds screenOf(eng::Engine& engine) {
+    const eng::Screen& sc = engine.screen();
+    return {sc.screenOriginX, sc.screenOriginY, sc.screenOriginX + sc.visibleWidth,
+            sc.screenOriginY + sc.visibleHeight};
+}
+
+inline bool inside(const eng::Bounds& in, const eng::Bounds& out, double slack = 1) {
+    return in.xMin >= out.xMin - slack && in.yMin >= out.yMin - slack &&
+           in.xMax <= out.xMax + slack && in.yMax <= out.yMax + slack;
+}
+
+// An object by its name, or by the nearest named group it stands in.
+inline std::string nameOf(const eng::DisplayObject& o) {
+    if (!o.name.empty()) return o.name;
+    for (const eng::DisplayObject* a = o.parent(); a; a = a->parent())
+        if (!a->name.empty()) return "an object in " + a->name;
+    return "an unnamed object";
+}
+
+// The first text below an object, for naming a button.
+inline std::string firstText(const eng::DisplayObject& o) {
+    if (auto* t = dynamic_cast<const eng::Text*>(&o)) return t->text();
+    if (auto* g = dynamic_cast<const eng::Group*>(&o))
+        for (const auto& c : g->children()) {
+            std::string s = firstText(*c);
+            if (!s.empty()) return s;
+        }
+    return {};
+}
+
+struct Subject {
+    eng::ObjectPtr root;  // what belongs to the audited window
+    eng::Bounds frame;    // the window's frame in content units
+    std::string name;     // names the findings and the picture
+};
+
+struct Options {
+    std::filesystem::path picture;  // written when set
+    double minContrast = 3.0;
+    // When set, only these checks fail; the other findings are printed as notes.
+    std::vector<std::string> only;
+};
+
+// The main scene is no window: its world scrolls past the screen's edges and stands on drawn
+// art. Its pictures enforce that no texts overlap or are drawn over; the rest is printed.
+inline Options sceneOptions() { return {.only = {"overlap", "covered"}}; }
+
+namespace detail {
+
+struct TextMask {
+    std::string text;
+    double alpha = 1;
+    eng::Bounds box;                   // the drawn glyphs, content units
+    int x0 = 0, y0 = 0, w = 0, h = 0;  // the mask's pixel rectangle
+    std::vector<uint8_t> cover;        // glyph coverage 0..255
+    std::vector<uint8_t> seen;         // 1 where the glyphs are not drawn over
+    bool shows(int x, int y) const {
+        if (x < x0 || y < y0 || x >= x0 + w || y >= y0 + h) return false;
+        return seen[static_cast<size_t>((y - y0) * w + (x - x0))] != 0;
+    }
+    uint8_t at(int x, int y) const {
+        if (x < x0 || y < y0 || x >= x0 + w || y >= y0 + h) return 0;
+        return cover[static_cast<size_t>((y - y0) * w + (x - x0))];
+    }
+};
+
+inline std::string clip(std::string s) {
+    for (char& c : s)
+        if (c == '\n') c = ' ';
+    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
+}
+
+}  // namespace detail
+
+// Audits what `subject.root` draws on the engine's current frame. Particle emitters are hidden
+// for the pictures the checks read: their sparkles move and are no ground for a text.
+inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
+                                  const Options& opt = {}) {
+    std::vector<Finding> out;
+    auto add = [&](std::string check, std::string what, std::string detail,
+                   std::array<int, 3> groundColour = {-1, -1, -1}) {
+        out.push_back({subject.name, std::move(check), detail::clip(std::move(what)),
+                       std::move(detail), groundColour});
+    };
+    const eng::Screen& sc = engine.screen();
+    const eng::Bounds screen{sc.screenOriginX, sc.screenOriginY, sc.screenOriginX + sc.visibleWidth,
+                             sc.screenOriginY + sc.visibleHeight};
+
+    // The emitters stay out of the pictures the checks read.
+    std::vector<std::pair<eng::DisplayObject*, bool>> hidden;
+    std::function<void(eng::DisplayObject&)> hideEmitters = [&](eng::DisplayObject& o) {
+        if (dynamic_cast<eng::ParticleEmitter*>(&o)) {
+            hidden.emplace_back(&o, o.isVisible);
+            o.isVisible = false;
+            return;
+        }
+        if (auto* g = dynamic_cast<eng::Group*>(&o))
+            for (const auto& c : g->children()) hideEmitters(*c);
+    };
+    if (opt.picture.empty() == false) {
+        std::filesystem::create_directories(opt.picture.parent_path());
+        eng::saveScreenshotPng(engine.render(), sc, opt.picture.string());
+    }
+    hideEmitters(engine.stage());
+    const eng::DrawList full = engine.render();
+    for (auto& [o, v] : hidden) o->isVisible = v;
+
+    const int pw = static_cast<int>(std::lround(sc.contentWidth * sc.scale));
+    const int ph = static_cast<int>(std::lround(sc.contentHeight * sc.scale));
+    const eng::View view{sc.scale, 0, 0};
+    Canvas all(pw, ph), ground(pw, ph), one(pw, ph), seen(pw, ph);
+    if (!all.ok() || !ground.ok() || !one.ok() || !seen.ok()) {
+        add("setup", "", "no software renderer");
+        return out;
+    }
+    all.render(full, view);
+    eng::DrawList noText = full;
+    std::erase_if(noText.cmds,
+                  [](const eng::DrawCmd& c) { return c.kind == eng::DrawCmd::Kind::Text; });
+    ground.render(noText, view);
+    // The window's own colour: just inside the frame's left edge, halfway down.
+    uint32_t frameColour = 0;
+    {
+        const int fx = static_cast<int>((subject.frame.xMin + 14) * sc.scale);
+        const int fy = static_cast<int>((subject.frame.yMin + subject.frame.yMax) / 2 * sc.scale);
+        if (fx >= 0 && fy >= 0 && fx < pw && fy < ph) frameColour = ground.at(fx, fy);
+    }
+    auto nearColour = [](uint32_t a, uint32_t b) {
+        return std::abs(Canvas::red(a) - Canvas::red(b)) <= 8 &&
+               std::abs(Canvas::green(a) - Canvas::green(b)) <= 8 &&
+               std::abs(Canvas::blue(a) - Canvas::blue(b)) <= 8;
+    };
+
+    // The texts of the subject, each as the glyphs it draws.
+    std::vector<detail::TextMask> masks;
+    for (size_t i = 0; i < full.texts.size(); ++i) {
+        const eng::TextRun& run = full.texts[i];
+        const auto* src = dynamic_cast<const eng::Text*>(run.source);
+        if (!src || !within(src, subject.root.get()) || !shown(*src)) continue;
+        if (src->text().find_first_not_of(" \n\t") == std::string::npos) continue;
+        eng::DrawList solo;
+        solo.texts.push_back(run);
+        solo.texts.back().color = {1, 1, 1, 1};
+        eng::DrawCmd cmd;
+        cmd.kind = eng::DrawCmd::Kind::Text;
+        cmd.text = 0;
+        solo.cmds.push_back(cmd);
+        one.render(solo, view);
+        const eng::Bounds cb = src->contentBounds().intersect(clipOf(*src));
+        if (cb.empty()) continue;
+        detail::TextMask m;
+        m.text = src->text();
+        m.alpha = src->worldAlpha();
+        const eng::Bounds pb{
+            std::floor((cb.xMin - 4) * sc.scale), std::floor((cb.yMin - 4) * sc.scale),
+            std::ceil((cb.xMax + 4) * sc.scale), std::ceil((cb.yMax + 4) * sc.scale)};
+        const eng::Bounds clipPx{
+            std::floor(clipOf(*src).xMin * sc.scale), std::floor(clipOf(*src).yMin * sc.scale),
+            std::ceil(clipOf(*src).xMax * sc.scale), std::ceil(clipOf(*src).yMax * sc.scale)};
+        m.x0 = std::max(0, static_cast<int>(std::max(pb.xMin, clipPx.xMin)));
+        m.y0 = std::max(0, static_cast<int>(std::max(pb.yMin, clipPx.yMin)));
+        const int x1 = std::min(pw, static_cast<int>(std::min(pb.xMax, clipPx.xMax)));
+        const int y1 = std::min(ph, static_cast<int>(std::min(pb.yMax, clipPx.yMax)));
+        m.w = std::max(0, x1 - m.x0);
+        m.h = std::max(0, y1 - m.y0);
+        m.cover.assign(static_cast<size_t>(m.w * m.h), 0);
+        eng::Bounds glyphs = eng::Bounds::none();
+        for (int y = m.y0; y < y1; ++y)
+            for (int x = m.x0; x < x1; ++x) {
+                const int v = Canvas::red(one.at(x, y));
+                m.cover[static_cast<size_t>((y - m.y0) * m.w + (x - m.x0))] =
+                    static_cast<uint8_t>(v);
+                if (v >= 64)
+                    glyphs.add(eng::Bounds{x / sc.scale, y / sc.scale, (x + 1) / sc.scale,
+                                           (y + 1) / sc.scale});
+            }
+        if (glyphs.empty()) continue;  // clipped away, or nothing drawn
+        m.box = glyphs;
+        // Where the text shows through what is drawn over it: the picture without texts but
+        // this one, in magenta, against the picture without texts.
+        eng::DrawList alone = noText;
+        alone.cmds.clear();
+        for (const auto& c : full.cmds)
+            if (c.kind != eng::DrawCmd::Kind::Text || c.text == static_cast<int>(i))
+                alone.cmds.push_back(c);
+        alone.texts = full.texts;
+        alone.texts[i].color = {1, 0, 1, alone.texts[i].color.a};
+        seen.render(alone, view);
+        m.seen.assign(m.cover.size(), 0);
+        for (int y = m.y0; y < y1; ++y)
+            for (int x = m.x0; x < x1; ++x) {
+                const uint32_t a = seen.at(x, y), b = ground.at(x, y);
+                const int d = std::abs(Canvas::red(a) - Canvas::red(b)) +
+                              std::abs(Canvas::green(a) - Canvas::green(b)) +
+                              std::abs(Canvas::blue(a) - Canvas::blue(b));
+                m.seen[static_cast<size_t>((y - m.y0) * m.w + (x - m.x0))] = d > 60;
+            }
+        masks.push_back(std::move(m));
+    }
+
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const auto& m = masks[i];
+        if (!inside(m.box, subject.frame))
+            add("frame", m.text,
+                "drawn at " + boxText(m.box) + ", frame " + boxText(subject.frame));
+        if (!inside(m.box, screen))
+            add("screen", m.text, "drawn at " + boxText(m.box) + ", screen " + boxText(screen));
+        // Contrast: the drawn glyph pixels against the picture without texts.
+        struct Px {
+            double ratio;
+            uint32_t ground;
+        };
+        std::vector<Px> ratios;
+        for (int y = m.y0; y < m.y0 + m.h; ++y)
+            for (int x = m.x0; x < m.x0 + m.w; ++x) {
+                if (m.at(x, y) < 200) continue;
+                ratios.push_back({contrast(all.lum(x, y), ground.lum(x, y)), ground.at(x, y)});
+            }
+        if (!ratios.empty()) {
+            std::sort(ratios.begin(), ratios.end(),
+                      [](const Px& a, const Px& b) { return a.ratio < b.ratio; });
+            const Px median = ratios[ratios.size() / 2];
+            // A quarter of the glyphs unseen: something is drawn over the text.
+            const double low = ratios[ratios.size() / 4].ratio;
+            const std::array<int, 3> rgb{Canvas::red(median.ground), Canvas::green(median.ground),
+                                         Canvas::blue(median.ground)};
+            std::ostringstream d;
+            d.precision(2);
+            d << std::fixed << "median " << median.ratio << ":1 on (" << rgb[0] << ", " << rgb[1]
+              << ", " << rgb[2] << "), lowest quarter " << low << ":1, at " << boxText(m.box);
+            if (median.ratio < opt.minContrast) {
+                add("contrast", m.text, d.str(), rgb);
+                out.back().onFrame = frameColour != 0 && nearColour(median.ground, frameColour);
+                out.back().alpha = m.alpha;
+            } else if (low < 1.5)
+                add("covered", m.text, d.str());
+        }
+        for (size_t j = i + 1; j < masks.size(); ++j) {
+            const auto& n = masks[j];
+            const eng::Bounds both = m.box.intersect(n.box);
+            if (both.empty()) continue;
+            int shared = 0;
+            for (int y = std::max(m.y0, n.y0); y < std::min(m.y0 + m.h, n.y0 + n.h); ++y)
+                for (int x = std::max(m.x0, n.x0); x < std::min(m.x0 + m.w, n.x0 + n.w); ++x)
+                    if (m.at(x, y) >= 96 && n.at(x, y) >= 96 && m.shows(x, y) && n.shows(x, y))
+                        ++shared;
+            if (shared > 3)
+                add("overlap", m.text + " / " + n.text,
+                    std::to_string(shared) + " pixels in common near " + boxText(both));
+        }
+    }
+
+    // The buttons.
+    std::function<void(const eng::ObjectPtr&)> walk = [&](const eng::ObjectPtr& o) {
+        if (!o->isVisible) return;
+        if (ql::getPressButton(*o) && shown(*o)) {
+            const eng::Bounds drawn = o->contentBounds();
+            const eng::Bounds visible = drawn.intersect(clipOf(*o));
+            const double cx = (drawn.xMin + drawn.xMax) / 2, cy = (drawn.yMin + drawn.yMax) / 2;
+            std::string what = firstText(*o);
+            if (what.empty()) what = o->name;
+            // Unnamed: by the nearest named group it stands in.
+            for (const eng::DisplayObject* a = o->parent(); what.empty() && a; a = a->parent())
+                if (!a->name.empty()) what = "a button in " + a->name;
+            if (what.empty()) what = "a button";
+            // What a scroll view cuts off is not drawn: only the part it shows counts.
+            if (!visible.empty() && visible.contains(cx, cy)) {
+                if (!inside(visible, subject.frame))
+                    add("frame", what,
+                        "button at " + boxText(visible) + ", frame " + boxText(subject.frame));
+                if (!inside(visible, screen))
+                    add("screen", what,
+                        "button at " + boxText(visible) + ", screen " + boxText(screen));
+                const eng::DisplayObject* first = nullptr;
+                for (const auto& h : engine.hitTest(cx, cy))
+                    if (h->hasTouchListeners()) {
+                        first = h.get();
+                        break;
+                    }
+                if (!first || !within(first, o.get()))
+                    add("hit", what,
+                        "a touch at its middle (" + std::to_string(std::lround(cx)) + ", " +
+                            std::to_string(std::lround(cy)) + ") reaches " +
+                            (first ? nameOf(*first) : std::string("nothing")));
+            }
+        }
+        if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
+            for (const auto& c : g->children()) walk(c);
+    };
+    walk(subject.root);
+    return out;
+}
+
+// An open window of the protocol: its window group, standing on the frame that is the group's
+// first piece.
+inline Subject windowSubject(eng::Engine& engine, const ql::widgetModule& w, std::string name) {
+    Subject s{w.window(), screenOf(engine), std::move(name)};
+    if (w.window() && w.window()->numChildren() > 0)
+        s.frame = w.window()->child(0)->contentBounds();
+    return s;
+}
+
+// Everything on the stage, framed by the screen.
+inline Subject screenSubject(eng::Engine& engine, std::string name) {
+    return {engine.stagePtr(), screenOf(engine), std::move(name)};
+}
+
+// The findings no exception covers, one per line.
+inline std::string report(const std::vector<Finding>& findings) {
+    std::string s;
+    for (const auto& f : findings)
+        if (!excepted(f))
+            s += f.window + ": " + f.check + ": \"" + f.subject + "\": " + f.detail + "\n";
+    return s;
+}
+
+// Audits every window open in the registry's layer, each on its own frame (the shop on its
+// window background); the findings carry `name`.
+inline std::string checkWindows(eng::Engine& engine, const std::string& name) {
+    std::string out;
+    if (!ql::R().controlwidget || !ql::R().controlwidget->group) return "no window layer\n";
+    auto shop = ql::R().controlwidget->get<ql::wgt_shop>("store");
+    int audited = 0;
+    for (const auto& c : ql::R().controlwidget->group->children()) {
+        if (!c->isVisible) continue;
+        Subject s;
+        s.name = name;
+        if (auto w = std::dynamic_pointer_cast<ql::widgetWindow>(c); w && w->numChildren() > 0) {
+            s.root = w;
+            s.frame = w->child(0)->contentBounds();
+        } else if (shop && c == shop->group && shop->window_bg) {
+            s.root = shop->group;
+            s.frame = shop->window_bg->contentBounds();
+        } else {
+            continue;
+        }
+        ++audited;
+        out += report(audit(engine, s));
+    }
+    return audited ? out : "no open window\n";
+}
+
+// Audits and reports in one step: "" when nothing but the listed exceptions was found.
+inline std::string check(eng::Engine& engine, const Subject& subject, const Options& opt = {}) {
+    std::vector<Finding> enforced;
+    for (auto& f : audit(engine, subject, opt)) {
+        if (opt.only.empty() ||
+            std::find(opt.only.begin(), opt.only.end(), f.check) != opt.only.end())
+            enforced.push_back(std::move(f));
+        else if (!excepted(f))
+            std::cout << "layout note: " << f.window << ": " << f.check << ": \"" << f.subject
+                      << "\": " << f.detail << "\n";
+    }
+    return report(enforced);
+}
+
+}  // namespace layoutaudit
