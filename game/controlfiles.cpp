@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/io/digest.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
@@ -174,8 +175,15 @@ void alertSaveProblem(const std::string& message) {
     eng::Engine::current().device().showAlert(kAlertTitle, message, {"Ok"}, nullptr);
 }
 
+void controlfiles::finishCutOffSave(const fs::path& documents) {
+    std::vector<fs::path> files;
+    for (const auto& p : filecheck) files.push_back(documents / (std::string(p.name) + ".json"));
+    eng::recoverCommit(files, documents / commitFilename);
+}
+
 std::shared_ptr<controlfiles> controlfiles::open() {
     const fs::path folder = saveFolder();
+    finishCutOffSave(folder);
     // Writes killed half-way leave hidden temporaries beside the save files; nothing else is
     // writing yet at start-up (the documents folder is locked to one game), so they can go.
     for (const auto& p : filecheck) {
