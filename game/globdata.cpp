@@ -140,10 +140,8 @@ void mergeDefaults(eng::Json& stored, const eng::Json& defaults, std::string_vie
 globdata::globdata(fs::path documents, inventory& inv)
     : documents_(std::move(documents)), inventory_(inv) {
     // The inventory's own "save now" is this one: the two files are one saved game.
-    inventory_.partner(this);
+    inventory_.partner(this, alive_);
 }
-
-globdata::~globdata() { inventory_.partner(nullptr); }
 
 std::shared_ptr<globdata> globdata::open(inventory& inv) {
     auto gd = std::make_shared<globdata>(saveFolder(), inv);

@@ -42,7 +42,6 @@ public:
 
     // `inv` is set up during `load` and must outlive this.
     globdata(std::filesystem::path documents, inventory& inv);
-    ~globdata();
     globdata(const globdata&) = delete;
     globdata& operator=(const globdata&) = delete;
     // Made in the current engine's documents folder and loaded.
@@ -92,6 +91,7 @@ public:
 private:
     std::filesystem::path documents_;
     inventory& inventory_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool savingDisabled_ = false;
     bool blocked_ = false;
     bool lastSaveFailed_ = false;

@@ -46,7 +46,7 @@ std::string inventory::encode() const {
 
 bool inventory::saveItems() {
     if (savingDisabled_) return false;
-    if (partner_) return partner_->save();
+    if (partner_ && !partnerAlive_.expired()) return partner_->save();
     if (blocked_) {
         lastSaveFailed_ = true;
         return false;

@@ -36,8 +36,12 @@ public:
     // is the settings' save: both files go as one commit. False (logged) when it could not be
     // written; the store stays in memory either way.
     bool saveItems();
-    // The settings record whose save carries this store (null: the store is saved alone).
-    void partner(globdata* gd) { partner_ = gd; }
+    // The settings record whose save carries this store, while `alive` lives (else the store is
+    // saved alone).
+    void partner(globdata* gd, std::weak_ptr<void> alive) {
+        partner_ = gd;
+        partnerAlive_ = std::move(alive);
+    }
 
     // Moves a legacy "data.json" over the file, then reads the store from it. A text that
     // fails its check is kept aside (time-stamped) before the store starts afresh; a file that
@@ -74,6 +78,7 @@ private:
     bool blocked_ = false;
     bool lastSaveFailed_ = false;
     globdata* partner_ = nullptr;
+    std::weak_ptr<void> partnerAlive_;
 };
 
 // The first run's starting inventory: when the store has no "egg_1a", sets the
