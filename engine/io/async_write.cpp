@@ -104,14 +104,14 @@ void AsyncWriter::run() {
             write = write_;
         }
         b.result.written.reserve(b.files.size());
-        if (!b.mark.empty() && !write) {
+        if (!b.mark.empty()) {
             // One commit: every file or none.
             bool ok = false;
             try {
                 std::vector<CommitFile> commit;
                 commit.reserve(b.files.size());
                 for (auto& f : b.files) commit.push_back({f.path, std::move(f.bytes)});
-                ok = writeCommit(commit, b.mark);
+                ok = write ? writeCommit(commit, b.mark, write) : writeCommit(commit, b.mark);
             } catch (const std::exception& e) {
                 log(std::string("files: a commit in the background failed: ") + e.what());
             }

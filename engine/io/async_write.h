@@ -69,7 +69,8 @@ public:
     // Batches queued or being written.
     std::size_t pending() const;
 
-    // Tests: replaces the file write (null: writeFileAtomic again).
+    // Tests: replaces the file write (null: writeFileAtomic again); in a commit, the write of each
+    // staged text.
     void setWriteFunctionForTesting(WriteFn fn);
 
 private:

@@ -152,11 +152,12 @@ fs::path stagedPath(const fs::path& file) {
     return p;
 }
 
-bool writeCommit(const std::vector<CommitFile>& files, const fs::path& mark) {
+bool writeCommit(const std::vector<CommitFile>& files, const fs::path& mark, const StageFn& stage) {
     if (files.empty()) return true;
     Json names = Json::object();
     for (const auto& f : files) {
-        if (!writeFileAtomic(stagedPath(f.path), f.bytes)) {
+        const fs::path staged = stagedPath(f.path);
+        if (!(stage ? stage(staged, f.bytes) : writeFileAtomic(staged, f.bytes))) {
             log("files: the commit of " + quoted(f.path) + " and the rest is dropped");
             for (const auto& g : files) eng::remove(stagedPath(g.path));
             return false;

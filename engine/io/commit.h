@@ -32,7 +32,10 @@ std::filesystem::path stagedPath(const std::filesystem::path& file);
 // Writes every file as one commit, with `mark` as the commit mark (in the same folder). True when
 // all were replaced; false (logged) when a staged text or the mark could not be written, and then
 // every file is as it was.
-bool writeCommit(const std::vector<CommitFile>& files, const std::filesystem::path& mark);
+// `stage` replaces the write of each staged text (tests); null: writeFileAtomic.
+using StageFn = std::function<bool(const std::filesystem::path& staged, std::string_view bytes)>;
+bool writeCommit(const std::vector<CommitFile>& files, const std::filesystem::path& mark,
+                 const StageFn& stage = {});
 
 enum class CommitRecovery {
     Nothing,     // no commit was under way
