@@ -123,8 +123,12 @@ TEST(Commit, RecoveryOfStatesLeftOnDisk) {
         Pair p;
         const bool firstInPlace = c.mark && !c.stagedA;
         p.write(firstInPlace ? "new a" : "old a", "old b");
-        if (c.stagedA) ASSERT_TRUE(eng::writeFileAtomic(eng::stagedPath(p.a), "new a"));
-        if (c.stagedB) ASSERT_TRUE(eng::writeFileAtomic(eng::stagedPath(p.b), "new b"));
+        if (c.stagedA) {
+            ASSERT_TRUE(eng::writeFileAtomic(eng::stagedPath(p.a), "new a"));
+        }
+        if (c.stagedB) {
+            ASSERT_TRUE(eng::writeFileAtomic(eng::stagedPath(p.b), "new b"));
+        }
         if (c.mark) {
             std::string m = c.mark;
             if (m == "both") {
