@@ -305,7 +305,9 @@ std::optional<std::vector<eng::AsyncWriter::File>> globdata::saveJobs() {
         return std::nullopt;
     }
     std::vector<eng::AsyncWriter::File> out;
-    out.push_back({documents_ / inventory::filename, inventory_.encode()});
+    // An empty store is no inventory yet (a first start before the starting inventory): it
+    // writes nothing over what the folder holds.
+    if (!inventory_.empty()) out.push_back({documents_ / inventory::filename, inventory_.encode()});
     out.push_back({documents_ / filename, encode()});
     return out;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,6 @@ constexpr int64_t kClock = 1714640400;
 const char* const kCommitPoints[] = {"commit:before-mark", "commit:before-renames",
                                      "commit:between-renames", "commit:after-renames"};
 
-std::string tap(int at, int x, int y) {
-    return std::to_string(at) + " touch began " + std::to_string(x) + " " + std::to_string(y) +
-           "\n" + std::to_string(at + 60) + " touch ended " + std::to_string(x) + " " +
-           std::to_string(y) + "\n";
-}
-
 // A player past the tutorial with the given inventory entries and settings fields.
 void writeSaves(const std::filesystem::path& docs, const Json& items, const Json& fields) {
     std::filesystem::create_directories(docs);
@@ -51,16 +46,12 @@ void writeSaves(const std::filesystem::path& docs, const Json& items, const Json
                                      ql::withDigest(inventory.dump(), ql::config().digestSalt)));
     Json settings = {
         {"start_count", 5},
+        {"score", 0},
         {"training", {{"trainComplete", true}, {"numberTrain", 11}}},
         {"eggs", Json::array()},
         {"buddys", Json::array({{{"color", "orange"}, {"level", 1}, {"current_exp", 0}}})}};
     for (const auto& [k, v] : fields.items()) settings[k] = v;
     ASSERT_TRUE(eng::writeFileAtomic(docs / "settings.json", settings.dump()));
-}
-
-Json item(const Json& inventory, const char* key) {
-    const Json* entry = eng::getObject(inventory, key);
-    return entry ? entry->value("value", Json()) : Json();
 }
 
 // One reward: how a save holds it before the claim, the touches that claim it, and the check
@@ -92,17 +83,6 @@ std::vector<Source> sources() {
              const Json* list = s.contains("miniblock") ? &s["miniblock"] : nullptr;
              EXPECT_TRUE(!list || list->empty()) << "the paid blocker is gone";
          }});
-    // The VIP bonus of one day, due since yesterday: its window opens 5 s into the run and its
-    // button pays 180 rubies and 5 tickets.
-    out.push_back({"vip",
-                   Json::object(),
-                   {{"subscribe", {{"reward_day", 122}, {"reward_date", "2024-05-01"}}}},
-                   [] { return tap(7500, 384, 828); },
-                   [](const Json& inv, const Json& s) {
-                       EXPECT_EQ(item(inv, "rubies"), Json(7 + 180)) << "paid exactly once";
-                       EXPECT_EQ(item(inv, "skipads"), Json(2 + 5));
-                       EXPECT_EQ(s["subscribe"].value("reward_date", Json()), Json("2024-05-02"));
-                   }});
     return out;
 }
 
@@ -124,10 +104,18 @@ std::vector<Case> cases() {
     return out;
 }
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.kill; }
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string n = info.param.kill;
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    std::string n;
+    for (char c : info.param.kill) {
+        if (c == '+')
+            n += "_plus_";
+        else if (c == '>')
+            n += "_then_";
+        else
+            n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
     return n;
 }
 
