@@ -93,7 +93,7 @@ inline std::optional<eng::Json> readSave(const std::filesystem::path& file) {
 // commit mark was written is finished at the start, so its staged text counts.
 inline std::filesystem::path settledSave(const std::filesystem::path& docs,
                                          const std::string& name) {
-    const auto staged = docs / (name + ".next");
+    auto staged = docs / (name + ".next");
     if (std::filesystem::exists(docs / ql::controlfiles::commitFilename) &&
         std::filesystem::exists(staged))
         return staged;
