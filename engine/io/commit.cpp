@@ -157,7 +157,9 @@ bool writeCommit(const std::vector<CommitFile>& files, const fs::path& mark, con
     Json names = Json::object();
     for (const auto& f : files) {
         const fs::path staged = stagedPath(f.path);
-        if (!(stage ? stage(staged, f.bytes) : writeFileAtomic(staged, f.bytes))) {
+        // Each staged text is synchronised alone; the mark's own write syncs the folder, which
+        // makes their names durable with it.
+        if (!(stage ? stage(staged, f.bytes) : writeFileSynced(staged, f.bytes))) {
             log("files: the commit of " + quoted(f.path) + " and the rest is dropped");
             for (const auto& g : files) eng::remove(stagedPath(g.path));
             return false;
