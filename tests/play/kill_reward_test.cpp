@@ -19,6 +19,7 @@
 #include "engine/io/json.h"
 #include "game/config.h"
 #include "game/controlfiles.h"
+#include "game/globdata.h"
 #include "play.h"
 
 using namespace playtest;
@@ -60,7 +61,8 @@ struct Source {
     const char* name;  // the claim's kill point is "claim:" + name
     Json items, fields;
     std::function<std::string()> script;  // the claim's touches, the same in every run
-    std::function<void(const Json& inventory, const Json& settings)> paidOnce;
+    // Given the saves after the kill and the restart, and those of the same two runs never killed.
+    std::function<void(const Json& settings, const Json& plainSettings)> paidOnce;
 };
 
 std::vector<Source> sources() {
@@ -83,6 +85,36 @@ std::vector<Source> sources() {
              const Json* list = s.contains("miniblock") ? &s["miniblock"] : nullptr;
              EXPECT_TRUE(!list || list->empty()) << "the paid blocker is gone";
          }});
+    // A big blocker whose clearing was cut short by a stop: it is cleared 1 s or so into the run,
+    // pays its ether, marks its zone's reward and counts the sun tree as grown.
+    {
+        Json layer = ql::globdata::defaultLayer();
+        layer["tree_cur"] = {{"xp", 4}, {"type", "s0"}, {"mainers", Json::array()}};
+        out.push_back(
+            {"blocker",
+             Json::object(),
+             {{"training",
+               {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
+              {"blocker", {{"current_phase", 2}, {"healpoints", {0, 0}}}},
+              {"layer", layer}},
+             [] { return std::string(); },
+             [](const Json& s, const Json& plain) {
+                 auto summary = [](const Json& r) {
+                     const Json* force = eng::getObject(r, "forceegg");
+                     const Json* l = eng::getObject(r, "layer");
+                     const Json* map = eng::getObject(r, "map");
+                     return Json{
+                         {"ether", force ? force->value("ether", Json()) : Json()},
+                         {"trees", l ? l->value("tree_count", Json()) : Json()},
+                         {"grown", l && l->contains("lasttree") ? (*l)["lasttree"].size() : 0},
+                         {"blocker", r.contains("blocker") && !r["blocker"].is_null()},
+                         {"zones", map ? map->value("reward_after_blocker", Json()) : Json()}};
+                 };
+                 EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+                 EXPECT_EQ(summary(s)["trees"], Json(4));
+                 EXPECT_FALSE(summary(s)["blocker"].get<bool>());
+             }});
+    }
     return out;
 }
 
@@ -131,25 +163,29 @@ TEST_P(KillReward, PaysExactlyOnceWhereverTheKillFalls) {
     const Source& src =
         *std::find_if(all.begin(), all.end(), [&](const Source& s) { return c.source == s.name; });
     const auto dir = freshDir();
-    const auto docs = dir / "documents";
-    writeSaves(docs, src.items, src.fields);
     const auto script = dir / "claim.txt";
     std::ofstream(script) << src.script();
-
-    // The first save after the claim is the autosave 30 s into the run.
-    {
-        Game killed(
-            docs, dir / "killed.log",
-            {"--clock", std::to_string(kClock), "--seconds", "40", "--script", script.string()},
-            {"QL_KILL_AT=" + c.kill});
-        ASSERT_TRUE(killed.started());
-        const int status = killed.wait();
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the kill point was never reached\n"
-            << killed.log();
-    }
-    {
-        Game again(docs, dir / "again.log",
+    // The first save after the claim is the autosave 30 s into the run; the run after is on the
+    // same day.
+    auto play = [&](const std::filesystem::path& docs, const std::string& kill) {
+        {
+            std::vector<std::string> env;
+            if (!kill.empty()) env.push_back("QL_KILL_AT=" + kill);
+            Game first(
+                docs, docs.parent_path() / (docs.filename().string() + "-first.log"),
+                {"--clock", std::to_string(kClock), "--seconds", "40", "--script", script.string()},
+                env);
+            ASSERT_TRUE(first.started());
+            const int status = first.wait();
+            if (!kill.empty()) {
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                    << "the kill point was never reached\n"
+                    << first.log();
+            } else {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first.log();
+            }
+        }
+        Game again(docs, docs.parent_path() / (docs.filename().string() + "-again.log"),
                    {"--clock", std::to_string(kClock + 120), "--seconds", "15", "--script",
                     script.string()});
         ASSERT_TRUE(again.started());
@@ -157,14 +193,22 @@ TEST_P(KillReward, PaysExactlyOnceWhereverTheKillFalls) {
         const std::string log = again.log();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
         EXPECT_EQ(log.find("is bad"), std::string::npos) << log;
-    }
+    };
+    const auto plain = dir / "plain";
+    writeSaves(plain, src.items, src.fields);
+    ASSERT_NO_FATAL_FAILURE(play(plain, ""));
+    const auto docs = dir / "documents";
+    writeSaves(docs, src.items, src.fields);
+    ASSERT_NO_FATAL_FAILURE(play(docs, c.kill));
+
     EXPECT_FALSE(std::filesystem::exists(docs / ql::controlfiles::commitFilename));
     for (const char* f : {"dovevedid.json", "settings.json"})
         EXPECT_FALSE(std::filesystem::exists(docs / (std::string(f) + ".next"))) << f;
     const auto inventory = readSave(docs / "dovevedid.json");
     const auto settings = readSave(docs / "settings.json");
-    ASSERT_TRUE(inventory && settings);
-    src.paidOnce(*inventory, *settings);
+    const auto plainSettings = readSave(plain / "settings.json");
+    ASSERT_TRUE(inventory && settings && plainSettings);
+    src.paidOnce(*settings, *plainSettings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, KillReward, ::testing::ValuesIn(cases()), caseName);
