@@ -115,6 +115,32 @@ std::vector<Source> sources() {
                  EXPECT_FALSE(summary(s)["blocker"].get<bool>());
              }});
     }
+    // A tree a second from grown: it finishes, counts as grown and pays its ether.
+    {
+        Json layer = ql::globdata::defaultLayer();
+        layer["tree_cur"] = {{"xp", 0},
+                             {"type", "s1"},
+                             {"mainers", Json::array()},
+                             {"growtree", {{"curtime", 0}, {"tick", 1}, {"time", 1}, {"exp", 1}}}};
+        out.push_back(
+            {"tree",
+             Json::object(),
+             {{"training",
+               {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
+              {"layer", layer}},
+             [] { return std::string(); },
+             [](const Json& s, const Json& plain) {
+                 auto summary = [](const Json& r) {
+                     const Json* force = eng::getObject(r, "forceegg");
+                     const Json* l = eng::getObject(r, "layer");
+                     return Json{{"ether", force ? force->value("ether", Json()) : Json()},
+                                 {"trees", l ? l->value("tree_count", Json()) : Json()},
+                                 {"score", r.value("score", Json())}};
+                 };
+                 EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+                 EXPECT_EQ(summary(s)["trees"], Json(4));
+             }});
+    }
     return out;
 }
 
