@@ -81,8 +81,8 @@ public:
     // The text `save` writes.
     std::string encode() const;
     // A save written behind the frame (the main scene's): both files and their texts now, the
-    // inventory first (left out while it is empty), or nothing when they may not be written (then the save counts as failed,
-    // as `save` would). Write them as one commit under `commitMark()`.
+    // inventory first (left out while it is empty), or nothing when they may not be written (then
+    // the save counts as failed, as `save` would). Write them as one commit under `commitMark()`.
     std::optional<std::vector<eng::AsyncWriter::File>> saveJobs();
     std::filesystem::path commitMark() const;
     // What became of such a save (of both files).
