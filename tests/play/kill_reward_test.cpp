@@ -61,7 +61,8 @@ struct Source {
     const char* name;  // the claim's kill point is "claim:" + name
     Json items, fields;
     std::function<std::string()> script;  // the claim's touches, the same in every run
-    // Given the saves after the kill and the restart, and those of the same two runs never killed.
+    // Given the settings after the kill and the restart, and those of the same two runs never
+    // killed; each holds the inventory's record under "inventory" too.
     std::function<void(const Json& settings, const Json& plainSettings)> paidOnce;
 };
 
@@ -115,6 +116,29 @@ std::vector<Source> sources() {
                  EXPECT_FALSE(summary(s)["blocker"].get<bool>());
              }});
     }
+    // The VIP bonus of one day, due since yesterday: its window opens about 9 s into the run and
+    // its button pays 180 rubies (in flight to the counter for a while) and 5 tickets.
+    out.push_back(
+        {"vip",
+         Json::object(),
+         {{"training",
+           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
+          {"subscribe", {{"reward_day", 122}, {"reward_date", "2024-05-01"}}}},
+         [] { return std::string("10000 touch began 384 828\n10060 touch ended 384 828\n"); },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* rubies = eng::getObject(inv, "rubies");
+                 const Json* tickets = eng::getObject(inv, "skipads");
+                 const Json* sub = eng::getObject(r, "subscribe");
+                 return Json{{"rubies", rubies ? rubies->value("value", Json()) : Json()},
+                             {"skipads", tickets ? tickets->value("value", Json()) : Json()},
+                             {"claimed", sub ? sub->value("reward_date", Json()) : Json()}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["rubies"], Json(7 + 180));
+             EXPECT_EQ(summary(s)["claimed"], Json("2024-05-02"));
+         }});
     // A tree a second from grown: it finishes, counts as grown and pays its ether.
     {
         Json layer = ql::globdata::defaultLayer();
@@ -232,9 +256,13 @@ TEST_P(KillReward, PaysExactlyOnceWhereverTheKillFalls) {
         EXPECT_FALSE(std::filesystem::exists(docs / (std::string(f) + ".next"))) << f;
     const auto inventory = readSave(docs / "dovevedid.json");
     const auto settings = readSave(docs / "settings.json");
-    const auto plainSettings = readSave(plain / "settings.json");
-    ASSERT_TRUE(inventory && settings && plainSettings);
-    src.paidOnce(*settings, *plainSettings);
+    auto plainSettings = readSave(plain / "settings.json");
+    const auto plainInventory = readSave(plain / "dovevedid.json");
+    ASSERT_TRUE(inventory && settings && plainSettings && plainInventory);
+    Json got = *settings;
+    got["inventory"] = *inventory;
+    (*plainSettings)["inventory"] = *plainInventory;
+    src.paidOnce(got, *plainSettings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, KillReward, ::testing::ValuesIn(cases()), caseName);
