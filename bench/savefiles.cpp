@@ -119,7 +119,6 @@ struct Player {
         ql::giveStartingInventory(inv, gd);
         fillLateGame(gd.settings, inv);
         gd.save();
-        inv.saveItems();
         ql::controlfiles(dir, kSalt).rewriteCopy();
     }
     ~Player() {
@@ -129,11 +128,12 @@ struct Player {
     }
 };
 
+// One file alone, written as every save file was before the two became one commit.
 void BM_SaveSettings(benchmark::State& state) {
     Player p;
     for (auto _ : state) {
         p.gd.settings["score"] = state.iterations();
-        benchmark::DoNotOptimize(p.gd.save());
+        benchmark::DoNotOptimize(eng::writeFileAtomic(p.dir / "settings.json", p.gd.encode()));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.gd.encode().size()));
     state.counters["bytes"] = static_cast<double>(p.gd.encode().size());
@@ -144,19 +144,42 @@ void BM_SaveInventory(benchmark::State& state) {
     Player p;
     for (auto _ : state) {
         p.inv.setItemValue("rubies", state.iterations());
-        benchmark::DoNotOptimize(p.inv.saveItems());
+        benchmark::DoNotOptimize(eng::writeFileAtomic(p.dir / "dovevedid.json", p.inv.encode()));
     }
     state.counters["bytes"] = static_cast<double>(p.inv.encode().size());
 }
 BENCHMARK(BM_SaveInventory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The main scene's autosave: both files, then the check and the backups.
+// Both files one after the other, each replaced on its own: the save before the commit.
+void BM_SaveBothSeparately(benchmark::State& state) {
+    Player p;
+    for (auto _ : state) {
+        p.inv.setItemValue("rubies", state.iterations());
+        p.gd.settings["score"] = state.iterations();
+        benchmark::DoNotOptimize(eng::writeFileAtomic(p.dir / "dovevedid.json", p.inv.encode()));
+        benchmark::DoNotOptimize(eng::writeFileAtomic(p.dir / "settings.json", p.gd.encode()));
+    }
+}
+BENCHMARK(BM_SaveBothSeparately)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's save: both files staged and synchronised, the commit mark, both renames, the mark
+// removed.
+void BM_SaveBothAsOneCommit(benchmark::State& state) {
+    Player p;
+    for (auto _ : state) {
+        p.inv.setItemValue("rubies", state.iterations());
+        p.gd.settings["score"] = state.iterations();
+        benchmark::DoNotOptimize(p.gd.save());
+    }
+}
+BENCHMARK(BM_SaveBothAsOneCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The main scene's autosave: both files as one commit, then the check and the backups.
 void BM_AutosaveWithBackups(benchmark::State& state) {
     Player p;
     ql::controlfiles control(p.dir, kSalt);
     for (auto _ : state) {
         p.gd.save();
-        p.inv.saveItems();
         benchmark::DoNotOptimize(control.refresh());
     }
 }

@@ -149,6 +149,8 @@ void adsapi::show_ads(const std::string& type, const std::optional<std::string>&
     else if (R().watchdog)
         R().watchdog->pause();
 
+    // A new show replaces what a timed-out one left armed.
+    lateShow_.reset();
     if (show_) {
         // The spinner keeps the player from asking twice; a caller that does gets the newer show
         // only, and the older one's time-out can no longer release the game under it.
@@ -183,11 +185,17 @@ void adsapi::onTimeout(std::uint64_t id) {
     if (!show_ || show_->id != id) return;
     show_->timeout = nullptr;
     if (show_->onScreen || flag_show) return;
-    // Failure ends the show: an advert that comes on screen after this pays nothing.
+    // The wait ends the show and releases the game, but its success stays armed: an advert that
+    // still comes on screen was watched, and pays at its end.
     auto v_error = std::move(show_->v_error);
+    Show late;
+    late.id = show_->id;
+    late.type = show_->type;
+    late.v_complet = std::move(show_->v_complet);
     show_.reset();
     if (v_error) v_error();
     close_ads();
+    if (late.v_complet) lateShow_ = std::move(late);
 }
 
 void adsapi::endShow() {
@@ -268,6 +276,20 @@ void adsapi::displayStart() {
         show_->onScreen = true;
         if (show_->timeout) timer_remove(show_->timeout);
         show_->timeout = nullptr;
+    } else if (lateShow_) {
+        eng::log(
+            "adsapi: an advert came on screen after its show had timed out; it pays at its end");
+        show_ = std::move(lateShow_);
+        lateShow_.reset();
+        show_->onScreen = true;
+        if (links.spinnerShow)
+            links.spinnerShow();
+        else if (R().spinner)
+            R().spinner->show();
+        if (links.queuePause)
+            links.queuePause();
+        else if (R().watchdog)
+            R().watchdog->pause();
     } else {
         eng::log("adsapi: an advert came on screen after its show had ended; it pays nothing");
     }

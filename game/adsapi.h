@@ -144,6 +144,9 @@ private:
     void playbackEnded();
 
     std::optional<Show> show_;
+    // A show that timed out with nothing on screen: its success stays armed until an advert
+    // comes on screen after all, or the next show replaces it.
+    std::optional<Show> lateShow_;
     std::uint64_t nextShowId_ = 0;
     std::optional<double> startedAt_;
     int starts_ = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -124,6 +125,7 @@ struct bobsreward::Flying {
     // Weak: the frame list owns the listener, which owns the candy.
     std::weak_ptr<EnterFrame> vAnime;
     std::function<void()> arrived;  // after the credit
+    bool inFlight = false;          // counted in the balance's candies in flight
 };
 
 void bobsreward::init(FieldLayerLinks main_data, std::weak_ptr<eng::Group> flybob_gp) {
@@ -181,6 +183,10 @@ void bobsreward::startFlight(const std::shared_ptr<Flying>& f) {
             f->bob->y = f->path.back().y;
         }
         enterframe_remove(f->vAnime.lock());
+        if (f->inFlight && R().controlmoney) {
+            auto& m = *R().controlmoney;
+            m.candiesInFlight = currencyconvertor::subtract_str_str(m.candiesInFlight, f->data);
+        }
         me->credit(f->data);
         if (f->arrived) f->arrived();
         if (f->bob) removeSelf(f->bob);
@@ -237,6 +243,13 @@ void bobsreward::pushBobsRewards(const BobsRewardParams& p) {
     const int count = p.count > 0 ? p.count : 14;
     const std::string part = share(p.value, count);
     std::weak_ptr<bobsreward> self = weak_from_this();
+    // Claimed now, credited as each candy lands: meanwhile every save counts them.
+    auto counted = [](const std::shared_ptr<Flying>& f) {
+        if (!R().controlmoney) return;
+        auto& m = *R().controlmoney;
+        m.candiesInFlight = currencyconvertor::amount_str_str(m.candiesInFlight, f->data);
+        f->inFlight = true;
+    };
     if (p.type == "subscibe") {
         const auto icon = candyIcon();
         for (int i = 1; i <= count; ++i) {
@@ -245,6 +258,7 @@ void bobsreward::pushBobsRewards(const BobsRewardParams& p) {
                                               .e_x = icon.x + tk::random(-10, 10),
                                               .e_y = icon.y}),
                                part);
+            counted(f);
             timer_add(50.0 * i, [self, f] {
                 if (auto me = self.lock()) me->startFlight(f);
             });
@@ -253,12 +267,16 @@ void bobsreward::pushBobsRewards(const BobsRewardParams& p) {
     }
     const bool chest = p.type == "chest";
     for (int i = 1; i <= count; ++i) {
-        timer_add(50.0 * i, [self, chest, part] {
+        auto f = std::make_shared<Flying>();
+        f->data = part;
+        counted(f);
+        timer_add(50.0 * i, [self, chest, f] {
             auto me = self.lock();
             if (!me) return;
             const auto icon = me->candyIcon();
-            auto f = me->createBob(chest ? me->boxPath(icon) : me->forestPath(icon), part);
-            me->startFlight(f);
+            auto made = me->createBob(chest ? me->boxPath(icon) : me->forestPath(icon), f->data);
+            made->inFlight = f->inFlight;
+            me->startFlight(made);
         });
     }
 }
@@ -330,6 +348,7 @@ void bobsreward::payOffline(const std::string& value, const std::string& pool) {
         });
     }
     armForestMinute();
+    eng::killPoint("claim:offline");
 }
 
 void bobsreward::checkADS() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
+#include "engine/io/commit.h"
 #include "engine/io/files.h"
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
@@ -449,6 +450,7 @@ void controlblocker::clearingGrow() {
 
 void controlblocker::clearingPay() {
     markStep(kStepPaid);
+    eng::killPoint("claim:blocker");
     if (links_.attribution) links_.attribution("Achieve level");
     pushEventPlayer("bigblocker: passed");
     if (links_.queueRewardWindow)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/io/digest.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
@@ -174,8 +175,15 @@ void alertSaveProblem(const std::string& message) {
     eng::Engine::current().device().showAlert(kAlertTitle, message, {"Ok"}, nullptr);
 }
 
+void controlfiles::finishCutOffSave(const fs::path& documents) {
+    std::vector<fs::path> files;
+    for (const auto& p : filecheck) files.push_back(documents / (std::string(p.name) + ".json"));
+    eng::recoverCommit(files, documents / commitFilename);
+}
+
 std::shared_ptr<controlfiles> controlfiles::open() {
     const fs::path folder = saveFolder();
+    finishCutOffSave(folder);
     // Writes killed half-way leave hidden temporaries beside the save files; nothing else is
     // writing yet at start-up (the documents folder is locked to one game), so they can go.
     for (const auto& p : filecheck) {
@@ -414,11 +422,34 @@ bool controlfiles::restoreIfDamaged() {
             std::string("controlfiles: a save file is missing or bad; restoring both from "
                         "the backups") +
             (pair_ == Pair::Unmarked ? " (they carry no generation mark)" : " (one generation)"));
+        // Each text kept aside first, then both backups go back as one commit: a kill half-way
+        // leaves a save file missing, and the next start restores the pair again.
         bool ok = true;
-        for (std::size_t i = 0; i < filecheck.size(); ++i) {
-            if (!replaceFromBackup(i, damaged[i] ? "bad" : "replaced")) ok = false;
+        std::vector<eng::CommitFile> pair;
+        std::array<std::string, 2> kept;
+        for (std::size_t i = 0; i < filecheck.size() && ok; ++i) {
+            const fs::path save = savePath(filecheck[i]);
+            kept[i] = " (it was missing)";
+            if (eng::exists(save)) {
+                auto aside = keepAside(save, damaged[i] ? "bad" : "replaced");
+                if (!aside) {
+                    eng::log("controlfiles: " + quoted(save) +
+                             " is not replaced, since its text could not be kept aside");
+                    ok = false;
+                    break;
+                }
+                kept[i] = "; the text it held was kept as " + quoted(*aside);
+            }
+            pair.push_back({save, backups_[i].text});
         }
-        if (!ok) eng::log("controlfiles: the restore from the backups was incomplete");
+        const bool committed = !pair.empty() && eng::writeCommit(pair, documents_ / commitFilename);
+        if (committed) {
+            for (std::size_t i = 0; i < pair.size(); ++i)
+                eng::log("controlfiles: " + quoted(savePath(filecheck[i])) + " replaced by " +
+                         quoted(backupPath(filecheck[i])) + kept[i]);
+        }
+        if (!committed || !ok)
+            eng::log("controlfiles: the restore from the backups was incomplete");
         return true;
     }
 

@@ -69,6 +69,13 @@ public:
     // restore can tell a pair of one generation from a refresh cut off half-way. The backups
     // themselves stay byte-for-byte copies of the save files.
     static constexpr const char* generationFilename = "backupgeneration.json";
+    // The mark of a save under way: both save files are replaced as one commit under it
+    // (engine/io/commit.h). Saves of older versions never wrote one.
+    static constexpr const char* commitFilename = "savecommit.json";
+
+    // A save that a kill cut off in the documents folder is finished or rolled back, so both
+    // save files are of one save again. Before the backups are looked at; `open` runs it.
+    static void finishCutOffSave(const std::filesystem::path& documents);
 
     // What a look at one file found.
     struct Inspection {

@@ -1,4 +1,5 @@
 #include "game/controlminiblocker.h"
+
 #include "game/controltutorial.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
+#include "engine/io/commit.h"
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
 #include "game/buddy/controlbuddy.h"
@@ -236,7 +238,10 @@ json& controlminiblocker::records() {
 
 void controlminiblocker::sync() {
     json list = json::array();
-    for (const auto& b : listminiblock) list.push_back(b->params);
+    // A finished blocker has paid (or went without pay): its record goes at once, while its
+    // last animation still plays, so no save can bring it back to pay again.
+    for (const auto& b : listminiblock)
+        if (!b->finished) list.push_back(b->params);
     for (const auto& r : keptRecords_) list.push_back(r);
     records() = std::move(list);
 }
@@ -457,6 +462,7 @@ void controlminiblocker::giveTheBrainBuddy(miniBlockerObject& blocker) {
 void controlminiblocker::removeWithoutReward(const miniBlockerPtr& b) {
     if (!b || b->state == "destroy" || b->finished) return;
     b->finished = true;
+    sync();
     if (b->bubble && b->bubble->group) b->bubble->group->isVisible = false;
     giveTheBrainBuddy(*b);
     b->hideDrag();
@@ -760,6 +766,8 @@ void miniBlockerObject::parse() {
     auto o = owner.lock();
     if (!o || finished || timeparse().value_or(0) > 0) return;
     finished = true;
+    o->sync();
+    eng::killPoint("claim:miniblock");
     auto& L = o->links_;
     const int entries = static_cast<int>(quest().size());
     if (L.tutorialEvent) L.tutorialEvent({{"type", "finish_parse"}});

@@ -43,6 +43,9 @@ void report(const MoneyLinks& links, const std::string& name, const json& params
 }  // namespace
 
 void controlmoney::init() {
+    // What was in flight is in the stored balance now.
+    rubiesInFlight = 0;
+    candiesInFlight = "0";
     const json candys = inventoryValue(links_, "candys");
     std::string balance = "6200";
     if (!candys.is_null()) {

@@ -37,6 +37,12 @@ public:
     currencyconvertor cc;
     ccValue candybobs;
     long long rubies = 0;
+    // Rubies already claimed whose flight to the counter has not landed: the saves count them
+    // with the balance, so a save or kill in between neither loses nor repeats them.
+    long long rubiesInFlight = 0;
+    // The same for candies (a `candyAmount`). The offline pool is not counted here: it stays in
+    // the settings until each of its candies lands.
+    std::string candiesInFlight = "0";
 
     explicit controlmoney(MoneyLinks links = {});
     void bind(MoneyLinks links);

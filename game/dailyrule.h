@@ -6,10 +6,52 @@
 
 #include <ctime>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/io/json.h"
 
 namespace ql {
+
+// The one calendar of the game: every comparison of days (the daily calendar, the missions, the
+// VIP bonus, the time away) counts on it, on the real Gregorian calendar, and reads the stored
+// day and year fields through its checked readers.
+namespace dayrule {
+
+// The years a stored date may name; anything else is damage (or a clock far off).
+constexpr long long kFirstYear = 1900, kLastYear = 9999;
+
+bool leap(long long year);
+int yearLength(long long year);
+int daysInMonth(long long year, int month);
+// Days from 1970-01-01 to the civil date (proleptic Gregorian); any year, month 1..12.
+long long civilDays(long long year, int month, int day);
+// Days from 1970-01-01 to day `yday` (1..366) of `year`.
+long long dayOfYear(long long year, int yday);
+// The date of `t` (its year and day of the year) as days from 1970-01-01.
+long long dayNumber(const std::tm& t);
+// "YYYY-MM-DD" of `t`, and of a day number.
+std::string isoDate(const std::tm& t);
+std::string isoFromDay(long long days);
+// The day of the year of `t` as the stored three-digit text ("%j").
+std::string yearDayText(const std::tm& t);
+
+// Checked readers of stored fields; nothing (and no exception) for anything out of range.
+// A day of the year: a whole number, or a text of up to three digits, in 1..366.
+std::optional<int> storedYearDay(const eng::Json* v);
+// A year: a whole number in kFirstYear..kLastYear.
+std::optional<long long> storedYear(const eng::Json* v);
+// A full date "YYYY-MM-DD" of a real day in those years, as a day number.
+std::optional<long long> storedIso(std::string_view text);
+std::optional<long long> storedIso(const eng::Json* v);
+
+// The day a stored day of the year names, for saves that kept no year: the latest such day on or
+// before `today` (the 366th of a common year reads as its 365th).
+long long latestOnOrBefore(int yday, const std::tm& today);
+// The day `yday` of `year` names: nothing when that year has no such day.
+std::optional<long long> checkedDay(long long year, int yday);
+
+}  // namespace dayrule
 
 namespace dailyrule {
 

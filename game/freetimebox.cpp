@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
 #include "game/box.h"
 #include "game/globals.h"
@@ -67,7 +68,10 @@ std::int64_t freetimebox::getTimeOpenBox() const {
     return passed < kWait ? kWait - passed : 0;
 }
 
-void freetimebox::claim() { record().erase("active"); }
+void freetimebox::claim() {
+    record().erase("active");
+    eng::killPoint("claim:freetimebox");
+}
 
 bool freetimebox::getBox(const FreeTimeBoxGive& give) {
     eng::Json& r = record();

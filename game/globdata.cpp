@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
+#include "engine/io/commit.h"
 #include "engine/io/files.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
@@ -138,7 +139,10 @@ void mergeDefaults(eng::Json& stored, const eng::Json& defaults, std::string_vie
 }
 
 globdata::globdata(fs::path documents, inventory& inv)
-    : documents_(std::move(documents)), inventory_(inv) {}
+    : documents_(std::move(documents)), inventory_(inv) {
+    // The inventory's own "save now" is this one: the two files are one saved game.
+    inventory_.partner(this, alive_);
+}
 
 std::shared_ptr<globdata> globdata::open(inventory& inv) {
     auto gd = std::make_shared<globdata>(saveFolder(), inv);
@@ -290,27 +294,43 @@ std::string globdata::encode() const { return eng::dumpJson(settings, 2); }
 
 bool globdata::save() {
     if (savingDisabled_) return false;
-    if (blocked_) {
-        lastSaveFailed_ = true;
-        return false;
-    }
+    if (beforeSave) beforeSave();
+    auto jobs = saveJobs();
+    if (!jobs) return false;
     // A save of the running game may still be on its way to disk; it must not land after this one.
     eng::AsyncWriter::shared().waitIdle();
-    lastSaveFailed_ = !eng::writeFileAtomic(documents_ / filename, encode());
-    if (lastSaveFailed_) {
-        eng::log("globdata: could not save " + filename + "; the record stays in memory");
+    std::vector<eng::CommitFile> files;
+    for (auto& f : *jobs) files.push_back({std::move(f.path), std::move(f.bytes)});
+    const bool ok = eng::writeCommit(files, commitMark());
+    saveWritten(ok);
+    if (!ok) {
+        eng::log("globdata: could not save " + filename + " (nor " + inventory::filename +
+                 ", saved with it); both stay in memory");
         return false;
     }
     return true;
 }
 
-std::optional<eng::AsyncWriter::File> globdata::saveJob() {
+std::optional<std::vector<eng::AsyncWriter::File>> globdata::saveJobs() {
     if (savingDisabled_) return std::nullopt;
-    if (blocked_) {
+    if (blocked_ || inventory_.blocked()) {
         lastSaveFailed_ = true;
+        inventory_.saveWritten(false);
         return std::nullopt;
     }
-    return eng::AsyncWriter::File{documents_ / filename, encode()};
+    std::vector<eng::AsyncWriter::File> out;
+    // An empty store is no inventory yet (a first start before the starting inventory): it
+    // writes nothing over what the folder holds.
+    if (!inventory_.empty()) out.push_back({documents_ / inventory::filename, inventory_.encode()});
+    out.push_back({documents_ / filename, encode()});
+    return out;
+}
+
+fs::path globdata::commitMark() const { return documents_ / controlfiles::commitFilename; }
+
+void globdata::saveWritten(bool ok) {
+    lastSaveFailed_ = !ok;
+    inventory_.saveWritten(ok);
 }
 
 bool globdata::check_lang() const {

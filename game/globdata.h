@@ -5,6 +5,7 @@
 // forces English, counts the start, sets up the inventory and saves.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ public:
 
     // `inv` is set up during `load` and must outlive this.
     globdata(std::filesystem::path documents, inventory& inv);
+    globdata(const globdata&) = delete;
+    globdata& operator=(const globdata&) = delete;
     // Made in the current engine's documents folder and loaded.
     static std::shared_ptr<globdata> open(inventory& inv);
 
@@ -50,9 +53,13 @@ public:
     void load();
     // Merge, language, start count, inventory set-up, save, field layout.
     void setDefault();
-    // The whole record over "settings.json". False (logged) when it could not
-    // be written; the record stays in memory.
+    // The saved game now: the play fills its records in (`beforeSave`), then the record and the
+    // inventory are written as one commit ("settings.json" and "dovevedid.json" together, never
+    // one alone). False (logged) when they could not be written; both stay in memory.
     bool save();
+    // Set by the main scene while it runs: copies what play holds only in its modules (the
+    // balances, the buddies, the eggs, the tree, the day record) into both stores.
+    std::function<void()> beforeSave;
     // `lang` is one of `list_lang`.
     bool check_lang() const;
     // Nothing may be written this run (a save file could not be read and must stay as it
@@ -73,15 +80,18 @@ public:
 
     // The text `save` writes.
     std::string encode() const;
-    // A save written behind the frame (the main scene's): the file and its text now, or nothing
-    // when the record may not be written (then the save counts as failed, as `save` would).
-    std::optional<eng::AsyncWriter::File> saveJob();
-    // What became of such a save.
-    void saveWritten(bool ok) { lastSaveFailed_ = !ok; }
+    // A save written behind the frame (the main scene's): both files and their texts now, the
+    // inventory first (left out while it is empty), or nothing when they may not be written (then
+    // the save counts as failed, as `save` would). Write them as one commit under `commitMark()`.
+    std::optional<std::vector<eng::AsyncWriter::File>> saveJobs();
+    std::filesystem::path commitMark() const;
+    // What became of such a save (of both files).
+    void saveWritten(bool ok);
 
 private:
     std::filesystem::path documents_;
     inventory& inventory_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool savingDisabled_ = false;
     bool blocked_ = false;
     bool lastSaveFailed_ = false;

@@ -46,6 +46,7 @@ std::string inventory::encode() const {
 
 bool inventory::saveItems() {
     if (savingDisabled_) return false;
+    if (partner_ && !partnerAlive_.expired()) return partner_->save();
     if (blocked_) {
         lastSaveFailed_ = true;
         return false;
@@ -65,15 +66,6 @@ void inventory::block(const std::string& why) {
     if (blocked_) return;
     blocked_ = true;
     eng::log(std::string("inventory: ") + why + "; nothing is saved this run");
-}
-
-std::optional<eng::AsyncWriter::File> inventory::saveJob() {
-    if (savingDisabled_) return std::nullopt;
-    if (blocked_) {
-        lastSaveFailed_ = true;
-        return std::nullopt;
-    }
-    return eng::AsyncWriter::File{documents_ / filename, encode()};
 }
 
 void inventory::moveLegacyFile() {
@@ -157,7 +149,7 @@ bool giveStartingInventory(inventory& inv, globdata& gd) {
     inv.setItemValue("bonus_sun", {{"active", false}});
     inv.setItemValue("bottle_sun", {{"level", 1}, {"sun", 0}});
     inv.setItemValue("egg_1a", true);
-    inv.saveItems();
+    // One commit carries both.
     gd.save();
     return true;
 }

@@ -32,9 +32,16 @@ public:
     const eng::Json* getItemValue(std::string_view key) const;
     // Creates or replaces the entry, in memory only; a null value removes it.
     void setItemValue(const std::string& key, eng::Json value);
-    // Writes the whole store over the file. False (logged) when it could not
-    // be written; the store stays in memory either way.
+    // Writes the whole store over the file. Once the settings record is set up beside it, that
+    // is the settings' save: both files go as one commit. False (logged) when it could not be
+    // written; the store stays in memory either way.
     bool saveItems();
+    // The settings record whose save carries this store, while `alive` lives (else the store is
+    // saved alone).
+    void partner(globdata* gd, std::weak_ptr<void> alive) {
+        partner_ = gd;
+        partnerAlive_ = std::move(alive);
+    }
 
     // Moves a legacy "data.json" over the file, then reads the store from it. A text that
     // fails its check is kept aside (time-stamped) before the store starts afresh; a file that
@@ -57,10 +64,7 @@ public:
 
     // After this `saveItems` writes nothing (the data-removal path).
     void disableSaving() { savingDisabled_ = true; }
-    // A save written behind the frame (the main scene's): the file and its text now, or nothing
-    // when the store may not be written (then the save counts as failed, as `saveItems` would).
-    std::optional<eng::AsyncWriter::File> saveJob();
-    // What became of such a save.
+    // What became of a save written behind the frame.
     void saveWritten(bool ok) { lastSaveFailed_ = !ok; }
 
 private:
@@ -73,6 +77,8 @@ private:
     bool savingDisabled_ = false;
     bool blocked_ = false;
     bool lastSaveFailed_ = false;
+    globdata* partner_ = nullptr;
+    std::weak_ptr<void> partnerAlive_;
 };
 
 // The first run's starting inventory: when the store has no "egg_1a", sets the

@@ -3,6 +3,7 @@
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
+#include "game/dailyrule.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/pushevent.h"
@@ -26,21 +27,10 @@ using cc = currencyconvertor;
 
 namespace {
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + std::int64_t(doe) - 719468;
-}
-
-bool isLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-// The day of the year (1 to 366) of `year` as a count of days since the epoch.
+// The day of the year (1 to 366) of `year` as a count of days since the epoch, on the game's one
+// calendar.
 std::int64_t dayIndex(std::int64_t year, std::int64_t yday) {
-    return daysFromCivil(year, 1, 1) + yday - 1;
+    return dayrule::dayOfYear(year, static_cast<int>(yday));
 }
 
 bool strictlyInside(const eng::Bounds& b, double x, double y) {
@@ -199,7 +189,7 @@ std::int64_t modules::secondsSince(std::int64_t storedDay, std::int64_t storedSe
     const std::int64_t days =
         dayIndex(std::int64_t(now.tm_year) + 1900, now.tm_yday + 1) - dayIndex(year, yday);
     std::int64_t away = days * 86400 + (nowSec - storedSec);
-    if (away < 0 && yday == 1 && isLeap(year - 1)) away += 86400;
+    if (away < 0 && yday == 1 && dayrule::leap(year - 1)) away += 86400;
     return away;
 }
 

@@ -91,8 +91,11 @@ void object_reward::fly_ruby(const TokenFlight& p) {
         if (t->img) t->img->isVisible = false;
         t->path = getTrajectory({.s_x = p.x, .s_y = p.y, .e_x = icon.x, .e_y = icon.y});
         t->value = shares[size_t(i)];
+        if (R().controlmoney && t->value > 0) R().controlmoney->rubiesInFlight += t->value;
         t->method = [v = t->value] {
-            if (R().controlmoney) R().controlmoney->add_rubies(v);
+            if (!R().controlmoney || v <= 0) return;
+            R().controlmoney->rubiesInFlight -= v;
+            R().controlmoney->add_rubies(v);
         };
         tokens.push_back(std::move(t));
     }

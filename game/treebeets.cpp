@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
@@ -584,6 +585,7 @@ void treebeets::finishGrow(TreeObject& tree, bool ads_flag, const std::shared_pt
         if (links_.initBuddy) links_.initBuddy(b->params.color, buddyRec);
     }
     last.push_back(record);
+    eng::killPoint("claim:tree");
 
     tree.list_animations = {{"dance", std::to_string(tree.xp()) + "_dance"}};
     if (!tree.stateAnim) nextAnimation(tree);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/io/files.h"
 
 namespace eng {
@@ -28,11 +29,13 @@ void AsyncWriter::startLocked() {
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
 }
 
-AsyncWriter::Ticket AsyncWriter::submit(std::vector<File> files, After after, Done done) {
+AsyncWriter::Ticket AsyncWriter::submit(std::vector<File> files, After after, Done done,
+                                        std::filesystem::path commitMark) {
     std::lock_guard lock(mutex_);
     Batch b;
     b.ticket = nextTicket_++;
     b.files = std::move(files);
+    b.mark = std::move(commitMark);
     b.after = std::move(after);
     b.done = std::move(done);
     queue_.push_back(std::move(b));
@@ -59,6 +62,7 @@ void AsyncWriter::waitIdle() {
 }
 
 void AsyncWriter::poll() {
+    killPointFrame();
     std::deque<Batch> ready;
     {
         std::lock_guard lock(mutex_);
@@ -100,14 +104,28 @@ void AsyncWriter::run() {
             write = write_;
         }
         b.result.written.reserve(b.files.size());
-        for (const auto& f : b.files) {
+        if (!b.mark.empty()) {
+            // One commit: every file or none.
             bool ok = false;
             try {
-                ok = write ? write(f.path, f.bytes) : writeFileAtomic(f.path, f.bytes);
+                std::vector<CommitFile> commit;
+                commit.reserve(b.files.size());
+                for (auto& f : b.files) commit.push_back({f.path, std::move(f.bytes)});
+                ok = write ? writeCommit(commit, b.mark, write) : writeCommit(commit, b.mark);
             } catch (const std::exception& e) {
-                log(std::string("files: writing in the background failed: ") + e.what());
+                log(std::string("files: a commit in the background failed: ") + e.what());
             }
-            b.result.written.push_back(ok);
+            b.result.written.assign(b.files.size(), ok);
+        } else {
+            for (const auto& f : b.files) {
+                bool ok = false;
+                try {
+                    ok = write ? write(f.path, f.bytes) : writeFileAtomic(f.path, f.bytes);
+                } catch (const std::exception& e) {
+                    log(std::string("files: writing in the background failed: ") + e.what());
+                }
+                b.result.written.push_back(ok);
+            }
         }
         // The bytes are on disk (or not); nothing needs them any more.
         b.files.clear();

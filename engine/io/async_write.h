@@ -4,7 +4,8 @@
 // fsync, rename, folder fsync), batch after batch in the order they were handed over, so a later
 // save never overtakes an earlier one and a kill leaves each file old or new. A batch may carry a
 // check that runs on the writer thread once all of its files are written (the backup refresh
-// reads the files then), and a completion that reaches the game thread through poll().
+// reads the files then), and a completion that reaches the game thread through poll(). A batch
+// with a commit mark replaces its files as one unit (engine/io/commit.h): all or none.
 
 #include <condition_variable>
 #include <cstdint>
@@ -51,27 +52,32 @@ public:
     // The writer every save of the game goes through, so all of them keep one order.
     static AsyncWriter& shared();
 
-    // Queues a batch behind every earlier one and returns at once.
-    Ticket submit(std::vector<File> files, After after = {}, Done done = {});
+    // Queues a batch behind every earlier one and returns at once. With a `commitMark` its files
+    // are written as one commit under that mark.
+    Ticket submit(std::vector<File> files, After after = {}, Done done = {},
+                  std::filesystem::path commitMark = {});
     // Blocks until that batch and every earlier one are finished, then delivers the completions
     // of the finished batches on the calling thread.
     void wait(Ticket ticket);
     // The same for everything queued so far.
     void waitIdle();
     // Delivers the completions of finished batches, oldest first. Cheap when there are none.
+    // Called once a frame, it also counts the frames of a kill point that waits for them.
     void poll();
     // Nothing queued or being written.
     bool idle() const;
     // Batches queued or being written.
     std::size_t pending() const;
 
-    // Tests: replaces the file write (null: writeFileAtomic again).
+    // Tests: replaces the file write (null: writeFileAtomic again); in a commit, the write of each
+    // staged text.
     void setWriteFunctionForTesting(WriteFn fn);
 
 private:
     struct Batch {
         Ticket ticket = 0;
         std::vector<File> files;
+        std::filesystem::path mark;
         After after;
         Done done;
         Result result;

@@ -214,6 +214,26 @@ bool writeFileAtomic(const fs::path& path, std::string_view bytes) {
     return true;
 }
 
+bool writeFileSynced(const fs::path& path, std::string_view bytes) {
+    Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666)};
+    if (f.fd < 0) {
+        log("files: cannot write " + quoted(path) + ": " + errnoText(errno));
+        return false;
+    }
+    auto fail = [&](const std::string& what, int err) {
+        log("files: cannot write " + quoted(path) + ": " + what + ": " + errnoText(err));
+        if (f.fd >= 0) ::close(f.release());
+        ::unlink(path.c_str());
+        return false;
+    };
+    if (!writeAll(f.fd, bytes)) return fail("write failed", errno);
+    if (::fsync(f.fd) != 0) return fail("fsync failed", errno);
+    if (::close(f.release()) != 0) return fail("close failed", errno);
+    if (auto hook = gWriteHook.load(); hook && !hook(path, path))
+        return fail("interrupted after the write", EINTR);
+    return true;
+}
+
 int removeStaleTemporaries(const fs::path& path) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";

@@ -49,6 +49,12 @@ bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 // reason, the temporary file removed, `path` untouched, false.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Writes `bytes` over `path` in place and fsyncs the file, without the rename and without
+// syncing the folder: for texts that something else later makes durable and checks (the staged
+// texts of a commit, which its mark names by digest). The test hook applies as to
+// writeFileAtomic. On failure: a log line, `path` removed, false.
+bool writeFileSynced(const std::filesystem::path& path, std::string_view bytes);
+
 // Removes the temporary files that writes of `path` left behind when the process died in the
 // middle of one. Call it only while nothing else writes that file. Returns how many it removed.
 int removeStaleTemporaries(const std::filesystem::path& path);

@@ -12,6 +12,7 @@
 #include "game/constdata.h"
 #include "game/controlslots.h"
 #include "game/currencyconvertor.h"
+#include "game/dailyrule.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/interface.h"
@@ -26,88 +27,30 @@ using eng::Json;
 
 namespace questday {
 
+// The game's one calendar (dailyrule.h) under the names the missions always used.
 long long daysFromCivil(int year, int month, int day) {
-    // Howard Hinnant's days_from_civil, for the proleptic Gregorian calendar.
-    const long long y = static_cast<long long>(year) - (month <= 2 ? 1 : 0);
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long mp = (month + 9) % 12;
-    const long long doy = (153 * mp + 2) / 5 + day - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    return dayrule::civilDays(year, month, day);
 }
 
-std::string isoFromDay(long long days) {
-    // Howard Hinnant's civil_from_days.
-    const long long z = days + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const long long d = doy - (153 * mp + 2) / 5 + 1;
-    const long long m = mp < 10 ? mp + 3 : mp - 9;
-    const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    auto pad = [](long long v, std::size_t width) {
-        std::string t = std::to_string(v);
-        return t.size() < width ? std::string(width - t.size(), '0') + t : t;
-    };
-    return pad(y, 4) + "-" + pad(m, 2) + "-" + pad(d, 2);
-}
+std::string isoFromDay(long long days) { return dayrule::isoFromDay(days); }
 
-long long dayNumber(const std::tm& t) { return daysFromCivil(t.tm_year + 1900, 1, 1) + t.tm_yday; }
+long long dayNumber(const std::tm& t) { return dayrule::dayNumber(t); }
 
-std::string isoDate(const std::tm& t) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-    return buf;
-}
+std::string isoDate(const std::tm& t) { return dayrule::isoDate(t); }
 
-std::string dayOfYear(const std::tm& t) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%03d", t.tm_yday + 1);
-    return buf;
-}
-
-namespace {
-
-bool leap(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-std::optional<int> julianOf(const Json* v) {
-    std::optional<double> n = tolerant::number(v);
-    if (auto s = tolerant::text(v); s && !s->empty() && s->size() <= 3 &&
-                                    s->find_first_not_of("0123456789") == std::string::npos)
-        n = std::stoi(*s);
-    if (!n || !std::isfinite(*n) || *n < 1 || *n > 366 || std::floor(*n) != *n) return std::nullopt;
-    return static_cast<int>(*n);
-}
-
-std::optional<long long> isoOf(const Json* v, int* yday) {
-    auto s = tolerant::text(v);
-    if (!s || s->size() != 10 || (*s)[4] != '-' || (*s)[7] != '-') return std::nullopt;
-    int y = 0, m = 0, d = 0;
-    if (std::sscanf(s->c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) return std::nullopt;
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m < 1 || m > 12 || d < 1) return std::nullopt;
-    const int len = lengths[m - 1] + (m == 2 && leap(y) ? 1 : 0);
-    if (d > len) return std::nullopt;
-    const long long n = daysFromCivil(y, m, d);
-    *yday = static_cast<int>(n - daysFromCivil(y, 1, 1)) + 1;
-    return n;
-}
-
-}  // namespace
+std::string dayOfYear(const std::tm& t) { return dayrule::yearDayText(t); }
 
 std::optional<long long> storedDay(const Json* julian, const Json* iso, const std::tm& today) {
-    const auto j = julianOf(julian);
-    int isoYday = 0;
-    if (auto full = isoOf(iso, &isoYday); full && (!j || *j == isoYday)) return full;
+    const auto j = dayrule::storedYearDay(julian);
+    if (auto full = dayrule::storedIso(iso)) {
+        // The full date wins when it agrees with the day of the year beside it.
+        const long long year = std::stoll(iso->get<std::string>().substr(0, 4));
+        const int isoYday = static_cast<int>(*full - dayrule::civilDays(year, 1, 1)) + 1;
+        if (!j || *j == isoYday) return full;
+    }
     if (!j) return std::nullopt;
     // Older saves: the latest such day on or before today.
-    long long year = today.tm_year + 1900;
-    if (*j > today.tm_yday + 1) --year;
-    const int len = leap(year) ? 366 : 365;
-    return daysFromCivil(static_cast<int>(year), 1, 1) + std::min(*j, len) - 1;
+    return dayrule::latestOnOrBefore(*j, today);
 }
 
 }  // namespace questday

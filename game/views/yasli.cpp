@@ -400,9 +400,8 @@ void yasli::build() {
             if (data_to_sort) sortPoks(*data_to_sort);
         });
     });
-    step(45, "autosave", reg, [this, &e] {
-        writerPoller_ = e.addPoller([] { eng::AsyncWriter::shared().poll(); });
-        armAutosave();
+    step(45, "autosave", reg, [this] {
+        startSaving();
         // The time away was just paid out: the "day" record on disk must say so at once, or a
         // kill before the first autosave would pay it a second time.
         savePoks(false);
@@ -423,6 +422,7 @@ void yasli::clearMemory() {
     if (cleared_) return;
     cleared_ = true;
     savePoks(false);
+    stopSaving();
     if (systemListener_ && eng::Engine::exists())
         eng::Engine::current().removeListener(systemListener_);
     systemListener_ = 0;

@@ -197,6 +197,12 @@ private:
     void restoreTree();
     void queueWindows();
     void armAutosave();
+    // Copies what play holds in its modules into both stores, ready to be saved.
+    void fillSaveRecords();
+    // Step 45: the writer's completions each frame, the modules' saves through this scene, the
+    // autosave chain. Undone by the clean-up.
+    void startSaving();
+    void stopSaving();
     void suspendOrExit(bool exiting);
     void resume();
     void runSessionStart();

@@ -2,13 +2,16 @@
 // 30 s with the refresh of the backups, and suspend, resume and exit.
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlfiles.h"
 #include "game/controlmoney.h"
+#include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
@@ -76,6 +79,8 @@ void yasli::method_to_session_start() {
         if (auto params = links_.tree.growing(); params && params->contains("growtree"))
             links_.tree.upInTimePause(away);
     }
+    // The time away is paid in memory; the save that follows puts it on disk.
+    eng::killPoint("session:start");
 }
 
 void yasli::runSessionStart() {
@@ -112,24 +117,23 @@ void yasli::armAutosave() {
     });
 }
 
-eng::AsyncWriter::Ticket yasli::savePoks(bool reSave) {
+void yasli::fillSaveRecords() {
     auto& r = R();
-    std::vector<eng::AsyncWriter::File> files;
-    bool withInventory = false, withSettings = false;
-
     if (r.inventory) {
         auto& inv = *r.inventory;
         if (r.controlmoney) {
-            inv.setItemValue("candys", r.controlmoney->candybobs.full);
-            inv.setItemValue("rubies", r.controlmoney->rubies);
+            const auto& m = *r.controlmoney;
+            inv.setItemValue("candys", m.candiesInFlight == "0"
+                                           ? m.candybobs.full
+                                           : std::string(currencyconvertor::amount_str_str(
+                                                 m.candybobs.full, m.candiesInFlight)));
+            // Rubies and candies on their way to the counter are the player's already: a save
+            // between the claim and the landing keeps them.
+            inv.setItemValue("rubies", m.rubies + m.rubiesInFlight);
         }
         // While a session start waits, the time away is not paid yet: the record keeps the moment
         // it began, so that a kill meanwhile loses nothing.
         if (!sessionDeferred_) inv.setItemValue("day", dayRecord());
-        if (auto job = inv.saveJob()) {
-            files.push_back(std::move(*job));
-            withInventory = true;
-        }
     }
     if (r.GD) {
         eng::Json& s = r.GD->settings;
@@ -150,56 +154,80 @@ eng::AsyncWriter::Ticket yasli::savePoks(bool reSave) {
             else
                 s.erase("neweggs");
         }
-        if (auto job = r.GD->saveJob()) {
-            files.push_back(std::move(*job));
-            withSettings = true;
+    }
+}
+
+void yasli::startSaving() {
+    auto& e = eng::Engine::current();
+    writerPoller_ = e.addPoller([] { eng::AsyncWriter::shared().poll(); });
+    // Every "save now" of a module saves the game as this scene would.
+    if (R().GD) {
+        std::weak_ptr<bool> alive = alive_;
+        R().GD->beforeSave = [this, alive] {
+            if (ownerAlive(alive)) fillSaveRecords();
+        };
+    }
+    // Tests that kill the game a few frames after a claim may save first, as an autosave,
+    // suspend or exit in that frame would.
+    eng::setKillPointSave([] {
+        if (R().GD) R().GD->save();
+    });
+    armAutosave();
+}
+
+void yasli::stopSaving() {
+    if (R().GD) R().GD->beforeSave = nullptr;
+    eng::setKillPointSave(nullptr);
+}
+
+eng::AsyncWriter::Ticket yasli::savePoks(bool reSave) {
+    auto& r = R();
+    fillSaveRecords();
+    // Both files are one saved game: written as one commit, or not at all.
+    std::vector<eng::AsyncWriter::File> files;
+    eng::AsyncWriter::After after;
+    std::filesystem::path mark;
+    if (r.GD && r.inventory) {
+        if (auto jobs = r.GD->saveJobs()) {
+            files = std::move(*jobs);
+            mark = r.GD->commitMark();
         }
     }
-
-    eng::AsyncWriter::After after;
-    if (reSave && withInventory && withSettings) {
-        // The check reads both files only after both were written; a file that could not be
-        // written never reaches the backups.
-        after = [control = r.control](const std::vector<bool>& written) {
+    const bool written = !files.empty();
+    if (reSave && written) {
+        // The check reads both files only after the commit; a pair that could not be written
+        // never reaches the backups.
+        after = [control = r.control](const std::vector<bool>& done) {
             if (!control) return false;
-            if (!(written.size() == 2 && written[0] && written[1])) {
-                eng::log("yasli: a save file could not be written; the backups stay as they were");
-                return false;
+            for (bool w : done) {
+                if (!w) {
+                    eng::log(
+                        "yasli: the save files could not be written; the backups stay as they "
+                        "were");
+                    return false;
+                }
             }
             return control->refresh();
         };
     }
     std::weak_ptr<bool> alive = alive_;
-    std::weak_ptr<inventory> invRef = r.inventory;
     std::weak_ptr<globdata> gdRef = r.GD;
     auto ticket = eng::AsyncWriter::shared().submit(
         std::move(files), std::move(after),
-        [this, alive, invRef, gdRef, reSave, withInventory,
-         withSettings](const eng::AsyncWriter::Result& res) {
+        [this, alive, gdRef, reSave, written](const eng::AsyncWriter::Result& res) {
+            if (!written) return;
+            const bool ok = res.allWritten();
             // The stores learn what became of their files, so the end of the run can say it.
-            size_t n = 0;
-            if (withInventory)
-                if (auto inv = invRef.lock()) inv->saveWritten(res.written[n]);
-            n += withInventory ? 1 : 0;
-            if (withSettings)
-                if (auto gd = gdRef.lock()) gd->saveWritten(res.written[n]);
+            if (auto gd = gdRef.lock()) gd->saveWritten(ok);
             if (!ownerAlive(alive)) return;
-            saveState_.made += res.allWritten() ? 1 : 0;
-            saveState_.failed += res.allWritten() ? 0 : 1;
-            saveState_.lastOk = res.allWritten();
-            size_t i = 0;
-            if (withInventory && !res.written[i++])
-                eng::log("yasli: the inventory could not be saved; the next save tries again");
-            if (withSettings) {
-                if (!res.written[i]) {
-                    saveState_.settingsPending = true;
-                    eng::log("yasli: the settings could not be saved; the next save tries again");
-                } else {
-                    saveState_.settingsPending = false;
-                }
-            }
+            saveState_.made += ok ? 1 : 0;
+            saveState_.failed += ok ? 0 : 1;
+            saveState_.lastOk = ok;
+            saveState_.settingsPending = !ok;
+            if (!ok) eng::log("yasli: the game could not be saved; the next save tries again");
             if (reSave && res.after) ++saveState_.backupsRefreshed;
-        });
+        },
+        std::move(mark));
     // Whatever the check will say, the chain goes on.
     if (reSave) armAutosave();
     return ticket;

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
+#include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
@@ -364,6 +365,7 @@ void wgt_achievments::claim(const std::string& id) {
         }
     }
     a->complete(id);
+    eng::killPoint("claim:achievement");
 
     const double posY = r.posY;
     const auto pos =

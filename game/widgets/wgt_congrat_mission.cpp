@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
@@ -217,6 +218,7 @@ void wgt_congrat_mission::claim() {
     const bool paidBefore = done && done->is_boolean() && done->get<bool>();
     record_["complete"] = true;
     if (live) (*live)["complete"] = true;
+    eng::killPoint("claim:mission");
     const Json record = record_;
     const std::string kind = kind_;
     closeWindow();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/currencyconvertor.h"
@@ -393,6 +394,7 @@ void wgt_dailyreward::claim() {
     const std::tm today =
         links_.today ? links_.today() : eng::Engine::current().clock().localTime();
     dailyrule::claim(settings()["dailyreward"], today);
+    eng::killPoint("claim:daily");
     closeWindow();
     if (links_.remindersAfterClaim) links_.remindersAfterClaim();
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
 #include "game/adsapi.h"
@@ -437,6 +438,7 @@ bool wgt_questreward::tapChest(int n) {
     else if (R().missions)
         R().missions->checkActive({{"id", "open_giftbox"}, {"count", 1}});
     settings()["showboxreward"] = false;
+    eng::killPoint("claim:chest");
 
     chest.icon = rewardIcon(*reward_);
     if (holder_) {

@@ -279,11 +279,13 @@ void wgt_rewardframe::playAdvert(const std::string& placement, std::function<voi
     const std::uint64_t opening = opening_;
     const std::string id = openId_;
     // One outcome per show; a success only while the opening is open and unpaid, and it pays it.
+    // A video that comes on screen after the wait gave up still pays at its end: the player
+    // watched it.
     auto settled = std::make_shared<bool>(false);
     auto guard = [this, self, opening, id, settled](bool success) {
         if (self.expired()) return false;
         const char* what = success ? "success" : "failure";
-        if (*settled || !open_ || opening != opening_ || paid_) {
+        if ((*settled && !success) || !open_ || opening != opening_ || paid_) {
             eng::log(std::string("reward window \"") + id + "\": an advert " + what +
                      " arrived after the window was paid, closed or answered; ignored");
             return false;

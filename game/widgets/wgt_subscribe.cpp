@@ -4,11 +4,13 @@
 
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
 #include "game/bobsreward.h"
 #include "game/constdata.h"
 #include "game/controlslots.h"
 #include "game/currencyconvertor.h"
+#include "game/dailyrule.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
@@ -30,41 +32,13 @@ const std::string kId = "subscribe_reward";
 const std::string kFont = "res/fonts/bold_35.fnt";
 const std::string kStripFont = "res/fonts/bold_30.fnt";
 
-// Days from 1970-01-01 to the civil date (proleptic Gregorian).
-long long civilDays(int y, int m, int d) {
-    y -= m <= 2 ? 1 : 0;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153LL * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int daysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap(y) ? 29 : days[m - 1];
-}
-
-long long dayNumber(const std::tm& t) {
-    return civilDays(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-}
+using dayrule::dayNumber;
+using dayrule::daysInMonth;
 
 // "YYYY-MM-DD" as a day number; empty when it is not a real date.
-std::optional<long long> parseDate(const std::string& s) {
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return std::nullopt;
-    if (y < 1970 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return std::nullopt;
-    return civilDays(y, m, d);
-}
+std::optional<long long> parseDate(const std::string& s) { return dayrule::storedIso(s); }
 
-std::string dateText(const std::tm& t) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-    return buf;
-}
+std::string dateText(const std::tm& t) { return dayrule::isoDate(t); }
 
 // The calendar day before `t`, with its day of the year.
 std::tm dayBefore(std::tm t) {
@@ -78,7 +52,8 @@ std::tm dayBefore(std::tm t) {
         t.tm_mon = 11;
         t.tm_mday = 31;
     }
-    t.tm_yday = int(dayNumber(t) - civilDays(t.tm_year + 1900, 1, 1));
+    t.tm_yday = int(dayrule::civilDays(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) -
+                    dayrule::civilDays(t.tm_year + 1900, 1, 1));
     return t;
 }
 
@@ -130,18 +105,16 @@ int vipBonusDays(const eng::Json& record, const std::tm& today) {
     auto day = record.find("reward_day");
     if (day == record.end() || day->is_null()) return 1;
     const int year = today.tm_year + 1900;
-    const int prevLength = leap(year - 1) ? 366 : 365;
-    if (!day->is_number() || day->get<double>() < 1 || day->get<double>() > 366 ||
-        day->get<double>() != double(day->get<int>())) {
+    const auto stored = day->is_number() ? dayrule::storedYearDay(&*day) : std::nullopt;
+    if (!stored) {
         eng::log("subscribe: the last claim's day " + day->dump() + " is damaged; one day is due");
         return 1;
     }
     // A save from before the full date: the day of the year alone. Above today, the year has
     // turned since; the span is counted on the real calendar.
-    const int stored = day->get<int>();
     const int todayDay = today.tm_yday + 1;
-    if (stored <= todayDay) return todayDay - stored;
-    return std::max(0, prevLength - stored + todayDay);
+    if (*stored <= todayDay) return todayDay - *stored;
+    return std::max(0, dayrule::yearLength(year - 1) - *stored + todayDay);
 }
 
 vipBonus vipBonusOf(int days) {
@@ -310,6 +283,7 @@ void wgt_subscribe::closed() {
     eng::Json& record = subscribeRecord();
     record["reward_day"] = openedOn_.tm_yday + 1;
     record["reward_date"] = dateText(openedOn_);
+    eng::killPoint("claim:vip");
 
     const eng::Bounds screen = visibleScreenRect();
     if (auto& o = R().object_reward)

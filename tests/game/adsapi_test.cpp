@@ -163,19 +163,22 @@ TEST_F(Adverts, AFullShowHoldsTheGameAndPaysOnlyAtTheEnd) {
 }
 
 // Each way a show can go wrong pays at most once, and only one of its two callbacks runs.
-TEST_F(Adverts, FailuresPayNothingOrTheFailureOnce) {
+TEST_F(Adverts, FailuresPayNothingOrTheFailureOnceAndALateFullPlaybackPaysOnce) {
     struct Case {
         const char* name;
         ScriptedAdverts::Plan plan;
         double ms;
         int failed;  // the failure callback's runs
+        int paid;    // the success callback's runs
         int closes;  // "ads: close" events
     };
     const Case cases[] = {
-        {"closed early", ScriptedAdverts::Plan::CloseEarly, 0, 0, 1},
-        {"nothing on screen", ScriptedAdverts::Plan::Fail, 0, 1, 1},
-        // The failure has run at 10 s; the late video plays, pays nothing and releases again.
-        {"played after the time-out", ScriptedAdverts::Plan::PlayLate, 12000, 1, 2},
+        {"closed early", ScriptedAdverts::Plan::CloseEarly, 0, 0, 0, 1},
+        {"nothing on screen", ScriptedAdverts::Plan::Fail, 0, 1, 0, 1},
+        // The failure has run at 10 s; the late video plays to its end, pays once, and its
+        // close releases the game again.
+        {"played after the time-out", ScriptedAdverts::Plan::PlayLate, 11000, 1, 1, 2},
+        {"played long after the time-out", ScriptedAdverts::Plan::PlayLate, 25000, 1, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,10 +204,10 @@ TEST_F(Adverts, FailuresPayNothingOrTheFailureOnce) {
                 ++failed;
                 ++windowCloses;
             });
-        e.runFor(30000);
-        EXPECT_EQ(paid, 0);
+        e.runFor(45000);
+        EXPECT_EQ(paid, c.paid);
         EXPECT_EQ(failed, c.failed);
-        EXPECT_EQ(windowCloses, c.failed);
+        EXPECT_EQ(windowCloses, c.failed + c.paid);
         EXPECT_EQ(countEvent("ads: close"), c.closes);
         EXPECT_FALSE(ads->flag_show);
         EXPECT_FALSE(ads->currentShow());

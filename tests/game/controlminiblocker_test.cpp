@@ -221,6 +221,10 @@ TEST_F(MiniBlocker, TakesAskedColoursCountsDownWithTheDrumAndPays) {
     EXPECT_EQ(nb.count("mission disable_mini_block_two"), 1);
     EXPECT_EQ(nb.count("mission disable_mini_block_three"), 0);
     EXPECT_EQ(nb.count("tutorial finish_parse"), 1);
+    // Paid: its record goes at once, while "02_fin" still plays, so a save now cannot bring it
+    // back to pay a second time.
+    EXPECT_FALSE(mb->listminiblock.empty());
+    EXPECT_TRUE(saved().empty());
     // One element, plus two for the buddy with the seeker booster.
     seconds(1);
     EXPECT_EQ(nb.drops.size(), 3u);

@@ -96,6 +96,31 @@ TEST(DailyStreak, TheDayDueAfterALastClaim) {
         {"older save, yesterday", {{"day", 3}, {"lastday", "099"}}, date(2026, 100), 4, 3},
         {"older save, over the year's turn", {{"day", 3}, {"lastday", "365"}}, date(2026, 1), 4, 3},
         {"damaged lastday", {{"day", 3}, {"lastday", "abc"}}, date(2026, 100), 1, 0},
+        // Stored fields out of range are damage, read as a gap: never an overflow, never a cast
+        // of a number that does not fit.
+        {"a year near the limit",
+         {{"day", 3}, {"lastday", "099"}, {"lastyear", 9223372036854775807LL}},
+         date(2026, 100),
+         1,
+         0},
+        {"a negative year",
+         {{"day", 3}, {"lastday", "099"}, {"lastyear", -9223372036854775807LL}},
+         date(2026, 100),
+         1,
+         0},
+        {"a day beyond any year", {{"day", 3}, {"lastday", 1e12}}, date(2026, 100), 1, 0},
+        {"day 367", {{"day", 3}, {"lastday", "367"}}, date(2026, 100), 1, 0},
+        {"a day that is not whole", {{"day", 3}, {"lastday", 99.5}}, date(2026, 100), 1, 0},
+        {"the 366th of a common year",
+         {{"day", 3}, {"lastday", "366"}, {"lastyear", 2025}},
+         date(2026, 1),
+         1,
+         0},
+        {"a streak count beyond the calendar",
+         {{"day", 1e300}, {"lastday", "099"}, {"lastyear", 2026}},
+         date(2026, 100),
+         6,
+         5},
     };
     for (const auto& c : cases) {
         Json r = c.record;
@@ -121,6 +146,73 @@ TEST(DailyStreak, AClaimWritesTheDayTheDayOfTheYearAndTheYear) {
     EXPECT_EQ(dr::due(r, date(2026, 20)), 6);
     dr::claim(r, date(2026, 20));
     EXPECT_EQ(r["day"], 6);
+}
+
+// The one calendar every comparison of days goes through: a day's number across leap days, year
+// ends and a clock set back, and the checked readers of stored day and year fields.
+TEST(DayRule, OneCalendarForEveryDayComparison) {
+    namespace dr = ql::dayrule;
+    struct Span {
+        const char* what;
+        std::tm from, to;
+        long long days;  // to - from
+    };
+    const Span spans[] = {
+        {"the next day", date(2026, 100), date(2026, 101), 1},
+        {"over a common year's end", date(2025, 365), date(2026, 1), 1},
+        {"over a leap year's end", date(2024, 366), date(2025, 1), 1},
+        {"onto the leap day", date(2028, 59), date(2028, 60), 1},
+        {"over the leap day", date(2028, 59), date(2028, 61), 2},
+        {"a whole leap year", date(2024, 1), date(2025, 1), 366},
+        {"a century that is no leap year", date(2100, 59), date(2100, 60), 1},
+        {"a clock set back", date(2026, 101), date(2026, 100), -1},
+        {"a clock set back over the year's end", date(2026, 1), date(2025, 365), -1},
+    };
+    for (const auto& c : spans)
+        EXPECT_EQ(dr::dayNumber(c.to) - dr::dayNumber(c.from), c.days) << c.what;
+
+    EXPECT_EQ(dr::isoDate(date(2024, 60)), "2024-02-29");
+    EXPECT_EQ(dr::isoDate(date(2024, 366)), "2024-12-31");
+    EXPECT_EQ(dr::isoFromDay(dr::dayNumber(date(2025, 1))), "2025-01-01");
+    EXPECT_EQ(dr::storedIso("2024-02-29"), dr::dayNumber(date(2024, 60)));
+    EXPECT_EQ(dr::yearDayText(date(2026, 5)), "005");
+
+    // Saves without the year: the latest such day on or before today.
+    EXPECT_EQ(dr::latestOnOrBefore(99, date(2026, 100)), dr::dayNumber(date(2026, 99)));
+    EXPECT_EQ(dr::latestOnOrBefore(100, date(2026, 100)), dr::dayNumber(date(2026, 100)));
+    EXPECT_EQ(dr::latestOnOrBefore(365, date(2026, 1)), dr::dayNumber(date(2025, 365)));
+    EXPECT_EQ(dr::latestOnOrBefore(366, date(2026, 1)), dr::dayNumber(date(2025, 365)))
+        << "the 366th of a common year reads as its last day";
+
+    struct Stored {
+        Json value;
+        std::optional<int> yearDay;
+        std::optional<long long> year;
+    };
+    const Stored stored[] = {
+        {Json(1), 1, std::nullopt},
+        {Json(366), 366, std::nullopt},
+        {Json("045"), 45, std::nullopt},
+        {Json(2026), std::nullopt, 2026},
+        {Json(0), std::nullopt, std::nullopt},
+        {Json(367), std::nullopt, std::nullopt},
+        {Json(-1), std::nullopt, std::nullopt},
+        {Json(45.5), std::nullopt, std::nullopt},
+        {Json(1e300), std::nullopt, std::nullopt},
+        {Json(9223372036854775807LL), std::nullopt, std::nullopt},
+        {Json(18446744073709551615ULL), std::nullopt, std::nullopt},
+        {Json("1e3"), std::nullopt, std::nullopt},
+        {Json("2026"), std::nullopt, std::nullopt},
+        {Json(true), std::nullopt, std::nullopt},
+        {Json::object(), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : stored) {
+        EXPECT_EQ(dr::storedYearDay(&c.value), c.yearDay) << c.value;
+        EXPECT_EQ(dr::storedYear(&c.value), c.year) << c.value;
+    }
+    for (const char* bad : {"2023-02-29", "2024-13-01", "2024-00-10", "0999-01-01", "2024-1-1",
+                            "2024-01-01x", "abcd-ef-gh", ""})
+        EXPECT_EQ(dr::storedIso(bad), std::nullopt) << bad;
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ protected:
 TEST_F(Flights, HundredCandiesInFourteenPiecesCreditSevenAtEachArrival) {
     bobs->pushBobsRewards({.value = "100", .type = "subscibe", .count = 14, .x = 400, .y = 600});
     EXPECT_EQ(candies(), "0");
+    // Claimed at once: until they land the saves count them as in flight.
+    EXPECT_EQ(money->candiesInFlight, "98");
     // The first piece starts after 50 ms and flies 0.8 s: nothing is credited before it lands.
     e.runFor(800);
     EXPECT_EQ(candies(), "0");
@@ -82,6 +84,7 @@ TEST_F(Flights, HundredCandiesInFourteenPiecesCreditSevenAtEachArrival) {
     ASSERT_EQ(seen.size(), 15u);  // "0", then one step per arrival
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], std::to_string(7 * i));
     EXPECT_EQ(candies(), "98");  // the remainder of 100 / 14 is not credited
+    EXPECT_EQ(money->candiesInFlight, "0");
     EXPECT_EQ(bounces, 14);
     e.runFor(500);
     EXPECT_EQ(candies(), "98");
@@ -112,6 +115,9 @@ TEST_F(Flights, ASceneChangeCancelsCandiesInTheAir) {
     e.runFor(2000);
     EXPECT_EQ(candies(), before);
     EXPECT_NE(before, "140");
+    // What never landed is still the player's: the next save counts it (fourteen pieces of 9,
+    // the share of 140 as the flights cut it).
+    EXPECT_EQ(ql::currencyconvertor::amount_str_str(before, money->candiesInFlight), "126");
 }
 
 TEST_F(Flights, AGroundCandyWaitsForATapOrTwoSeconds) {
@@ -149,8 +155,10 @@ TEST_F(Flights, RubyTokensCreditOnArrival) {
     tokens->fly_ruby({.x = 400, .y = 600, .count = 5, .value = 4});
     e.runFor(80);
     EXPECT_EQ(money->rubies, 0);
+    EXPECT_EQ(money->rubiesInFlight, 20) << "a save now keeps them";
     e.runFor(2000);
     EXPECT_EQ(money->rubies, 20);
+    EXPECT_EQ(money->rubiesInFlight, 0);
     EXPECT_EQ(
         std::count_if(events.begin(), events.end(),
                       [](const std::string& s) { return s.rfind("ruby: received ", 0) == 0; }),

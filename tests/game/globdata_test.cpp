@@ -4,6 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/controlfiles.h"
+#include "game/inventory.h"
 #include "support/savefiles_fixture.h"
 
 namespace {
@@ -249,6 +251,45 @@ TEST(Globdata, SaveWritesIndentedJsonWithoutDigestAndReportsFailure) {
     EXPECT_TRUE(log.contains("could not save settings.json"));
     EXPECT_EQ(fileJson(docs / "settings.json")["score"], 77);
     EXPECT_EQ(gd.settings["score"], 78);
+}
+
+// Any module's "save now" (the settings' or the inventory's) saves the game: what play holds in
+// its modules is filled in first, and both files go as one commit. A commit that fails leaves
+// both files as they were.
+TEST(Globdata, EverySaveWritesBothFilesAsOneCommit) {
+    auto docs = savestest::freshDir();
+    eng::ScopedLogCapture quiet;
+    ql::inventory inv(docs, kSalt);
+    ql::globdata gd(docs, inv);
+    gd.load();
+    int fills = 0;
+    gd.beforeSave = [&] {
+        ++fills;
+        inv.setItemValue("rubies", 10 * fills);
+        gd.settings["score"] = fills;
+    };
+    auto onDisk = [&] {
+        auto items = ql::readDigestedJson(read(docs / "dovevedid.json"), kSalt);
+        return std::pair{items.value ? items.value->value("rubies", Json()) : Json(),
+                         fileJson(docs / "settings.json")["score"]};
+    };
+    ASSERT_TRUE(inv.saveItems());
+    EXPECT_EQ(onDisk(), std::pair(Json{{"value", 10}}, Json(1)));
+    ASSERT_TRUE(gd.save());
+    EXPECT_EQ(onDisk(), std::pair(Json{{"value", 20}}, Json(2)));
+    EXPECT_FALSE(std::filesystem::exists(docs / ql::controlfiles::commitFilename));
+
+    // The settings' staged text cannot be written: neither file changes.
+    static int writes;
+    writes = 0;
+    eng::setAtomicWriteHookForTesting([](const auto&, const auto&) { return ++writes != 2; });
+    EXPECT_FALSE(inv.saveItems());
+    eng::setAtomicWriteHookForTesting(nullptr);
+    EXPECT_EQ(onDisk(), std::pair(Json{{"value", 20}}, Json(2)));
+    EXPECT_TRUE(gd.lastSaveFailed());
+    EXPECT_TRUE(inv.lastSaveFailed());
+    for (const auto& e : std::filesystem::directory_iterator(docs))
+        EXPECT_EQ(e.path().extension(), ".json") << e.path();
 }
 
 TEST(Globdata, CheckLang) {

@@ -138,6 +138,8 @@ TEST_F(Prestige, DisownsTheCatalogueAndSaves) {
 
     boot();  // what was saved
     EXPECT_EQ(settings()["start_count"].get<int>(), 3) << "saved as 2, counted up by the launch";
-    EXPECT_TRUE(settings()["alarm"]["eggs"].empty()) << "the alarm was added after the save";
+    // The inventory's save is the game's: it carries the settings as they are by then, the alarm
+    // added after the first save included.
+    EXPECT_EQ(settings()["alarm"]["eggs"], Json::array({"egg_1a"}));
     EXPECT_EQ(*inv().getItemValue("candys"), 6200);
 }

@@ -34,11 +34,12 @@ namespace playtest {
 
 inline std::filesystem::path freshDir() { return testsupport::freshDir("play"); }
 
-// One run of `quellorn --headless`, its output in `log`.
+// One run of `quellorn --headless`, its output in `log`; `env` adds "NAME=value" entries to its
+// environment (QL_KILL_AT, for one).
 class Game {
 public:
     Game(const std::filesystem::path& docs, const std::filesystem::path& log,
-         std::vector<std::string> args)
+         std::vector<std::string> args, std::vector<std::string> env = {})
         : log_(log) {
         // Every run sees one calendar.
         setenv("TZ", "UTC", 1);
@@ -52,7 +53,11 @@ public:
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&fa, 1, 2);
-        if (posix_spawn(&pid_, raw[0], &fa, nullptr, raw.data(), environ) != 0) pid_ = -1;
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        for (auto& v : env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, raw[0], &fa, nullptr, raw.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
     }
     ~Game() {
@@ -102,10 +107,21 @@ inline std::optional<eng::Json> readSave(const std::filesystem::path& file) {
     return ql::readDigestedJson(*text, ql::config().digestSalt, file.filename().string()).value;
 }
 
+// The file whose text the next start loads as `name`: a save that a kill cut off after its
+// commit mark was written is finished at the start, so its staged text counts.
+inline std::filesystem::path settledSave(const std::filesystem::path& docs,
+                                         const std::string& name) {
+    auto staged = docs / (name + ".next");
+    if (std::filesystem::exists(docs / ql::controlfiles::commitFilename) &&
+        std::filesystem::exists(staged))
+        return staged;
+    return docs / name;
+}
+
 // The "day" record of the inventory as epoch seconds (its own, or from the day form on the UTC
 // calendar); nothing without one.
 inline std::optional<int64_t> dayRecordSeconds(const std::filesystem::path& docs) {
-    auto inv = readSave(docs / "dovevedid.json");
+    auto inv = readSave(settledSave(docs, "dovevedid.json"));
     if (!inv) return std::nullopt;
     const eng::Json* day = eng::getObject(*inv, "day");
     const eng::Json* value = day ? eng::getObject(*day, "value") : nullptr;

@@ -126,3 +126,32 @@ TEST(AsyncWrite, DestroyingTheWriterFinishesQueuedBatches) {
     EXPECT_EQ(eng::readText(dir / "f.json"), "4");
     EXPECT_THAT(iotest::listDir(dir), ElementsAre("f.json")) << "no temporary left behind";
 }
+
+// A batch under a commit mark replaces its files as one: when one staged text cannot be written,
+// neither file changes and the batch reports both unwritten; otherwise both change and the mark
+// is gone.
+TEST(AsyncWrite, ABatchUnderACommitMarkIsAllOrNothing) {
+    const auto dir = iotest::freshDir();
+    ASSERT_TRUE(eng::writeFileAtomic(dir / "a.json", "a0"));
+    ASSERT_TRUE(eng::writeFileAtomic(dir / "b.json", "b0"));
+    eng::AsyncWriter w;
+    w.setWriteFunctionForTesting([](const fs::path& p, std::string_view bytes) {
+        return p.filename() != "b.json.next" && eng::writeFileAtomic(p, bytes);
+    });
+    eng::AsyncWriter::Result got;
+    w.wait(w.submit(
+        {{dir / "a.json", "a1"}, {dir / "b.json", "b1"}}, {},
+        [&](const eng::AsyncWriter::Result& r) { got = r; }, dir / "mark.json"));
+    EXPECT_THAT(got.written, ElementsAre(false, false));
+    EXPECT_EQ(eng::readText(dir / "a.json"), "a0");
+    EXPECT_EQ(eng::readText(dir / "b.json"), "b0");
+
+    w.setWriteFunctionForTesting(nullptr);
+    w.wait(w.submit(
+        {{dir / "a.json", "a2"}, {dir / "b.json", "b2"}}, {},
+        [&](const eng::AsyncWriter::Result& r) { got = r; }, dir / "mark.json"));
+    EXPECT_THAT(got.written, ElementsAre(true, true));
+    EXPECT_EQ(eng::readText(dir / "a.json"), "a2");
+    EXPECT_EQ(eng::readText(dir / "b.json"), "b2");
+    EXPECT_THAT(iotest::listDir(dir), ElementsAre("a.json", "b.json"));
+}

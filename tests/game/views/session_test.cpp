@@ -144,28 +144,32 @@ TEST_F(Scene, TheAutosaveWritesBalancesAndTheMomentThenTheBackupsEqualTheFiles) 
     EXPECT_EQ(storedSecond(item("day")), 12 * 3600 + 30) << "the autosave keeps the moment";
 }
 
-// A settings file that cannot be written is logged, counted as a failure and written at the
-// next autosave; the backups are never refreshed from a save that failed.
+// A settings text that cannot be written fails the whole save: both files are one commit, so
+// neither changes. It is logged, counted as a failure and written at the next autosave; the
+// backups are never refreshed from a save that failed.
 TEST_F(Scene, AFailedSettingsSaveIsReportedAndTriedAgainAtTheNextAutosave) {
     launch();
     settle();
     const std::string oldCopy = file("settingscopy.json");
+    const std::string oldInventory = file("dovevedid.json");
     eng::ScopedLogCapture log;
     {
         FailingWrites broken(
-            [](const std::filesystem::path& p) { return p.filename() == "settings.json"; });
+            [](const std::filesystem::path& p) { return p.filename() == "settings.json.next"; });
+        ql::R().controlmoney->rubies = 91;
         engine->runFor(30100);
         settle();
     }
-    EXPECT_TRUE(log.contains("yasli: the settings could not be saved; the next save tries again"));
+    EXPECT_TRUE(log.contains("yasli: the game could not be saved; the next save tries again"));
     EXPECT_TRUE(log.contains("the backups stay as they were"));
     EXPECT_EQ(scene->saveState().failed, 1);
     EXPECT_TRUE(scene->saveState().settingsPending);
     EXPECT_FALSE(scene->saveState().lastOk);
     EXPECT_EQ(scene->saveState().backupsRefreshed, 0);
     EXPECT_EQ(file("settingscopy.json"), oldCopy);
+    EXPECT_EQ(file("dovevedid.json"), oldInventory) << "the inventory waits for its settings";
     EXPECT_TRUE(ql::R().GD->lastSaveFailed()) << "the end of the run will say so";
-    EXPECT_FALSE(ql::R().inventory->lastSaveFailed());
+    EXPECT_TRUE(ql::R().inventory->lastSaveFailed());
 
     settings()["score"] = 4242;
     engine->runFor(30000);

@@ -91,17 +91,19 @@ TEST_F(OfflineCandies, TicketDoublesAndCostsOne) {
     EXPECT_EQ(candies(), "1000");
 }
 
-// A failed advert doubles nothing, and a success reported after it changes nothing; with no
-// advert loaded the button stays off.
-TEST_F(OfflineCandies, FailureAndLatePlaybackPayTheUndoubledAmount) {
+// A failed advert doubles nothing, and a full playback reported after it (the player watched
+// it) doubles once; with no advert loaded the button stays off.
+TEST_F(OfflineCandies, AFailureDoublesNothingAndALateFullPlaybackDoublesOnce) {
     openIt();
     tap(*win->advertButton()->ground);
     ads->fail();
-    ads->succeed();
     EXPECT_EQ(win->amount(), "500");
+    ads->succeed();
+    ads->succeed();
+    EXPECT_EQ(win->amount(), "1000");
     EXPECT_FALSE(win->advertButton()->enabled());
     collect();
-    EXPECT_EQ(candies(), "500");
+    EXPECT_EQ(candies(), "1000");
 
     ads->loaded = false;
     settings()["candy_for_lack_of"] = "40";
@@ -110,7 +112,7 @@ TEST_F(OfflineCandies, FailureAndLatePlaybackPayTheUndoubledAmount) {
     tap(*win->advertButton()->ground);
     EXPECT_EQ(ads->shows.size(), 1u);
     collect();
-    EXPECT_EQ(candies(), "540");
+    EXPECT_EQ(candies(), "1040");
 }
 
 // The x2 candy booster doubles what is shown and paid; an advert then doubles that again.

@@ -126,14 +126,15 @@ TEST_F(NoSeeds, EachWayPaysWhatItShould) {
          {},
          true,
          true},
+        // Watched to its end after the wait gave up: it pays, once.
         {"advert played after the time-out",
          0,
          [](NoSeeds& t) {
-             t.scripted().plan(Plan::PlayLate, 12000);
+             t.scripted().plan(Plan::PlayLate, 11000);
              t.tap(*t.win->advertButton()->ground);
          },
-         {},
-         true,
+         {3},
+         false,
          true},
         {"advert closed before its end",
          0,
@@ -183,10 +184,11 @@ TEST_F(NoSeeds, OddOutcomeOrdersSendSeedsOnce) {
     ASSERT_EQ(hand->shows.size(), 1u);
     EXPECT_EQ(hand->shows[0].placement, "quest complete");
     hand->fail();
+    hand->succeed();  // a late full playback
     hand->succeed();
-    EXPECT_TRUE(seeds.empty());
-    EXPECT_TRUE(win->isOpen());
-    closeIt();
+    EXPECT_EQ(seeds, std::vector<int>{3});
+    EXPECT_FALSE(win->isOpen());
+    seeds.clear();
     settings().erase("time_to_ads_seeds");
     hand->shows.clear();
     openIt();

@@ -105,7 +105,11 @@ TEST_F(RewardFrame, EachOpeningPaysAtMostOnceWhateverTheOutcomeOrder) {
     };
     const std::vector<Case> cases = {
         {"success twice", {'s', 's'}, {"advert pays", "closed"}},
-        {"failure then late success", {'f', 's'}, {"failure"}},
+        // The player watched the late video: it pays, once.
+        {"failure then late success", {'f', 's'}, {"failure", "advert pays", "closed"}},
+        {"failure, late success, then success",
+         {'f', 's', 's'},
+         {"failure", "advert pays", "closed"}},
         {"success then failure", {'s', 'f'}, {"advert pays", "closed"}},
         {"failure twice", {'f', 'f'}, {"failure"}},
     };
@@ -160,8 +164,8 @@ TEST_F(RewardFrame, StageEndsWithTheWindow) {
 }
 
 // Over the real advert module: a video played to its end pays once; one closed early pays
-// nothing and leaves the window open; one that never comes on screen runs the failure once, and
-// its late playback pays nothing.
+// nothing and leaves the window open; one that never comes on screen in time runs the failure
+// once, and when it plays to its end after all, it pays once.
 TEST_F(RewardFrame, RealAdvertsPayOnceAndOnlyToTheEnd) {
     openProbe();
     scripted().plan(eng::ScriptedAdverts::Plan::CloseEarly);
@@ -172,15 +176,12 @@ TEST_F(RewardFrame, RealAdvertsPayOnceAndOnlyToTheEnd) {
 
     probe->advertButton()->enable();
     engine->runFor(2000);  // the next video loads
-    scripted().plan(eng::ScriptedAdverts::Plan::PlayLate, 12000);
+    scripted().plan(eng::ScriptedAdverts::Plan::PlayLate, 11000);
     tap(*probe->advertButton()->ground);
-    engine->runFor(20000);
-    EXPECT_EQ(probe->seen, (std::vector<std::string>{"failure"}));
+    engine->runFor(10500);
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"failure"})) << "the wait gave up at 10 s";
     EXPECT_TRUE(probe->isOpen());
-
-    probe->advertButton()->enable();
-    engine->runFor(2000);
-    tap(*probe->advertButton()->ground);
-    engine->runFor(5000);
-    EXPECT_EQ(probe->seen, (std::vector<std::string>{"failure", "advert pays", "closed"}));
+    engine->runFor(20000);
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"failure", "advert pays", "closed"}))
+        << "the video that began at 11 s paid at its end";
 }
