@@ -136,11 +136,12 @@ struct TutorialLinks {
 };
 QL_LINKS(TutorialLinks, settings, makeView, hideButtons, showButtons, button, buttonCentre,
          eggStripOpen, stripPosition, closeStrips, showSideButtons, showDaily, onlyFoodTab,
-         allTabsExceptCloth, candiesAtLeast, candies, owns, inventoryCount, grant, candyFlight,
-         queued, appendEnd, openBonus, text, boxVisible, boxCountdown, foodOnField, foodNeeded,
-         buddies, walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs, tree, newGrowTree, drumIn,
-         scrollToMeadow, starterTreeY, miniBlocker, revealMiniBlocker, screen, hintReset,
-         hintTimeout, startMissions, rebuildGrid, startAds, report);
+         allTabsExceptCloth, shopFoodButton, candiesAtLeast, candies, owns, inventoryCount, grant,
+         candyFlight, eggOfColor, canBuyEgg, queued, appendEnd, openBonus, openChest, text,
+         boxVisible, boxCountdown, foodOnField, foodNeeded, buddies, walkToTree, stopBuddy,
+         giveTouch, arrivedBuddy, eggs, tree, newGrowTree, drumIn, scrollToMeadow, starterTreeY,
+         miniBlocker, revealMiniBlocker, screen, hintReset, hintTimeout, startMissions, rebuildGrid,
+         startAds, report);
 QL_LINKS_SERVED(TutorialLinks, settings);
 
 class controltutorial : public std::enable_shared_from_this<controltutorial> {
