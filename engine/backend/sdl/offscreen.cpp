@@ -43,6 +43,22 @@ void OffscreenRenderer::render(const DrawList& list, const View& view) {
     SDL_RenderFlush(r);
 }
 
+void OffscreenRenderer::render(const DrawList& list, const View& view,
+                               const std::vector<PixelRect>& rects) {
+    if (!drawer_) return;
+    auto* r = static_cast<SDL_Renderer*>(renderer_);
+    for (const PixelRect& pr : rects) {
+        if (pr.empty()) continue;
+        const SDL_Rect rc{pr.x0, pr.y0, pr.x1 - pr.x0, pr.y1 - pr.y0};
+        drawer_->setBounds(&rc);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        drawer_->clear(0, 0, 0, 255);
+        drawer_->draw(list, view);
+        SDL_RenderFlush(r);
+    }
+    drawer_->setBounds(nullptr);
+}
+
 bool OffscreenRenderer::savePng(const std::string& path) const {
     if (!drawer_) return false;
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);

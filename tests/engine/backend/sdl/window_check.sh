@@ -25,11 +25,11 @@ fi
 grep -q "renderer" "$dir/window.log" || { echo "no window was opened"; cat "$dir/window.log"; exit 1; }
 [ "$(png_size "$dir/window.png")" = "432 640" ] || { echo "screenshot size: $(png_size "$dir/window.png")"; exit 1; }
 
-xvfb "$tests" --gtest_filter='SdlWindow.*' >"$dir/tests.log" 2>&1 ||
+xvfb env SDL_RENDER_DRIVER=opengl "$tests" --gtest_filter='SdlWindow.*:SdlComposited.*' >"$dir/tests.log" 2>&1 ||
   { echo "window tests failed"; cat "$dir/tests.log"; exit 1; }
 grep -q "SKIPPED" "$dir/tests.log" && { echo "window tests skipped under Xvfb"; cat "$dir/tests.log"; exit 1; }
 # Again on SDL's own software renderer, the fallback where a machine has no graphics driver.
-xvfb env SDL_RENDER_DRIVER=software "$tests" --gtest_filter='SdlWindow.*' \
+xvfb env SDL_RENDER_DRIVER=software "$tests" --gtest_filter='SdlWindow.*:SdlComposited.*' \
   >"$dir/tests-software.log" 2>&1 || { echo "window tests failed in software"; cat "$dir/tests-software.log"; exit 1; }
 
 # Native alerts, answered as a player would.
