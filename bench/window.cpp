@@ -19,6 +19,7 @@
 #include "engine/io/async_write.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/globals.h"
 #include "game/globdata.h"
 #include "game/main.h"
 #include "game/modules.h"

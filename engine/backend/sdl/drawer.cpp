@@ -129,7 +129,8 @@ void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double 
 
 }  // namespace
 
-SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target) : r_(renderer), target_(target) {
+SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target, int threads)
+    : r_(renderer), target_(target), blits_(Blitter::bestPath(), threads) {
     SDL_RendererInfo ri{};
     software_ = SDL_GetRendererInfo(r_, &ri) == 0 && (ri.flags & SDL_RENDERER_SOFTWARE);
     if (target_ && (target_->format->format != SDL_PIXELFORMAT_ARGB8888 || !software_))

@@ -31,7 +31,8 @@ struct View {
 // onto it itself (see blit.h) and leaves the rest to SDL, in the list's order.
 class SdlDrawer {
 public:
-    explicit SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
+    // `threads` share the own compositing (the calling one included; 0: BlitQueue's default).
+    explicit SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target = nullptr, int threads = 0);
     ~SdlDrawer();
     SdlDrawer(const SdlDrawer&) = delete;
     SdlDrawer& operator=(const SdlDrawer&) = delete;

@@ -11,7 +11,7 @@
 
 namespace eng {
 
-OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight)
+OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight, int threads)
     : width_(std::max(1, pixelWidth)), height_(std::max(1, pixelHeight)) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
@@ -25,7 +25,7 @@ OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight)
         return;
     }
     renderer_ = r;
-    drawer_ = std::make_unique<SdlDrawer>(r, surface_);
+    drawer_ = std::make_unique<SdlDrawer>(r, surface_, threads);
 }
 
 OffscreenRenderer::~OffscreenRenderer() {

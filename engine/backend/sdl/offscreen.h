@@ -18,7 +18,8 @@ namespace eng {
 // so screenshots work on a machine without a display.
 class OffscreenRenderer {
 public:
-    OffscreenRenderer(int pixelWidth, int pixelHeight);
+    // `threads` composite together (0: a few, as many as the machine gives; see BlitQueue).
+    OffscreenRenderer(int pixelWidth, int pixelHeight, int threads = 0);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;

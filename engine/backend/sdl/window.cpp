@@ -91,8 +91,12 @@ std::unique_ptr<SdlBackend> SdlBackend::create(int width, int height, WindowDraw
     drawing = fromEnvironment(drawing);
     // Without a graphics device OpenGL would draw in software too, and its driver alone weighs
     // more than the whole game: the window goes to SDL's software renderer from the start.
-    if (drawing != WindowDrawing::Renderer && !graphicsDevice())
+    if (drawing != WindowDrawing::Renderer && !graphicsDevice()) {
+        // SDL would otherwise show the software renderer's picture through an OpenGL texture,
+        // which there is drawn in software as well: X11's shared memory is the cheaper way.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!b->renderer_) {
         log(std::string("no accelerated renderer (") + SDL_GetError() + "): drawing in software");
@@ -126,6 +130,9 @@ SdlDrawer& SdlBackend::drawer() {
 }
 
 SdlBackend::~SdlBackend() {
+    if (composited_)
+        log("window: " + std::to_string(shown_) + " of " + std::to_string(frames_) +
+            " frames shown, " + std::to_string(shownInPart_) + " of them drawn again in part");
     drawer_.reset();  // textures before their renderer
     frame_.reset();
     if (frameTexture_) SDL_DestroyTexture(frameTexture_);
@@ -204,7 +211,9 @@ bool SdlBackend::composite(const DrawList& list) {
         // A new size: a new picture and texture, drawn whole.
         if (frameTexture_) SDL_DestroyTexture(frameTexture_);
         frameTexture_ = nullptr;
-        frame_ = std::make_unique<OffscreenRenderer>(w, h);
+        // On the game's thread alone: a frame mostly redraws small parts, for which helper
+        // threads waiting for their bands cost more processor time than they save.
+        frame_ = std::make_unique<OffscreenRenderer>(w, h, 1);
         if (!frame_->ok()) {
             log("ERROR: no picture to composite the window into: drawing with SDL's renderer");
             frame_.reset();
@@ -262,6 +271,7 @@ bool SdlBackend::composite(const DrawList& list) {
 }
 
 void SdlBackend::present(const DrawList& list) {
+    ++frames_;
     // A graphics card's back buffer is undefined after a swap: a screenshot needs it drawn.
     if (!pendingShots_.empty() && !softwareTarget_) mustShow_ = true;
     const bool changed = drawFrame(list);

@@ -92,7 +92,7 @@ private:
     uint32_t frameFormat_ = 0;
     DamageTracker damage_;
     bool mustShow_ = true;  // the window needs its picture again (uncovered, new texture)
-    long shown_ = 0, shownInPart_ = 0;
+    long frames_ = 0, shown_ = 0, shownInPart_ = 0;
     std::unique_ptr<SdlAudioOutput> audio_;
     SdlInput input_;
     Engine* engine_ = nullptr;
