@@ -283,6 +283,16 @@ void SdlBackend::present(const DrawList& list) {
 }
 
 bool SdlBackend::writeWindowPng(const std::string& path) {
+    if (composited_ && frame_ && !softwareTarget_) {
+        // The picture the window's one texture shows. Read back from OpenGL right after a resize,
+        // the window's pixels may still be cut to its former size.
+        if (!frame_->savePng(path)) {
+            log("ERROR: cannot write the screenshot \"" + path + "\"");
+            return false;
+        }
+        log("screenshot of the window: " + path);
+        return true;
+    }
     // What the window shows: the frame just drawn, read back before it is presented.
     const int w = pixelW_, h = pixelH_;
     std::vector<uint32_t> argb(static_cast<size_t>(w) * static_cast<size_t>(h));

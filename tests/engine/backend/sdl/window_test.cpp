@@ -312,7 +312,8 @@ std::string differences(const sdltest::Picture& a, const sdltest::Picture& b) {
 
 // The scene of TheWindowDrawsWhatTheOffscreenRendererDraws with a text, changed step by step as a
 // game changes it. After each step the window, which draws again only where the frame changed,
-// shows exactly (byte for byte) what the off-screen renderer draws of the whole frame.
+// shows exactly (byte for byte) what the off-screen renderer draws of the whole frame: read back
+// from the window on SDL's software renderer, from the picture its one texture shows on OpenGL.
 TEST(SdlComposited, EachFrameShowsExactlyWhatTheOffscreenRendererDrawsOfIt) {
     auto dir = sdltest::tmpDir("window-composited");
     CompositedWindow w(dir);
