@@ -24,9 +24,9 @@ struct PixelRect {
 class DamageTracker {
 public:
     // At most this many rectangles: more are merged, each into the one it grows least.
-    static constexpr int kMaxRects = 8;
+    static constexpr int kMaxRects = 16;
     // Rectangles snap outwards to tiles of this many pixels, which keeps neighbours together.
-    static constexpr int kTile = 32;
+    static constexpr int kTile = 16;
 
     // What differs between `list` and the list of the last call, in pixels of a `width` x
     // `height` target seen through `view`: nothing when the frame draws what the last one drew,
