@@ -3,7 +3,9 @@
 // named in DISPLAY, else that server, such as Xvfb): game step, draw list, drawing and showing
 // it. Side by side: the window handing every picture to SDL's renderer (the path of a window on
 // a graphics card), the window drawing with the engine's compositor, each frame whole and as it
-// runs (only where the frame changed), and the off-screen compositor alone on the same frames.
+// runs (only where the frame changed), and the off-screen compositor alone on the same frames
+// (path 3 with its helper threads, path 4 on one thread as the window's). Path numbers: 0 SDL's
+// renderer, 1 the compositor drawing each frame whole, 2 as it runs.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -76,7 +78,8 @@ void lateGame(Json& s) {
     s["buddy_house"] = std::move(houses);
 }
 
-enum class Path { Renderer, CompositorWhole, Compositor, Offscreen };
+// The window's compositor runs on the game's thread alone: OffscreenOneThread is its yardstick.
+enum class Path { Renderer, CompositorWhole, Compositor, Offscreen, OffscreenOneThread };
 
 // The window (none for the off-screen figure) and the game in its main scene.
 struct Windowed {
@@ -89,7 +92,7 @@ struct Windowed {
     explicit Windowed(Path path) {
         if (!eng::SdlBackend::displayAvailable()) setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        if (path != Path::Offscreen)
+        if (path != Path::Offscreen && path != Path::OffscreenOneThread)
             window =
                 eng::SdlBackend::create(kW, kH,
                                         path == Path::Renderer ? eng::WindowDrawing::Renderer
@@ -126,7 +129,8 @@ struct Windowed {
 void BM_MainSceneFrameInAWindow(benchmark::State& state) {
     const auto path = static_cast<Path>(state.range(0));
     Windowed w(path);
-    if (path != Path::Offscreen && !w.window) {
+    const bool offscreen = path == Path::Offscreen || path == Path::OffscreenOneThread;
+    if (!offscreen && !w.window) {
         state.SkipWithError("no window");
         return;
     }
@@ -137,7 +141,9 @@ void BM_MainSceneFrameInAWindow(benchmark::State& state) {
     const eng::Screen& s = w.e->screen();
     const eng::View view{s.scale, s.screenOriginX, s.screenOriginY};
     std::unique_ptr<eng::OffscreenRenderer> off;
-    if (path == Path::Offscreen) off = std::make_unique<eng::OffscreenRenderer>(kW, kH);
+    if (offscreen)
+        off = std::make_unique<eng::OffscreenRenderer>(kW, kH,
+                                                       path == Path::OffscreenOneThread ? 1 : 0);
     // Past the scene's entrance and the pictures' first loading.
     for (int i = 0; i < 120; ++i) {
         w.e->step(w.e->frameMs());
@@ -156,6 +162,7 @@ void BM_MainSceneFrameInAWindow(benchmark::State& state) {
                 w.window->present(list);
                 break;
             case Path::Offscreen:
+            case Path::OffscreenOneThread:
                 off->render(list, view);
                 break;
         }
@@ -171,6 +178,7 @@ BENCHMARK(BM_MainSceneFrameInAWindow)
     ->Arg(static_cast<int>(Path::CompositorWhole))
     ->Arg(static_cast<int>(Path::Compositor))
     ->Arg(static_cast<int>(Path::Offscreen))
+    ->Arg(static_cast<int>(Path::OffscreenOneThread))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
