@@ -4,7 +4,7 @@
 Each file's file-local names (what it declares inside an anonymous namespace, at namespace scope
 with `static`, and the macros it defines) are read from its text; two files that share such a
 name never go into one batch, nor two where one's local name is defined at namespace scope by
-the other. The files keep their order, each going into the first batch with room
+the other, nor a file after one that opens a namespace (`using namespace`) it does not open itself. The files keep their order, each going into the first batch with room
 that it does not clash with.
 
 Usage: unity_batches.py BATCH_SIZE OUTPUT FILE...   writes `set(ql_unity_groups ...)`: one
@@ -155,8 +155,9 @@ def scan(path):
         elif tok == ";":
             if at_ns and stmt:
                 if stmt[:2] == ["using", "namespace"]:
-                    if not stack:
-                        uses.add("".join(stmt[2:]))
+                    name = "".join(stmt[2:])
+                    if "literals" not in name:
+                        uses.add(name)
                 else:
                     names = declared(stmt)
                     if "anon" in stack or stmt[0] == "static":
@@ -172,22 +173,30 @@ def scan(path):
 
 def main():
     size, output, files = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
-    batches = []  # each: [file-local names, names defined at namespace scope, file count]
+    # Each batch: file-local names, names defined at namespace scope, namespaces opened with
+    # `using namespace`, file count.
+    batches = []
     groups = []
     for path in files:
-        local, _, defined = scan(path)
+        local, uses, defined = scan(path)
         placed = None
-        for b, (blocal, bdefined, count) in enumerate(batches):
-            if count < size and not (blocal & local) and not (blocal & defined) and \
-                    not (bdefined & local):
-                placed = b
-                break
+        for b, (blocal, bdefined, buses, count) in enumerate(batches):
+            if count >= size or blocal & local or blocal & defined or bdefined & local:
+                continue
+            # A `using namespace` reaches every later file of the batch: a file with names of
+            # its own joins only where it opens the same namespaces itself (alone, it compiles
+            # with them open, so its names do not clash with theirs).
+            if (local or defined) and not buses <= uses:
+                continue
+            placed = b
+            break
         if placed is None:
-            batches.append([set(), set(), 0])
+            batches.append([set(), set(), set(), 0])
             placed = len(batches) - 1
         batches[placed][0] |= local
         batches[placed][1] |= defined
-        batches[placed][2] += 1
+        batches[placed][2] |= uses
+        batches[placed][3] += 1
         groups.append(f"b{placed}")
     with open(output, "w") as f:
         f.write("set(ql_unity_groups " + " ".join(groups) + ")\n")

@@ -8,7 +8,7 @@
 # compile commands come from a configure-only tree beside the build (BUILD-lint, unity build off),
 # so a finding names the real file and line. A source that passed is remembered under a key of
 # its preprocessed text with comments (the NOLINT marks), its compile command, .clang-tidy and
-# clang-tidy's version, in QL_TIDY_CACHE (default ~/.cache/quellorn-tidy); while none of these
+# clang-tidy's version (paths inside the checkout taken relative to it), in QL_TIDY_CACHE (default ~/.cache/quellorn-tidy); while none of these
 # change, it is not checked again. QL_TIDY_CACHE=off checks everything.
 # Usage: tools/lint.sh BUILD_DIR JOBS [--changed|--sources]
 set -euo pipefail
@@ -97,9 +97,12 @@ def key(rel, e):
     out = subprocess.run(pre + ["-E", "-C"], cwd=e["directory"], capture_output=True)
     if out.returncode != 0:
         return None
+    # Paths inside the checkout count relative to it, so another clone of the same tree (CI on
+    # this machine) finds what this one checked.
+    here = root.encode()
     h = hashlib.sha256()
     for part in (tidy_version.encode(), config, " ".join(args).encode(), out.stdout):
-        h.update(hashlib.sha256(part).digest())
+        h.update(hashlib.sha256(part.replace(here, b"@")).digest())
     return h.hexdigest()
 
 def check(rel):
