@@ -8,8 +8,9 @@
 # compile commands come from a configure-only tree beside the build (BUILD-lint, unity build off),
 # so a finding names the real file and line. A source that passed is remembered under a key of
 # its preprocessed text with comments (the NOLINT marks), its compile command, .clang-tidy and
-# clang-tidy's version (paths inside the checkout taken relative to it), in QL_TIDY_CACHE (default ~/.cache/quellorn-tidy); while none of these
-# change, it is not checked again. QL_TIDY_CACHE=off checks everything.
+# clang-tidy's version (paths inside the checkout taken relative to it, so another clone hits), in
+# QL_TIDY_CACHE (default ~/.cache/quellorn-tidy); while none of these change, it is not checked
+# again. QL_TIDY_CACHE=off checks everything.
 # Usage: tools/lint.sh BUILD_DIR JOBS [--changed|--sources]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,10 +1,10 @@
 #!/bin/sh
 # Runs the game in a window under Xvfb for a second of game time and checks that it exits
 # cleanly, used the window and wrote a screenshot of what the window shows (432 x 640), then runs
-# the window tests of test_engine_backend_sdl there, on the graphics card and on SDL's software
-# renderer. Native alerts: a message box over the window answered with xdotool (Return, Escape, a
-# click) reaches its listener, and the game's own alert for a damaged inventory file, answered the
-# same way, reaches the game. Also checks that without a display the game falls back to headless.
+# the window tests of test_engine_backend_sdl there, on OpenGL (llvmpipe under Xvfb: composited)
+# and on SDL's software renderer. Native alerts: a message box over the window answered with
+# xdotool (Return, Escape, a click) reaches its listener, and the game's own alert for a damaged
+# inventory file, answered the same way, reaches the game. Also checks that without a display the game falls back to headless.
 # Exit 77 (skipped) when no X server can be started here.
 set -u
 xvfb_run=$1 game=$2 tests=$3 dir=$4
