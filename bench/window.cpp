@@ -148,6 +148,7 @@ void BM_MainSceneFrameInAWindow(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) {
         w.e->step(w.e->frameMs());
         if (w.window) w.window->present(w.e->render());
+        if (off) off->render(w.e->render(), view);
     }
     const long shown0 = w.window ? w.window->framesShown() : 0;
     for (auto _ : state) {

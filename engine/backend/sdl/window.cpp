@@ -242,6 +242,10 @@ bool SdlBackend::composite(const DrawList& list) {
         const Screen& s = engine_->screen();
         const View view{s.scale, s.screenOriginX, s.screenOriginY};
         rects = damage_.update(list, view, w, h);
+        // Each rectangle walks the whole list again: most of the frame changed is drawn whole.
+        long area = 0;
+        for (const PixelRect& r : rects) area += r.area();
+        if (rects.size() > 1 && area * 2 > static_cast<long>(w) * h) rects = {{0, 0, w, h}};
         frame_->render(list, view, rects);
     }
     if (rects.empty() && !mustShow_) return false;
