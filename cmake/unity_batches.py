@@ -183,10 +183,10 @@ def main():
         for b, (blocal, bdefined, buses, count) in enumerate(batches):
             if count >= size or blocal & local or blocal & defined or bdefined & local:
                 continue
-            # A `using namespace` reaches every later file of the batch: a file with names of
-            # its own joins only where it opens the same namespaces itself (alone, it compiles
-            # with them open, so its names do not clash with theirs).
-            if (local or defined) and not buses <= uses:
+            # A `using namespace` reaches every later file of the batch: a file joins only where
+            # it opens the same namespaces itself (alone, it compiles with them open, so neither
+            # its own names nor its unqualified uses clash with theirs).
+            if not buses <= uses:
                 continue
             placed = b
             break
