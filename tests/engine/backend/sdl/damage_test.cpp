@@ -47,7 +47,8 @@ TEST(DamageTracker, ReportsWhatChangedAndLeavesTheRestOut) {
         Scene sc;
         auto field = newGroup(&e.stage());
         for (int i = 0; i < 12 * 16; ++i) {
-            sc.r.push_back(newRect(field.get(), 10 + (i % 12) * 60, 10 + (i / 12) * 60, 40, 40));
+            const int column = i % 12, row = i / 12;
+            sc.r.push_back(newRect(field.get(), 10 + column * 60, 10 + row * 60, 40, 40));
             sc.r.back()->setFillColor(0.2f, 0.4f, 0.6f);
         }
         sc.box = make<Container>(&e.stage(), 200.0, 100.0);
