@@ -26,9 +26,10 @@ lintdb="$build-lint"
 # The same options as the build, one compile command per source.
 generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
 btype=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+mkdir -p "$lintdb"
 cmake -S . -B "$lintdb" -G "${generator:-Ninja}" -DCMAKE_BUILD_TYPE="${btype:-RelWithDebInfo}" \
-    -DQL_UNITY=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$lintdb.log" 2>&1 ||
-    { cat "$lintdb.log" >&2; echo "lint: cannot configure $lintdb" >&2; exit 1; }
+    -DQL_UNITY=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$lintdb/configure.log" 2>&1 ||
+    { cat "$lintdb/configure.log" >&2; echo "lint: cannot configure $lintdb" >&2; exit 1; }
 
 files=()
 if [ "$mode" = --changed ]; then
