@@ -4,7 +4,8 @@
 Each file's file-local names (what it declares inside an anonymous namespace, at namespace scope
 with `static`, and the macros it defines) are read from its text; two files that share such a
 name never go into one batch, nor two where one's local name is defined at namespace scope by
-the other, nor a file after one that opens a namespace (`using namespace`) it does not open itself. The files keep their order, each going into the first batch with room
+the other or merely names it, nor a file after one that opens a namespace (`using namespace`) it
+does not open itself. The files keep their order, each going into the first batch with room
 that it does not clash with.
 
 Usage: unity_batches.py BATCH_SIZE OUTPUT FILE...   writes `set(ql_unity_groups ...)`: one
@@ -118,7 +119,7 @@ def scan(path):
     try:
         text = open(path, encoding="utf-8", errors="replace").read()
     except OSError:
-        return set(), set(), set()
+        return set(), set(), set(), set()
     local, uses, used = set(), set(), set()
     lines = []
     for line in strip(text).split("\n"):
@@ -128,6 +129,7 @@ def scan(path):
         if not re.match(r"\s*#", line):
             lines.append(line)
     tokens = TOKEN.findall("\n".join(lines))
+    words = {t for t in tokens if t[0].isalpha() or t[0] == "_"}
     # A stack of scopes: "anon", "ns" (a named namespace), "other" (class, function, init).
     stack, stmt = [], []
     i = 0
@@ -168,7 +170,7 @@ def scan(path):
         elif at_ns:
             stmt.append(tok)
         i += 1
-    return local, uses, used
+    return local, uses, used, words
 
 
 def main():
@@ -178,10 +180,14 @@ def main():
     batches = []
     groups = []
     for path in files:
-        local, uses, defined = scan(path)
+        local, uses, defined, words = scan(path)
         placed = None
-        for b, (blocal, bdefined, buses, count) in enumerate(batches):
+        for b, (blocal, bdefined, buses, count, bwords) in enumerate(batches):
             if count >= size or blocal & local or blocal & defined or bdefined & local:
+                continue
+            # A file-local name that another file of the batch names (meaning one of its
+            # namespaces' names) would stand beside or in front of that one.
+            if blocal & words or local & bwords:
                 continue
             # A `using namespace` reaches every later file of the batch: a file joins only where
             # it opens the same namespaces itself (alone, it compiles with them open, so neither
@@ -191,12 +197,13 @@ def main():
             placed = b
             break
         if placed is None:
-            batches.append([set(), set(), set(), 0])
+            batches.append([set(), set(), set(), 0, set()])
             placed = len(batches) - 1
         batches[placed][0] |= local
         batches[placed][1] |= defined
         batches[placed][2] |= uses
         batches[placed][3] += 1
+        batches[placed][4] |= words
         groups.append(f"b{placed}")
     with open(output, "w") as f:
         f.write("set(ql_unity_groups " + " ".join(groups) + ")\n")
