@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper.h"

@@ -1,6 +1,5 @@
 #include "engine/core/log.h"
 #include "engine/io/json.h"
-#include "engine/runtime/engine.h"
 #include "game/artifacts.h"
 #include "game/buddy/buddyrecord.h"
 #include "game/buddy/controlbuddy.h"

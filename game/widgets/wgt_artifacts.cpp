@@ -4,7 +4,6 @@
 
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
-#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/facebookapi.h"
 #include "game/imghelper.h"

@@ -129,7 +129,8 @@ void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double 
 
 }  // namespace
 
-SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target) : r_(renderer), target_(target) {
+SdlDrawer::SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target, int threads)
+    : r_(renderer), target_(target), blits_(Blitter::bestPath(), threads) {
     SDL_RendererInfo ri{};
     software_ = SDL_GetRendererInfo(r_, &ri) == 0 && (ri.flags & SDL_RENDERER_SOFTWARE);
     if (target_ && (target_->format->format != SDL_PIXELFORMAT_ARGB8888 || !software_))
@@ -269,25 +270,64 @@ SDL_Texture* SdlDrawer::texture(Source& s, const std::string& what) {
     return s.texture;
 }
 
+void SdlDrawer::setBounds(const SDL_Rect* bounds) {
+    bounded_ = bounds != nullptr;
+    if (bounds) {
+        boundX0_ = bounds->x;
+        boundY0_ = bounds->y;
+        boundX1_ = bounds->x + std::max(0, bounds->w);
+        boundY1_ = bounds->y + std::max(0, bounds->h);
+    }
+    setClip();
+}
+
 void SdlDrawer::setClip() {
     clipX0_ = clipY0_ = 0;
     clipX1_ = target_ ? target_->w : 0;
     clipY1_ = target_ ? target_->h : 0;
-    if (clips_.empty()) {
+    long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool clipped = false;
+    if (!clips_.empty()) {
+        const Bounds& b = clips_.back();
+        // Rounded within a range any target fits in; a clip gone to NaN hides what it holds.
+        auto edge = [](double v) {
+            return static_cast<long>(std::clamp(std::round(v), -1e7, 1e7));
+        };
+        bool bad =
+            std::isnan(b.xMin) || std::isnan(b.yMin) || std::isnan(b.xMax) || std::isnan(b.yMax);
+        x0 = bad ? 0 : edge(b.xMin);
+        y0 = bad ? 0 : edge(b.yMin);
+        x1 = bad ? 0 : edge(b.xMax);
+        y1 = bad ? 0 : edge(b.yMax);
+        if (bad || b.empty() || x1 <= x0 || y1 <= y0) {
+            // SDL takes an empty clip rectangle for "clipping off" (a graphics card then draws it
+            // all); here it means that nothing shows until the clip is popped.
+            clipEmpty_ = true;
+            return;
+        }
+        clipped = true;
+    }
+    if (bounded_) {
+        if (clipped) {
+            x0 = std::max<long>(x0, boundX0_);
+            y0 = std::max<long>(y0, boundY0_);
+            x1 = std::min<long>(x1, boundX1_);
+            y1 = std::min<long>(y1, boundY1_);
+        } else {
+            x0 = boundX0_;
+            y0 = boundY0_;
+            x1 = boundX1_;
+            y1 = boundY1_;
+        }
+        if (x1 <= x0 || y1 <= y0) {
+            clipEmpty_ = true;
+            return;
+        }
+        clipped = true;
+    }
+    if (!clipped) {
         SDL_RenderSetClipRect(r_, nullptr);
         clipEmpty_ = false;
-        return;
-    }
-    const Bounds& b = clips_.back();
-    // Rounded within a range any target fits in; a clip gone to NaN hides what it holds.
-    auto edge = [](double v) { return static_cast<long>(std::clamp(std::round(v), -1e7, 1e7)); };
-    bool bad = std::isnan(b.xMin) || std::isnan(b.yMin) || std::isnan(b.xMax) || std::isnan(b.yMax);
-    long x0 = bad ? 0 : edge(b.xMin), y0 = bad ? 0 : edge(b.yMin), x1 = bad ? 0 : edge(b.xMax),
-         y1 = bad ? 0 : edge(b.yMax);
-    if (bad || b.empty() || x1 <= x0 || y1 <= y0) {
-        // SDL takes an empty clip rectangle for "clipping off" (a graphics card then draws it all);
-        // here it means that nothing shows until the clip is popped.
-        clipEmpty_ = true;
         return;
     }
     SDL_Rect rc{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
@@ -348,13 +388,25 @@ void SdlDrawer::renderCanvas(const RenderTarget& t, double scale) {
 void SdlDrawer::clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     SDL_SetRenderDrawColor(r_, r, g, b, a);
     if (!target_) {
-        SDL_RenderClear(r_);
+        if (bounded_) {
+            const SDL_Rect rc{boundX0_, boundY0_, boundX1_ - boundX0_, boundY1_ - boundY0_};
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(r_, &rc);
+        } else {
+            SDL_RenderClear(r_);
+        }
         sdlPending_ = true;
         return;
     }
-    // Like SDL's clear: the whole surface, whatever the clip.
-    const BlitTarget all{
+    // Like SDL's clear: the whole surface (within the bounds), whatever the clip.
+    BlitTarget all{
         static_cast<uint32_t*>(target_->pixels), target_->pitch / 4, 0, 0, target_->w, target_->h};
+    if (bounded_) {
+        all.clipX0 = std::clamp(boundX0_, 0, target_->w);
+        all.clipY0 = std::clamp(boundY0_, 0, target_->h);
+        all.clipX1 = std::clamp(boundX1_, all.clipX0, target_->w);
+        all.clipY1 = std::clamp(boundY1_, all.clipY0, target_->h);
+    }
     blits_.fill(all, static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
                          static_cast<uint32_t>(g) << 8 | b);
 }

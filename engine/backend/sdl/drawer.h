@@ -13,6 +13,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Vertex;
+struct SDL_Rect;
 
 namespace eng {
 
@@ -30,7 +31,8 @@ struct View {
 // onto it itself (see blit.h) and leaves the rest to SDL, in the list's order.
 class SdlDrawer {
 public:
-    explicit SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
+    // `threads` share the own compositing (the calling one included; 0: BlitQueue's default).
+    explicit SdlDrawer(SDL_Renderer* renderer, SDL_Surface* target = nullptr, int threads = 0);
     ~SdlDrawer();
     SdlDrawer(const SdlDrawer&) = delete;
     SdlDrawer& operator=(const SdlDrawer&) = delete;
@@ -40,6 +42,9 @@ public:
     // Sets the whole target to one colour, as SDL_RenderClear does; on a surface the drawer
     // composites onto, band by band with the pictures of the next draw(), which it precedes.
     void clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    // Keeps every later clear() and draw() inside one pixel rectangle of the target (what a
+    // window redraws of a frame that changed only there); null lifts it.
+    void setBounds(const SDL_Rect* bounds);
 
     // A text line not drawn for this many frames loses its picture.
     int textKeepFrames = 300;
@@ -112,6 +117,8 @@ private:
     std::vector<int> cols_, rows_;
     std::vector<Bounds> clips_;
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;  // pixels, for the own compositing
+    bool bounded_ = false;
+    int boundX0_ = 0, boundY0_ = 0, boundX1_ = 0, boundY1_ = 0;  // setBounds(), in pixels
     bool clipEmpty_ = false;
     bool software_ = false;
     bool sdlPending_ = false;  // SDL holds queued drawing not yet on the surface

@@ -110,11 +110,18 @@ SdlInput::Action SdlInput::handle(const SDL_Event& ev, Engine& e) {
                         suspended_ = false;
                         e.queueSystem(SystemEventType::ApplicationResume);
                     }
-                    break;
+                    return Action::Exposed;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    return Action::Exposed;
                 default:
                     break;
             }
             break;
+
+        // The renderer lost its textures (a graphics driver reset): the picture is shown anew.
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            return Action::Exposed;
 
         default:
             break;

@@ -13,7 +13,8 @@ class Engine;
 // frame). The mouse is touch 1; each finger of a touch screen gets its own id from 2 on.
 class SdlInput {
 public:
-    enum class Action { None, Quit, Screenshot, Resized };
+    // Exposed: the window must be shown again (uncovered, restored, or its textures lost).
+    enum class Action { None, Quit, Screenshot, Resized, Exposed };
 
     // The window in points and its drawable area in pixels (they differ on high-density screens).
     void setWindowSize(int windowW, int windowH, int pixelW, int pixelH);

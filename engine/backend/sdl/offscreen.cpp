@@ -11,7 +11,7 @@
 
 namespace eng {
 
-OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight)
+OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight, int threads)
     : width_(std::max(1, pixelWidth)), height_(std::max(1, pixelHeight)) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
@@ -25,7 +25,7 @@ OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight)
         return;
     }
     renderer_ = r;
-    drawer_ = std::make_unique<SdlDrawer>(r, surface_);
+    drawer_ = std::make_unique<SdlDrawer>(r, surface_, threads);
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
@@ -41,6 +41,22 @@ void OffscreenRenderer::render(const DrawList& list, const View& view) {
     drawer_->clear(0, 0, 0, 255);
     drawer_->draw(list, view);
     SDL_RenderFlush(r);
+}
+
+void OffscreenRenderer::render(const DrawList& list, const View& view,
+                               const std::vector<PixelRect>& rects) {
+    if (!drawer_) return;
+    auto* r = static_cast<SDL_Renderer*>(renderer_);
+    for (const PixelRect& pr : rects) {
+        if (pr.empty()) continue;
+        const SDL_Rect rc{pr.x0, pr.y0, pr.x1 - pr.x0, pr.y1 - pr.y0};
+        drawer_->setBounds(&rc);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        drawer_->clear(0, 0, 0, 255);
+        drawer_->draw(list, view);
+        SDL_RenderFlush(r);
+    }
+    drawer_->setBounds(nullptr);
 }
 
 bool OffscreenRenderer::savePng(const std::string& path) const {

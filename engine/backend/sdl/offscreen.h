@@ -3,6 +3,9 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "engine/backend/sdl/damage.h"
 #include "engine/backend/sdl/drawer.h"
 #include "engine/display/drawlist.h"
 #include "engine/display/screen.h"
@@ -15,7 +18,8 @@ namespace eng {
 // so screenshots work on a machine without a display.
 class OffscreenRenderer {
 public:
-    OffscreenRenderer(int pixelWidth, int pixelHeight);
+    // `threads` composite together (0: a few, as many as the machine gives; see BlitQueue).
+    OffscreenRenderer(int pixelWidth, int pixelHeight, int threads = 0);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
@@ -25,6 +29,10 @@ public:
     int height() const { return height_; }
     // Clears to opaque black, then draws the list.
     void render(const DrawList& list, const View& view);
+    // Draws the list again only inside `rects` (cleared first); the rest keeps its pixels.
+    void render(const DrawList& list, const View& view, const std::vector<PixelRect>& rects);
+    // The picture itself: ARGB8888, width() x height().
+    SDL_Surface* surface() const { return surface_; }
     // The picture as a PNG file (written atomically); false, logged, when it cannot be.
     bool savePng(const std::string& path) const;
     SdlDrawer* drawer() { return drawer_.get(); }

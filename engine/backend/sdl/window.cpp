@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "engine/backend/sdl/alerts.h"
@@ -19,10 +22,53 @@ namespace eng {
 bool SdlBackend::displayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    const char* d = std::getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (w && *w) || (d && *d);
 }
 
-std::unique_ptr<SdlBackend> SdlBackend::create(int width, int height) {
+namespace {
+
+// What draws an OpenGL renderer's pictures, as the driver names it ("llvmpipe (LLVM 15.0.6, 256
+// bits)"); empty for other renderers.
+std::string glRendererName(const SDL_RendererInfo& info) {
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* s = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+// OpenGL drivers that draw on the CPU.
+bool softwareGl(std::string name) {
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// A graphics card's device node (Mesa's DRM devices, NVIDIA's own driver).
+bool graphicsDevice() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/dri", ec)) return true;
+    for (const auto& f : std::filesystem::directory_iterator("/dev", ec))
+        if (f.path().filename().string().rfind("nvidia", 0) == 0) return true;
+    return false;
+}
+
+WindowDrawing fromEnvironment(WindowDrawing asked) {
+    if (asked != WindowDrawing::Auto) return asked;
+    const char* v = std::getenv("QL_WINDOW_DRAWING");
+    if (!v || !*v) return asked;
+    if (std::strcmp(v, "compositor") == 0) return WindowDrawing::Compositor;
+    if (std::strcmp(v, "renderer") == 0) return WindowDrawing::Renderer;
+    log(std::string("WARNING: QL_WINDOW_DRAWING is \"") + v +
+        "\", neither \"compositor\" nor \"renderer\": chosen by the renderer");
+    return asked;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::create(int width, int height, WindowDrawing drawing) {
     if (!displayAvailable()) {
         log("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return nullptr;
@@ -42,7 +88,16 @@ std::unique_ptr<SdlBackend> SdlBackend::create(int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
+    drawing = fromEnvironment(drawing);
+    // Without a graphics device OpenGL would draw in software too, and its driver alone weighs
+    // more than the whole game: the window goes to SDL's software renderer from the start.
+    if (drawing != WindowDrawing::Renderer && !graphicsDevice()) {
+        // SDL would otherwise show the software renderer's picture through an OpenGL texture,
+        // which there is drawn in software as well: X11's shared memory is the cheaper way.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!b->renderer_) {
         log(std::string("no accelerated renderer (") + SDL_GetError() + "): drawing in software");
         b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
@@ -54,18 +109,33 @@ std::unique_ptr<SdlBackend> SdlBackend::create(int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    b->drawer_ = std::make_unique<SdlDrawer>(b->renderer_);
-    b->audio_ = std::make_unique<SdlAudioOutput>();
-    b->updateSize();
     SDL_RendererInfo ri{};
     SDL_GetRendererInfo(b->renderer_, &ri);
+    const std::string gl = glRendererName(ri);
+    b->softwareTarget_ = (ri.flags & SDL_RENDERER_SOFTWARE) != 0;
+    b->composited_ = drawing == WindowDrawing::Compositor ||
+                     (drawing == WindowDrawing::Auto && (b->softwareTarget_ || softwareGl(gl)));
+    if (!b->composited_) b->drawer_ = std::make_unique<SdlDrawer>(b->renderer_);
+    b->audio_ = std::make_unique<SdlAudioOutput>();
+    b->updateSize();
     log("window " + std::to_string(b->pixelW_) + " x " + std::to_string(b->pixelH_) +
-        " pixels, renderer " + (ri.name ? ri.name : "?"));
+        " pixels, renderer " + (ri.name ? ri.name : "?") + (gl.empty() ? "" : " (" + gl + ")") +
+        (b->composited_ ? ", drawn by the engine's compositor" : ", drawn by SDL's renderer"));
     return b;
 }
 
+SdlDrawer& SdlBackend::drawer() {
+    if (!drawer_) drawer_ = std::make_unique<SdlDrawer>(renderer_);
+    return *drawer_;
+}
+
 SdlBackend::~SdlBackend() {
+    if (composited_)
+        log("window: " + std::to_string(shown_) + " of " + std::to_string(frames_) +
+            " frames shown, " + std::to_string(shownInPart_) + " of them drawn again in part");
     drawer_.reset();  // textures before their renderer
+    frame_.reset();
+    if (frameTexture_) SDL_DestroyTexture(frameTexture_);
     audio_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) {
@@ -113,6 +183,9 @@ bool SdlBackend::pollInput(Engine& engine) {
             case SdlInput::Action::Screenshot:
                 screenshotToDocuments(engine);
                 break;
+            case SdlInput::Action::Exposed:
+                mustShow_ = true;
+                break;
             case SdlInput::Action::None:
                 break;
         }
@@ -120,24 +193,110 @@ bool SdlBackend::pollInput(Engine& engine) {
     return open;
 }
 
-void SdlBackend::drawFrame(const DrawList& list) {
+bool SdlBackend::drawFrame(const DrawList& list) {
+    if (composited_) return composite(list);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (engine_) {
         const Screen& s = engine_->screen();
-        drawer_->draw(list, View{s.scale, s.screenOriginX, s.screenOriginY});
+        drawer().draw(list, View{s.scale, s.screenOriginX, s.screenOriginY});
     }
+    return true;
+}
+
+bool SdlBackend::composite(const DrawList& list) {
+    const int w = pixelW_, h = pixelH_;
+    if (!frame_ || frame_->width() != w || frame_->height() != h) {
+        // A new size: a new picture and texture, drawn whole.
+        if (frameTexture_) SDL_DestroyTexture(frameTexture_);
+        frameTexture_ = nullptr;
+        // On the game's thread alone: a frame mostly redraws small parts, for which helper
+        // threads waiting for their bands cost more processor time than they save.
+        frame_ = std::make_unique<OffscreenRenderer>(w, h, 1);
+        if (!frame_->ok()) {
+            log("ERROR: no picture to composite the window into: drawing with SDL's renderer");
+            frame_.reset();
+            composited_ = false;
+            return drawFrame(list);
+        }
+        // SDL's software renderer copies a texture of the window's own format without converting
+        // it; ARGB and XRGB pixels are laid out alike.
+        frameFormat_ = SDL_PIXELFORMAT_ARGB8888;
+        if (softwareTarget_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888)
+            frameFormat_ = SDL_PIXELFORMAT_RGB888;
+        frameTexture_ =
+            SDL_CreateTexture(renderer_, frameFormat_, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!frameTexture_) {
+            log(std::string("ERROR: cannot make the window's texture: ") + SDL_GetError());
+            frame_.reset();
+            composited_ = false;
+            return drawFrame(list);
+        }
+        SDL_SetTextureBlendMode(frameTexture_, SDL_BLENDMODE_NONE);
+        damage_.invalidate();
+        mustShow_ = true;
+    }
+    std::vector<PixelRect> rects;
+    if (engine_) {
+        const Screen& s = engine_->screen();
+        const View view{s.scale, s.screenOriginX, s.screenOriginY};
+        rects = damage_.update(list, view, w, h);
+        // Each rectangle walks the whole list again: most of the frame changed is drawn whole.
+        long area = 0;
+        for (const PixelRect& r : rects) area += r.area();
+        if (rects.size() > 1 && area * 2 > static_cast<long>(w) * h) rects = {{0, 0, w, h}};
+        frame_->render(list, view, rects);
+    }
+    if (rects.empty() && !mustShow_) return false;
+    SDL_Surface* pic = frame_->surface();
+    const bool whole = mustShow_ || (rects.size() == 1 && rects[0] == PixelRect{0, 0, w, h});
+    std::vector<PixelRect> upload = whole ? std::vector<PixelRect>{{0, 0, w, h}} : rects;
+    for (const PixelRect& r : upload) {
+        const SDL_Rect rc{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+        const auto* px = static_cast<const uint8_t*>(pic->pixels) +
+                         static_cast<ptrdiff_t>(r.y0) * pic->pitch +
+                         static_cast<ptrdiff_t>(r.x0) * 4;
+        SDL_UpdateTexture(frameTexture_, &rc, px, pic->pitch);
+    }
+    // SDL's software renderer keeps what it drew between frames: only the new parts are copied.
+    // A graphics card's back buffer is undefined after a swap, so it gets the whole picture.
+    if (softwareTarget_ && !whole) {
+        for (const PixelRect& r : upload) {
+            const SDL_Rect rc{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            SDL_RenderCopy(renderer_, frameTexture_, &rc, &rc);
+        }
+    } else {
+        SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
+    }
+    if (!whole) ++shownInPart_;
+    mustShow_ = false;
+    return true;
 }
 
 void SdlBackend::present(const DrawList& list) {
-    drawFrame(list);
+    ++frames_;
+    // A graphics card's back buffer is undefined after a swap: a screenshot needs it drawn.
+    if (!pendingShots_.empty() && !softwareTarget_) mustShow_ = true;
+    const bool changed = drawFrame(list);
     for (const auto& path : pendingShots_) writeWindowPng(path);
     pendingShots_.clear();
+    if (!changed) return;
     SDL_RenderPresent(renderer_);
+    ++shown_;
 }
 
 bool SdlBackend::writeWindowPng(const std::string& path) {
+    if (composited_ && frame_ && !softwareTarget_) {
+        // The picture the window's one texture shows. Read back from OpenGL right after a resize,
+        // the window's pixels may still be cut to its former size.
+        if (!frame_->savePng(path)) {
+            log("ERROR: cannot write the screenshot \"" + path + "\"");
+            return false;
+        }
+        log("screenshot of the window: " + path);
+        return true;
+    }
     // What the window shows: the frame just drawn, read back before it is presented.
     const int w = pixelW_, h = pixelH_;
     std::vector<uint32_t> argb(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -163,9 +322,13 @@ bool SdlBackend::writeWindowPng(const std::string& path) {
 
 bool SdlBackend::saveScreenshot(const DrawList& list, const std::string& path) {
     if (!engine_) return false;
-    drawFrame(list);
+    if (!softwareTarget_) mustShow_ = true;
+    const bool changed = drawFrame(list);
     bool ok = writeWindowPng(path);
-    SDL_RenderPresent(renderer_);
+    if (changed) {
+        SDL_RenderPresent(renderer_);
+        ++shown_;
+    }
     return ok;
 }
 

@@ -4,29 +4,42 @@
 #include <vector>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/sdl/damage.h"
 #include "engine/backend/sdl/input.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace eng {
 
 class SdlDrawer;
 class SdlAudioOutput;
+class OffscreenRenderer;
+
+// How a window draws its frames: with the engine's own compositor into a picture in memory that
+// is shown as one texture, or by handing every picture to SDL's renderer. Auto takes the
+// compositor where SDL's renderer draws on the CPU anyway (SDL's software renderer, or OpenGL
+// in software such as llvmpipe), SDL's renderer on a graphics card; QL_WINDOW_DRAWING=compositor
+// or =renderer in the environment decides instead.
+enum class WindowDrawing { Auto, Compositor, Renderer };
 
 // The game in a desktop window: SDL2 window and renderer (accelerated, else software), mouse and
 // touch input, SDL_mixer sound, native alerts as message boxes, and F12 screenshots of what the
-// window shows into the documents folder.
+// window shows into the documents folder. Composited, a frame that draws what the last one drew
+// is not drawn or shown again, and a changed one is drawn again only where it changed.
 class SdlBackend : public Backend {
 public:
     static constexpr int kDefaultWidth = 432, kDefaultHeight = 640;
 
-    // True when a display server is named in the environment (DISPLAY or WAYLAND_DISPLAY).
+    // True when a display server is named in the environment (DISPLAY or WAYLAND_DISPLAY), or
+    // SDL is told which video driver to use (SDL_VIDEODRIVER, such as "dummy").
     static bool displayAvailable();
     // Opens the window; null (with a log line saying why) when there is no display or SDL's video
     // cannot start.
     static std::unique_ptr<SdlBackend> create(int width = kDefaultWidth,
-                                              int height = kDefaultHeight);
+                                              int height = kDefaultHeight,
+                                              WindowDrawing drawing = WindowDrawing::Auto);
     ~SdlBackend() override;
 
     // The drawable size in pixels (what the engine's screen maps the content onto).
@@ -44,20 +57,42 @@ public:
     bool saveScreenshot(const DrawList& list, const std::string& path) override;
     AudioOutput* audioOutput() override;
 
-    // What draws into the window (tests read the window's pixels back through these).
+    // What draws into the window (tests read the window's pixels back through these). The
+    // drawer hands pictures to SDL's renderer; made when first asked for on a composited window.
     SDL_Renderer* renderer() const { return renderer_; }
-    SdlDrawer& drawer() { return *drawer_; }
+    SdlDrawer& drawer();
+    // Whether frames go through the engine's compositor, and how many were shown in all and of
+    // those drawn again only in part (the rest were left as they were: nothing had changed).
+    bool composited() const { return composited_; }
+    long framesShown() const { return shown_; }
+    long framesShownInPart() const { return shownInPart_; }
+    // The next frame is drawn and shown whole, changed or not.
+    void invalidate() {
+        damage_.invalidate();
+        mustShow_ = true;
+    }
 
 private:
     SdlBackend() = default;
     void updateSize();
     void screenshotToDocuments(Engine& engine);
-    void drawFrame(const DrawList& list);
+    // Draws the frame into the window's back buffer; false when a composited window already
+    // shows it and nothing needs presenting.
+    bool drawFrame(const DrawList& list);
+    bool composite(const DrawList& list);
     bool writeWindowPng(const std::string& path);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlDrawer> drawer_;
+    bool composited_ = false;
+    bool softwareTarget_ = false;  // SDL's own software renderer: its back buffer is kept
+    std::unique_ptr<OffscreenRenderer> frame_;  // the composited picture
+    SDL_Texture* frameTexture_ = nullptr;       // it, on the window's renderer
+    uint32_t frameFormat_ = 0;
+    DamageTracker damage_;
+    bool mustShow_ = true;  // the window needs its picture again (uncovered, new texture)
+    long frames_ = 0, shown_ = 0, shownInPart_ = 0;
     std::unique_ptr<SdlAudioOutput> audio_;
     SdlInput input_;
     Engine* engine_ = nullptr;

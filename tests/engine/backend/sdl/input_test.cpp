@@ -134,10 +134,14 @@ TEST(SdlInput, BackKeysSuspendResumeAndWindowActions) {
         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), SdlInput::Action::None},
         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), SdlInput::Action::None},  // minimising takes it
         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), SdlInput::Action::None},   // already suspended
-        {windowEvent(SDL_WINDOWEVENT_RESTORED), SdlInput::Action::None},
-        {windowEvent(SDL_WINDOWEVENT_SHOWN), SdlInput::Action::None},  // already resumed
+        // Back on screen: the picture is shown again.
+        {windowEvent(SDL_WINDOWEVENT_RESTORED), SdlInput::Action::Exposed},
+        {windowEvent(SDL_WINDOWEVENT_SHOWN), SdlInput::Action::Exposed},  // already resumed
         {windowEvent(SDL_WINDOWEVENT_MINIMIZED), SdlInput::Action::None},
-        {windowEvent(SDL_WINDOWEVENT_MAXIMIZED), SdlInput::Action::None},  // back, maximised
+        {windowEvent(SDL_WINDOWEVENT_MAXIMIZED), SdlInput::Action::Exposed},  // back, maximised
+        {windowEvent(SDL_WINDOWEVENT_EXPOSED), SdlInput::Action::Exposed},
+        {plain(SDL_RENDER_TARGETS_RESET), SdlInput::Action::Exposed},
+        {plain(SDL_RENDER_DEVICE_RESET), SdlInput::Action::Exposed},
         {plain(SDL_APP_WILLENTERBACKGROUND), SdlInput::Action::None},
         {plain(SDL_APP_DIDENTERFOREGROUND), SdlInput::Action::None},
         {windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), SdlInput::Action::Resized},

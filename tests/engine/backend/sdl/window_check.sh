@@ -1,10 +1,10 @@
 #!/bin/sh
 # Runs the game in a window under Xvfb for a second of game time and checks that it exits
 # cleanly, used the window and wrote a screenshot of what the window shows (432 x 640), then runs
-# the window tests of test_engine_backend_sdl there, on the graphics card and on SDL's software
-# renderer. Native alerts: a message box over the window answered with xdotool (Return, Escape, a
-# click) reaches its listener, and the game's own alert for a damaged inventory file, answered the
-# same way, reaches the game. Also checks that without a display the game falls back to headless.
+# the window tests of test_engine_backend_sdl there, on OpenGL (llvmpipe under Xvfb: composited)
+# and on SDL's software renderer. Native alerts: a message box over the window answered with
+# xdotool (Return, Escape, a click) reaches its listener, and the game's own alert for a damaged
+# inventory file, answered the same way, reaches the game. Also checks that without a display the game falls back to headless.
 # Exit 77 (skipped) when no X server can be started here.
 set -u
 xvfb_run=$1 game=$2 tests=$3 dir=$4
@@ -25,11 +25,11 @@ fi
 grep -q "renderer" "$dir/window.log" || { echo "no window was opened"; cat "$dir/window.log"; exit 1; }
 [ "$(png_size "$dir/window.png")" = "432 640" ] || { echo "screenshot size: $(png_size "$dir/window.png")"; exit 1; }
 
-xvfb "$tests" --gtest_filter='SdlWindow.*' >"$dir/tests.log" 2>&1 ||
+xvfb env SDL_RENDER_DRIVER=opengl "$tests" --gtest_filter='SdlWindow.*:SdlComposited.*' >"$dir/tests.log" 2>&1 ||
   { echo "window tests failed"; cat "$dir/tests.log"; exit 1; }
 grep -q "SKIPPED" "$dir/tests.log" && { echo "window tests skipped under Xvfb"; cat "$dir/tests.log"; exit 1; }
 # Again on SDL's own software renderer, the fallback where a machine has no graphics driver.
-xvfb env SDL_RENDER_DRIVER=software "$tests" --gtest_filter='SdlWindow.*' \
+xvfb env SDL_RENDER_DRIVER=software "$tests" --gtest_filter='SdlWindow.*:SdlComposited.*' \
   >"$dir/tests-software.log" 2>&1 || { echo "window tests failed in software"; cat "$dir/tests-software.log"; exit 1; }
 
 # Native alerts, answered as a player would.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "engine/backend/sdl/drawer.h"
 #include "engine/backend/sdl/offscreen.h"
@@ -258,6 +259,144 @@ TEST(SdlAlertDriven, TheAnswerOfANativeAlertReachesTheGame) {
     EXPECT_EQ(answer, std::atoi(expect));
     EXPECT_TRUE(w.e->device().alerts().empty());
     std::printf("answered: %d\n", answer);
+}
+
+}  // namespace
+
+namespace {
+
+// A window that draws with the engine's compositor: under the X server when there is one, else
+// on SDL's dummy video driver (a window in memory), so these run on every machine.
+struct CompositedWindow {
+    std::unique_ptr<SdlBackend> window;
+    std::unique_ptr<Engine> e;
+    explicit CompositedWindow(const std::filesystem::path& docs) {
+        const bool dummy = !SdlBackend::displayAvailable();
+        if (dummy) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        window = SdlBackend::create(SdlBackend::kDefaultWidth, SdlBackend::kDefaultHeight,
+                                    WindowDrawing::Compositor);
+        if (dummy) unsetenv("SDL_VIDEODRIVER");
+        if (!window) return;
+        EngineConfig cfg;
+        cfg.pixelWidth = window->pixelWidth();
+        cfg.pixelHeight = window->pixelHeight();
+        cfg.documentsDir = docs.string();
+        e = std::make_unique<Engine>(cfg);
+        window->attach(*e);
+        e->setBackend(window.get());
+    }
+    ~CompositedWindow() {
+        if (e) e->setBackend(nullptr);
+        e.reset();
+    }
+};
+
+// Every pixel of two pictures of one size: how many differ, and the first that does.
+std::string differences(const sdltest::Picture& a, const sdltest::Picture& b) {
+    if (a.width() != b.width() || a.height() != b.height())
+        return "sizes " + std::to_string(a.width()) + " x " + std::to_string(a.height()) + " and " +
+               std::to_string(b.width()) + " x " + std::to_string(b.height());
+    long n = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const auto p = a.at(x, y), q = b.at(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                if (!n++)
+                    first = " first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                            sdltest::str(p) + " vs " + sdltest::str(q);
+            }
+        }
+    return n ? std::to_string(n) + " pixels differ;" + first : "";
+}
+
+// The scene of TheWindowDrawsWhatTheOffscreenRendererDraws with a text, changed step by step as a
+// game changes it. After each step the window, which draws again only where the frame changed,
+// shows exactly (byte for byte) what the off-screen renderer draws of the whole frame: read back
+// from the window on SDL's software renderer, from the picture its one texture shows on OpenGL.
+TEST(SdlComposited, EachFrameShowsExactlyWhatTheOffscreenRendererDrawsOfIt) {
+    auto dir = sdltest::tmpDir("window-composited");
+    CompositedWindow w(dir);
+    if (!w.window) GTEST_SKIP() << "no window, not even SDL's dummy one";
+    ASSERT_TRUE(w.window->composited());
+    Group* st = &w.e->stage();
+    Blocks blocks(dir);
+    blocks.build(st);
+    auto label = newText(st, "Candies 1200", 300, 820, "", 40);
+    auto mover = newImage(st, blocks.white, 100, 100);
+    mover->setPosition(100, 900);
+    auto canvas = make<CanvasImage>(st, 120.0, 120.0);
+    canvas->setPosition(600, 900);
+    auto ink = newRect(canvas->group().get(), -60, -60, 60, 60);
+    ink->setFillColor(1, 0, 1);
+    auto boxed = make<Container>(st, 150.0, 150.0);
+    boxed->setPosition(200, 1050);
+    newRect(boxed.get(), -200, -200, 400, 400)->setFillColor(1, 0.5f, 0);
+    auto bottom = newRect(st, 560, 820, 160, 60);
+    bottom->setFillColor(0, 0, 0.8f);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the first frame", [] {}},
+        {"a picture moved", [&] { mover->setPosition(160, 940); }},
+        {"a picture tinted", [&] { mover->setFillColor(1, 0, 0); }},
+        {"a picture turned", [&] { mover->rotation = 30; }},
+        {"a text changed", [&] { label->setText("Candies 1215"); }},
+        {"a picture hidden", [&] { mover->isVisible = false; }},
+        {"a rectangle added on top",
+         [&] { newRect(st, 500, 840, 100, 100)->setFillColor(0, 1, 1); }},
+        {"the bottom rectangle brought to the front", [&] { bottom->toFront(); }},
+        {"a canvas drawn anew",
+         [&] {
+             ink->setFillColor(0, 1, 0);
+             canvas->invalidate();
+         }},
+        {"a clipping container moved", [&] { boxed->setPosition(260, 1030); }},
+        {"an object removed", [&] { label->removeSelf(); }},
+    };
+    const Screen& s = w.e->screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    long inPart = 0;
+    for (const Step& step : steps) {
+        step.change();
+        w.e->step(16);
+        const long shown = w.window->framesShown();
+        const DrawList& list = w.e->render();
+        w.window->present(list);
+        EXPECT_EQ(w.window->framesShown(), shown + 1) << step.what;
+        const auto windowPath = (dir / "window.png").string(), offPath = (dir / "off.png").string();
+        ASSERT_TRUE(w.window->saveScreenshot(list, windowPath)) << step.what;
+        OffscreenRenderer off(w.window->pixelWidth(), w.window->pixelHeight());
+        off.render(list, view);
+        ASSERT_TRUE(off.savePng(offPath));
+        sdltest::Picture shownPic(windowPath), offPic(offPath);
+        ASSERT_TRUE(shownPic.ok() && offPic.ok());
+        EXPECT_EQ(differences(shownPic, offPic), "") << step.what;
+        inPart = w.window->framesShownInPart();
+    }
+    EXPECT_GE(inPart, 8) << "the changed frames were drawn again whole";
+
+    // Nothing changes: the frames are neither drawn nor shown again, while the game goes on.
+    const long shown = w.window->framesShown();
+    int ticks = 0;
+    w.e->timers().performWithDelay(
+        16, [&](TimerEvent&) { ++ticks; }, 0);
+    for (int i = 0; i < 30; ++i) {
+        w.e->step(16);
+        w.window->present(w.e->render());
+    }
+    EXPECT_EQ(w.window->framesShown(), shown);
+    EXPECT_GE(ticks, 29);
+    // Uncovered, the window shows its picture again without drawing it.
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&ev);
+    w.e->step(16);
+    w.window->present(w.e->render());
+    EXPECT_EQ(w.window->framesShown(), shown + 1);
 }
 
 }  // namespace

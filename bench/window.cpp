@@ -1,0 +1,186 @@
+// One main-scene frame of a late-game player (9 forest trees, 40 forest houses, 30 buddies)
+// through a window on SDL's software renderer (SDL's dummy video driver when no X server is
+// named in DISPLAY, else that server, such as Xvfb): game step, draw list, drawing and showing
+// it. Side by side: the window handing every picture to SDL's renderer (the path of a window on
+// a graphics card), the window drawing with the engine's compositor, each frame whole and as it
+// runs (only where the frame changed), and the off-screen compositor alone on the same frames
+// (path 3 with its helper threads, path 4 on one thread as the window's). Path numbers: 0 SDL's
+// renderer, 1 the compositor drawing each frame whole, 2 as it runs.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/backend/sdl/offscreen.h"
+#include "engine/backend/sdl/window.h"
+#include "engine/core/log.h"
+#include "engine/io/async_write.h"
+#include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/globals.h"
+#include "game/globdata.h"
+#include "game/main.h"
+#include "game/modules.h"
+#include "game/ql.h"
+#include "game/views/yasli.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Json;
+
+constexpr int kW = 768, kH = 1136;  // the content at scale 1
+
+fs::path benchDir() {
+    fs::path dir =
+        fs::temp_directory_path() / ("quellorn-bench-window-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+Json dress(int i) {
+    return {{"glasses", i % 5 == 0 ? Json("cloth_1") : Json(false)},
+            {"hat_1", false},
+            {"hat_2", false}};
+}
+
+// What a player holds after some weeks (as in bench_yasli).
+void lateGame(Json& s) {
+    s["training"] = {{"numberTrain", 16}, {"trainComplete", true}};
+    Json lasttree = Json::array();
+    for (int i = 0; i < 9; ++i)
+        lasttree.push_back(
+            {{"tree", {{"xp", 3}, {"type", "s" + std::to_string(i + 2)}}},
+             {"buddy",
+              {{"type", "pok" + std::to_string(i + 1)}, {"level", 10}, {"dress", dress(i)}}},
+             {"second", 60 + i}});
+    s["layer"] = {{"tree_count", 60}, {"lasttree", lasttree}};
+    Json buddys = Json::array();
+    const auto& types = ql::R().constdata->pok_types;
+    for (int i = 0; i < 30; ++i) {
+        const auto t = types.find("pok" + std::to_string(i % 15 + 1));
+        buddys.push_back({{"color", t != types.end() ? t->second.color : "orange"},
+                          {"level", i % 10 + 1},
+                          {"current_exp", (i * 7) % 20},
+                          {"dress", dress(i)},
+                          {"quest", {{"glasses", false}, {"hat", false}}}});
+    }
+    s["buddys"] = std::move(buddys);
+    Json houses = Json::array();
+    for (int i = 0; i < 40; ++i)
+        houses.push_back({{"color", "colour" + std::to_string(i % 15 + 1)},
+                          {"type", "pok" + std::to_string(i % 15 + 1)}});
+    s["buddy_house"] = std::move(houses);
+}
+
+// The window's compositor runs on the game's thread alone: OffscreenOneThread is its yardstick.
+enum class Path { Renderer, CompositorWhole, Compositor, Offscreen, OffscreenOneThread };
+
+// The window (none for the off-screen figure) and the game in its main scene.
+struct Windowed {
+    eng::ScopedLogCapture quiet;
+    fs::path docs = benchDir();
+    std::unique_ptr<eng::SdlBackend> window;
+    ql::RegistryScope reg;
+    std::unique_ptr<eng::Engine> e;
+
+    explicit Windowed(Path path) {
+        if (!eng::SdlBackend::displayAvailable()) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        if (path != Path::Offscreen && path != Path::OffscreenOneThread)
+            window =
+                eng::SdlBackend::create(kW, kH,
+                                        path == Path::Renderer ? eng::WindowDrawing::Renderer
+                                                               : eng::WindowDrawing::Compositor);
+        eng::EngineConfig cfg{.pixelWidth = kW,
+                              .pixelHeight = kH,
+                              .resourceDir = QL_RES_DIR,
+                              .documentsDir = docs.string()};
+        if (window) {
+            cfg.pixelWidth = window->pixelWidth();
+            cfg.pixelHeight = window->pixelHeight();
+        }
+        e = std::make_unique<eng::Engine>(cfg);
+        if (window) {
+            window->attach(*e);
+            e->setBackend(window.get());
+        }
+        ql::start(*e);
+        lateGame(ql::R().GD->settings);
+        ql::clean_scene();
+        ql::R().modules->time_off_game();
+        e->scenes().gotoScene(ql::yasli::kName);
+        eng::AsyncWriter::shared().waitIdle();
+    }
+    ~Windowed() {
+        eng::AsyncWriter::shared().waitIdle();
+        if (e) e->setBackend(nullptr);
+        e.reset();
+        window.reset();
+        fs::remove_all(docs);
+    }
+};
+
+void BM_MainSceneFrameInAWindow(benchmark::State& state) {
+    const auto path = static_cast<Path>(state.range(0));
+    Windowed w(path);
+    const bool offscreen = path == Path::Offscreen || path == Path::OffscreenOneThread;
+    if (!offscreen && !w.window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    if (w.window && w.window->composited() != (path != Path::Renderer)) {
+        state.SkipWithError("the window did not take the path asked for");
+        return;
+    }
+    const eng::Screen& s = w.e->screen();
+    const eng::View view{s.scale, s.screenOriginX, s.screenOriginY};
+    std::unique_ptr<eng::OffscreenRenderer> off;
+    if (offscreen)
+        off = std::make_unique<eng::OffscreenRenderer>(kW, kH,
+                                                       path == Path::OffscreenOneThread ? 1 : 0);
+    // Past the scene's entrance and the pictures' first loading.
+    for (int i = 0; i < 120; ++i) {
+        w.e->step(w.e->frameMs());
+        if (w.window) w.window->present(w.e->render());
+        if (off) off->render(w.e->render(), view);
+    }
+    const long shown0 = w.window ? w.window->framesShown() : 0;
+    for (auto _ : state) {
+        w.e->step(w.e->frameMs());
+        const eng::DrawList& list = w.e->render();
+        switch (path) {
+            case Path::CompositorWhole:
+                w.window->invalidate();
+                [[fallthrough]];
+            case Path::Renderer:
+            case Path::Compositor:
+                w.window->present(list);
+                break;
+            case Path::Offscreen:
+            case Path::OffscreenOneThread:
+                off->render(list, view);
+                break;
+        }
+    }
+    if (w.window)
+        state.counters["shown_per_frame"] =
+            double(w.window->framesShown() - shown0) / double(state.iterations());
+    state.counters["draw_commands"] = double(w.e->lastDrawList().cmds.size());
+}
+BENCHMARK(BM_MainSceneFrameInAWindow)
+    ->ArgName("path")
+    ->Arg(static_cast<int>(Path::Renderer))
+    ->Arg(static_cast<int>(Path::CompositorWhole))
+    ->Arg(static_cast<int>(Path::Compositor))
+    ->Arg(static_cast<int>(Path::Offscreen))
+    ->Arg(static_cast<int>(Path::OffscreenOneThread))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

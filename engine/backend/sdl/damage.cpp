@@ -1,0 +1,319 @@
+#include "engine/backend/sdl/damage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace eng {
+
+namespace {
+
+// A cheap running fingerprint; collisions between two different pieces would go unnoticed, so
+// every word is mixed in with a multiply and a shift.
+struct Hash {
+    uint64_t h = 0x243F6A8885A308D3ull;
+    void add(uint64_t v) {
+        h = (h + v) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    void addDouble(double d) {
+        uint64_t v;
+        std::memcpy(&v, &d, sizeof v);
+        add(v);
+    }
+    void addBytes(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, b + i, 8);
+            add(v);
+        }
+        uint64_t rest = n;
+        for (; i < n; ++i) rest = rest << 8 | b[i];
+        add(rest);
+    }
+    void addVertex(const Vertex& v) {
+        static_assert(sizeof(Vertex) == 20);
+        uint64_t w[3] = {0, 0, 0};
+        std::memcpy(w, &v, sizeof v);
+        add(w[0]);
+        add(w[1]);
+        add(w[2]);
+    }
+};
+
+// Whole pixels that a span of pixel positions may touch (a pixel on each side for rounding).
+PixelRect around(double x0, double y0, double x1, double y1) {
+    auto lo = [](double v) { return static_cast<int>(std::clamp(std::floor(v) - 1, -1e8, 1e8)); };
+    auto hi = [](double v) { return static_cast<int>(std::clamp(std::ceil(v) + 1, -1e8, 1e8)); };
+    return {lo(x0), lo(y0), hi(x1), hi(y1)};
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+}  // namespace
+
+void DamageTracker::collect(const DrawList& list, const View& view, int width, int height) {
+    cur_.clear();
+    const double s = view.scale, ox = view.originX, oy = view.originY;
+    const PixelRect whole{0, 0, width, height};
+    // The clip as the drawer applies it: content bounds taken to pixels, nested by intersection,
+    // rounded to whole pixels.
+    std::vector<Bounds> clips;
+    PixelRect clip = whole;
+    bool hidden = false;
+    auto setClip = [&] {
+        clip = whole;
+        hidden = false;
+        if (clips.empty()) return;
+        const Bounds& b = clips.back();
+        if (std::isnan(b.xMin) || std::isnan(b.yMin) || std::isnan(b.xMax) || std::isnan(b.yMax) ||
+            b.empty()) {
+            hidden = true;
+            return;
+        }
+        auto edge = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e7, 1e7)); };
+        clip = intersect(whole, {edge(b.xMin), edge(b.yMin), edge(b.xMax), edge(b.yMax)});
+        hidden = clip.empty();
+    };
+    auto canvasVersion = [&](int texture) -> uint64_t {
+        for (const RenderTarget& t : list.targets)
+            if (t.texture == texture) return t.version;
+        return 0;
+    };
+    const size_t nv = list.vertices.size();
+    for (const DrawCmd& cmd : list.cmds) {
+        switch (cmd.kind) {
+            case DrawCmd::Kind::PushClip: {
+                Bounds b{(cmd.clip.xMin - ox) * s, (cmd.clip.yMin - oy) * s,
+                         (cmd.clip.xMax - ox) * s, (cmd.clip.yMax - oy) * s};
+                if (!clips.empty()) b = b.intersect(clips.back());
+                clips.push_back(b);
+                setClip();
+                break;
+            }
+            case DrawCmd::Kind::PopClip:
+                if (!clips.empty()) clips.pop_back();
+                setClip();
+                break;
+            case DrawCmd::Kind::Triangles: {
+                if (hidden || cmd.indexCount < 3) break;
+                const size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
+                if (first > list.indices.size() || count > list.indices.size() - first) break;
+                const uint64_t version = cmd.texture >= 0 ? canvasVersion(cmd.texture) : 0;
+                // Two triangles at a time: one picture of a batch.
+                for (size_t i = 0; i < count; i += 6) {
+                    const size_t n = std::min<size_t>(6, count - i);
+                    Hash h;
+                    h.add(1);
+                    h.add(static_cast<uint64_t>(static_cast<uint32_t>(cmd.texture)) << 16 |
+                          static_cast<uint64_t>(cmd.blend) << 8 |
+                          static_cast<uint64_t>(cmd.effect));
+                    h.add(version);
+                    h.add(static_cast<uint64_t>(static_cast<uint32_t>(clip.x0)) << 32 |
+                          static_cast<uint32_t>(clip.y0));
+                    h.add(static_cast<uint64_t>(static_cast<uint32_t>(clip.x1)) << 32 |
+                          static_cast<uint32_t>(clip.y1));
+                    h.add(n);
+                    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+                    bool finite = true, bad = false;
+                    for (size_t k = 0; k < n; ++k) {
+                        const int idx = list.indices[first + i + k];
+                        if (idx < 0 || static_cast<size_t>(idx) >= nv) {
+                            bad = true;
+                            break;
+                        }
+                        const Vertex& v = list.vertices[static_cast<size_t>(idx)];
+                        h.addVertex(v);
+                        const double px = (v.x - ox) * s, py = (v.y - oy) * s;
+                        if (!std::isfinite(px) || !std::isfinite(py)) finite = false;
+                        x0 = std::min(x0, px);
+                        y0 = std::min(y0, py);
+                        x1 = std::max(x1, px);
+                        y1 = std::max(y1, py);
+                    }
+                    if (bad) break;  // the drawer skips such a batch as well
+                    const PixelRect box = finite ? intersect(clip, around(x0, y0, x1, y1)) : clip;
+                    if (!box.empty()) cur_.push_back({h.h, box});
+                }
+                break;
+            }
+            case DrawCmd::Kind::Text: {
+                if (hidden || cmd.text < 0 || static_cast<size_t>(cmd.text) >= list.texts.size())
+                    break;
+                const TextRun& run = list.texts[static_cast<size_t>(cmd.text)];
+                if (run.size <= 0) break;
+                Hash h;
+                h.add(2);
+                h.add(static_cast<uint64_t>(cmd.blend));
+                h.addBytes(run.fontPath.data(), run.fontPath.size());
+                h.add(static_cast<uint64_t>(run.size));
+                h.addBytes(&run.color, sizeof run.color);
+                for (double d : {run.transform.a, run.transform.b, run.transform.c, run.transform.d,
+                                 run.transform.tx, run.transform.ty})
+                    h.addDouble(d);
+                h.add(static_cast<uint64_t>(static_cast<uint32_t>(clip.x0)) << 32 |
+                      static_cast<uint32_t>(clip.y0));
+                h.add(static_cast<uint64_t>(static_cast<uint32_t>(clip.x1)) << 32 |
+                      static_cast<uint32_t>(clip.y1));
+                // A line's picture is as wide as the font draws it at the window's size, which
+                // may exceed the laid-out width a little, and as tall as the font's line: the
+                // box is taken generously around both.
+                const double pad = run.size;
+                double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+                bool finite = true;
+                for (const TextLine& line : run.lines) {
+                    h.addBytes(line.text.data(), line.text.size());
+                    h.addDouble(line.x);
+                    h.addDouble(line.y);
+                    h.addDouble(line.width);
+                    if (line.text.empty()) continue;
+                    const double lx0 = line.x - pad, ly0 = line.y - pad,
+                                 lx1 = line.x + std::max(0.0, line.width) * 1.25 + pad,
+                                 ly1 = line.y + 2.5 * run.size + pad;
+                    for (const Point& p :
+                         {run.transform.apply(lx0, ly0), run.transform.apply(lx1, ly0),
+                          run.transform.apply(lx1, ly1), run.transform.apply(lx0, ly1)}) {
+                        const double px = (p.x - ox) * s, py = (p.y - oy) * s;
+                        if (!std::isfinite(px) || !std::isfinite(py)) finite = false;
+                        x0 = std::min(x0, px);
+                        y0 = std::min(y0, py);
+                        x1 = std::max(x1, px);
+                        y1 = std::max(y1, py);
+                    }
+                }
+                if (x1 < x0) break;  // no line shows
+                const PixelRect box = finite ? intersect(clip, around(x0, y0, x1, y1)) : clip;
+                if (!box.empty()) cur_.push_back({h.h, box});
+                break;
+            }
+        }
+    }
+}
+
+std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& view, int width,
+                                             int height) {
+    collect(list, view, width, height);
+    const bool same = valid_ && width == width_ && height == height_ && view.scale == view_.scale &&
+                      view.originX == view_.originX && view.originY == view_.originY;
+    std::vector<PixelRect> boxes;
+    if (!same) {
+        boxes.push_back({0, 0, width, height});
+    } else {
+        // Pieces matched in order: each new piece takes the first unmatched old one with its
+        // fingerprint after the last match; what stays unmatched on either side is damage.
+        where_.clear();
+        for (uint32_t i = 0; i < prev_.size(); ++i) where_[prev_[i].key].push_back(i);
+        std::unordered_map<uint64_t, size_t> next;  // key -> how far its list was used
+        std::vector<uint8_t> matched(prev_.size(), 0);
+        long last = -1;
+        for (const Piece& p : cur_) {
+            auto it = where_.find(p.key);
+            bool found = false;
+            if (it != where_.end()) {
+                size_t& at = next[p.key];
+                const auto& ids = it->second;
+                while (at < ids.size() && static_cast<long>(ids[at]) <= last) ++at;
+                if (at < ids.size()) {
+                    last = ids[at];
+                    matched[ids[at]] = 1;
+                    ++at;
+                    found = true;
+                }
+            }
+            if (!found) boxes.push_back(p.box);
+        }
+        for (size_t i = 0; i < prev_.size(); ++i)
+            if (!matched[i]) boxes.push_back(prev_[i].box);
+    }
+    std::swap(prev_, cur_);
+    valid_ = true;
+    view_ = view;
+    width_ = width;
+    height_ = height;
+    return merge(boxes, width, height);
+}
+
+std::vector<PixelRect> DamageTracker::merge(const std::vector<PixelRect>& boxes, int width,
+                                            int height) {
+    std::vector<PixelRect> out;
+    if (boxes.empty() || width <= 0 || height <= 0) return out;
+    const int tw = (width + kTile - 1) / kTile, th = (height + kTile - 1) / kTile;
+    tiles_.assign(static_cast<size_t>(tw) * th, 0);
+    bool any = false;
+    for (const PixelRect& b0 : boxes) {
+        const PixelRect b = intersect(b0, {0, 0, width, height});
+        if (b.empty()) continue;
+        any = true;
+        for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty)
+            std::memset(&tiles_[static_cast<size_t>(ty) * tw + b.x0 / kTile], 1,
+                        static_cast<size_t>((b.x1 - 1) / kTile - b.x0 / kTile + 1));
+    }
+    if (!any) return out;
+    // Runs of damaged tiles per row, grown downwards while the row below has the same run.
+    std::vector<PixelRect> rects;  // in tiles
+    std::vector<size_t> open, stillOpen;
+    for (int ty = 0; ty < th; ++ty) {
+        stillOpen.clear();
+        const uint8_t* row = &tiles_[static_cast<size_t>(ty) * tw];
+        for (int tx = 0; tx < tw;) {
+            if (!row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < tw && row[end]) ++end;
+            bool grown = false;
+            for (size_t o : open)
+                if (rects[o].x0 == tx && rects[o].x1 == end && rects[o].y1 == ty) {
+                    rects[o].y1 = ty + 1;
+                    stillOpen.push_back(o);
+                    grown = true;
+                    break;
+                }
+            if (!grown) {
+                rects.push_back({tx, ty, end, ty + 1});
+                stillOpen.push_back(rects.size() - 1);
+            }
+            tx = end;
+        }
+        std::swap(open, stillOpen);
+    }
+    if (rects.size() > 64) {
+        // Damage everywhere: one rectangle around it all.
+        PixelRect all = rects.front();
+        for (const PixelRect& r : rects)
+            all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1),
+                   std::max(all.y1, r.y1)};
+        rects.assign(1, all);
+    }
+    while (rects.size() > static_cast<size_t>(kMaxRects)) {
+        size_t bi = 0, bj = 1;
+        long best = std::numeric_limits<long>::max();
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const PixelRect u{
+                    std::min(rects[i].x0, rects[j].x0), std::min(rects[i].y0, rects[j].y0),
+                    std::max(rects[i].x1, rects[j].x1), std::max(rects[i].y1, rects[j].y1)};
+                const long grow = u.area() - rects[i].area() - rects[j].area();
+                if (grow < best) {
+                    best = grow;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        rects[bi] = {std::min(rects[bi].x0, rects[bj].x0), std::min(rects[bi].y0, rects[bj].y0),
+                     std::max(rects[bi].x1, rects[bj].x1), std::max(rects[bi].y1, rects[bj].y1)};
+        rects.erase(rects.begin() + static_cast<long>(bj));
+    }
+    for (const PixelRect& r : rects)
+        out.push_back({r.x0 * kTile, r.y0 * kTile, std::min(width, r.x1 * kTile),
+                       std::min(height, r.y1 * kTile)});
+    return out;
+}
+
+}  // namespace eng

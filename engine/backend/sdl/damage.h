@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/backend/sdl/drawer.h"
+#include "engine/display/drawlist.h"
+
+namespace eng {
+
+// A rectangle of target pixels: x0 <= x < x1, y0 <= y < y1.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
+    bool operator==(const PixelRect&) const = default;
+};
+
+// Which parts of a window's picture a new frame changes. Each frame's draw list is cut into
+// pieces (a picture's two triangles, a text, a clip's contents), each with a fingerprint of what
+// it draws and the pixels it may touch. Pieces found in the last frame in the same order cover the
+// same pixels with the same colours, so a pixel no unmatched piece (old or new) may touch shows
+// what it showed: only the rest is drawn again.
+class DamageTracker {
+public:
+    // At most this many rectangles: more are merged, each into the one it grows least.
+    static constexpr int kMaxRects = 16;
+    // Rectangles snap outwards to tiles of this many pixels, which keeps neighbours together.
+    static constexpr int kTile = 16;
+
+    // What differs between `list` and the list of the last call, in pixels of a `width` x
+    // `height` target seen through `view`: nothing when the frame draws what the last one drew,
+    // the whole target on the first call, after invalidate(), or when the view or size changed.
+    std::vector<PixelRect> update(const DrawList& list, const View& view, int width, int height);
+    // The next update() reports the whole target (its pixels were lost or replaced).
+    void invalidate() { valid_ = false; }
+    // Pieces of the last list (tests, benchmarks).
+    size_t pieces() const { return prev_.size(); }
+
+private:
+    struct Piece {
+        uint64_t key;
+        PixelRect box;
+    };
+    void collect(const DrawList& list, const View& view, int width, int height);
+    std::vector<PixelRect> merge(const std::vector<PixelRect>& boxes, int width, int height);
+
+    std::vector<Piece> prev_, cur_;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> where_;  // key -> indices in prev_
+    std::vector<uint8_t> tiles_;
+    bool valid_ = false;
+    View view_;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace eng

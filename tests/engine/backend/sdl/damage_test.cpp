@@ -1,0 +1,150 @@
+// Which parts of a frame a window draws again: a change is always inside what is reported, and
+// what did not change is left out.
+#include "engine/backend/sdl/damage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/runtime/engine.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int kW = 768, kH = 1136;
+
+bool covers(const std::vector<PixelRect>& rects, int x, int y) {
+    for (const auto& r : rects)
+        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
+    return false;
+}
+
+long area(const std::vector<PixelRect>& rects) {
+    long a = 0;
+    for (const auto& r : rects) a += r.area();
+    return a;
+}
+
+struct Point2 {
+    int x, y;
+};
+
+TEST(DamageTracker, ReportsWhatChangedAndLeavesTheRestOut) {
+    struct Scene {
+        std::vector<std::shared_ptr<Rect>> r;
+        std::shared_ptr<Container> box;
+        std::shared_ptr<Text> label;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Engine&, Scene&)> change;
+        std::vector<Point2> changed, untouched;
+    };
+    // The scene of every case: a field of 12 x 16 small rectangles (one batch per colour), a
+    // picture-free big panel, a label, and a clipping container.
+    auto build = [](Engine& e) {
+        Scene sc;
+        auto field = newGroup(&e.stage());
+        for (int i = 0; i < 12 * 16; ++i) {
+            const int column = i % 12, row = i / 12;
+            sc.r.push_back(newRect(field.get(), 10 + column * 60, 10 + row * 60, 40, 40));
+            sc.r.back()->setFillColor(0.2f, 0.4f, 0.6f);
+        }
+        sc.box = make<Container>(&e.stage(), 200.0, 100.0);
+        sc.box->setPosition(400, 1050);
+        newRect(sc.box.get(), -300, -300, 600, 600)->setFillColor(1, 0, 0);
+        sc.label = newText(&e.stage(), "Candies 12", 20, 1000, "", 30);
+        return sc;
+    };
+    const Case cases[] = {
+        {"nothing", [](Engine&, Scene&) {}, {}, {{30, 30}, {400, 1050}, {40, 1010}}},
+        {"a rectangle moved",
+         [](Engine&, Scene& sc) { sc.r[0]->setPosition(500, 700); },
+         {{15, 15}, {45, 45}, {520, 720}},
+         {{700, 30}, {30, 500}, {400, 1050}}},
+        {"a colour changed",
+         [](Engine&, Scene& sc) { sc.r[13]->setFillColor(1, 1, 1); },
+         {{75, 75}},
+         {{700, 30}, {30, 500}, {400, 1050}}},
+        {"one removed",
+         [](Engine&, Scene& sc) { sc.r[50]->removeSelf(); },
+         {{135, 255}},
+         {{700, 30}, {30, 900}}},
+        {"one added on top",
+         [](Engine& e, Scene&) { newRect(&e.stage(), 600, 600, 20, 20)->setFillColor(0, 1, 0); },
+         {{610, 610}},
+         {{30, 30}, {30, 900}, {400, 1050}}},
+        {"an overlapping pair reordered",
+         [](Engine&, Scene& sc) {
+             sc.r[1]->setPosition(80, 20);  // over r0 and r2's gap
+             sc.r[1]->toBack();
+         },
+         {{95, 35}},
+         {{700, 700}, {30, 900}}},
+        {"a clip moved",
+         [](Engine&, Scene& sc) { sc.box->setPosition(420, 1050); },
+         {{410, 1060}, {615, 1090}},
+         {{30, 30}, {700, 700}}},
+        {"a text changed",
+         [](Engine&, Scene& sc) { sc.label->setText("Candies 13"); },
+         {{30, 1010}},
+         {{30, 30}, {700, 700}, {600, 1050}}},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        Scene sc = build(e);
+        DamageTracker d;
+        const View view{1, 0, 0};
+        auto first = d.update(e.render(), view, kW, kH);
+        ASSERT_EQ(first, (std::vector<PixelRect>{{0, 0, kW, kH}})) << c.what;
+        c.change(e, sc);
+        auto rects = d.update(e.render(), view, kW, kH);
+        EXPECT_LE(rects.size(), static_cast<size_t>(DamageTracker::kMaxRects)) << c.what;
+        for (auto p : c.changed)
+            EXPECT_TRUE(covers(rects, p.x, p.y)) << c.what << " " << p.x << "," << p.y;
+        for (auto p : c.untouched)
+            EXPECT_FALSE(covers(rects, p.x, p.y)) << c.what << " " << p.x << "," << p.y;
+        if (c.changed.empty()) {
+            EXPECT_TRUE(rects.empty()) << c.what;
+        }
+        // The same frame again: nothing to draw.
+        EXPECT_TRUE(d.update(e.render(), view, kW, kH).empty()) << c.what;
+    }
+}
+
+TEST(DamageTracker, ANewViewSizeOrLostPictureIsDrawnWhole) {
+    Engine e;
+    newRect(&e.stage(), 10, 10, 40, 40);
+    DamageTracker d;
+    const std::vector<PixelRect> whole{{0, 0, kW, kH}};
+    EXPECT_EQ(d.update(e.render(), View{1, 0, 0}, kW, kH), whole);
+    EXPECT_TRUE(d.update(e.render(), View{1, 0, 0}, kW, kH).empty());
+    EXPECT_EQ(d.update(e.render(), View{1, 0.4, 0}, kW, kH), whole);
+    EXPECT_EQ(d.update(e.render(), View{1, 0.4, 0}, 400, 600),
+              (std::vector<PixelRect>{{0, 0, 400, 600}}));
+    d.invalidate();
+    EXPECT_EQ(d.update(e.render(), View{1, 0.4, 0}, 400, 600),
+              (std::vector<PixelRect>{{0, 0, 400, 600}}));
+}
+
+TEST(DamageTracker, ManyScatteredChangesMergeIntoAFewRectanglesThatStillCoverThem) {
+    Engine e;
+    std::vector<std::shared_ptr<Rect>> dots;
+    for (int i = 0; i < 40; ++i)
+        dots.push_back(newRect(&e.stage(), (i * 137) % 740, (i * 211) % 1100, 8, 8));
+    DamageTracker d;
+    const View view{1, 0, 0};
+    d.update(e.render(), view, kW, kH);
+    for (auto& r : dots) r->setFillColor(1, 0, 0);
+    auto rects = d.update(e.render(), view, kW, kH);
+    EXPECT_LE(rects.size(), static_cast<size_t>(DamageTracker::kMaxRects));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(covers(rects, (i * 137) % 740 + 4, (i * 211) % 1100 + 4)) << i;
+    // A single small change stays small: a tile or a few.
+    dots[7]->setFillColor(0, 1, 0);
+    rects = d.update(e.render(), view, kW, kH);
+    EXPECT_LE(area(rects), 4L * DamageTracker::kTile * DamageTracker::kTile);
+}
+
+}  // namespace
