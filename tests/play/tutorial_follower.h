@@ -62,6 +62,8 @@ windowTouches() {
     static const std::map<std::string, std::vector<std::pair<int, std::pair<int, int>>>> t{
         {"tutorialbonus", {{0, {384, 807}}}},
         {"subscribe_reward", {{0, {384, 828}}}},
+        // The share post of a buddy kind's first hatch: its close button.
+        {"newPok", {{0, {609, 216}}}},
         // A chest, then the close button, or the dimmer should the button sit elsewhere.
         {"rewardquest", {{0, {388, 615}}, {2500, {584, 268}}, {3100, {720, 150}}}},
     };
