@@ -9,6 +9,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/window_support.h"
 
@@ -33,8 +34,9 @@ void wgt_tutorialbonus::open(const std::string& id, const eng::Json& args) {
         if (auto c = args.find("color_count"); c != args.end() && c->is_array() && c->size() == 3 &&
                                                (*c)[0].is_number() && (*c)[1].is_number() &&
                                                (*c)[2].is_number())
-            p.color_count =
-                std::array<int, 3>{(*c)[0].get<int>(), (*c)[1].get<int>(), (*c)[2].get<int>()};
+            p.color_count = std::array<int, 3>{savedFloor((*c)[0], "color_count", 0, 255, 255),
+                                               savedFloor((*c)[1], "color_count", 0, 255, 255),
+                                               savedFloor((*c)[2], "color_count", 0, 255, 255)};
     }
     show(std::move(p));
 }
