@@ -34,7 +34,7 @@
 #include "game/drag_control.h"
 #include "game/effects.h"
 #include "game/facebookapi.h"
-#include "game/fielditems_wiring.h"
+#include "game/views/wiring_creatures.h"
 #include "game/freetimebox.h"
 #include "game/gamecenterapi.h"
 #include "game/globals.h"

@@ -44,8 +44,8 @@ using sheetList = std::vector<SheetEntry>;
 using sortList = std::vector<eng::ObjectPtr>;
 
 // What the tree asks of the modules around it. The main scene fills the links from the live
-// modules (yasli_wiring.cpp); an empty link is skipped, the settings and the catalogue fall back
-// to the registry's.
+// modules (views/wiring_field.cpp); an empty link is skipped, the settings and the catalogue fall
+// back to the registry's.
 struct TreeLinks {
     std::function<nlohmann::json&()> settings;
     std::function<constdata&()> catalogue;

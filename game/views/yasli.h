@@ -7,7 +7,7 @@
 //
 // The scene reaches the modules around it through `yasliLinks`. A link left empty means that
 // module is not part of this build: its step is skipped with one log line, and the step runs as
-// soon as the link is set (yasli_wiring.cpp sets the links of every module the build has).
+// soon as the link is set (each subsystem's views/wiring_*.cpp sets the links of its modules).
 
 #include <cstdint>
 #include <functional>
@@ -127,7 +127,7 @@ QL_LINKS(yasliLinks, steps, tree, getSaveListBuddy, listeggs, listneweggs, showD
          seedlingResume, forestMiningCreate, adsState, adsInit, adsResumeAudio, advertOnScreen,
          buddyClearMemory, foneClearMemory, drumClean);
 
-// The links of every module this build has, from the registry (yasli_wiring.cpp).
+// The links of every module this build has, from the registry (views/wiring.cpp).
 yasliLinks wiredLinks();
 
 // What became of the scene's saves, for the log and the tests.

@@ -13,7 +13,7 @@
 #include "game/controlegg.h"
 #include "game/controlfood.h"
 #include "game/controlmoney.h"
-#include "game/fielditems_wiring.h"
+#include "game/views/wiring_creatures.h"
 #include "game/imghelper_buttons.h"
 #include "game/interface.h"
 

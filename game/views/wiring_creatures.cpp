@@ -1,34 +1,62 @@
-#include "game/fielditems_wiring.h"
+#include "game/views/wiring_creatures.h"
 
 #include <algorithm>
 
 #include "engine/core/log.h"
 #include "game/adsapi.h"
+#include "game/artifacts.h"
 #include "game/bobsreward.h"
+#include "game/box.h"
 #include "game/buddy/actionsbuddy.h"
 #include "game/buddy/controlbuddy.h"
+#include "game/buddy/controlbuddy_forest.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
+#include "game/controlblocker.h"
 #include "game/controlbooster.h"
 #include "game/controlegg.h"
 #include "game/controlfood.h"
+#include "game/controlminiblocker.h"
 #include "game/controlquest.h"
+#include "game/controlshdrum.h"
+#include "game/controlslots.h"
 #include "game/controltutorial.h"
+#include "game/effects.h"
+#include "game/facebookapi.h"
+#include "game/fonecontrol.h"
+#include "game/fonecontrol_forest.h"
+#include "game/freetimebox.h"
+#include "game/gdpr/network_check.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/hint_catalogue.h"
 #include "game/interface.h"
 #include "game/object_reward.h"
+#include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/scrollmenu.h"
 #include "game/seedling.h"
 #include "game/smart_finger.h"
+#include "game/specifical/social.h"
+#include "game/src/achievement.h"
+#include "game/src/forest_mining.h"
+#include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
+#include "game/statepanel.h"
 #include "game/toolkit_support.h"
+#include "game/tree_reward.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
+#include "game/views/fieldscroll.h"
+#include "game/views/wiring.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_new_artifact.h"
+#include "game/widgets/wgt_shop.h"
+#include "game/wiring_audit.h"
 
 namespace ql {
 
@@ -386,6 +414,10 @@ void installFieldItems() {
     }
 }
 
+namespace {
+
+// The main scene's steps 29 (eggs), 30 (food piles), 32 and 33 (the flights), the eggs' records
+// for the autosave and the advert wait of the offline bonus.
 void wireFieldItems(yasliLinks& links) {
     if (R().controlegg) {
         links.steps[29] = [](yasli& s) {
@@ -434,6 +466,58 @@ void wireFieldItems(yasliLinks& links) {
             if (R().bobsreward) R().bobsreward->checkADS();
         };
     }
+}
+
+}  // namespace
+
+void wireCreatures(yasliLinks& links, const GiftBoxHolder& giftBox) {
+    auto& r = R();
+    // The x2 booster doubles the candies of the big blocker's bush shower.
+    if (r.bobsreward)
+        r.bobsreward->boosterX2 = [] {
+            auto& b = R().controlbooster;
+            return b && b->booster_x2.has_value();
+        };
+
+    if (r.controlbuddy) {
+        // A buddy fed across a look stage earns its ether.
+        r.controlbuddy->context().services().appendEther = [](const std::string& action) {
+            if (R().controlquest) R().controlquest->appendEther(action);
+        };
+        links.steps[19] = [](yasli& s) {
+            if (auto& m = R().controlbuddy)
+                m->init({s.sheets, s.pok_group, s.data_to_sort, s.scrollInterface, s.front_group});
+        };
+        links.steps[28] = [](yasli&) {
+            if (auto& m = R().controlbuddy) m->loadBuddy();
+        };
+        links.getSaveListBuddy = [] {
+            return R().controlbuddy ? R().controlbuddy->getSaveListBuddy() : eng::Json::array();
+        };
+        links.buddyClearMemory = [] {
+            if (auto& m = R().controlbuddy) m->clearMemory();
+        };
+    }
+
+    if (r.controlbooster) {
+        links.steps[31] = [](yasli& s) {
+            auto& hud = R().interface;
+            if (R().controlbooster)
+                R().controlbooster->init(
+                    {.sheets = s.sheets, .group = hud ? hud->topMenuGroup : nullptr});
+        };
+    }
+
+    links.steps[38] = [giftBox](yasli& s) {
+        BoxLinks boxLinks;
+        boxLinks.buddies = registryGiftBoxBuddies();
+        boxLinks.checkActive = [](const eng::Json& record) {
+            if (auto& m = R().missions) m->checkActive(record);
+        };
+        *giftBox = box::init(s.main_data, std::move(boxLinks));
+        auditGiftBox(*giftBox);
+    };
+    wireFieldItems(links);
 }
 
 }  // namespace ql

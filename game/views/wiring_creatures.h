@@ -2,7 +2,7 @@
 // The field items in the running game: the egg and food controllers made at start-up with their
 // links to the buddy manager, the grid and the HUD; the HUD's egg and food strips handing their
 // items to them; the candy, ruby, seed and ether flights heading for the HUD's counters; and the
-// main scene's steps that start them.
+// main scene's steps that start them (wiring_creatures.cpp).
 
 #include <memory>
 
@@ -17,10 +17,6 @@ class boosterField;
 // Start-up: makes `controlegg` and `controlfood` in the registry and links them, the flights and
 // the buddies' food search to the modules around them. Needs the buddy manager and the HUD made.
 void installFieldItems();
-
-// The main scene's steps 29 (eggs), 30 (food piles), 32 and 33 (the flights), the eggs' records
-// for the autosave and the advert wait of the offline bonus.
-void wireFieldItems(yasliLinks& links);
 
 // The pile as the buddies hold it (their `item_target`): one view per pile, so a buddy's target
 // compares equal to the pile's own view.

@@ -1,40 +1,64 @@
-// The tutorial's step machine in the running game: its neighbours from the registry, its two
-// steps of the main scene's build, and the gift box of the scene.
+// The joins of the goals: the ether, the missions, the hint controller and the tutorial's step
+// machine with its neighbours from the registry.
 #include <algorithm>
 #include <memory>
 
 #include "engine/runtime/engine.h"
 #include "game/adsapi.h"
+#include "game/artifacts.h"
 #include "game/bobsreward.h"
 #include "game/box.h"
 #include "game/buddy/controlbuddy.h"
+#include "game/buddy/controlbuddy_forest.h"
+#include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
+#include "game/controlblocker.h"
+#include "game/controlbooster.h"
 #include "game/controlegg.h"
 #include "game/controlfood.h"
 #include "game/controlminiblocker.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/controltutorial.h"
+#include "game/effects.h"
+#include "game/facebookapi.h"
+#include "game/fonecontrol.h"
+#include "game/fonecontrol_forest.h"
+#include "game/freetimebox.h"
+#include "game/gdpr/network_check.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/helper/helphand.h"
+#include "game/hint_catalogue.h"
 #include "game/interface.h"
 #include "game/inventory.h"
+#include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/saveread.h"
+#include "game/seedling.h"
 #include "game/smart_finger.h"
+#include "game/specifical/social.h"
+#include "game/src/achievement.h"
+#include "game/src/forest_mining.h"
+#include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
+#include "game/statepanel.h"
+#include "game/tree_reward.h"
 #include "game/treebeets.h"
+#include "game/treebeets_sun.h"
 #include "game/tutorial.h"
 #include "game/views/fieldscroll.h"
+#include "game/views/wiring.h"
 #include "game/views/yasli.h"
-#include "game/views/yasli_wiring.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_new_artifact.h"
 #include "game/widgets/wgt_shop.h"
 #include "game/widgets/wgt_tutorialbonus.h"
+#include "game/wiring_audit.h"
 
 namespace ql {
 
@@ -123,7 +147,7 @@ private:
     std::shared_ptr<tutorial> t_;
 };
 
-TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox) {
+TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
     TutorialLinks l;
     l.makeView = []() -> std::shared_ptr<tutorialView> {
         auto t = std::make_shared<tutorial>();
@@ -408,7 +432,79 @@ TutorialLinks registryLinks(const std::shared_ptr<std::shared_ptr<box>>& giftBox
 
 }  // namespace
 
-void wireTutorial(yasliLinks& links, const std::shared_ptr<std::shared_ptr<box>>& giftBox) {
+void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
+    auto& r = R();
+    if (r.controlquest)
+        links.steps[4] = [](yasli&) {
+            if (R().controlquest) R().controlquest->init();
+        };
+    if (r.interface && r.missions)
+        links.steps[43] = [](yasli&) {
+            if (R().missions) R().missions->init();
+        };
+    // The hint controller lives as long as the scene: made at its first step, started at its
+    // end. The HUD's buttons report to it.
+    links.steps[1] = [](yasli&) {
+        R().smart_finger = std::make_shared<smart_finger>();
+        if (auto& hud = R().interface)
+            hud->links().hintController = [](const std::optional<eng::Json>& report) {
+                if (auto& hints = R().smart_finger) hints->controller(report, 0);
+            };
+    };
+    links.steps[49] = [giftBox](yasli&) {
+        auto& r = R();
+        if (!r.smart_finger) return;
+        HintSceneSources sources;
+        std::weak_ptr<std::shared_ptr<box>> weakBox = giftBox;
+        sources.giftBox = [weakBox]() -> std::optional<eng::Point> {
+            auto holder = weakBox.lock();
+            const std::shared_ptr<box> b = holder ? *holder : nullptr;
+            if (!b || !b->checkShowDrag(nullptr)) return std::nullopt;
+            return eng::Point{b->x, b->y};
+        };
+        sources.miniBlockers = [] {
+            std::vector<HintMiniBlocker> out;
+            auto& m = R().controlminiblocker;
+            if (!m) return out;
+            for (const auto& mb : m->listminiblock) {
+                if (!mb || !mb->group) continue;
+                HintMiniBlocker h;
+                h.state = mb->state;
+                h.quest = mb->quest();
+                for (size_t i = 0; i < h.quest.size() && i < mb->thereis.size(); ++i)
+                    if (mb->thereis[i]) h.filled.push_back(h.quest[i]);
+                h.pos = {mb->group->x, mb->group->y};
+                std::weak_ptr<miniBlockerObject> weak = mb;
+                h.takes = [weak](const HintBuddy& b) {
+                    auto blocker = weak.lock();
+                    return blocker && b.ref && blocker->checkShowDrag(b.ref.get());
+                };
+                out.push_back(std::move(h));
+            }
+            return out;
+        };
+        sources.droppedElements = [] {
+            std::vector<eng::Point> out;
+            if (auto& a = R().artifacts)
+                for (const auto& e : a->dropped_elements)
+                    if (e && !e->removed()) out.push_back({e->x, e->y});
+            return out;
+        };
+        r.smart_finger->catalogue =
+            std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));
+        r.smart_finger->init({.interface = r.interface,
+                              .controlbuddy = r.controlbuddy,
+                              .finger = r.helphand,
+                              .controlmoney = r.controlmoney,
+                              .controlegg = r.controlegg,
+                              .artifacts = r.artifacts,
+                              .controlblocker = r.controlblocker,
+                              .controlminiblocker = r.controlminiblocker,
+                              .treebeets = r.treebeets,
+                              .controlfood = r.controlfood,
+                              .box_field = *giftBox});
+    };
+
     links.steps[35] = [giftBox](yasli&) {
         auto& r = R();
         if (!r.controltutorial) r.controltutorial = std::make_shared<controltutorial>();

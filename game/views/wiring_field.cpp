@@ -1,4 +1,5 @@
-// The links of the main scene to the tree, its rewards and the field scrolling.
+// The joins of the main scene's field: the tree, its rewards, the field scrolling, the background
+// strips and the forest, the grid, the seedlings, the drum, the effects and the houses.
 #include <cmath>
 #include <memory>
 
@@ -9,32 +10,44 @@
 #include "game/bobsreward.h"
 #include "game/box.h"
 #include "game/buddy/controlbuddy.h"
+#include "game/buddy/controlbuddy_forest.h"
 #include "game/buddy/walkbuddy.h"
+#include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
 #include "game/controlblocker.h"
+#include "game/controlbooster.h"
 #include "game/controlegg.h"
 #include "game/controlfood.h"
+#include "game/controlminiblocker.h"
 #include "game/controlquest.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/controltutorial.h"
+#include "game/effects.h"
+#include "game/facebookapi.h"
 #include "game/fonecontrol.h"
+#include "game/fonecontrol_forest.h"
+#include "game/freetimebox.h"
 #include "game/gamecenterapi.h"
 #include "game/gdpr/network_check.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/hint_catalogue.h"
 #include "game/interface.h"
 #include "game/inventory.h"
 #include "game/modules.h"
 #include "game/object_reward.h"
+#include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/saveread.h"
 #include "game/scrollmenu.h"
 #include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
+#include "game/specifical/social.h"
 #include "game/src/achievement.h"
 #include "game/src/forest_mining.h"
+#include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
@@ -42,10 +55,13 @@
 #include "game/treebeets.h"
 #include "game/treebeets_sun.h"
 #include "game/views/fieldscroll.h"
+#include "game/views/wiring.h"
 #include "game/views/yasli.h"
-#include "game/views/yasli_wiring.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_new_artifact.h"
+#include "game/widgets/wgt_shop.h"
+#include "game/wiring_audit.h"
 
 namespace ql {
 
@@ -317,9 +333,24 @@ TreeRewardLinks rewardLinks() {
     return l;
 }
 
+// The forest's trees and houses pay their non-candy rewards through the tree's reward flights.
+void forestReward(const RewardFromTypeParams& p) {
+    auto& tree = R().treebeets;
+    if (tree && tree->rewards)
+        tree->rewards->rewardFromType(p);
+    else
+        eng::log("forest: no tree rewards; a reward \"" + p.type + "\" of " + p.pip_name +
+                 " is not paid");
+}
+
+// A new house shifts the forest finds one spot.
+void forestNewHome() {
+    if (auto& f = R().forest_mining) f->updateNewHome();
+}
+
 }  // namespace
 
-void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
+static void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
     auto& r = R();
     if (!r.treebeets) return;
     auto scroll = std::make_shared<fieldscroll>();
@@ -411,5 +442,105 @@ void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
 
 // Set by the forest pool: the tree's looks draw the forest's trees.
 TreeLooks wiredTreeLooks() { return R().treebeets ? R().treebeets->looks() : TreeLooks{}; }
+
+void wireField(yasliLinks& links) {
+    auto& r = R();
+    // The forest accrual and the background strips belong to the scene, not to the registry: the
+    // links hold them for the scene's life.
+    auto fruits = std::make_shared<fruits_trees>();
+    links.steps[2] = [fruits](yasli&) { fruits->init(); };
+    auditForestAccrual(fruits);
+    links.timespec = [fruits](std::int64_t away) { fruits->timespec(away); };
+
+    if (r.seedling) {
+        links.steps[10] = [](yasli&) {
+            if (R().seedling) R().seedling->init();
+        };
+        links.seedlingResume = [] {
+            if (R().seedling) R().seedling->resume_game();
+        };
+    }
+
+    if (r.stategrid) {
+        links.steps[14] = [](yasli&) {
+            if (R().stategrid) R().stategrid->init_size_grid();
+        };
+        links.steps[26] = [](yasli&) {
+            if (R().stategrid) R().stategrid->createArrayField("standart");
+        };
+    }
+
+    if (r.ih) {
+        auto fone = std::make_shared<fonecontrol>();
+        auditFieldStrips(fone);
+        links.steps[21] = [fone](yasli& s) {
+            ForestServices services;
+            services.appendTouch = s.appendTouch;
+            services.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
+            services.rewardFromType = forestReward;
+            services.updateNewHome = forestNewHome;
+            ForestBuddies buddies;
+            if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
+            fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
+            fone->links.blocker = R().controlblocker;
+            fone->links.miniblockers = R().controlminiblocker;
+            fone->init({.group = s.glade_group,
+                        .ukaz_gp = s.ukaz_gp,
+                        .pok_group = s.pok_group,
+                        .groupFP = s.bg_1_plan,
+                        .scrollGroup = s.scrollGroup,
+                        .data_to_sort = s.data_to_sort.get()});
+        };
+        links.foneClearMemory = [fone] { fone->clearMemory(); };
+        wireTree(links, fone);
+    }
+
+    if (r.controlshdrum) {
+        links.steps[27] = [](yasli& s) {
+            // The drum shares its slot with the field scrolling's forest back button.
+            if (!R().controlshdrum) return;
+            SlideButton back;
+            if (auto scroll = currentFieldScroll(); scroll && scroll->backscroll)
+                back = {scroll->backscroll, scroll->xStart, scroll->xEnd};
+            R().controlshdrum->links.blocker = R().controlblocker;
+            R().controlshdrum->links.smart_finger = R().smart_finger;
+            // Level-10 buddies dance, drop candies and cheer to the drum.
+            if (auto& m = R().controlbuddy)
+                R().controlshdrum->links.buddies = std::dynamic_pointer_cast<wishbuddy>(m->wishes);
+            R().controlshdrum->init(
+                {.sheets = s.sheets.get(), .drummer_group = s.drummer_group, .btn = back});
+        };
+        links.steps[42] = [](yasli&) {
+            if (R().controlshdrum) R().controlshdrum->show("drummer");
+        };
+        links.drumClean = [] {
+            if (R().controlshdrum) R().controlshdrum->clean();
+        };
+    }
+
+    if (r.effects) {
+        links.steps[34] = [](yasli& s) {
+            if (R().effects)
+                R().effects->init(
+                    {.group = s.ukaz_gp, .sheets = s.sheets.get(), .effect_group = s.effect_group});
+        };
+    }
+
+    if (r.statepanel) {
+        links.steps[36] = [](yasli& s) {
+            auto& houses = R().statepanel;
+            if (!houses) return;
+            houses->context().services().appendTouch = s.appendTouch;
+            houses->context().services().rewardFromType = forestReward;
+            houses->context().services().updateNewHome = forestNewHome;
+            houses->context().services().tutorialEvent = [](const eng::Json& e) {
+                sendTutorialEvent(e);
+            };
+            houses->init({.sheets = s.sheets,
+                          .group = s.forest_group.get(),
+                          .scrollGroup = s.scrollGroup.get()});
+        };
+    }
+}
 
 }  // namespace ql

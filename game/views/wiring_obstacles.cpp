@@ -1,0 +1,228 @@
+// The joins of the big blocker, the mini blockers, the artifacts and the forest finds.
+#include <memory>
+
+#include "engine/core/log.h"
+#include "game/adsapi.h"
+#include "game/artifacts.h"
+#include "game/bobsreward.h"
+#include "game/box.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/controlbuddy_forest.h"
+#include "game/buddy/wishbuddy.h"
+#include "game/constdata.h"
+#include "game/controlblocker.h"
+#include "game/controlbooster.h"
+#include "game/controlminiblocker.h"
+#include "game/controlquest.h"
+#include "game/controlshdrum.h"
+#include "game/controlslots.h"
+#include "game/controltutorial.h"
+#include "game/effects.h"
+#include "game/facebookapi.h"
+#include "game/fonecontrol.h"
+#include "game/fonecontrol_forest.h"
+#include "game/freetimebox.h"
+#include "game/gdpr/network_check.h"
+#include "game/globdata.h"
+#include "game/hint_catalogue.h"
+#include "game/interface.h"
+#include "game/pushcontrol.h"
+#include "game/seedling.h"
+#include "game/smart_finger.h"
+#include "game/specifical/social.h"
+#include "game/src/achievement.h"
+#include "game/src/forest_mining.h"
+#include "game/src/fruits_trees.h"
+#include "game/src/missions.h"
+#include "game/stategrid.h"
+#include "game/statepanel.h"
+#include "game/tree_reward.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
+#include "game/views/fieldscroll.h"
+#include "game/views/wiring.h"
+#include "game/views/yasli.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_new_artifact.h"
+#include "game/widgets/wgt_shop.h"
+#include "game/wiring_audit.h"
+
+namespace ql {
+
+namespace {
+
+// The big blocker's neighbours that this build has; the tree's finish and the goals join when
+// their modules do.
+BlockerLinks blockerLinks() {
+    BlockerLinks l;
+    l.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
+    l.reDrawBubble = [] {
+        auto& m = R().controlbuddy;
+        if (auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr)
+            w->reDrawBubble();
+    };
+    l.createRunner = []() -> std::shared_ptr<decorBuddy> {
+        return R().controlbuddy ? R().controlbuddy->createBlockerBuddy() : nullptr;
+    };
+    l.drumPlayed = [] { return R().controlshdrum && R().controlshdrum->play; };
+    l.bushDrop = [](double y, const std::function<void(const eng::ObjectPtr&)>& rebuild) {
+        if (R().bobsreward) R().bobsreward->fromBushBlocker(y, rebuild);
+    };
+    l.trainComplete = [] {
+        const eng::Json* s = R().GD ? &R().GD->settings : nullptr;
+        const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
+        return t && eng::getBool(*t, "trainComplete").value_or(false);
+    };
+    l.mission = [](const eng::Json& record) {
+        if (R().missions) R().missions->checkActive(record);
+    };
+    l.achievement = [](const eng::Json& record) {
+        if (R().achievement) R().achievement->checkActiveAchievement(record);
+    };
+    l.hint = [](const eng::Json& report) {
+        if (auto& hints = R().smart_finger)
+            hints->controller(report.is_null() ? std::nullopt : std::optional(report), 0);
+    };
+    l.queuePlay = [] {
+        if (R().watchdog) R().watchdog->play();
+    };
+    l.appendEther = [](const std::string& action) {
+        if (R().controlquest) R().controlquest->appendEther(action);
+    };
+    l.mapQueued = [] { return R().watchdog && R().watchdog->checkWgtToList("map"); };
+    l.queueRewardWindow = [] {
+        if (!R().watchdog) return;
+        R().watchdog->appendEnd(
+            {"rewardquest", [] {
+                 if (R().controlwidget)
+                     R().controlwidget->open("rewardquest", {{"id", "rewardquest"}});
+             }});
+    };
+    // The sun tree counts as grown once the blocker is cleared: no grower, no advert offer.
+    l.finishSunTree = [] {
+        auto& tree = R().treebeets;
+        if (tree && tree->treeImg && tree->treeImg->type() == "s0")
+            tree->finishGrow(*tree->treeImg, false, nullptr);
+        else
+            eng::log("controlblocker: no sun tree stands, nothing is finished");
+    };
+    l.setOffEffect = [] {
+        auto& tree = R().treebeets;
+        if (tree && tree->sun && tree->treeImg) tree->sun->setOffEffect(*tree->treeImg);
+    };
+    l.attribution = [](const std::string& name) {
+        if (R().facebookapi) R().facebookapi->logEvent(name);
+    };
+    // A cleared zone badges the map button, inside the button as the goals' buttons are.
+    l.showMapAlarm = [] {
+        if (auto& hud = R().interface; hud && hud->btn_map)
+            hud->showAlarm({.p = hud->btn_map, .group = hud->btn_map.get()});
+    };
+    return l;
+}
+
+// The mini blockers, the artifact collection and the forest finds.
+void wireCollections(yasliLinks& links) {
+    auto& r = R();
+    auto sorter = [](yasli& s) {
+        std::weak_ptr<sortList> sort = s.data_to_sort;
+        return std::pair<std::function<void(const eng::ObjectPtr&)>,
+                         std::function<void(const eng::ObjectPtr&)>>{
+            [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) l->push_back(o);
+            },
+            [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) std::erase(*l, o);
+            }};
+    };
+    if (r.controlminiblocker) {
+        links.steps[23] = [sorter](yasli& s) {
+            auto& mb = R().controlminiblocker;
+            if (!mb) return;
+            MiniBlockerLinks l = defaultMiniBlockerLinks();
+            l.fellOutElement = [](double x, double y) {
+                if (R().artifacts) R().artifacts->fell_out_element(x, y);
+            };
+            std::weak_ptr<sortList> boxes = s.data_to_sort;
+            auto sheets = s.sheets;
+            std::weak_ptr<eng::Group> field = s.pok_group;
+            l.giveBox = [boxes, sheets, field](double x, double y) {
+                if (!R().freetimebox) return;
+                R().freetimebox->getBox({.x = x,
+                                         .y = y,
+                                         .sheets = sheets,
+                                         .group = field.lock(),
+                                         .sortarray = boxes.lock()});
+            };
+            l.useSkipTime = spendSkipTime;
+            l.openShopSkipTime = openSkipTimeShop;
+            mb->bind(std::move(l));
+            auto [add, remove] = sorter(s);
+            mb->init({.group = s.pok_group,
+                      .addSort = add,
+                      .removeSort = remove,
+                      .int8group = s.scrollInterface,
+                      .sheets = s.sheets});
+        };
+    }
+    if (r.forest_mining) {
+        links.steps[37] = [](yasli& s) {
+            if (auto& f = R().forest_mining)
+                f->init({.sheets = s.sheets, .group = s.forest_group.get()});
+        };
+        links.forestMiningCreate = [] {
+            if (auto& f = R().forest_mining) f->create();
+        };
+    }
+    links.steps[39] = [sorter](yasli& s) {
+        auto a = std::make_shared<artifacts>(defaultArtifactsLinks());
+        a->links().openIntro = [](NewArtifactRequest req) {
+            if (R().watchdog) R().watchdog->appendStart(newArtifactEntry(std::move(req)));
+        };
+        R().artifacts = a;
+        auto [add, remove] = sorter(s);
+        a->init({.sheets = s.sheets,
+                 .group = s.pok_group,
+                 .group_int = s.front_group,
+                 .addSort = add,
+                 .removeSort = remove});
+    };
+}
+
+}  // namespace
+
+void wireObstacles(yasliLinks& links) {
+    auto& r = R();
+    if (r.controlblocker) {
+        links.steps[24] = [](yasli& s) {
+            auto& cb = R().controlblocker;
+            if (!cb) return;
+            BlockerLinks l = blockerLinks();
+            std::weak_ptr<sortList> boxes = s.data_to_sort;
+            l.redrawBox = [boxes] {
+                if (auto list = boxes.lock())
+                    MainData{.sortarray = list}.executeFunctionToID("box", "redraw");
+            };
+            l.fellOutElement = [](double x, double y) {
+                if (R().artifacts) R().artifacts->fell_out_element(x, y);
+            };
+            cb->bind(std::move(l));
+            FieldLayerLinks field;
+            field.group = s.pok_group;
+            std::weak_ptr<sortList> sort = s.data_to_sort;
+            field.addSort = [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) l->push_back(o);
+            };
+            field.removeSort = [sort](const eng::ObjectPtr& o) {
+                if (auto l = sort.lock()) std::erase(*l, o);
+            };
+            cb->init(
+                {.group = s.blocker_group, .field = std::move(field), .overlay = s.front_group});
+        };
+    }
+
+    wireCollections(links);
+}
+
+}  // namespace ql

@@ -1,0 +1,82 @@
+// The joins of the online services: the adverts, the notices, the promotions and the network.
+#include <memory>
+
+#include "engine/core/log.h"
+#include "game/adsapi.h"
+#include "game/artifacts.h"
+#include "game/bobsreward.h"
+#include "game/box.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/controlbuddy_forest.h"
+#include "game/buddy/wishbuddy.h"
+#include "game/constdata.h"
+#include "game/controlblocker.h"
+#include "game/controlbooster.h"
+#include "game/controlminiblocker.h"
+#include "game/controlquest.h"
+#include "game/controlshdrum.h"
+#include "game/controlslots.h"
+#include "game/controltutorial.h"
+#include "game/effects.h"
+#include "game/facebookapi.h"
+#include "game/fonecontrol.h"
+#include "game/fonecontrol_forest.h"
+#include "game/freetimebox.h"
+#include "game/gdpr/network_check.h"
+#include "game/globdata.h"
+#include "game/hint_catalogue.h"
+#include "game/interface.h"
+#include "game/pushcontrol.h"
+#include "game/seedling.h"
+#include "game/smart_finger.h"
+#include "game/specifical/social.h"
+#include "game/src/achievement.h"
+#include "game/src/forest_mining.h"
+#include "game/src/fruits_trees.h"
+#include "game/src/missions.h"
+#include "game/stategrid.h"
+#include "game/statepanel.h"
+#include "game/tree_reward.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
+#include "game/views/fieldscroll.h"
+#include "game/views/wiring.h"
+#include "game/views/yasli.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_new_artifact.h"
+#include "game/widgets/wgt_shop.h"
+#include "game/wiring_audit.h"
+
+namespace ql {
+
+void wireOnline(yasliLinks& links) {
+    auto& r = R();
+    if (r.adsapi) {
+        links.adsState = [] { return R().adsapi ? R().adsapi->state : std::string("noinit"); };
+        links.adsInit = [] {
+            if (R().adsapi) R().adsapi->init();
+        };
+        links.adsResumeAudio = [] {
+            if (R().adsapi) R().adsapi->setVolume();
+        };
+        links.advertOnScreen = [] { return R().adsapi && R().adsapi->flag_show; };
+    }
+
+    if (r.pushcontrol)
+        links.pushcontrolSettings = [] {
+            if (R().pushcontrol) R().pushcontrol->settings();
+        };
+
+    links.inst_show = [] {
+        if (auto& pacing = R().social) pacing->inst_show();
+    };
+    if (r.nw) {
+        links.isReachable = [] { return R().nw && R().nw->isReachable(); };
+        links.get_user_state = [] {
+            if (R().nw) R().nw->get_user_state();
+        };
+    }
+}
+
+}  // namespace ql
