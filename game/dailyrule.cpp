@@ -45,7 +45,7 @@ std::string isoFromDay(long long days) {
     const long long d = doy - (153 * mp + 2) / 5 + 1;
     const long long m = mp < 10 ? mp + 3 : mp - 9;
     const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    char buf[48];
+    char buf[72];  // room for any three numbers, so no warning can say it is cut
     std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", y, m, d);
     return buf;
 }
