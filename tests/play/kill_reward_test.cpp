@@ -165,6 +165,28 @@ std::vector<Source> sources() {
                  EXPECT_EQ(summary(s)["trees"], Json(4));
              }});
     }
+    // The calendar's first day, never claimed: its button opens the calendar 8 s into the run and
+    // its collect button pays the day's candies and moves the calendar on a day.
+    out.push_back(
+        {"daily", Json::object(), Json::object(),
+         [] {
+             return std::string(
+                 "8000 touch began 638 35\n8060 touch ended 638 35\n"
+                 "10000 touch began 384 895\n10060 touch ended 384 895\n");
+         },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* candys = eng::getObject(inv, "candys");
+                 const Json* daily = eng::getObject(r, "dailyreward");
+                 return Json{{"candys", candys ? candys->value("value", Json()) : Json()},
+                             {"day", daily ? daily->value("day", Json()) : Json()},
+                             {"lastday", daily ? daily->value("lastday", Json()) : Json()}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["day"], Json(1));
+             EXPECT_NE(summary(s)["candys"], Json("1000")) << "the day's candies are paid";
+         }});
     return out;
 }
 
