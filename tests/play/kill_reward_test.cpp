@@ -187,6 +187,32 @@ std::vector<Source> sources() {
              EXPECT_EQ(summary(s)["day"], Json(1));
              EXPECT_NE(summary(s)["candys"], Json("1000")) << "the day's candies are paid";
          }});
+    // A free-time box waited out, its cloth already owned: its icon opens it 8 s into the run and
+    // its claim button gives 100 rubies (in flight for a while) and takes the box away.
+    out.push_back(
+        {"freetimebox",
+         {{"cloth_rare_1", true}},
+         // Today's VIP bonus is taken, so its window does not come up under the same touches.
+         {{"freetimebox", {{"active", true}, {"timelast", kClock - 30000}}},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] {
+             return std::string(
+                 "8000 touch began 624 140\n8060 touch ended 624 140\n"
+                 "10000 touch began 384 830\n10060 touch ended 384 830\n");
+         },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* rubies = eng::getObject(inv, "rubies");
+                 const Json* box = eng::getObject(r, "freetimebox");
+                 return Json{{"entries", inv.size()},
+                             {"rubies", rubies ? rubies->value("value", Json()) : Json()},
+                             {"active", box ? box->value("active", false) : false}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_FALSE(summary(s)["active"].get<bool>()) << "the claimed box is gone";
+             EXPECT_EQ(summary(s)["rubies"], Json(7 + 100)) << "paid exactly once";
+         }});
     return out;
 }
 
