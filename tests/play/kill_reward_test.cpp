@@ -64,6 +64,8 @@ struct Source {
     // Given the settings after the kill and the restart, and those of the same two runs never
     // killed; each holds the inventory's record under "inventory" too.
     std::function<void(const Json& settings, const Json& plainSettings)> paidOnce;
+    // Seconds from the first run's start to the run after.
+    int againAfter = 120;
 };
 
 std::vector<Source> sources() {
@@ -213,6 +215,27 @@ std::vector<Source> sources() {
              EXPECT_FALSE(summary(s)["active"].get<bool>()) << "the claimed box is gone";
              EXPECT_EQ(summary(s)["rubies"], Json(7 + 100)) << "paid exactly once";
          }});
+    // Eight hours away with three buddies in the forest: the offline candies' window is up 12 s
+    // into the run and its collect button pays the candies earned and empties the pool.
+    out.push_back(
+        {"offline",
+         {{"day", {{"day", 2024 * 365 + 123}, {"sec", 1 * 3600}}}},
+         {{"buddy_to_tree", {{"orange", {{"used", 3}, {"noused", 0}, {"second", 0}}}}},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] { return std::string("12000 touch began 384 703\n12060 touch ended 384 703\n"); },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* candys = eng::getObject(inv, "candys");
+                 return Json{{"candys", candys ? candys->value("value", Json()) : Json()},
+                             {"pool", r.value("candy_for_lack_of", Json())}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["pool"], Json("0")) << "the pool is emptied";
+             EXPECT_NE(summary(s)["candys"], Json("1000")) << "the candies are paid";
+         },
+         // Within the minute, so a run after a lost claim earns no more time away.
+         20});
     return out;
 }
 
@@ -284,8 +307,8 @@ TEST_P(KillReward, PaysExactlyOnceWhereverTheKillFalls) {
             }
         }
         Game again(docs, docs.parent_path() / (docs.filename().string() + "-again.log"),
-                   {"--clock", std::to_string(kClock + 120), "--seconds", "15", "--script",
-                    script.string()});
+                   {"--clock", std::to_string(kClock + src.againAfter), "--seconds", "15",
+                    "--script", script.string()});
         ASSERT_TRUE(again.started());
         const int status = again.wait();
         const std::string log = again.log();
