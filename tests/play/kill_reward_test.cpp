@@ -236,6 +236,35 @@ std::vector<Source> sources() {
          },
          // Within the minute, so a run after a lost claim earns no more time away.
          20});
+    // An achievement reached and not claimed (a cloth opened, not yet the next level): the side
+    // menu's cup opens the list 9 s into the run and the row's claim button pays 3 rubies and moves
+    // it a level on.
+    out.push_back(
+        {"achievement",
+         Json::object(),
+         {{"training",
+           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
+          {"achievement", {{"open_dress", {{"level", 1}, {"value", 1}}}}},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] {
+             return std::string(
+                 "8000 touch began 143 143\n8060 touch ended 143 143\n"
+                 "9000 touch began 144 358\n9060 touch ended 144 358\n"
+                 "11000 touch began 570 473\n11060 touch ended 570 473\n");
+         },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* rubies = eng::getObject(inv, "rubies");
+                 const Json* a = eng::getObject(r, "achievement");
+                 const Json* dress = a ? eng::getObject(*a, "open_dress") : nullptr;
+                 return Json{{"rubies", rubies ? rubies->value("value", Json()) : Json()},
+                             {"level", dress ? dress->value("level", Json()) : Json()}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["rubies"], Json(7 + 3));
+             EXPECT_EQ(summary(s)["level"], Json(2));
+         }});
     return out;
 }
 
