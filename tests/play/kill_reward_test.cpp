@@ -265,6 +265,49 @@ std::vector<Source> sources() {
              EXPECT_EQ(summary(s)["rubies"], Json(7 + 3));
              EXPECT_EQ(summary(s)["level"], Json(2));
          }});
+    // Today's ruby mission done and not claimed: the side menu opens the missions 9 s into the
+    // run, the row's claim opens its congratulation, whose button pays 25 rubies and marks the
+    // mission complete.
+    out.push_back(
+        {"mission",
+         Json::object(),
+         {{"training",
+           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
+          {"missions",
+           {{"last_update_quest_day", "123"},
+            {"last_update_quest_date", "2024-05-02"},
+            {"day_create_weekly_quest", "123"},
+            {"date_create_weekly_quest", "2024-05-02"},
+            {"daily",
+             Json::array({{{"id", "give_ruby"}, {"current", 1000}, {"reward", "rubys"}},
+                          {{"id", "quell_orns"}, {"current", 0}, {"reward", "candys"}},
+                          {{"id", "open_giftbox"}, {"current", 0}, {"reward", "skipads"}}})},
+            {"weekly", {{"id", "grow_buddys"}, {"current", 0}, {"reward", "free_egg_1"}}}}},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] {
+             return std::string(
+                 "8000 touch began 143 143\n8060 touch ended 143 143\n"
+                 "9000 touch began 144 250\n9060 touch ended 144 250\n"
+                 "11000 touch began 560 473\n11060 touch ended 560 473\n"
+                 "13500 touch began 384 834\n13560 touch ended 384 834\n");
+         },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* rubies = eng::getObject(inv, "rubies");
+                 const Json* m = eng::getObject(r, "missions");
+                 Json complete;
+                 if (m && m->contains("daily") && (*m)["daily"].is_array())
+                     for (const auto& rec : (*m)["daily"])
+                         if (rec.value("id", "") == "give_ruby")
+                             complete = rec.value("complete", Json());
+                 return Json{{"rubies", rubies ? rubies->value("value", Json()) : Json()},
+                             {"complete", complete}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["rubies"], Json(7 + 25));
+             EXPECT_EQ(summary(s)["complete"], Json(true));
+         }});
     return out;
 }
 
