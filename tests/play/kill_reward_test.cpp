@@ -308,6 +308,30 @@ std::vector<Source> sources() {
              EXPECT_EQ(summary(s)["rubies"], Json(7 + 25));
              EXPECT_EQ(summary(s)["complete"], Json(true));
          }});
+    // A quest's chest left unopened: its window comes up at the start and the middle chest,
+    // tapped 6 s into the run, grants its reward and clears the chest's mark.
+    out.push_back(
+        {"chest",
+         Json::object(),
+         {{"training",
+           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
+          {"showboxreward", true},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] { return std::string("6000 touch began 384 615\n6060 touch ended 384 615\n"); },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 Json inv = r["inventory"];
+                 inv.erase("day");
+                 return Json{{"inventory", inv}, {"chest", r.value("showboxreward", Json())}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["chest"], Json(false));
+             const Json inv = summary(s)["inventory"];
+             const Json unpaid = {{"rubies", {{"value", 7}}}, {"candys", {{"value", "1000"}}}};
+             EXPECT_TRUE(inv.value("rubies", Json()) != unpaid["rubies"] ||
+                         inv.value("candys", Json()) != unpaid["candys"])
+                 << "the chest paid something";
+         }});
     return out;
 }
 
