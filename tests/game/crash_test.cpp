@@ -158,10 +158,17 @@ struct Child {
     }
 };
 
-TEST(SaveCrash, KilledWhileSavingLosesNothing) {
+// The kills come in shards of their own folder and random series, so CTest runs them side by
+// side; together they are 200 kills.
+constexpr int kShards = 8;
+constexpr int kKillsPerShard = 25;
+
+class SaveCrash : public ::testing::TestWithParam<int> {};
+
+TEST_P(SaveCrash, KilledWhileSavingLosesNothing) {
     const auto docs = savestest::freshDir();
-    std::mt19937 rng(20240613);
-    const int kills = 200;
+    std::mt19937 rng(20240613u + static_cast<unsigned>(GetParam()));
+    const int kills = kKillsPerShard;
     int lost = 0;
     int mixedPairs = 0;          // kills that left the backups of two generations
     std::int64_t committed = 0;  // the newest round known to be wholly on disk
@@ -236,5 +243,7 @@ TEST(SaveCrash, KilledWhileSavingLosesNothing) {
     EXPECT_EQ(lost, 0);
     EXPECT_GE(committed, kills / 4);  // the loop did get on between the kills
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, SaveCrash, ::testing::Range(0, kShards));
 
 }  // namespace

@@ -64,6 +64,8 @@ struct Source {
     // Given the settings after the kill and the restart, and those of the same two runs never
     // killed; each holds the inventory's record under "inventory" too.
     std::function<void(const Json& settings, const Json& plainSettings)> paidOnce;
+    // Seconds from the first run's start to the run after.
+    int againAfter = 120;
 };
 
 std::vector<Source> sources() {
@@ -165,6 +167,171 @@ std::vector<Source> sources() {
                  EXPECT_EQ(summary(s)["trees"], Json(4));
              }});
     }
+    // The calendar's first day, never claimed: its button opens the calendar 8 s into the run and
+    // its collect button pays the day's candies and moves the calendar on a day.
+    out.push_back(
+        {"daily", Json::object(), Json::object(),
+         [] {
+             return std::string(
+                 "8000 touch began 638 35\n8060 touch ended 638 35\n"
+                 "10000 touch began 384 895\n10060 touch ended 384 895\n");
+         },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* candys = eng::getObject(inv, "candys");
+                 const Json* daily = eng::getObject(r, "dailyreward");
+                 return Json{{"candys", candys ? candys->value("value", Json()) : Json()},
+                             {"day", daily ? daily->value("day", Json()) : Json()},
+                             {"lastday", daily ? daily->value("lastday", Json()) : Json()}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["day"], Json(1));
+             EXPECT_NE(summary(s)["candys"], Json("1000")) << "the day's candies are paid";
+         }});
+    // A free-time box waited out, its cloth already owned: its icon opens it 8 s into the run and
+    // its claim button gives 100 rubies (in flight for a while) and takes the box away.
+    out.push_back(
+        {"freetimebox",
+         {{"cloth_rare_1", true}},
+         // Today's VIP bonus is taken, so its window does not come up under the same touches.
+         {{"freetimebox", {{"active", true}, {"timelast", kClock - 30000}}},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] {
+             return std::string(
+                 "8000 touch began 624 140\n8060 touch ended 624 140\n"
+                 "10000 touch began 384 830\n10060 touch ended 384 830\n");
+         },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* rubies = eng::getObject(inv, "rubies");
+                 const Json* box = eng::getObject(r, "freetimebox");
+                 return Json{{"entries", inv.size()},
+                             {"rubies", rubies ? rubies->value("value", Json()) : Json()},
+                             {"active", box ? box->value("active", false) : false}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_FALSE(summary(s)["active"].get<bool>()) << "the claimed box is gone";
+             EXPECT_EQ(summary(s)["rubies"], Json(7 + 100)) << "paid exactly once";
+         }});
+    // Eight hours away with three buddies in the forest: the offline candies' window is up 12 s
+    // into the run and its collect button pays the candies earned and empties the pool.
+    out.push_back(
+        {"offline",
+         {{"day", {{"day", 2024 * 365 + 123}, {"sec", 1 * 3600}}}},
+         {{"buddy_to_tree", {{"orange", {{"used", 3}, {"noused", 0}, {"second", 0}}}}},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] { return std::string("12000 touch began 384 703\n12060 touch ended 384 703\n"); },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* candys = eng::getObject(inv, "candys");
+                 return Json{{"candys", candys ? candys->value("value", Json()) : Json()},
+                             {"pool", r.value("candy_for_lack_of", Json())}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["pool"], Json("0")) << "the pool is emptied";
+             EXPECT_NE(summary(s)["candys"], Json("1000")) << "the candies are paid";
+         },
+         // Within the minute, so a run after a lost claim earns no more time away.
+         20});
+    // An achievement reached and not claimed (a cloth opened, not yet the next level): the side
+    // menu's cup opens the list 9 s into the run and the row's claim button pays 3 rubies and moves
+    // it a level on.
+    out.push_back(
+        {"achievement",
+         Json::object(),
+         {{"training",
+           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
+          {"achievement", {{"open_dress", {{"level", 1}, {"value", 1}}}}},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] {
+             return std::string(
+                 "8000 touch began 143 143\n8060 touch ended 143 143\n"
+                 "9000 touch began 144 358\n9060 touch ended 144 358\n"
+                 "11000 touch began 570 473\n11060 touch ended 570 473\n");
+         },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* rubies = eng::getObject(inv, "rubies");
+                 const Json* a = eng::getObject(r, "achievement");
+                 const Json* dress = a ? eng::getObject(*a, "open_dress") : nullptr;
+                 return Json{{"rubies", rubies ? rubies->value("value", Json()) : Json()},
+                             {"level", dress ? dress->value("level", Json()) : Json()}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["rubies"], Json(7 + 3));
+             EXPECT_EQ(summary(s)["level"], Json(2));
+         }});
+    // Today's ruby mission done and not claimed: the side menu opens the missions 9 s into the
+    // run, the row's claim opens its congratulation, whose button pays 25 rubies and marks the
+    // mission complete.
+    out.push_back(
+        {"mission",
+         Json::object(),
+         {{"training",
+           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
+          {"missions",
+           {{"last_update_quest_day", "123"},
+            {"last_update_quest_date", "2024-05-02"},
+            {"day_create_weekly_quest", "123"},
+            {"date_create_weekly_quest", "2024-05-02"},
+            {"daily",
+             Json::array({{{"id", "give_ruby"}, {"current", 1000}, {"reward", "rubys"}},
+                          {{"id", "quell_orns"}, {"current", 0}, {"reward", "candys"}},
+                          {{"id", "open_giftbox"}, {"current", 0}, {"reward", "skipads"}}})},
+            {"weekly", {{"id", "grow_buddys"}, {"current", 0}, {"reward", "free_egg_1"}}}}},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] {
+             return std::string(
+                 "8000 touch began 143 143\n8060 touch ended 143 143\n"
+                 "9000 touch began 144 250\n9060 touch ended 144 250\n"
+                 "11000 touch began 560 473\n11060 touch ended 560 473\n"
+                 "13500 touch began 384 834\n13560 touch ended 384 834\n");
+         },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 const Json& inv = r["inventory"];
+                 const Json* rubies = eng::getObject(inv, "rubies");
+                 const Json* m = eng::getObject(r, "missions");
+                 Json complete;
+                 if (m && m->contains("daily") && (*m)["daily"].is_array())
+                     for (const auto& rec : (*m)["daily"])
+                         if (rec.value("id", "") == "give_ruby")
+                             complete = rec.value("complete", Json());
+                 return Json{{"rubies", rubies ? rubies->value("value", Json()) : Json()},
+                             {"complete", complete}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["rubies"], Json(7 + 25));
+             EXPECT_EQ(summary(s)["complete"], Json(true));
+         }});
+    // A quest's chest left unopened: its window comes up at the start and the middle chest,
+    // tapped 6 s into the run, grants its reward and clears the chest's mark.
+    out.push_back(
+        {"chest",
+         Json::object(),
+         {{"training",
+           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
+          {"showboxreward", true},
+          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
+         [] { return std::string("6000 touch began 384 615\n6060 touch ended 384 615\n"); },
+         [](const Json& s, const Json& plain) {
+             auto summary = [](const Json& r) {
+                 Json inv = r["inventory"];
+                 inv.erase("day");
+                 return Json{{"inventory", inv}, {"chest", r.value("showboxreward", Json())}};
+             };
+             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
+             EXPECT_EQ(summary(s)["chest"], Json(false));
+             const Json inv = summary(s)["inventory"];
+             const Json unpaid = {{"rubies", {{"value", 7}}}, {"candys", {{"value", "1000"}}}};
+             EXPECT_TRUE(inv.value("rubies", Json()) != unpaid["rubies"] ||
+                         inv.value("candys", Json()) != unpaid["candys"])
+                 << "the chest paid something";
+         }});
     return out;
 }
 
@@ -236,8 +403,8 @@ TEST_P(KillReward, PaysExactlyOnceWhereverTheKillFalls) {
             }
         }
         Game again(docs, docs.parent_path() / (docs.filename().string() + "-again.log"),
-                   {"--clock", std::to_string(kClock + 120), "--seconds", "15", "--script",
-                    script.string()});
+                   {"--clock", std::to_string(kClock + src.againAfter), "--seconds", "15",
+                    "--script", script.string()});
         ASSERT_TRUE(again.started());
         const int status = again.wait();
         const std::string log = again.log();
