@@ -34,8 +34,8 @@ double numOf(const eng::Json& r, const char* key, double fallback) {
 
 }  // namespace
 
-const std::map<std::string, SeedKind>& seedlings_old::types() {
-    static const std::map<std::string, SeedKind> t{{"s1", {"s1", 6, "seedling", 600}}};
+const std::map<std::string, SeedStockKind>& seedlings_old::types() {
+    static const std::map<std::string, SeedStockKind> t{{"s1", {"s1", 6, "seedling", 600}}};
     return t;
 }
 
@@ -110,7 +110,7 @@ void seedlings_old::timespike(double sec) {
         if (!e.is_object()) continue;
         auto it = types().find(e.value("id", std::string()));
         if (it == types().end()) continue;
-        const SeedKind& k = it->second;
+        const SeedStockKind& k = it->second;
         int count = intOf(e, "count", 0);
         if (count >= k.max) continue;
         const double interval = k.reduction / f;

@@ -21,7 +21,7 @@ namespace ql {
 
 class FontText;
 
-struct SeedKind {
+struct SeedStockKind {
     std::string id;
     int max = 6;
     std::string img;
@@ -41,7 +41,7 @@ QL_LINKS(SeedlingsOldLinks, treeBooster, growthBoosterActive, newGrowTree, openB
 
 class seedlings_old : public std::enable_shared_from_this<seedlings_old> {
 public:
-    static const std::map<std::string, SeedKind>& types();
+    static const std::map<std::string, SeedStockKind>& types();
 
     struct InitParams {
         eng::Group* front_group = nullptr;
