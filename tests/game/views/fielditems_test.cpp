@@ -13,9 +13,9 @@
 #include "game/controlegg.h"
 #include "game/controlfood.h"
 #include "game/controlmoney.h"
-#include "game/views/wiring_creatures.h"
 #include "game/imghelper_buttons.h"
 #include "game/interface.h"
+#include "game/views/wiring_creatures.h"
 
 using namespace viewstest;
 
