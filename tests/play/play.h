@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/io/files.h"
@@ -98,6 +99,31 @@ private:
     std::filesystem::path log_;
     pid_t pid_ = -1;
 };
+
+// One tap as the script writes it.
+inline std::string tap(int at, int x, int y) {
+    return std::to_string(at) + " touch began " + std::to_string(x) + " " + std::to_string(y) +
+           "\n" + std::to_string(at + 50) + " touch ended " + std::to_string(x) + " " +
+           std::to_string(y) + "\n";
+}
+
+// A drag: pressed at `from`, held `holdMs` (a buddy lifts after a hold or a long first move),
+// then moved to `to` in four steps `stepMs` apart and released.
+inline std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to, int holdMs = 0,
+                        int stepMs = 100) {
+    auto line = [](int t, const char* what, int x, int y) {
+        return std::to_string(t) + " touch " + what + " " + std::to_string(x) + " " +
+               std::to_string(y) + "\n";
+    };
+    std::string out = line(at, "began", from.first, from.second);
+    int t = at + holdMs;
+    for (int i = 1; i <= 4; ++i) {
+        t += stepMs;
+        out += line(t, "moved", from.first + (to.first - from.first) * i / 4,
+                    from.second + (to.second - from.second) * i / 4);
+    }
+    return out + line(t + stepMs, "ended", to.first, to.second);
+}
 
 // A save file's record, its digest checked as the game checks it; nothing when it is missing
 // or bad.

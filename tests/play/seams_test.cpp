@@ -26,33 +26,10 @@ using eng::Json;
 constexpr int64_t kClock = 1714640400;
 const std::string kSalt = "seams-test-salt-0123456789abcdef0123456789abcdef0123456789abcdef0";
 
-std::string tap(int at, int x, int y) {
-    return std::to_string(at) + " touch began " + std::to_string(x) + " " + std::to_string(y) +
-           "\n" + std::to_string(at + 50) + " touch ended " + std::to_string(x) + " " +
-           std::to_string(y) + "\n";
-}
-
-// A drag from `from` to `to` in four moves 60 ms apart, after a hold of `holdMs` (a buddy lifts
-// after a hold; a drag without one scrolls the field).
-std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to, int holdMs = 0) {
-    auto line = [](int t, const char* what, int x, int y) {
-        return std::to_string(t) + " touch " + what + " " + std::to_string(x) + " " +
-               std::to_string(y) + "\n";
-    };
-    std::string out = line(at, "began", from.first, from.second);
-    int t = at + holdMs;
-    for (int i = 1; i <= 4; ++i) {
-        t += 60;
-        out += line(t, "moved", from.first + (to.first - from.first) * i / 4,
-                    from.second + (to.second - from.second) * i / 4);
-    }
-    return out + line(t + 60, "ended", to.first, to.second);
-}
-
 // The field dragged `times` times to the right: towards the old forest.
 std::string towardsTheForest(int at, int times) {
     std::string out;
-    for (int i = 0; i < times; ++i) out += drag(at + i * 700, {100, 300}, {700, 300});
+    for (int i = 0; i < times; ++i) out += drag(at + i * 700, {100, 300}, {700, 300}, 0, 60);
     return out;
 }
 
@@ -471,6 +448,6 @@ TEST(Seams, ABuddyDraggedOntoTheGiftBoxOpensIt) {
           [](Json& s, Json&) {
               s["buddys"] = Json::array({{{"color", "orange"}, {"level", 5}, {"current_exp", 0}}});
           },
-          drag(34000, {572, 690}, {315, 380}, 600), 40,
+          drag(34000, {572, 690}, {315, 380}, 600, 60), 40,
           [](const Outcome& o) { EXPECT_TRUE(queued(o, "boxrew")) << o.log; }}});
 }

@@ -26,30 +26,6 @@ constexpr int64_t kTutorialClock = 1714640400;
 inline const std::string kTutorialSalt =
     "tutorial-test-salt-0123456789abcdef0123456789abcdef0123456789abcd";
 
-// One tap as the script writes it.
-inline std::string tap(int at, int x, int y) {
-    return std::to_string(at) + " touch began " + std::to_string(x) + " " + std::to_string(y) +
-           "\n" + std::to_string(at + 50) + " touch ended " + std::to_string(x) + " " +
-           std::to_string(y) + "\n";
-}
-
-// A drag: pressed at `from`, held `holdMs` (a buddy lifts after a hold or a long first move),
-// then moved to `to` in four steps 100 ms apart and released.
-inline std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to, int holdMs = 0) {
-    auto line = [](int t, const char* what, int x, int y) {
-        return std::to_string(t) + " touch " + what + " " + std::to_string(x) + " " +
-               std::to_string(y) + "\n";
-    };
-    std::string out = line(at, "began", from.first, from.second);
-    int t = at + holdMs;
-    for (int i = 1; i <= 4; ++i) {
-        t += 100;
-        out += line(t, "moved", from.first + (to.first - from.first) * i / 4,
-                    from.second + (to.second - from.second) * i / 4);
-    }
-    return out + line(t + 100, "ended", to.first, to.second);
-}
-
 // What a run leaves: its save files and its log.
 // The moves of nlohmann::json only assert their invariant; they throw nothing.
 // NOLINTNEXTLINE(bugprone-exception-escape)
