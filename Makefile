@@ -8,7 +8,7 @@ PACKAGES   := $(shell grep -v '^\#' deps/debian-packages.txt)
 # Paths inside the checkout are hashed relative to it, so another clone of the same tree hits the cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
-export CCACHE_MAXSIZE ?= 20G
+export CCACHE_MAXSIZE ?= 8G
 
 .PHONY: deps configure build run test asan bench format format-check lint lint-changed lint-sources clean
 
