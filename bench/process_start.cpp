@@ -31,8 +31,8 @@ fs::path documents(bool onDisk) {
 
 // Runs the game once, its output thrown away; its exit status, or -1 when it did not start.
 int launch(const std::string& docs) {
-    std::vector<std::string> args = {QL_QUELLORN, "--headless",  "--seconds",
-                                     "0",         "--documents", docs};
+    std::vector<std::string> args = {QL_QUELLORN_BIN, "--headless", "--seconds", "0",
+                                     "--documents",   docs};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

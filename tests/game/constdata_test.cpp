@@ -173,7 +173,7 @@ TEST_F(Catalogue, InitReadsTheSmokeFromTheResourceFolder) {
     EXPECT_TRUE(cd.particls.smoke->is_object());
 
     eng::ScopedLogCapture log;
-    textures.setResourceDir(QL_TEST_TMP "/no-such-folder");
+    textures.setResourceDir(std::string(QL_TEST_TMP) + "/no-such-folder");
     cd.init();
     textures.setResourceDir(before);
     EXPECT_FALSE(cd.particls.smoke);

@@ -1,6 +1,5 @@
 # The whole-game tests run the game itself and read its save files and screenshots back.
 add_dependencies(test_${name} quellorn)
-target_compile_definitions(test_${name} PRIVATE QL_QUELLORN_BIN="$<TARGET_FILE:quellorn>")
 target_link_libraries(test_${name} PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)
 # Each test starts the game, some a hundred times: they go first.
 set(test_cost 100)
