@@ -19,7 +19,7 @@ namespace {
 constexpr int64_t kClock = 1714640400;
 
 const std::filesystem::path kAllowList =
-    std::filesystem::path(__FILE__).parent_path() / "wiring_allowlist.txt";
+    std::filesystem::path(QL_SOURCE_DIR) / "tests" / "play" / "wiring_allowlist.txt";
 
 // The allow-list: "module.member  reason" a line; "#" starts a comment line.
 std::map<std::string, std::string> readAllowList(std::vector<std::string>& bad) {
