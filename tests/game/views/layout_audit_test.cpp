@@ -5,10 +5,13 @@
 // test folder's "layout-audit".
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fixture.h"
 #include "game/interface.h"
@@ -73,6 +76,7 @@ void lateSave(eng::Json& s) {
 
 std::vector<Case> cases() {
     return {
+        // A new player's first meadow: the tutorial's first step over the oldest strips.
         {"main-early", [](eng::Json&) {}},
         {"main-late", lateSave, 4, true},
     };
