@@ -32,9 +32,10 @@ eng::Engine& engine() { return eng::Engine::current(); }
 constexpr double kReleaseGuardMs = 400;
 const char* kCaptionFont = "res/fonts/bold_15.fnt";
 const char* kNumberFont = "res/fonts/bold_18.fnt";
-// The experience bar's two layers: a deep blue track and a green fill.
+// The experience bar's two layers: a deep blue track and a green fill deep enough that the white
+// "EXP" and count read on it.
 constexpr rgb255 kExpTrack{28, 52, 120};
-constexpr rgb255 kExpFill{132, 206, 38};
+constexpr rgb255 kExpFill{50, 140, 30};
 
 // Cloth drops go to the cloth purchase of the economy module.
 class clothPurchase : public hudItemTaker {

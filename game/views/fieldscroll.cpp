@@ -92,6 +92,7 @@ void fieldscroll::init(const FieldScrollParams& params) {
             xEnd = s.visibleWidth + getXOffset() + w;
             img->x = xEnd;
             img->y = getYOffset() + s.visibleHeight - h - 220 + h / 2;
+            img->name = "backscroll";
             backscroll = img;
         }
     }

@@ -14,6 +14,7 @@
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
+#include "game/widgets/reward_box_effect.h"
 #include "game/widgets/window_support.h"
 
 namespace ql {
@@ -68,45 +69,20 @@ std::shared_ptr<widgetWindow> wgt_new_artifact::show(const NewArtifactRequest& r
     const sheetList& sheets = sheetsOf(params_);
     const double top = -kHeight / 2;
 
-    item = eng::newGroup(win.get());
-    item->y = top + 330;
-    if (R().ih) {
-        auto data = R().ih->getAnimationData("res/animations/box/boxrandreward.json");
-        AnimParams p;
-        p.group = item.get();
-        p.sheet_list = params_.sheets;
-        p.animation = "01_in";
-        const std::string pic = req.item;
-        auto sh = params_.sheets;
-        p.create_image_callback = [pic, sh](const eng::skel::RegionAttachment&,
-                                            const eng::skel::Slot& s) -> eng::ObjectPtr {
-            if (s.data().name != "item") return nullptr;
-            auto g = eng::newGroup();
-            static const sheetList none;
-            if (auto img = tk::ih().findInSheets(pic, sh ? *sh : none, 0, 0, g.get())) {
-                img->x = -img->width() / 2;
-                img->y = -img->height() / 2;
-            }
-            return g;
-        };
-        std::weak_ptr<wgt_new_artifact> self =
-            std::static_pointer_cast<wgt_new_artifact>(shared_from_this());
-        p.onComplete = [self](int, int) {
-            auto w = self.lock();
-            if (w && w->anim && w->anim->state)
-                w->anim->state->setAnimationByName(0, "04_idle", false);
-        };
-        anim = R().ih->setAnimationFromData(data, p);
-    }
-    item->xScale = item->yScale = 0.1;
-    if (eng::Engine::exists()) {
-        eng::TransitionParams t;
-        t.time = 400;
-        t.delay = 200;
-        t.props.xScale = 1.0;
-        t.props.yScale = 1.0;
-        eng::Engine::current().transitions().to(item, std::move(t));
-    }
+    // The item stands in the box's "item" slot, centred.
+    auto sh = params_.sheets;
+    RewardBoxEffect box = rewardBoxEffect(
+        {.parent = win.get(), .sheets = sh, .y = top + 330, .item = [pic = req.item, sh] {
+             auto g = eng::newGroup();
+             static const sheetList none;
+             if (auto img = tk::ih().findInSheets(pic, sh ? *sh : none, 0, 0, g.get())) {
+                 img->x = -img->width() / 2;
+                 img->y = -img->height() / 2;
+             }
+             return g;
+         }});
+    item = box.group;
+    anim = box.anim;
 
     auto name = tk::fontText(req.name, "res/fonts/bold_30.fnt", {1, 1, 1}, win.get());
     name->x = -name->width() / 2;
@@ -148,8 +124,7 @@ void wgt_new_artifact::press() {
 }
 
 void wgt_new_artifact::closed() {
-    if (anim) enterframe_remove(anim->update_animations.lock());
-    anim.reset();
+    stopRewardBoxEffect(anim);
     item.reset();
     shown_.reset();
 }

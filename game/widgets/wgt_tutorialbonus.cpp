@@ -11,6 +11,7 @@
 #include "game/ql.h"
 #include "game/saveread.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/reward_box_effect.h"
 #include "game/widgets/window_support.h"
 
 namespace ql {
@@ -56,37 +57,10 @@ void wgt_tutorialbonus::show(TutorialBonusParams params) {
 
     // The reward box's effect behind the item, with an empty "item" slot: the item is the
     // window's own icon. It grows in once the window has begun to pop in.
-    effect = eng::newGroup(win.get());
-    effect->y = kTop + 310;
-    if (R().ih) {
-        auto data = R().ih->getAnimationData("res/animations/box/boxrandreward.json");
-        AnimParams p;
-        p.group = effect.get();
-        p.sheet_list = params_.sheets;
-        p.skin = "default";
-        p.animation = "01_in";
-        p.create_image_callback = [](const eng::skel::RegionAttachment&,
-                                     const eng::skel::Slot& s) -> eng::ObjectPtr {
-            return s.data().name == "item" ? eng::newGroup() : nullptr;
-        };
-        std::weak_ptr<wgt_tutorialbonus> self =
-            std::static_pointer_cast<wgt_tutorialbonus>(shared_from_this());
-        p.onComplete = [self](int, int) {
-            auto w = self.lock();
-            if (w && w->anim && w->anim->state)
-                w->anim->state->setAnimationByName(0, "04_idle", false);
-        };
-        anim = R().ih->setAnimationFromData(data, p);
-    }
-    effect->xScale = effect->yScale = 0.1;
-    if (eng::Engine::exists()) {
-        eng::TransitionParams t;
-        t.time = 400;
-        t.delay = 200;
-        t.props.xScale = 1.0;
-        t.props.yScale = 1.0;
-        eng::Engine::current().transitions().to(effect, std::move(t));
-    }
+    RewardBoxEffect box = rewardBoxEffect(
+        {.parent = win.get(), .sheets = params_.sheets, .y = kTop + 310, .skin = "default"});
+    effect = box.group;
+    anim = box.anim;
 
     // The icon with its count under it, centred as a pair whatever the count's width.
     auto pair = eng::newGroup();
@@ -140,9 +114,7 @@ void wgt_tutorialbonus::show(TutorialBonusParams params) {
 }
 
 void wgt_tutorialbonus::closed() {
-    // The effect's per-frame update goes before its skeleton group.
-    if (anim) enterframe_remove(anim->update_animations.lock());
-    anim.reset();
+    stopRewardBoxEffect(anim);
     if (effect) effect->removeSelf();
     effect.reset();
 }

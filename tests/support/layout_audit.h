@@ -162,6 +162,17 @@ inline const std::vector<Exception>& exceptions() {
         {"loginFB", "contrast", "", "the captions stand on the hat picture above the window"},
         {"invated_FB", "contrast", "", "the texts stand on the hat picture above the window"},
         {"loginError", "contrast", "", "the captions stand on the hat picture above the window"},
+        // The main scene's fixed layers.
+        {"main-*",
+         "contrast",
+         "",
+         "white on the achievement bubble's green (129, 189, 36) is 2.3:1: the game's bubble "
+         "colours",
+         {129, 189, 36}},
+        {"main-*", "screen", "backscroll",
+         "the forest back button waits beyond the right edge until the view is in the forest"},
+        {"main-*", "frame", "backscroll",
+         "the forest back button waits beyond the right edge until the view is in the forest"},
         {"shop*",
          "contrast",
          "",

@@ -938,6 +938,32 @@ void drawClock(cairo_t* cr, Box b, Rgb face, Rgb ink) {
     stroke(cr, ink, std::max(1.0, r * 0.14));
 }
 
+// A deep rounded plate in a dark shade of the name's colour, with a light rim: white numbers read
+// on it at well over 3:1 whatever the colour. The skip-time button carries a gold disc with a
+// clock at its right end, clear of its countdown, which starts 8 units from the left.
+void drawPlate(cairo_t* cr, Box b, std::string_view name, bool skip) {
+    const Rgb tint = panelTint(name);
+    const double in = 1.5, r = std::min(b.h * 0.3, 14.0);
+    roundRect(cr, in, in, b.w - 2 * in, b.h - 2 * in, r);
+    paint(cr, shade(tint, 0.36));
+    cairo_fill_preserve(cr);
+    paint(cr, mix(tint, kWhite, 0.3));
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    // A faint gloss along the top, above where the numbers stand.
+    roundRect(cr, in + 5, in + 3, b.w - 2 * in - 10, (b.h - 2 * in) * 0.22, r * 0.5);
+    fill(cr, kWhite, 0.1);
+    if (skip) {
+        const double d = b.h * 0.78;
+        cairo_save(cr);
+        cairo_translate(cr, b.w - in - 4 - d, (b.h - d) / 2);
+        ellipse(cr, d / 2, d / 2, d / 2, d / 2);
+        fillLine(cr, kGold, std::max(1.0, d * 0.05), 0.7);
+        drawClock(cr, {d, d * 0.92}, kWhite, kInk);
+        cairo_restore(cr);
+    }
+}
+
 // ---------------------------------------------------------------- scenery
 
 void drawDrum(cairo_t* cr, Box b, int style) {
@@ -1717,6 +1743,9 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
             break;
         case Kind::GiftBox:
             drawGiftBox(cr, b, name);
+            break;
+        case Kind::Plate:
+            drawPlate(cr, b, name, rule.param == 1);
             break;
         case Kind::Glyph:
             // Bars and strips (a mission row's panel) keep their ground alone.

@@ -94,6 +94,9 @@ enum class Kind {
     GiftBox,
     // a button or HUD icon: its panel ground with a white glyph instead of the label
     Glyph,
+    // the dark plate a HUD counter or a countdown writes its white numbers on; the rule's number
+    // is 1 for the skip-time button, which carries its booster's mark at the right end
+    Plate,
 };
 
 // Glyph numbers for Kind::Glyph and Kind::Booster.
@@ -317,6 +320,10 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "inst_heart", Kind::Heart},
     {"res.common.*", "alarm", Kind::Alarm},
     {"res.common.*", "hatmenu", Kind::TopHat},
+    // the plates white numbers stand on: the HUD's counters and the countdowns
+    {"res.common.*", "int_border_*", Kind::Plate},
+    {"res.common.*", "border_time_booster", Kind::Plate, 1},
+    {"res.common.*", "border_time*", Kind::Plate},
     // buttons and HUD icons
     {"res.common.*", "btn_close", Kind::Glyph, glyph::Cross},
     {"res.common.*", "btn_back", Kind::Glyph, glyph::ArrowLeft},

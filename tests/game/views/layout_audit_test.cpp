@@ -1,0 +1,130 @@
+// The main scene's HUD and its fixed buttons, early in a game and late, as the game builds them:
+// the layout audit (support/layout_audit.h) must find nothing it does not list as an exception.
+// Every text and button of the fixed layers stands inside the screen, reads at 3:1 at least, lies
+// over no other text and takes the touches where it is drawn. The pictures are written under the
+// test folder's "layout-audit".
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fixture.h"
+#include "game/interface.h"
+#include "game/treebeets.h"
+#include "game/views/yasli.h"
+#include "support/layout_audit.h"
+#include "tools/assetgen/art_data.h"
+
+using namespace viewstest;
+
+namespace {
+
+struct Case {
+    std::string name;  // the picture's name and the findings' window
+    // Edits the save the scene starts from.
+    std::function<void(eng::Json& settings)> save;
+    // Played before the audit: the scene's first window (the VIP bonus) waits 5 s.
+    int seconds = 4;
+    bool growing = false;  // a tree grows on the current spot, with its countdown
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// Later in a game: the tutorial done, twelve grown trees, a tree growing on the current spot with
+// its skip-time countdown, five buddies besides its grower, two eggs, and the experience bar
+// more than half full.
+void lateSave(eng::Json& s) {
+    s["training"] = {
+        {"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}};
+    eng::Json trees = eng::Json::array();
+    for (int i = 0; i < 12; ++i) {
+        const auto& t = assetgen::kBuddyTypes[i];
+        trees.push_back({{"buddy",
+                          {{"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
+                           {"level", 10},
+                           {"type", std::string(t.pipType)}}},
+                         {"second", 120},
+                         {"tree", {{"type", std::string(t.tree)}, {"xp", 4}}}});
+    }
+    s["layer"]["tree_count"] = 14;
+    s["layer"]["lasttree"] = trees;
+    s["layer"]["tree_cur"] = {
+        {"xp", 1},
+        {"type", "s2"},
+        {"mainers", eng::Json::array()},
+        {"growtree", {{"curtime", 0}, {"tick", 5}, {"time", 600}, {"exp", 1}}}};
+    s["forceegg"]["ether"] = 50;
+    eng::Json buddies = eng::Json::array();
+    buddies.push_back({{"color", "blue"},
+                       {"level", 10},
+                       {"current_exp", 0},
+                       {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
+                       {"growtree", {{"x", 140 + 14 * 257 + 120}, {"y", 400}}}});
+    for (const char* color : {"orange", "green", "blue", "red", "yellow"})
+        buddies.push_back({{"color", color},
+                           {"level", 5},
+                           {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
+                           {"quest", {{"glasses", false}, {"hat", false}}}});
+    s["buddys"] = buddies;
+    s["eggs"] = {{{"egg", "pok4"}, {"x", 10}, {"y", 20}}, {{"egg", "pok2"}, {"x", 20}, {"y", 28}}};
+}
+
+std::vector<Case> cases() {
+    return {
+        // A new player's first meadow: the tutorial's first step over the oldest strips.
+        {"main-early", [](eng::Json&) {}},
+        {"main-late", lateSave, 4, true},
+    };
+}
+
+class LayoutAudit : public Scene, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(LayoutAudit, TheHudAndTheFixedButtons) {
+    const Case& c = GetParam();
+    launch(
+        kNoon,
+        [](ql::yasliLinks& l) {
+            auto wired = ql::wiredLinks();
+            for (auto& [n, s] : wired.steps) l.steps[n] = s;
+            l.tree = wired.tree;
+        },
+        [&] { c.save(settings()); });
+    ASSERT_TRUE(ql::R().interface && ql::R().interface->inter_menu) << "the scene built the HUD";
+    for (int i = 0; i < c.seconds * 60; ++i) engine->step(1000.0 / 60);
+    ASSERT_EQ(layoutaudit::checkWindows(*engine, c.name), "no open window\n")
+        << "a window stands over the HUD";
+
+    const auto dir = std::filesystem::path(QL_TEST_TMP) / "layout-audit";
+    std::string found;
+    std::vector<std::pair<std::string, eng::ObjectPtr>> layers{{"hud", scene->front_group},
+                                                               {"drum", scene->drummer_group}};
+    if (c.growing) {
+        // The growing tree's countdown, a button of the meadow.
+        auto& tree = ql::R().treebeets;
+        ASSERT_TRUE(tree && tree->treeImg && tree->treeImg->growtime)
+            << "the tree grows with its countdown";
+        layers.emplace_back("timer", tree->treeImg->growtime);
+    }
+    for (const auto& [layer, root] : layers) {
+        layoutaudit::Subject s{root, layoutaudit::screenOf(*engine), c.name + "-" + layer};
+        const auto picture = dir / (s.name + ".png");
+        found += layoutaudit::report(layoutaudit::audit(*engine, s, {.picture = picture}));
+        std::cout << "picture: " << picture.string() << "\n";
+    }
+    EXPECT_EQ(found, "") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(MainScene, LayoutAudit, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                             std::string n = i.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+}  // namespace
