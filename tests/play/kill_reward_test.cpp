@@ -103,6 +103,9 @@ struct Source {
     Json before = Json::object();  // path -> its value before the claim: one at least changes
     // Seconds from the first run's start to the run after.
     int againAfter = 120;
+    // Frames after the claim, beside the common sample, where the reward's flight is landing:
+    // part of it credited, the rest still in the air.
+    std::vector<int> landing = {};
 };
 
 const Json kTrained = {
@@ -169,14 +172,16 @@ std::vector<Source> sources() {
          .items = {{"egg_1b", true}, {"egg_1c", true}},
          .fields = {{"training", kTrained}, {"layer", treeLayer("pokvip2")}},
          .shows = {"forceegg/ether", "layer/tree_count"},
-         .exact = {{"forceegg/ether", 10 + 100}, {"layer/tree_count", 4}}},
+         .exact = {{"forceegg/ether", 10 + 100}, {"layer/tree_count", 4}},
+         .landing = {120, 150}},
         // The same tree grown by a buddy whose trees pay seeds: three seed tokens fly to the
         // counter for a second; the next tree takes one.
         {.name = "tree_seeds",
          .claim = "tree",
          .fields = {{"training", kTrained}, {"layer", treeLayer("realegg_2")}},
          .shows = {"seedlings/count", "layer/tree_count"},
-         .exact = {{"seedlings/count", 5 - 1 + 3}, {"layer/tree_count", 4}}},
+         .exact = {{"seedlings/count", 5 - 1 + 3}, {"layer/tree_count", 4}},
+         .landing = {115, 125}},
         // The calendar's first day, never claimed: its button opens the calendar 8 s into the run
         // and its collect button pays the day's candies and moves the calendar on a day.
         {.name = "daily",
@@ -266,8 +271,9 @@ std::vector<Case> cases() {
         out.push_back({s.name, claim});
         for (const char* p : kCommitPoints) out.push_back({s.name, claim + ">" + p});
         // A sample of frames after the claim, each with a save in its frame.
-        for (int frames : {0, 1, 4, 15, 40, 90})
-            out.push_back({s.name, claim + "+" + std::to_string(frames) + "s"});
+        std::vector<int> frames = {0, 1, 4, 15, 40, 90};
+        frames.insert(frames.end(), s.landing.begin(), s.landing.end());
+        for (int n : frames) out.push_back({s.name, claim + "+" + std::to_string(n) + "s"});
     }
     return out;
 }
