@@ -9,16 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/backend/headless/headless.h"
-#include "engine/backend/headless/script.h"
 #include "engine/core/log.h"
-#include "engine/io/async_write.h"
 #include "engine/io/files.h"
 #include "engine/io/json.h"
-#include "engine/runtime/engine.h"
-#include "game/main.h"
-#include "game/ql.h"
-#include "game/saveread.h"
+#include "tests/support/start_in_process.h"
 
 namespace {
 
@@ -50,31 +44,8 @@ bool startOnce(const fs::path& docs, const Json& settings) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(docs, ec)) fs::remove_all(entry.path(), ec);
     if (!eng::writeFileAtomic(docs / "settings.json", settings.dump())) return false;
-    ql::resetSavedIntLog();
-    eng::EngineConfig cfg;
-    cfg.resourceDir = QL_RES_DIR;
-    cfg.documentsDir = docs.string();
-    cfg.unixStart = kClock;
-    eng::Engine engine(cfg);
-    eng::HeadlessBackend headless;
-    engine.device().installDesktopFacts();
-    engine.setBackend(&headless);
-    // A start without an inventory file is a first start: the intro waits for a tap.
-    auto tap = eng::Script::parse("3500 touch began 384 568\n3550 touch ended 384 568\n");
-    ql::start(engine);
-    engine.injectSystem(eng::SystemEventType::ApplicationStart);
-    bool reached = false;
-    for (double ms = 0; ms < 10000 && !reached; ms += 50) {
-        tap.feed(engine);
-        engine.step(50);
-        eng::AsyncWriter::shared().waitIdle();
-        reached = ql::sessionStarted();
-    }
-    engine.injectSystem(eng::SystemEventType::ApplicationExit);
-    eng::AsyncWriter::shared().waitIdle();
-    // The modules go while their engine is still there.
-    ql::R() = ql::QL{};
-    return reached;
+    return testsupport::startToSession(
+        {.resources = QL_RES_DIR, .documents = docs.string(), .unixStart = kClock});
 }
 
 void run(benchmark::State& state, const Json& settings) {

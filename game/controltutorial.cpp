@@ -241,6 +241,16 @@ bool controltutorial::event(const eng::Json& params) {
         case 5:
             if (is("but_egg_press") || is("hidebotmenu") || is("out_egg") || is("crackegg"))
                 moreBuddy();
+            else if (is("openBoxMenu"))
+                growThreeBuddys(3);
+            else if (is("closeBoxMenu")) {
+                // The box's candies fly to the counter first.
+                hideHand();
+                std::weak_ptr<controltutorial> weak = weak_from_this();
+                stageTimer(3000, [weak] {
+                    if (auto me = weak.lock(); me && me->numberTrain() == 5) me->moreBuddy();
+                });
+            }
             break;
         case 6:
             if (is("out_food"))
@@ -634,6 +644,14 @@ void controltutorial::moreBuddy() {
     const auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
     const size_t b = buddies().size(), e = eggs.size();
     const bool open = links_.eggStripOpen && links_.eggStripOpen();
+    // Too few candies for the egg: the gift box brings them. The hand leaves the strip to the
+    // hints, which lead a buddy onto the box; its window's close looks again.
+    if (b + e < 3 && links_.canBuyEgg && !links_.canBuyEgg("egg_1a")) {
+        if (!(links_.boxVisible && links_.boxVisible())) call(links_.boxCountdown, 1.0);
+        if (open) call(links_.closeStrips);
+        hideHand();
+        return;
+    }
     if (b + e < 3 && !open) {
         call(links_.button, "eggs", true);
         TutorialHint h;

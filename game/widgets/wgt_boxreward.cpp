@@ -104,20 +104,21 @@ void wgt_boxreward::show(const boxRewardParams& params) {
     }
 
     std::weak_ptr<widgetModule> self = weak_from_this();
+    // The ticket takes the lowest row, below the advert: the tutorial's hand points there.
     const int below = hasTicketButton() ? 1 : 0;
-    addAdvertButton(text({"getBonusFree"}), rewardLooks::advertOff, buttonY(below + 1),
-                    [this, self] {
-                        if (!self.expired()) pressAdvert();
-                    });
+    addAdvertButton(text({"getBonusFree"}), rewardLooks::advertOff, buttonY(below), [this, self] {
+        if (!self.expired()) pressAdvert();
+    });
     if (!adverts().isLoad("reward")) advertButton()->disable();
-    addTicketButton(text({"bonus"}), buttonY(1), [this] {
+    addTicketButton(text({"bonus"}), buttonY(0), [this] {
         auto done = rec_.complet;
         closeReward();
         if (done) done();
     });
-    cancel_ = makeButton(text({"noGivebonus"}), "", rewardLooks::cancel, buttonY(0), [this, self] {
-        if (!self.expired()) pressCancel();
-    });
+    cancel_ = makeButton(text({"noGivebonus"}), "", rewardLooks::cancel, buttonY(below + 1),
+                         [this, self] {
+                             if (!self.expired()) pressCancel();
+                         });
     cancel_->offLook = rewardLooks::advertOff;
     // In the tutorial a held ticket is the only way on.
     if (!tutorialComplete() && hasTicketButton()) cancel_->disable();

@@ -9,21 +9,12 @@
 #include "engine/core/log.h"
 #include "engine/io/json.h"
 #include "game/imghelper.h"
+#include "tests/fuzz/fuzz_common.h"
 
-namespace {
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::quietLog();
     auto json = eng::parseJson(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
     if (!json) return 0;
     // Both readers see every record: the helper picks one by the "images" key, a damaged file

@@ -9,21 +9,12 @@
 #include "engine/io/json.h"
 #include "engine/particles/emitter_params.h"
 #include "engine/particles/particle_system.h"
+#include "tests/fuzz/fuzz_common.h"
 
-namespace {
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::quietLog();
     if (size == 0) return 0;
     // The first byte picks the reader.
     std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -15,14 +15,13 @@
 #include "game/globdata.h"
 #include "game/inventory.h"
 #include "game/src/update_game.h"
+#include "tests/fuzz/fuzz_common.h"
 
 namespace {
 
-const std::string kSalt = "fuzz-salt-0123456789abcdef0123456789abcdef0123456789abcdef012345";
+using fuzz::check;
 
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
+const std::string kSalt = "fuzz-salt-0123456789abcdef0123456789abcdef0123456789abcdef012345";
 
 // Every default field is present; a record or list default holds a record or list.
 void checkMerged(const eng::Json& merged, const eng::Json& defaults) {
@@ -52,11 +51,7 @@ void checkMerged(const eng::Json& merged, const eng::Json& defaults) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::quietLog();
     if (size == 0) return 0;
     // The first byte chooses between the text as it is and the rest behind a
     // matching digest, so the digest-checked path decodes too.

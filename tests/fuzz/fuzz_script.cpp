@@ -9,21 +9,12 @@
 #include "engine/backend/headless/script.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "tests/fuzz/fuzz_common.h"
 
-namespace {
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::quietLog();
     if (size < 8) return 0;
     // The first eight bytes are the clock's start, as --clock gives it (held to the range).
     std::int64_t start = 0;

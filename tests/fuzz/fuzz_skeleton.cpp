@@ -12,21 +12,12 @@
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skeleton_bounds.h"
 #include "engine/skeleton/skeleton_json.h"
+#include "tests/fuzz/fuzz_common.h"
 
-namespace {
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::quietLog();
     if (size == 0) return 0;
     // The first byte picks the scale the game reads rigs at, and how far animations run.
     const float scale = 0.5f + static_cast<float>(data[0] & 3) * 0.5f;

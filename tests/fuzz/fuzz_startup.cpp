@@ -17,19 +17,15 @@
 #include <string>
 #include <string_view>
 
-#include "engine/backend/headless/headless.h"
-#include "engine/backend/headless/script.h"
 #include "engine/core/log.h"
-#include "engine/core/stop.h"
-#include "engine/io/async_write.h"
 #include "engine/io/files.h"
-#include "engine/runtime/engine.h"
 #include "game/controlfiles.h"
-#include "game/main.h"
-#include "game/ql.h"
-#include "game/saveread.h"
+#include "tests/fuzz/fuzz_common.h"
+#include "tests/support/start_in_process.h"
 
 namespace {
+
+using fuzz::check;
 
 const std::string kSalt = "fuzz-salt-0123456789abcdef0123456789abcdef0123456789abcdef012345";
 // 2024-05-02 09:00:00 UTC.
@@ -39,10 +35,6 @@ constexpr std::int64_t kClock = 1714640400;
 constexpr double kMostMs = 10000;
 // Long frames: the timers and transitions come due all the same, in far fewer steps.
 constexpr double kFrameMs = 200;
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
 
 std::string resources() {
     if (const char* r = std::getenv("QL_FUZZ_RES"); r && *r) return r;
@@ -62,11 +54,7 @@ const std::filesystem::path& documents() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzz::quietLog();
     if (size == 0) return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t cut = rest.find('\0');
@@ -83,39 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(eng::writeFileAtomic(docs / "dovevedid.json",
                                (data[0] & 1) ? ql::withDigest(items, kSalt) : std::string(items)));
 
-    eng::clearStop();
-    ql::resetSavedIntLog();
-    bool reached = false;
-    {
-        eng::EngineConfig cfg;
-        cfg.resourceDir = resources();
-        cfg.documentsDir = docs.string();
-        cfg.unixStart = kClock;
-        eng::Engine engine(cfg);
-        eng::HeadlessBackend headless;
-        engine.device().installDesktopFacts();
-        engine.setBackend(&headless);
-        // The tap that takes a first start past its intro (a settings text the game cannot read
-        // starts the game afresh).
-        auto tap = eng::Script::parse("3500 touch began 384 568\n3550 touch ended 384 568\n");
-        ql::start(engine);
-        engine.injectSystem(eng::SystemEventType::ApplicationStart);
-        for (double ms = 0; ms < kMostMs && !engine.exitRequested(); ms += kFrameMs) {
-            tap.feed(engine);
-            engine.step(kFrameMs);
-            eng::AsyncWriter::shared().waitIdle();
-            if (ql::sessionStarted()) {
-                reached = true;
-                break;
-            }
-        }
-        // One more frame of play, then the exit as on SIGINT: the main scene saves.
-        if (reached) engine.step(kFrameMs);
-        engine.injectSystem(eng::SystemEventType::ApplicationExit);
-        eng::AsyncWriter::shared().waitIdle();
-        // The modules go while their engine is still there.
-        ql::R() = ql::QL{};
-    }
+    const bool reached = testsupport::startToSession({.resources = resources(),
+                                                      .documents = docs.string(),
+                                                      .unixStart = kClock,
+                                                      .frameMs = kFrameMs,
+                                                      .mostMs = kMostMs,
+                                                      .playOneFrameMore = true});
     // Whatever the texts held, the game got to play. A settings file the game will not touch
     // (unreadable, or its inventory partner kept as it is) also ends in the main scene.
     check(reached);

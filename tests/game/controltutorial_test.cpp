@@ -199,6 +199,29 @@ TEST_F(Tutorial, StepFiveAsksForThreeBuddies) {
     EXPECT_EQ(w.view->texts.back(), "6") << "step 6 entered";
 }
 
+// Step 5 short of candies for the egg: the strip closes, the hand leaves the way to the gift box
+// to the hints, the box window moves the hand to its ticket, and its close looks again 3000 ms
+// later, when the box's candies have landed.
+TEST_F(Tutorial, StepFiveShortOfCandiesLeadsToTheGiftBoxAndBackToTheEggs) {
+    w.candies = 0;
+    w.buddies = {buddyAt(0, 10)};
+    w.eggStripOpen = true;
+    auto t = at(5);
+    EXPECT_EQ(w.count("countdown 1"), 1);
+    EXPECT_TRUE(has("closeStrips"));
+    EXPECT_EQ(w.view->hand.back(), "hide");
+    t->event({{"type", "openBoxMenu"}});
+    e.runFor(250);
+    EXPECT_EQ(w.view->hand.back(), "tap interface 384 938");
+    t->event({{"type", "closeBoxMenu"}});
+    EXPECT_EQ(w.view->hand.back(), "hide");
+    w.candies = 5000;
+    e.runFor(3050);
+    EXPECT_EQ(w.count("countdown 1"), 1) << "no second box once the egg is affordable";
+    EXPECT_EQ(w.view->hints.back().params.step, 1) << "back to the eggs button";
+    EXPECT_EQ(w.step(), 5);
+}
+
 // Step 6 short of candies: each pile restarts the gift box; the box window moves the hand to its
 // ticket button 200 ms later, its close brings stage 1 back 3000 ms later. With every buddy at
 // level 10 it ends, and step 7 starts at once.

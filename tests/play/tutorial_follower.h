@@ -61,6 +61,8 @@ inline const std::map<std::string, std::vector<std::pair<int, std::pair<int, int
 windowTouches() {
     static const std::map<std::string, std::vector<std::pair<int, std::pair<int, int>>>> t{
         {"tutorialbonus", {{0, {384, 807}}}},
+        // The gift box's reward, taken for a ticket where the hand shows none.
+        {"boxrew", {{0, {384, 938}}}},
         {"subscribe_reward", {{0, {384, 828}}}},
         // The share post of a buddy kind's first hatch: its close button.
         {"newPok", {{0, {609, 216}}}},

@@ -207,18 +207,14 @@ TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
              s["buddys"] = crew({10});
              s["layer"] = {{"tree_count", 4}};
              s["miniblock"] = Json::array({firstMiniBlocker()});
-         },
-         "step 5 without candies: the hand points at the strip's orange egg, which cannot be "
-         "paid for, and nothing it shows brings candies"},
+         }},
         {6,
          [fed, crew](Json& s, Json& inv) {
              fed(s, inv);
              s["buddys"] = crew({10, 10, 9});
              s["layer"] = {{"tree_count", 4}};
              s["miniblock"] = Json::array({firstMiniBlocker()});
-         },
-         "step 6 without candies for food: the hand leads a buddy onto the gift box again and "
-         "again, and no box reward window opens"},
+         }},
         {7,
          [fed, crew](Json& s, Json& inv) {
              fed(s, inv);
@@ -239,8 +235,8 @@ TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
              s["layer"] = {{"tree_count", 6}};
              s["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
          },
-         "step 9's first phase without candies: the sun tree's price cannot be paid, and the "
-         "hand only leads buddies to the tree"},
+         "step 9's first phase without candies: the gift box brings them, but then the text "
+         "asks for the sun tree's price to be paid and no hand points at its button"},
         {10,
          [fed, crew](Json& s, Json& inv) {
              fed(s, inv);
