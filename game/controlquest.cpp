@@ -14,6 +14,7 @@
 #include "game/interface.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 #include "game/widgets/wgt_shop_grants.h"
 
 namespace ql {
@@ -68,6 +69,35 @@ void controlquest::init() {
         if (r.contains("ether")) eng::log("controlquest: unusable forceegg.ether, starting from 0");
         r["ether"] = 0;
     }
+    if (r.contains("inflight")) {
+        const long long flying =
+            savedInt64(r, "inflight", "settings.forceegg.inflight", 0, kSavedCountMax, 0);
+        r.erase("inflight");
+        if (flying > 0) {
+            eng::log("controlquest: ether still in flight when the game stopped is credited: " +
+                     std::to_string(flying));
+            r["ether"] = ether() + double(flying);
+        }
+    }
+}
+
+long long controlquest::etherInFlight() const {
+    return savedInt64(record(), "inflight", "settings.forceegg.inflight", 0, kSavedCountMax, 0);
+}
+
+void controlquest::holdEther(long long amount) {
+    if (amount <= 0) return;
+    record()["inflight"] = std::min<long long>(etherInFlight() + amount, kSavedCountMax);
+}
+
+void controlquest::landEther(long long part) {
+    const long long waiting = etherInFlight();
+    const long long landed = std::clamp<long long>(part, 0, waiting);
+    if (waiting - landed > 0)
+        record()["inflight"] = waiting - landed;
+    else
+        record().erase("inflight");
+    if (landed > 0) appendEther(std::nullopt, double(landed));
 }
 
 double controlquest::ether() const {

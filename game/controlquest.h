@@ -58,7 +58,8 @@ public:
     explicit controlquest(QuestLinks links = {}) : links_(std::move(links)) {}
     void bind(QuestLinks links) { links_ = std::move(links); }
 
-    // Binds `settings.forceegg` (made {ether = 0} when absent).
+    // Binds `settings.forceegg` (made {ether = 0} when absent) and credits the ether that was
+    // still in flight when the game last stopped.
     void init();
     // With an amount: adds it unchanged. Without: the action's gain times the quest booster (an
     // unknown action adds nothing). Then the unlock test and the HUD bar.
@@ -66,6 +67,12 @@ public:
                      std::optional<double> amount = std::nullopt);
     // A quarter of the threshold. The argument plays no part.
     void appendEtherDailyReward(double ignored = 0);
+    // Ether claimed whose tokens still fly to the bar. It waits in the record ("inflight"), so a
+    // save meanwhile keeps it with the claim; each landing moves its part to the ether (at most
+    // what waits, so nothing lands twice), and `init` credits what a stop kept from landing.
+    void holdEther(long long amount);
+    void landEther(long long part);
+    long long etherInFlight() const;
     void checkRelevantQuest();
     void setForce();
 

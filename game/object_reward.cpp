@@ -7,6 +7,7 @@
 #include "game/controlmoney.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
+#include "game/saveread.h"
 #include "game/seedling.h"
 #include "game/spawner.h"
 #include "game/toolkit_support.h"
@@ -107,35 +108,46 @@ void object_reward::fly_seed(const TokenFlight& p) {
     const auto shares = wholeShares(p.value, count);
     auto layer = front_gp_.lock();
     const eng::Point icon = links_.seedIcon ? links_.seedIcon() : eng::Point{0, 0};
+    auto hold = links_.holdSeeds, land = links_.landSeeds;
+    if (!hold && !land) {
+        hold = [](int n) {
+            if (R().seedling) R().seedling->holdSeedlings(n);
+        };
+        land = [](int n) {
+            if (R().seedling) R().seedling->landSeedlings(n);
+        };
+    }
+    long long total = 0;
     std::vector<std::shared_ptr<Token>> tokens;
     for (int i = 0; i < count; ++i) {
         auto t = std::make_shared<Token>();
         if (R().spawner && layer) t->img = R().spawner->getSeed(layer.get());
         if (t->img) t->img->isVisible = false;
         t->path = getTrajectory({.s_x = p.x, .s_y = p.y, .e_x = icon.x, .e_y = icon.y});
-        t->value = shares[size_t(i)];
-        auto add = links_.appendSeeds;
-        t->method = [v = t->value, add] {
-            if (v <= 0) return;
-            if (add)
-                add(int(v));
-            else if (R().seedling)
-                R().seedling->append_seedlings(int(v));
+        t->value = std::clamp<long long>(shares[size_t(i)], 0, kSavedCountMax);
+        total += t->value;
+        t->method = [v = t->value, land] {
+            if (v > 0 && land) land(int(v));
         };
         tokens.push_back(std::move(t));
     }
+    if (total > 0 && hold) hold(int(std::min<long long>(total, kSavedCountMax)));
     launch(std::move(tokens), 80);
 }
 
 void object_reward::fly_ether(const TokenFlight& p) {
     const int count = wholeCount(p.count);
     if (count == 0) return;
+    // The same for all; a part beyond any bar is held to the saves' range.
     const long long part =
-        std::isfinite(p.value) ? (long long)std::ceil(p.value / count) : 0;  // the same for all
+        std::isfinite(p.value)
+            ? (long long)std::clamp(std::ceil(p.value / count), 0.0, double(kSavedCountMax))
+            : 0;
     auto layer = front_gp_.lock();
     const double cx =
         eng::Engine::exists() ? eng::Engine::current().screen().contentWidth / 2 : 384;
     const double ey = (links_.progressY ? links_.progressY() : 0) + 15;
+    if (part > 0 && links_.holdEther) links_.holdEther(part * count);
     std::vector<std::shared_ptr<Token>> tokens;
     for (int i = 0; i < count; ++i) {
         auto t = std::make_shared<Token>();
@@ -148,10 +160,10 @@ void object_reward::fly_ether(const TokenFlight& p) {
                                      float(tk::random(180, 255)) / 255);
         }
         t->path = getTrajectory({.s_x = p.x, .s_y = p.y, .e_x = cx, .e_y = ey});
-        auto add = links_.appendEther;
+        auto land = links_.landEther;
         auto refresh = links_.refreshProgress;
-        t->method = [part, add, refresh] {
-            if (add) add(part);
+        t->method = [part, land, refresh] {
+            if (part > 0 && land) land(part);
             if (refresh) refresh();
         };
         tokens.push_back(std::move(t));

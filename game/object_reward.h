@@ -1,6 +1,9 @@
 #pragma once
 // Rubies, seeds and ether delivered as flying tokens: each token heads for its HUD counter and
-// credits its part when it arrives. A scene change cancels the tokens still in the air.
+// its part shows there when it arrives. The whole amount counts as the player's from the launch
+// (held as in flight, which the saves keep), so a save or a stop during the flight neither loses
+// nor repeats it. A scene change cancels the tokens still in the air; what they carried stays
+// held and is credited at the next start.
 
 #include <functional>
 #include <memory>

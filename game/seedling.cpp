@@ -10,6 +10,7 @@
 #include "game/imghelper_time.h"
 #include "game/modules.h"
 #include "game/ql.h"
+#include "game/saveread.h"
 
 namespace ql {
 
@@ -127,6 +128,18 @@ bool seedling::timespike(std::int64_t awayNow) {
 
 void seedling::init() {
     normalise();
+    json& rec = seedlings();
+    if (rec.contains("inflight")) {
+        const int flying = inFlight();
+        rec.erase("inflight");
+        if (flying > 0) {
+            eng::log("seedling: seeds still in flight when the game stopped join the stock: " +
+                     std::to_string(flying));
+            rec["count"] = std::min(count() + flying, kSavedCountMax);
+            // A countdown runs only while the stock is empty.
+            rec.erase("seconds");
+        }
+    }
     if (timespike(away())) armTick();
     show(std::to_string(count()));
 }
@@ -165,6 +178,25 @@ std::optional<std::string> seedling::use_seedlings() {
         armTick();
     }
     return "s1";
+}
+
+int seedling::inFlight() {
+    return savedInt(seedlings(), "inflight", "settings.seedlings.inflight", 0, kSavedCountMax, 0);
+}
+
+void seedling::holdSeedlings(int n) {
+    if (n <= 0) return;
+    seedlings()["inflight"] = std::min(inFlight() + std::min(n, kSavedCountMax), kSavedCountMax);
+}
+
+void seedling::landSeedlings(int n) {
+    const int waiting = inFlight();
+    const int landed = std::clamp(n, 0, waiting);
+    if (waiting - landed > 0)
+        seedlings()["inflight"] = waiting - landed;
+    else
+        seedlings().erase("inflight");
+    if (landed > 0) append_seedlings(landed);
 }
 
 void seedling::append_seedlings(int n) {

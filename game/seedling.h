@@ -6,7 +6,7 @@
 // the countdown while the stock is empty.
 //
 // The record is `settings.seedlings` = {current ("s1"), count, seconds (only while the countdown
-// runs)}.
+// runs), inflight (seeds claimed whose tokens have not landed yet)}.
 
 #include <cstdint>
 #include <functional>
@@ -59,8 +59,9 @@ public:
     void bind(SeedlingLinks links);
     SeedlingLinks& links() { return links_; }
 
-    // Binds the record (an older form with a list of kinds becomes {"s1", 5}), applies the time
-    // away, arms the countdown's tick while it runs and shows the stock. The module must be owned
+    // Binds the record (an older form with a list of kinds becomes {"s1", 5}), adds the seeds
+    // still in flight when the game stopped, applies the time away, arms the countdown's tick
+    // while it runs and shows the stock. The module must be owned
     // by a shared_ptr for its timers to reach it.
     void init();
     // The time away of a resume: as at init, without a second tick chain.
@@ -71,6 +72,12 @@ public:
     // Adds seeds (the stock may pass 5), stops a running countdown, bounces the counter and asks
     // the tree to plant.
     void append_seedlings(int count);
+    // Seeds claimed whose tokens still fly to the counter. They wait in the record ("inflight"),
+    // so a save meanwhile keeps them with the claim; each landing adds its part to the stock (at
+    // most what waits, so nothing lands twice), and `init` adds what a stop kept from landing.
+    void holdSeedlings(int count);
+    void landSeedlings(int count);
+    int inFlight();
     // The countdown text: "59:59" below an hour, "   1h" from an hour on.
     static std::string convert_time(std::int64_t sec);
 

@@ -155,7 +155,8 @@ WiringAudit auditWiring(yasli* scene) {
         // The candy flights and the ruby, seed and ether flights share one counter record; each
         // reads its own part of it.
         a.add("bobsreward", r.bobsreward->links(),
-              "rubyIcon, seedIcon, progressY, refreshProgress, appendSeeds, appendEther");
+              "rubyIcon, seedIcon, progressY, refreshProgress, holdSeeds, landSeeds, holdEther, "
+              "landEther");
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
     if (r.object_reward)

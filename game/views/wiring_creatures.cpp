@@ -303,16 +303,23 @@ CounterLinks counterLinks() {
         auto p = panel();
         return p ? p->getPositionSeedling() : eng::Point{};
     };
-    // An ether token fills the egg-unlock bar when it lands (the controller redraws the bar).
-    links.appendEther = [](long long part) {
-        if (auto& quest = R().controlquest) quest->appendEther(std::nullopt, double(part));
+    // An ether flight is the player's from its launch (the saves keep it); each token fills the
+    // egg-unlock bar when it lands (the controller redraws the bar).
+    links.holdEther = [](long long amount) {
+        if (auto& quest = R().controlquest) quest->holdEther(amount);
+    };
+    links.landEther = [](long long part) {
+        if (auto& quest = R().controlquest) quest->landEther(part);
     };
     links.refreshProgress = [] {
         if (auto& hud = R().interface; hud && R().controlquest)
             hud->setProgress(R().controlquest->getProcent());
     };
-    links.appendSeeds = [](int count) {
-        if (auto& seeds = R().seedling) seeds->append_seedlings(count);
+    links.holdSeeds = [](int count) {
+        if (auto& seeds = R().seedling) seeds->holdSeedlings(count);
+    };
+    links.landSeeds = [](int count) {
+        if (auto& seeds = R().seedling) seeds->landSeedlings(count);
     };
     links.progressY = [] {
         auto& hud = R().interface;

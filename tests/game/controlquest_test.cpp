@@ -130,6 +130,49 @@ TEST_F(Ether, GainsPerActionWithTheQuestBooster) {
     EXPECT_EQ(quest.ether(), 7);
 }
 
+// An ether flight: its whole amount waits in the record from the launch, so a save keeps it, and
+// each landing moves its part to the bar (unlocking as any gain does); a token with nothing left
+// waiting adds nothing.
+TEST_F(Ether, EtherInFlightWaitsInTheRecordUntilItLands) {
+    setEther(60);
+    quest.holdEther(30);
+    EXPECT_EQ(settings["forceegg"], (json{{"ether", 60}, {"inflight", 30}}));
+    EXPECT_EQ(quest.getString(), "60/80") << "the bar shows what has landed";
+    quest.landEther(10);
+    EXPECT_EQ(quest.ether(), 70);
+    EXPECT_EQ(quest.etherInFlight(), 20);
+    EXPECT_DOUBLE_EQ(bar.back(), 70.0 / 80);
+    quest.landEther(10);  // the threshold: the next egg joins, as with any gain
+    EXPECT_EQ(opened, std::vector<std::string>{"egg_1c"});
+    quest.landEther(10);
+    EXPECT_EQ(quest.ether(), 10);
+    EXPECT_FALSE(settings["forceegg"].contains("inflight"));
+    quest.landEther(10);
+    EXPECT_EQ(quest.ether(), 10) << "nothing waits: nothing lands twice";
+    quest.holdEther(0);
+    quest.holdEther(-5);
+    EXPECT_FALSE(settings["forceegg"].contains("inflight"));
+}
+
+// Ether still in flight when the game stopped is credited at the next start; a damaged amount is
+// dropped, and a record without one loads as before.
+TEST_F(Ether, EtherInFlightAtTheLastStopIsCreditedAtInit) {
+    struct Case {
+        json record, want;
+    } cases[] = {
+        {{{"ether", 12}, {"inflight", 30}}, {{"ether", 42}}},
+        {{{"ether", 12}}, {{"ether", 12}}},
+        {{{"ether", 12}, {"inflight", "lots"}}, {{"ether", 12}}},
+        {{{"ether", 12}, {"inflight", -30}}, {{"ether", 12}}},
+        {{{"inflight", 5}}, {{"ether", 5}}},
+    };
+    for (const auto& c : cases) {
+        settings["forceegg"] = c.record;
+        quest.init();
+        EXPECT_EQ(settings["forceegg"], c.want) << c.record.dump();
+    }
+}
+
 TEST_F(Ether, TheCalendarDayAddsAQuarterOfTheThreshold) {
     ownOpen(2);
     quest.appendEtherDailyReward(0.9);

@@ -1,6 +1,7 @@
 // Candy flights and ground candies, ruby, seed and ether tokens: what they credit and when.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,12 +9,14 @@
 #include "engine/core/log.h"
 #include "game/bobsreward.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper_buttons.h"
 #include "game/inventory.h"
 #include "game/object_reward.h"
+#include "game/seedling.h"
 #include "game/spawner.h"
 #include "support/testdir.h"
 #include "support/toolkit_fixture.h"
@@ -45,8 +48,10 @@ protected:
         links.rubyIcon = [] { return eng::Point{300, 40}; };
         links.seedIcon = [] { return eng::Point{500, 40}; };
         links.progressY = [] { return 100.0; };
-        links.appendSeeds = [this](int n) { seeds += n; };
-        links.appendEther = [this](long long n) { ether += n; };
+        links.holdSeeds = [this](int n) { seedsHeld += n; };
+        links.landSeeds = [this](int n) { seeds += n; };
+        links.holdEther = [this](long long n) { etherHeld += n; };
+        links.landEther = [this](long long n) { ether += n; };
         bobs = std::make_shared<ql::bobsreward>(links);
         bobs->init(
             {.group = field,
@@ -64,8 +69,8 @@ protected:
     eng::GroupPtr front, field;
     std::vector<eng::ObjectPtr> sorted;
     std::vector<std::string> events;
-    int bounces = 0, seeds = 0;
-    long long ether = 0;
+    int bounces = 0, seeds = 0, seedsHeld = 0;
+    long long ether = 0, etherHeld = 0;
 };
 
 TEST_F(Flights, HundredCandiesInFourteenPiecesCreditSevenAtEachArrival) {
@@ -171,8 +176,11 @@ TEST_F(Flights, AFractionalValuePerTokenCreditsWholeUnitsAndTheCallsTotal) {
     e.runFor(3000);
     EXPECT_EQ(money->rubies, 5);
     tokens->fly_seed({.x = 400, .y = 600, .count = 10, .value = 0.3});
+    EXPECT_EQ(seedsHeld, 3) << "held at the launch, for the saves";
+    EXPECT_EQ(seeds, 0);
     e.runFor(3000);
     EXPECT_EQ(seeds, 3);
+    EXPECT_EQ(seedsHeld, 3);
 
     struct Case {
         double value;
@@ -187,13 +195,71 @@ TEST_F(Flights, AFractionalValuePerTokenCreditsWholeUnitsAndTheCallsTotal) {
 
 TEST_F(Flights, EtherTokensCarryTheRoundedUpShareAndCountZeroFliesNothing) {
     tokens->fly_ether({.x = 400, .y = 600, .count = 10, .value = 7});
+    EXPECT_EQ(etherHeld, 10) << "held at the launch, for the saves";
+    EXPECT_EQ(ether, 0);
     e.runFor(3000);
     EXPECT_EQ(ether, 10);
+    EXPECT_EQ(etherHeld, 10);
     tokens->fly_ruby({.x = 400, .y = 600, .count = 0, .value = 3});
     tokens->fly_seed({.x = 400, .y = 600, .count = 2.7, .value = 1});
     e.runFor(3000);
     EXPECT_EQ(money->rubies, 0);
     EXPECT_EQ(seeds, 2);
+    EXPECT_EQ(seedsHeld, 2);
+    // A part beyond any bar, or none, holds nothing it cannot land.
+    etherHeld = ether = 0;
+    tokens->fly_ether({.x = 400, .y = 600, .count = 2, .value = -8});
+    tokens->fly_ether({.x = 400, .y = 600, .count = 2, .value = std::nan("")});
+    e.runFor(3000);
+    EXPECT_EQ(etherHeld, 0);
+    EXPECT_EQ(ether, 0);
+}
+
+// Seeds and ether in flight with the real stock and bar: the record holds them from the launch,
+// so a save made in the air keeps them; the landing moves them into the stock and the bar, and a
+// scene change leaves what was in the air held for the next start to credit.
+TEST_F(Flights, SeedsAndEtherInTheAirAreHeldInTheRecordsUntilTheyLand) {
+    json settings = {{"seedlings", {{"current", "s1"}, {"count", 1}}},
+                     {"forceegg", {{"ether", 0}}}};
+    ql::SeedlingLinks sl;
+    sl.settings = [&]() -> json& { return settings; };
+    sl.secondsAway = [] { return std::int64_t(0); };
+    auto stock = std::make_shared<ql::seedling>(sl);
+    ql::QuestLinks ql;
+    ql.settings = [&]() -> json& { return settings; };
+    ql.setProgress = [](double) {};
+    ql::controlquest quest(ql);
+    ql::CounterLinks links = tokens->links();
+    links.holdSeeds = [&](int n) { stock->holdSeedlings(n); };
+    links.landSeeds = [&](int n) { stock->landSeedlings(n); };
+    links.holdEther = [&](long long n) { quest.holdEther(n); };
+    links.landEther = [&](long long n) { quest.landEther(n); };
+    tokens->bind(links);
+
+    tokens->fly_seed({.x = 400, .y = 600, .count = 3});
+    tokens->fly_ether({.x = 400, .y = 600, .count = 10, .value = 40});
+    e.runFor(100);
+    EXPECT_EQ(settings["seedlings"], (json{{"current", "s1"}, {"count", 1}, {"inflight", 3}}));
+    EXPECT_EQ(settings["forceegg"], (json{{"ether", 0}, {"inflight", 40}}));
+    e.runFor(3000);
+    EXPECT_EQ(settings["seedlings"], (json{{"current", "s1"}, {"count", 4}}));
+    EXPECT_EQ(settings["forceegg"], (json{{"ether", 40}}));
+
+    tokens->fly_seed({.x = 400, .y = 600, .count = 3});
+    tokens->fly_ether({.x = 400, .y = 600, .count = 10, .value = 40});
+    e.runFor(700);
+    ql::clean_scene();
+    e.runFor(3000);
+    const auto seedsLanded = settings["seedlings"]["count"].get<int>() - 4;
+    const auto etherLanded = quest.ether() - 40;
+    EXPECT_LT(seedsLanded + etherLanded, 3 + 40) << "cut short in the air";
+    EXPECT_EQ(seedsLanded + stock->inFlight(), 3);
+    EXPECT_EQ(etherLanded + double(quest.etherInFlight()), 40);
+    // The next start credits what the scene change kept from landing.
+    stock->init();
+    quest.init();
+    EXPECT_EQ(settings["seedlings"], (json{{"current", "s1"}, {"count", 7}}));
+    EXPECT_EQ(settings["forceegg"], (json{{"ether", 80}}));
 }
 
 }  // namespace

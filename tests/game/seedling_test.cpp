@@ -186,6 +186,62 @@ TEST_F(SeedStock, OlderAndDamagedRecordsAreReplacedAtInit) {
     }
 }
 
+// A seed flight: its seeds wait in the record from the launch, so a save keeps them, and each
+// landing adds its part; a token with nothing left waiting adds nothing.
+TEST_F(SeedStock, SeedsInFlightWaitInTheRecordUntilTheyLand) {
+    rec()["count"] = 1;
+    seeds->init();
+    seeds->use_seedlings();
+    seeds->holdSeedlings(3);
+    EXPECT_EQ(rec()["inflight"], 3);
+    EXPECT_EQ(rec()["count"], 0);
+    EXPECT_EQ(seeds->use_seedlings(), std::nullopt) << "a seed in the air cannot be planted";
+    secondsPass(2);
+    EXPECT_EQ(rec()["seconds"], 3598) << "the countdown runs until a seed lands";
+    seeds->landSeedlings(1);
+    EXPECT_EQ(rec()["count"], 1);
+    EXPECT_EQ(rec()["inflight"], 2);
+    EXPECT_FALSE(rec().contains("seconds"));
+    EXPECT_EQ(shown(), "1");
+    EXPECT_EQ(bounces, 1);
+    seeds->landSeedlings(2);
+    EXPECT_EQ(rec(), (json{{"current", "s1"}, {"count", 3}}));
+    seeds->landSeedlings(1);
+    EXPECT_EQ(rec()["count"], 3) << "nothing waits: nothing lands twice";
+    EXPECT_EQ(bounces, 2);
+    seeds->holdSeedlings(0);
+    seeds->holdSeedlings(-2);
+    EXPECT_FALSE(rec().contains("inflight"));
+}
+
+// Seeds still in flight when the game stopped join the stock at the next start, and stop the
+// countdown of an empty stock; a damaged amount is dropped.
+TEST_F(SeedStock, SeedsInFlightAtTheLastStopJoinTheStockAtInit) {
+    struct Case {
+        json record;
+        json want;
+    } cases[] = {
+        {{{"current", "s1"}, {"count", 2}, {"inflight", 3}}, {{"current", "s1"}, {"count", 5}}},
+        {{{"current", "s1"}, {"count", 0}, {"seconds", 100}, {"inflight", 1}},
+         {{"current", "s1"}, {"count", 1}}},
+        {{{"current", "s1"}, {"count", 2}, {"inflight", "three"}},
+         {{"current", "s1"}, {"count", 2}}},
+        {{{"current", "s1"}, {"count", 2}, {"inflight", -3}}, {{"current", "s1"}, {"count", 2}}},
+        {{{"current", "s1"}, {"count", 2}, {"inflight", 1.5}}, {{"current", "s1"}, {"count", 2}}},
+    };
+    for (const auto& c : cases) {
+        rec() = c.record;
+        seeds = std::make_shared<seedling>(seeds->links());
+        seeds->init();
+        EXPECT_EQ(rec(), c.want) << c.record.dump();
+    }
+    // A resume keeps what is in the air: its tokens still land.
+    rec() = {{"current", "s1"}, {"count", 2}, {"inflight", 3}};
+    seeds->resume_game();
+    EXPECT_EQ(rec()["inflight"], 3);
+    EXPECT_EQ(rec()["count"], 2);
+}
+
 TEST(SeedText, ConvertTime) {
     EXPECT_EQ(seedling::convert_time(3599), "59:59");
     EXPECT_EQ(seedling::convert_time(600), "10:00");

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/io/files.h"
@@ -55,284 +57,206 @@ void writeSaves(const std::filesystem::path& docs, const Json& items, const Json
     ASSERT_TRUE(eng::writeFileAtomic(docs / "settings.json", settings.dump()));
 }
 
-// One reward: how a save holds it before the claim, the touches that claim it, and the check
-// that the saves, after the last run, hold it paid exactly once.
-struct Source {
-    const char* name;  // the claim's kill point is "claim:" + name
-    Json items, fields;
-    std::function<std::string()> script;  // the claim's touches, the same in every run
-    // Given the settings after the kill and the restart, and those of the same two runs never
-    // killed; each holds the inventory's record under "inventory" too.
-    std::function<void(const Json& settings, const Json& plainSettings)> paidOnce;
-    // Seconds from the first run's start to the run after.
-    int againAfter = 120;
+// A value of a record by a path of keys joined by '/': "[k=v]" picks the element of an array whose
+// "k" is "v", and a last "#" gives the number of entries (0 when there is none). Null when the path
+// leads nowhere.
+Json at(const Json& record, std::string_view path) {
+    const Json* r = &record;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view key = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (key == "#") return r->is_array() || r->is_object() ? Json(r->size()) : Json(0);
+        const Json* next = nullptr;
+        if (key.size() > 2 && key.front() == '[' && key.back() == ']') {
+            const std::string_view pick = key.substr(1, key.size() - 2);
+            const size_t eq = pick.find('=');
+            if (r->is_array() && eq != std::string_view::npos)
+                for (const auto& e : *r)
+                    if (e.is_object() && e.value(std::string(pick.substr(0, eq)), Json()) ==
+                                             Json(std::string(pick.substr(eq + 1))))
+                        next = &e;
+        } else if (r->is_object()) {
+            if (auto it = r->find(std::string(key)); it != r->end()) next = &*it;
+        }
+        if (!next) return path == "#" ? Json(0) : Json();
+        r = next;
+    }
+    return *r;
+}
+
+struct Tap {
+    int at, x, y;
 };
 
+// One reward: how a save holds it before the claim, the taps that claim it (the same in every
+// run), and what the saves show of it after the last run. Each path reads the settings, which also
+// hold the inventory's record (without its "day") under "inventory".
+struct Source {
+    const char* name;
+    const char* claim;  // the claim's kill point is "claim:" + claim
+    Json items, fields;
+    std::vector<Tap> taps;
+    // As in the same two runs never killed: paid once, not twice and not lost.
+    std::vector<const char*> shows;
+    Json exact = Json::object();   // path -> the value the paid reward leaves
+    Json before = Json::object();  // path -> its value before the claim: one at least changes
+    // Seconds from the first run's start to the run after.
+    int againAfter = 120;
+    // Frames after the claim, beside the common sample, where the reward's flight is landing:
+    // part of it credited, the rest still in the air.
+    std::vector<int> landing = {};
+};
+
+const Json kTrained = {
+    {"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}};
+// Today's VIP bonus taken, so its window does not come up under the touches of another reward.
+const Json kVipTaken = {{"reward_day", 123}, {"reward_date", "2024-05-02"}};
+
+// The tree a second from grown, grown by a buddy of `type` (none: no buddy's reward).
+Json treeLayer(const char* type) {
+    Json layer = ql::globdata::defaultLayer();
+    layer["tree_cur"] = {{"xp", 0},
+                         {"type", "s1"},
+                         {"mainers", Json::array()},
+                         {"growtree", {{"curtime", 0}, {"tick", 1}, {"time", 1}, {"exp", 1}}}};
+    if (type) layer["tree_cur"]["mainers"].push_back({{"name", type}, {"level", 10}});
+    return layer;
+}
+
 std::vector<Source> sources() {
-    std::vector<Source> out;
-    // A mini blocker being dismantled when the game was left: it finishes 2 s into the run and
-    // pays ether (20 for two entries) and its record goes.
-    out.push_back(
-        {"miniblock",
-         Json::object(),
-         {{"miniblock",
-           Json::array({{{"pos", 6},
-                         {"number", 1},
-                         {"quest", Json::array({{{"color", "orange"}}, {{"color", "orange"}}})},
-                         {"timeparse", 2}}})}},
-         [] { return std::string(); },
-         [](const Json&, const Json& s) {
-             const Json* force = eng::getObject(s, "forceegg");
-             ASSERT_TRUE(force) << s.dump();
-             EXPECT_EQ(force->value("ether", Json()), Json(20)) << "paid exactly once";
-             const Json* list = s.contains("miniblock") ? &s["miniblock"] : nullptr;
-             EXPECT_TRUE(!list || list->empty()) << "the paid blocker is gone";
-         }});
-    // A big blocker whose clearing was cut short by a stop: it is cleared 1 s or so into the run,
-    // pays its ether, marks its zone's reward and counts the sun tree as grown.
-    {
-        Json layer = ql::globdata::defaultLayer();
-        layer["tree_cur"] = {{"xp", 4}, {"type", "s0"}, {"mainers", Json::array()}};
-        out.push_back(
-            {"blocker",
-             Json::object(),
-             {{"training",
-               {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
-              {"blocker", {{"current_phase", 2}, {"healpoints", {0, 0}}}},
-              {"layer", layer}},
-             [] { return std::string(); },
-             [](const Json& s, const Json& plain) {
-                 auto summary = [](const Json& r) {
-                     const Json* force = eng::getObject(r, "forceegg");
-                     const Json* l = eng::getObject(r, "layer");
-                     const Json* map = eng::getObject(r, "map");
-                     return Json{
-                         {"ether", force ? force->value("ether", Json()) : Json()},
-                         {"trees", l ? l->value("tree_count", Json()) : Json()},
-                         {"grown", l && l->contains("lasttree") ? (*l)["lasttree"].size() : 0},
-                         {"blocker", r.contains("blocker") && !r["blocker"].is_null()},
-                         {"zones", map ? map->value("reward_after_blocker", Json()) : Json()}};
-                 };
-                 EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
-                 EXPECT_EQ(summary(s)["trees"], Json(4));
-                 EXPECT_FALSE(summary(s)["blocker"].get<bool>());
-             }});
-    }
-    // The VIP bonus of one day, due since yesterday: its window opens about 9 s into the run and
-    // its button pays 180 rubies (in flight to the counter for a while) and 5 tickets.
-    out.push_back(
-        {"vip",
-         Json::object(),
-         {{"training",
-           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
-          {"subscribe", {{"reward_day", 122}, {"reward_date", "2024-05-01"}}}},
-         [] { return std::string("10000 touch began 384 828\n10060 touch ended 384 828\n"); },
-         [](const Json& s, const Json& plain) {
-             auto summary = [](const Json& r) {
-                 const Json& inv = r["inventory"];
-                 const Json* rubies = eng::getObject(inv, "rubies");
-                 const Json* tickets = eng::getObject(inv, "skipads");
-                 const Json* sub = eng::getObject(r, "subscribe");
-                 return Json{{"rubies", rubies ? rubies->value("value", Json()) : Json()},
-                             {"skipads", tickets ? tickets->value("value", Json()) : Json()},
-                             {"claimed", sub ? sub->value("reward_date", Json()) : Json()}};
-             };
-             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
-             EXPECT_EQ(summary(s)["rubies"], Json(7 + 180));
-             EXPECT_EQ(summary(s)["claimed"], Json("2024-05-02"));
-         }});
-    // A tree a second from grown: it finishes, counts as grown and pays its ether.
-    {
-        Json layer = ql::globdata::defaultLayer();
-        layer["tree_cur"] = {{"xp", 0},
-                             {"type", "s1"},
-                             {"mainers", Json::array()},
-                             {"growtree", {{"curtime", 0}, {"tick", 1}, {"time", 1}, {"exp", 1}}}};
-        out.push_back(
-            {"tree",
-             Json::object(),
-             {{"training",
-               {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
-              {"layer", layer}},
-             [] { return std::string(); },
-             [](const Json& s, const Json& plain) {
-                 auto summary = [](const Json& r) {
-                     const Json* force = eng::getObject(r, "forceegg");
-                     const Json* l = eng::getObject(r, "layer");
-                     return Json{{"ether", force ? force->value("ether", Json()) : Json()},
-                                 {"trees", l ? l->value("tree_count", Json()) : Json()},
-                                 {"score", r.value("score", Json())}};
-                 };
-                 EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
-                 EXPECT_EQ(summary(s)["trees"], Json(4));
-             }});
-    }
-    // The calendar's first day, never claimed: its button opens the calendar 8 s into the run and
-    // its collect button pays the day's candies and moves the calendar on a day.
-    out.push_back(
-        {"daily", Json::object(), Json::object(),
-         [] {
-             return std::string(
-                 "8000 touch began 638 35\n8060 touch ended 638 35\n"
-                 "10000 touch began 384 895\n10060 touch ended 384 895\n");
-         },
-         [](const Json& s, const Json& plain) {
-             auto summary = [](const Json& r) {
-                 const Json& inv = r["inventory"];
-                 const Json* candys = eng::getObject(inv, "candys");
-                 const Json* daily = eng::getObject(r, "dailyreward");
-                 return Json{{"candys", candys ? candys->value("value", Json()) : Json()},
-                             {"day", daily ? daily->value("day", Json()) : Json()},
-                             {"lastday", daily ? daily->value("lastday", Json()) : Json()}};
-             };
-             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
-             EXPECT_EQ(summary(s)["day"], Json(1));
-             EXPECT_NE(summary(s)["candys"], Json("1000")) << "the day's candies are paid";
-         }});
-    // A free-time box waited out, its cloth already owned: its icon opens it 8 s into the run and
-    // its claim button gives 100 rubies (in flight for a while) and takes the box away.
-    out.push_back(
-        {"freetimebox",
-         {{"cloth_rare_1", true}},
-         // Today's VIP bonus is taken, so its window does not come up under the same touches.
-         {{"freetimebox", {{"active", true}, {"timelast", kClock - 30000}}},
-          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
-         [] {
-             return std::string(
-                 "8000 touch began 624 140\n8060 touch ended 624 140\n"
-                 "10000 touch began 384 830\n10060 touch ended 384 830\n");
-         },
-         [](const Json& s, const Json& plain) {
-             auto summary = [](const Json& r) {
-                 const Json& inv = r["inventory"];
-                 const Json* rubies = eng::getObject(inv, "rubies");
-                 const Json* box = eng::getObject(r, "freetimebox");
-                 return Json{{"entries", inv.size()},
-                             {"rubies", rubies ? rubies->value("value", Json()) : Json()},
-                             {"active", box ? box->value("active", false) : false}};
-             };
-             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
-             EXPECT_FALSE(summary(s)["active"].get<bool>()) << "the claimed box is gone";
-             EXPECT_EQ(summary(s)["rubies"], Json(7 + 100)) << "paid exactly once";
-         }});
-    // Eight hours away with three buddies in the forest: the offline candies' window is up 12 s
-    // into the run and its collect button pays the candies earned and empties the pool.
-    out.push_back(
-        {"offline",
-         {{"day", {{"day", 2024 * 365 + 123}, {"sec", 1 * 3600}}}},
-         {{"buddy_to_tree", {{"orange", {{"used", 3}, {"noused", 0}, {"second", 0}}}}},
-          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
-         [] { return std::string("12000 touch began 384 703\n12060 touch ended 384 703\n"); },
-         [](const Json& s, const Json& plain) {
-             auto summary = [](const Json& r) {
-                 const Json& inv = r["inventory"];
-                 const Json* candys = eng::getObject(inv, "candys");
-                 return Json{{"candys", candys ? candys->value("value", Json()) : Json()},
-                             {"pool", r.value("candy_for_lack_of", Json())}};
-             };
-             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
-             EXPECT_EQ(summary(s)["pool"], Json("0")) << "the pool is emptied";
-             EXPECT_NE(summary(s)["candys"], Json("1000")) << "the candies are paid";
-         },
+    Json blockerLayer = ql::globdata::defaultLayer();
+    blockerLayer["tree_cur"] = {{"xp", 4}, {"type", "s0"}, {"mainers", Json::array()}};
+    return {
+        // A mini blocker being dismantled when the game was left: it finishes 2 s into the run
+        // and pays ether (20 for two entries) and its record goes.
+        {.name = "miniblock",
+         .claim = "miniblock",
+         .fields = {{"miniblock", Json::array({{{"pos", 6},
+                                                {"number", 1},
+                                                {"quest", Json::array({{{"color", "orange"}},
+                                                                       {{"color", "orange"}}})},
+                                                {"timeparse", 2}}})}},
+         .shows = {"forceegg/ether", "miniblock/#"},
+         .exact = {{"forceegg/ether", 20}, {"miniblock/#", 0}}},
+        // A big blocker whose clearing was cut short by a stop: it is cleared 1 s or so into the
+        // run, pays its ether, marks its zone's reward and counts the sun tree as grown.
+        {.name = "blocker",
+         .claim = "blocker",
+         .fields = {{"training", kTrained},
+                    {"blocker", {{"current_phase", 2}, {"healpoints", {0, 0}}}},
+                    {"layer", blockerLayer}},
+         .shows = {"forceegg/ether", "layer/tree_count", "layer/lasttree/#", "blocker",
+                   "map/reward_after_blocker"},
+         .exact = {{"layer/tree_count", 4}, {"blocker", nullptr}}},
+        // The VIP bonus of one day, due since yesterday: its window opens about 9 s into the run
+        // and its button pays 180 rubies (in flight to the counter for a while) and 5 tickets.
+        {.name = "vip",
+         .claim = "vip",
+         .fields = {{"training", kTrained},
+                    {"subscribe", {{"reward_day", 122}, {"reward_date", "2024-05-01"}}}},
+         .taps = {{10000, 384, 828}},
+         .shows = {"inventory/rubies/value", "inventory/skipads/value", "subscribe/reward_date"},
+         .exact = {{"inventory/rubies/value", 7 + 180}, {"subscribe/reward_date", "2024-05-02"}}},
+        // A tree a second from grown: it finishes, counts as grown and pays its ether.
+        {.name = "tree",
+         .claim = "tree",
+         .fields = {{"training", kTrained}, {"layer", treeLayer(nullptr)}},
+         .shows = {"forceegg/ether", "layer/tree_count", "score"},
+         .exact = {{"layer/tree_count", 4}}},
+        // The same tree grown by a buddy whose trees pay ether: 10 for the tree, and half the
+        // buddy's tree reward (100) as ether tokens flying to the bar for a second. Three open
+        // egg kinds: the bar does not fill up.
+        {.name = "tree_ether",
+         .claim = "tree",
+         .items = {{"egg_1b", true}, {"egg_1c", true}},
+         .fields = {{"training", kTrained}, {"layer", treeLayer("pokvip2")}},
+         .shows = {"forceegg/ether", "layer/tree_count"},
+         .exact = {{"forceegg/ether", 10 + 100}, {"layer/tree_count", 4}},
+         .landing = {120, 150}},
+        // The same tree grown by a buddy whose trees pay seeds: three seed tokens fly to the
+        // counter for a second; the next tree takes one.
+        {.name = "tree_seeds",
+         .claim = "tree",
+         .fields = {{"training", kTrained}, {"layer", treeLayer("realegg_2")}},
+         .shows = {"seedlings/count", "layer/tree_count"},
+         .exact = {{"seedlings/count", 5 - 1 + 3}, {"layer/tree_count", 4}},
+         .landing = {115, 125}},
+        // The calendar's first day, never claimed: its button opens the calendar 8 s into the run
+        // and its collect button pays the day's candies and moves the calendar on a day.
+        {.name = "daily",
+         .claim = "daily",
+         .taps = {{8000, 638, 35}, {10000, 384, 895}},
+         .shows = {"inventory/candys/value", "dailyreward/day", "dailyreward/lastday"},
+         .exact = {{"dailyreward/day", 1}},
+         .before = {{"inventory/candys/value", "1000"}}},
+        // A free-time box waited out, its cloth already owned: its icon opens it 8 s into the run
+        // and its claim button gives 100 rubies (in flight for a while) and takes the box away.
+        {.name = "freetimebox",
+         .claim = "freetimebox",
+         .items = {{"cloth_rare_1", true}},
+         .fields = {{"freetimebox", {{"active", true}, {"timelast", kClock - 30000}}},
+                    {"subscribe", kVipTaken}},
+         .taps = {{8000, 624, 140}, {10000, 384, 830}},
+         .shows = {"inventory/#", "inventory/rubies/value", "freetimebox/active"},
+         .exact = {{"inventory/rubies/value", 7 + 100}},
+         .before = {{"freetimebox/active", true}}},
+        // Eight hours away with three buddies in the forest: the offline candies' window is up
+        // 12 s into the run and its collect button pays the candies earned and empties the pool.
+        {.name = "offline",
+         .claim = "offline",
+         .items = {{"day", {{"day", 2024 * 365 + 123}, {"sec", 1 * 3600}}}},
+         .fields = {{"buddy_to_tree", {{"orange", {{"used", 3}, {"noused", 0}, {"second", 0}}}}},
+                    {"subscribe", kVipTaken}},
+         .taps = {{12000, 384, 703}},
+         .shows = {"inventory/candys/value", "candy_for_lack_of"},
+         .exact = {{"candy_for_lack_of", "0"}},
+         .before = {{"inventory/candys/value", "1000"}},
          // Within the minute, so a run after a lost claim earns no more time away.
-         20});
-    // An achievement reached and not claimed (a cloth opened, not yet the next level): the side
-    // menu's cup opens the list 9 s into the run and the row's claim button pays 3 rubies and moves
-    // it a level on.
-    out.push_back(
-        {"achievement",
-         Json::object(),
-         {{"training",
-           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
-          {"achievement", {{"open_dress", {{"level", 1}, {"value", 1}}}}},
-          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
-         [] {
-             return std::string(
-                 "8000 touch began 143 143\n8060 touch ended 143 143\n"
-                 "9000 touch began 144 358\n9060 touch ended 144 358\n"
-                 "11000 touch began 570 473\n11060 touch ended 570 473\n");
-         },
-         [](const Json& s, const Json& plain) {
-             auto summary = [](const Json& r) {
-                 const Json& inv = r["inventory"];
-                 const Json* rubies = eng::getObject(inv, "rubies");
-                 const Json* a = eng::getObject(r, "achievement");
-                 const Json* dress = a ? eng::getObject(*a, "open_dress") : nullptr;
-                 return Json{{"rubies", rubies ? rubies->value("value", Json()) : Json()},
-                             {"level", dress ? dress->value("level", Json()) : Json()}};
-             };
-             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
-             EXPECT_EQ(summary(s)["rubies"], Json(7 + 3));
-             EXPECT_EQ(summary(s)["level"], Json(2));
-         }});
-    // Today's ruby mission done and not claimed: the side menu opens the missions 9 s into the
-    // run, the row's claim opens its congratulation, whose button pays 25 rubies and marks the
-    // mission complete.
-    out.push_back(
-        {"mission",
-         Json::object(),
-         {{"training",
-           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
-          {"missions",
-           {{"last_update_quest_day", "123"},
-            {"last_update_quest_date", "2024-05-02"},
-            {"day_create_weekly_quest", "123"},
-            {"date_create_weekly_quest", "2024-05-02"},
-            {"daily",
-             Json::array({{{"id", "give_ruby"}, {"current", 1000}, {"reward", "rubys"}},
-                          {{"id", "quell_orns"}, {"current", 0}, {"reward", "candys"}},
-                          {{"id", "open_giftbox"}, {"current", 0}, {"reward", "skipads"}}})},
-            {"weekly", {{"id", "grow_buddys"}, {"current", 0}, {"reward", "free_egg_1"}}}}},
-          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
-         [] {
-             return std::string(
-                 "8000 touch began 143 143\n8060 touch ended 143 143\n"
-                 "9000 touch began 144 250\n9060 touch ended 144 250\n"
-                 "11000 touch began 560 473\n11060 touch ended 560 473\n"
-                 "13500 touch began 384 834\n13560 touch ended 384 834\n");
-         },
-         [](const Json& s, const Json& plain) {
-             auto summary = [](const Json& r) {
-                 const Json& inv = r["inventory"];
-                 const Json* rubies = eng::getObject(inv, "rubies");
-                 const Json* m = eng::getObject(r, "missions");
-                 Json complete;
-                 if (m && m->contains("daily") && (*m)["daily"].is_array())
-                     for (const auto& rec : (*m)["daily"])
-                         if (rec.value("id", "") == "give_ruby")
-                             complete = rec.value("complete", Json());
-                 return Json{{"rubies", rubies ? rubies->value("value", Json()) : Json()},
-                             {"complete", complete}};
-             };
-             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
-             EXPECT_EQ(summary(s)["rubies"], Json(7 + 25));
-             EXPECT_EQ(summary(s)["complete"], Json(true));
-         }});
-    // A quest's chest left unopened: its window comes up at the start and the middle chest,
-    // tapped 6 s into the run, grants its reward and clears the chest's mark.
-    out.push_back(
-        {"chest",
-         Json::object(),
-         {{"training",
-           {{"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}}},
-          {"showboxreward", true},
-          {"subscribe", {{"reward_day", 123}, {"reward_date", "2024-05-02"}}}},
-         [] { return std::string("6000 touch began 384 615\n6060 touch ended 384 615\n"); },
-         [](const Json& s, const Json& plain) {
-             auto summary = [](const Json& r) {
-                 Json inv = r["inventory"];
-                 inv.erase("day");
-                 return Json{{"inventory", inv}, {"chest", r.value("showboxreward", Json())}};
-             };
-             EXPECT_EQ(summary(s), summary(plain)) << "paid as a run never killed, once";
-             EXPECT_EQ(summary(s)["chest"], Json(false));
-             const Json inv = summary(s)["inventory"];
-             const Json unpaid = {{"rubies", {{"value", 7}}}, {"candys", {{"value", "1000"}}}};
-             EXPECT_TRUE(inv.value("rubies", Json()) != unpaid["rubies"] ||
-                         inv.value("candys", Json()) != unpaid["candys"])
-                 << "the chest paid something";
-         }});
-    return out;
+         .againAfter = 20},
+        // An achievement reached and not claimed (a cloth opened, not yet the next level): the
+        // side menu's cup opens the list 9 s into the run and the row's claim button pays 3 rubies
+        // and moves it a level on.
+        {.name = "achievement",
+         .claim = "achievement",
+         .fields = {{"training", kTrained},
+                    {"achievement", {{"open_dress", {{"level", 1}, {"value", 1}}}}},
+                    {"subscribe", kVipTaken}},
+         .taps = {{8000, 143, 143}, {9000, 144, 358}, {11000, 570, 473}},
+         .shows = {"inventory/rubies/value", "achievement/open_dress/level"},
+         .exact = {{"inventory/rubies/value", 7 + 3}, {"achievement/open_dress/level", 2}}},
+        // Today's ruby mission done and not claimed: the side menu opens the missions 9 s into the
+        // run, the row's claim opens its congratulation, whose button pays 25 rubies and marks the
+        // mission complete.
+        {.name = "mission",
+         .claim = "mission",
+         .fields =
+             {{"training", kTrained},
+              {"missions",
+               {{"last_update_quest_day", "123"},
+                {"last_update_quest_date", "2024-05-02"},
+                {"day_create_weekly_quest", "123"},
+                {"date_create_weekly_quest", "2024-05-02"},
+                {"daily",
+                 Json::array({{{"id", "give_ruby"}, {"current", 1000}, {"reward", "rubys"}},
+                              {{"id", "quell_orns"}, {"current", 0}, {"reward", "candys"}},
+                              {{"id", "open_giftbox"}, {"current", 0}, {"reward", "skipads"}}})},
+                {"weekly", {{"id", "grow_buddys"}, {"current", 0}, {"reward", "free_egg_1"}}}}},
+              {"subscribe", kVipTaken}},
+         .taps = {{8000, 143, 143}, {9000, 144, 250}, {11000, 560, 473}, {13500, 384, 834}},
+         .shows = {"inventory/rubies/value", "missions/daily/[id=give_ruby]/complete"},
+         .exact = {{"inventory/rubies/value", 7 + 25},
+                   {"missions/daily/[id=give_ruby]/complete", true}}},
+        // A quest's chest left unopened: its window comes up at the start and the middle chest,
+        // tapped 6 s into the run, grants its reward and clears the chest's mark.
+        {.name = "chest",
+         .claim = "chest",
+         .fields = {{"training", kTrained}, {"showboxreward", true}, {"subscribe", kVipTaken}},
+         .taps = {{6000, 384, 615}},
+         .shows = {"inventory", "showboxreward"},
+         .exact = {{"showboxreward", false}},
+         .before = {{"inventory/rubies/value", 7}, {"inventory/candys/value", "1000"}}},
+    };
 }
 
 struct Case {
@@ -343,21 +267,25 @@ struct Case {
 std::vector<Case> cases() {
     std::vector<Case> out;
     for (const auto& s : sources()) {
-        const std::string claim = std::string("claim:") + s.name;
+        const std::string claim = std::string("claim:") + s.claim;
         out.push_back({s.name, claim});
         for (const char* p : kCommitPoints) out.push_back({s.name, claim + ">" + p});
         // A sample of frames after the claim, each with a save in its frame.
-        for (int frames : {0, 1, 4, 15, 40, 90})
-            out.push_back({s.name, claim + "+" + std::to_string(frames) + "s"});
+        std::vector<int> frames = {0, 1, 4, 15, 40, 90};
+        frames.insert(frames.end(), s.landing.begin(), s.landing.end());
+        for (int n : frames) out.push_back({s.name, claim + "+" + std::to_string(n) + "s"});
     }
     return out;
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.kill; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.source << " at " << c.kill; }
 
+// The source, then its kill point without the claim's own name: "tree_ether_plus_15s".
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string n;
-    for (char c : info.param.kill) {
+    std::string n = info.param.source;
+    const std::string& kill = info.param.kill;
+    for (size_t i = kill.find_first_of("+>"); i < kill.size(); ++i) {
+        const char c = kill[i];
         if (c == '+')
             n += "_plus_";
         else if (c == '>')
@@ -381,7 +309,10 @@ TEST_P(KillReward, PaysExactlyOnceWhereverTheKillFalls) {
         *std::find_if(all.begin(), all.end(), [&](const Source& s) { return c.source == s.name; });
     const auto dir = freshDir();
     const auto script = dir / "claim.txt";
-    std::ofstream(script) << src.script();
+    {
+        std::ofstream out(script);
+        for (const Tap& t : src.taps) out << tap(t.at, t.x, t.y);
+    }
     // The first save after the claim is the autosave 30 s into the run; the run after is on the
     // same day.
     auto play = [&](const std::filesystem::path& docs, const std::string& kill) {
@@ -411,6 +342,15 @@ TEST_P(KillReward, PaysExactlyOnceWhereverTheKillFalls) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
         EXPECT_EQ(log.find("is bad"), std::string::npos) << log;
     };
+    // The settings with the inventory (its "day" is the session's clock, no reward) inside.
+    auto saves = [](const std::filesystem::path& docs) -> std::optional<Json> {
+        auto settings = readSave(docs / "settings.json");
+        auto inventory = readSave(docs / "dovevedid.json");
+        if (!settings || !inventory) return std::nullopt;
+        inventory->erase("day");
+        (*settings)["inventory"] = std::move(*inventory);
+        return settings;
+    };
     const auto plain = dir / "plain";
     writeSaves(plain, src.items, src.fields);
     ASSERT_NO_FATAL_FAILURE(play(plain, ""));
@@ -421,15 +361,17 @@ TEST_P(KillReward, PaysExactlyOnceWhereverTheKillFalls) {
     EXPECT_FALSE(std::filesystem::exists(docs / ql::controlfiles::commitFilename));
     for (const char* f : {"dovevedid.json", "settings.json"})
         EXPECT_FALSE(std::filesystem::exists(docs / (std::string(f) + ".next"))) << f;
-    const auto inventory = readSave(docs / "dovevedid.json");
-    const auto settings = readSave(docs / "settings.json");
-    auto plainSettings = readSave(plain / "settings.json");
-    const auto plainInventory = readSave(plain / "dovevedid.json");
-    ASSERT_TRUE(inventory && settings && plainSettings && plainInventory);
-    Json got = *settings;
-    got["inventory"] = *inventory;
-    (*plainSettings)["inventory"] = *plainInventory;
-    src.paidOnce(got, *plainSettings);
+    const auto got = saves(docs), never = saves(plain);
+    ASSERT_TRUE(got && never);
+    for (const char* path : src.shows)
+        EXPECT_EQ(at(*got, path), at(*never, path)) << path << ": as in a run never killed";
+    for (const auto& [path, value] : src.exact.items())
+        EXPECT_EQ(at(*got, path), value) << path << ": paid exactly once";
+    if (!src.before.empty()) {
+        bool claimed = false;
+        for (const auto& [path, value] : src.before.items()) claimed |= at(*got, path) != value;
+        EXPECT_TRUE(claimed) << "the reward was claimed: " << src.before.dump();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, KillReward, ::testing::ValuesIn(cases()), caseName);
