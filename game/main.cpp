@@ -565,7 +565,7 @@ void start(eng::Engine& e) {
     r.controlshdrum->links.missions = r.missions;
     r.controlshdrum->links.achievement = r.achievement;
     r.reload_texture = std::make_shared<reload_texture>();
-    r.globalData = eng::Json::object();
+    *r.globalData = eng::Json::object();
 
     if (!step(6, "unhandled-error listener")) return;
     e.setUnhandledErrorHandler(onUnhandledError);

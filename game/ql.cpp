@@ -1,6 +1,7 @@
 #include "game/ql.h"
 
 #include "engine/core/log.h"
+#include "engine/io/json.h"
 #include "engine/runtime/engine.h"
 
 namespace ql {
@@ -17,6 +18,8 @@ QL& R() {
     }
     return *gLive;
 }
+
+std::shared_ptr<Json> newJsonObject() { return std::make_shared<Json>(Json::object()); }
 
 bool hasRegistry() { return gLive != nullptr; }
 

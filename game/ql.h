@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/events.h"
 #include "engine/core/timers.h"
+#include "engine/io/json_fwd.h"
 
 namespace eng {
 class Audio;
@@ -99,7 +98,8 @@ struct Haptics {
 
 // App-analytics and game-analytics sinks: every call does nothing.
 struct AnalyticsLog {
-    void logEvent(const std::string& /*name*/, const Json& /*params*/ = {}) const {}
+    void logEvent(const std::string& /*name*/) const {}
+    void logEvent(const std::string& /*name*/, const Json& /*params*/) const {}
 };
 struct DesignAnalytics {
     void logDesign(const Json& /*params*/) const {}
@@ -111,6 +111,9 @@ struct LoadPlugins {
     bool standart = false;
     bool ads = false;
 };
+
+// A fresh empty JSON object.
+std::shared_ptr<Json> newJsonObject();
 
 struct QL {
     // Global helpers' state (globals.h).
@@ -184,7 +187,8 @@ struct QL {
     std::shared_ptr<::ql::achievement> achievement;
     std::shared_ptr<::ql::reload_texture> reload_texture;
 
-    Json globalData = Json::object();  // read by no module
+    // Read by no module. Behind a pointer, so that this header needs only Json's declaration.
+    std::shared_ptr<Json> globalData = newJsonObject();
     AnalyticsLog analyticsLog;
     DesignAnalytics designAnalytics;
     int tupsToDrum = 0;  // drum taps not yet reported

@@ -46,7 +46,7 @@ TEST_F(Startup, RunsTheSixteenStepsInOrderAndFillsTheRegistry) {
     EXPECT_EQ(r.sceneManager, &e.scenes());
     EXPECT_TRUE(r.sceneManager->recycleOnSceneChange);
     EXPECT_TRUE(r.controlslots && r.watchdog && r.timercontrol);
-    EXPECT_TRUE(r.globalData.is_object());
+    EXPECT_TRUE(r.globalData && r.globalData->is_object());
     EXPECT_EQ(r.tupsToDrum, 0);
     EXPECT_EQ(events.names(), V{"game: loading"});
     ASSERT_TRUE(ql::fadeCover());
