@@ -411,7 +411,7 @@ void SdlDrawer::clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
                          static_cast<uint32_t>(g) << 8 | b);
 }
 
-void SdlDrawer::draw(const DrawList& list, const View& view) {
+void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_t end) {
     ++frame_;
     if (Textures::instance().choiceGeneration() != choices_) {
         // Pictures now come from other files ("@2x" or not): load them again as they are drawn.
@@ -438,7 +438,9 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
     }
     clips_.clear();
     setClip();
-    for (const DrawCmd& cmd : list.cmds) {
+    end = std::min(end, list.cmds.size());
+    for (size_t ci = first; ci < end; ++ci) {
+        const DrawCmd& cmd = list.cmds[ci];
         switch (cmd.kind) {
             case DrawCmd::Kind::PushClip: {
                 Bounds b{(cmd.clip.xMin - ox) * s, (cmd.clip.yMin - oy) * s,
@@ -578,6 +580,21 @@ void SdlDrawer::premultiplyForMultiply(int lo, int hi, int mode) {
     }
 }
 
+bool SdlDrawer::outside(int lo, int hi) const {
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (int k = lo; k <= hi; ++k) {
+        const Point& p = raw_[static_cast<size_t>(k)];
+        // Left to the drawing, which knows what such a batch shows.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    // A pixel of margin on each side covers rounding to whole pixels.
+    return x1 + 1 < clipX0_ || x0 - 1 > clipX1_ || y1 + 1 < clipY0_ || y0 - 1 > clipY1_;
+}
+
 void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     if (cmd.indexCount < 3) return;
     size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
@@ -588,6 +605,10 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
         hi = std::max(hi, list.indices[i]);
     }
     if (lo < 0 || static_cast<size_t>(hi) >= verts_.size()) return;
+    // A batch wholly outside what may change of the target draws nothing: its picture is not
+    // even loaded (much of a scene lies beyond the window's edges), and a frame drawn again only
+    // where it changed skips the rest of the list quickly.
+    if (target_ && outside(lo, hi)) return;
     Source* src = nullptr;
     if (cmd.texture >= 0) {
         src = picture(cmd.texture, cmd.effect);

@@ -37,8 +37,10 @@ public:
     SdlDrawer(const SdlDrawer&) = delete;
     SdlDrawer& operator=(const SdlDrawer&) = delete;
 
-    // Draws the list over what the target holds (the caller clears it).
-    void draw(const DrawList& list, const View& view);
+    // Draws the list over what the target holds (the caller clears it): its commands from
+    // `first` up to `end`, which must begin outside any clip.
+    void draw(const DrawList& list, const View& view, size_t first = 0,
+              size_t end = static_cast<size_t>(-1));
     // Sets the whole target to one colour, as SDL_RenderClear does; on a surface the drawer
     // composites onto, band by band with the pictures of the next draw(), which it precedes.
     void clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
@@ -88,6 +90,8 @@ private:
     SDL_Texture* texture(Source& s, const std::string& what);
     void release(Source& s);
     void drawTriangles(const DrawList& list, const DrawCmd& cmd);
+    // Whether vertices lo..hi (raw_) lie wholly outside the clip of the own compositing.
+    bool outside(int lo, int hi) const;
     void drawText(const TextRun& run, BlendMode blend, const View& view);
     // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
     // parallelogram with its picture region mapped on affinely; false when SDL has to draw it.

@@ -132,7 +132,8 @@ SdlDrawer& SdlBackend::drawer() {
 SdlBackend::~SdlBackend() {
     if (composited_)
         log("window: " + std::to_string(shown_) + " of " + std::to_string(frames_) +
-            " frames shown, " + std::to_string(shownInPart_) + " of them drawn again in part");
+            " frames shown, " + std::to_string(shownInPart_) + " of them drawn again in part, " +
+            std::to_string(overKept_) + " over the kept picture of what stayed beneath");
     drawer_.reset();  // textures before their renderer
     frame_.reset();
     if (frameTexture_) SDL_DestroyTexture(frameTexture_);
@@ -246,7 +247,7 @@ bool SdlBackend::composite(const DrawList& list) {
         long area = 0;
         for (const PixelRect& r : rects) area += r.area();
         if (rects.size() > 1 && area * 2 > static_cast<long>(w) * h) rects = {{0, 0, w, h}};
-        frame_->render(list, view, rects);
+        if (!rects.empty()) keepOrRender(list, view, rects);
     }
     if (rects.empty() && !mustShow_) return false;
     SDL_Surface* pic = frame_->surface();
@@ -272,6 +273,38 @@ bool SdlBackend::composite(const DrawList& list) {
     if (!whole) ++shownInPart_;
     mustShow_ = false;
     return true;
+}
+
+void SdlBackend::keepOrRender(const DrawList& list, const View& view,
+                              std::vector<PixelRect>& rects) {
+    const int w = pixelW_, h = pixelH_;
+    long area = 0;
+    for (const PixelRect& r : rects) area += r.area();
+    const bool most = area * 2 > static_cast<long>(w) * h;
+    // The kept picture stands for the list's first pieces while the list still begins with them.
+    size_t from = DamageTracker::kNoCommand;
+    if (frame_->kept() && damage_.prefixKey(keptPieces_) == keptKey_)
+        from = damage_.commandAfter(keptPieces_);
+    if (from == DamageTracker::kNoCommand) {
+        frame_->dropKept();
+        ++unkeptFrames_;
+    }
+    // A new one is taken where the list's beginning stood still since the last frame: on a frame
+    // drawn mostly anew anyway it costs little more, else after a while without one.
+    const size_t stable = damage_.stablePieces();
+    if (from == DamageTracker::kNoCommand && stable > 0 && (most || unkeptFrames_ >= 30)) {
+        frame_->renderKeeping(list, view, damage_.commandAfter(stable));
+        keptPieces_ = stable;
+        keptKey_ = damage_.prefixKey(stable);
+        unkeptFrames_ = 0;
+        rects = {{0, 0, w, h}};
+        return;
+    }
+    if (from != DamageTracker::kNoCommand) {
+        frame_->renderOverKept(list, view, rects, from);
+        ++overKept_;
+    } else
+        frame_->render(list, view, rects);
 }
 
 void SdlBackend::present(const DrawList& list) {
