@@ -1,6 +1,9 @@
 #include "engine/backend/sdl/window.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -73,6 +76,12 @@ std::unique_ptr<SdlBackend> SdlBackend::create(int width, int height, WindowDraw
         log("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return nullptr;
     }
+#if defined(__GLIBC__)
+    // Pictures are read whole and let go once their drawn parts are cut out of them: with the
+    // allocator's threshold fixed, such large blocks go back to the system when freed, rather
+    // than raising the threshold and staying in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // Touch screens send finger events; their mouse copies would be a second touch.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -133,7 +142,9 @@ SdlBackend::~SdlBackend() {
     if (composited_)
         log("window: " + std::to_string(shown_) + " of " + std::to_string(frames_) +
             " frames shown, " + std::to_string(shownInPart_) + " of them drawn again in part, " +
-            std::to_string(overKept_) + " over the kept picture of what stayed beneath");
+            std::to_string(overKept_) + " over the kept picture of what stayed beneath; " +
+            std::to_string(frame_ && frame_->drawer() ? frame_->drawer()->pictureReads() : 0) +
+            " picture files read");
     drawer_.reset();  // textures before their renderer
     frame_.reset();
     if (frameTexture_) SDL_DestroyTexture(frameTexture_);
