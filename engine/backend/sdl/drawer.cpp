@@ -562,7 +562,7 @@ void SdlDrawer::clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
                          static_cast<uint32_t>(g) << 8 | b);
 }
 
-void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_t end) {
+void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_t end, bool again) {
     ++frame_;
     if (Textures::instance().choiceGeneration() != choices_) {
         // Pictures now come from other files ("@2x" or not): load them again as they are drawn.
@@ -575,9 +575,13 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
     for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
     sdlPending_ = true;  // the caller's clear may still be queued
     const double s = view.scale, ox = view.originX, oy = view.originY;
+    const bool reuse = again && verts_.size() == list.vertices.size() &&
+                       raw_.size() == (target_ ? list.vertices.size() : 0);
+    if (reuse && changedVerts_) verts_ = pristine_;  // undo what the last draw changed in place
+    changedVerts_ = false;
     verts_.resize(list.vertices.size());
     raw_.resize(target_ ? list.vertices.size() : 0);
-    for (size_t i = 0; i < list.vertices.size(); ++i) {
+    for (size_t i = reuse ? list.vertices.size() : 0; i < list.vertices.size(); ++i) {
         const Vertex& v = list.vertices[i];
         SDL_Vertex& o = verts_[i];
         Point p{(v.x - ox) * s, (v.y - oy) * s};
@@ -733,7 +737,14 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
 // A multiply that is partly transparent must darken by only its part: d x (1 - a + a x s). SDL's
 // multiply takes d x s + d x (1 - a), so the colour goes in weighted by its alpha; where the
 // renderer can only modulate (d x s), the colour goes in as 1 - a + a x s, fully opaque.
+void SdlDrawer::keepPristine() {
+    if (changedVerts_) return;
+    pristine_ = verts_;
+    changedVerts_ = true;
+}
+
 void SdlDrawer::premultiplyForMultiply(int lo, int hi, int mode) {
+    keepPristine();
     const bool modulate = mode == SDL_BLENDMODE_MOD;
     for (int k = lo; k <= hi; ++k) {
         SDL_Color& c = verts_[static_cast<size_t>(k)].color;
@@ -796,8 +807,10 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     auto mode = static_cast<SDL_BlendMode>(sdlBlend(cmd.blend));
     if (cmd.blend == BlendMode::Multiply) premultiplyForMultiply(lo, hi, mode);
     if (!src) {
-        if (cmd.blend == BlendMode::Erase && eraseAsNone_)
+        if (cmd.blend == BlendMode::Erase && eraseAsNone_) {
+            keepPristine();
             for (int k = lo; k <= hi; ++k) verts_[static_cast<size_t>(k)].color = {0, 0, 0, 0};
+        }
         SDL_SetRenderDrawBlendMode(r_, mode);
         if (software_ && cmd.blend != BlendMode::Normal) {
             // SDL's software renderer fills flat rectangles with plain alpha blending whatever the

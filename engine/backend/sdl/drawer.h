@@ -38,9 +38,11 @@ public:
     SdlDrawer& operator=(const SdlDrawer&) = delete;
 
     // Draws the list over what the target holds (the caller clears it): its commands from
-    // `first` up to `end`, which must begin outside any clip.
+    // `first` up to `end`, which must begin outside any clip. `again`: the list and the view are
+    // those of the last draw, unchanged (another part of the same frame), so its vertices need not
+    // be placed again.
     void draw(const DrawList& list, const View& view, size_t first = 0,
-              size_t end = static_cast<size_t>(-1));
+              size_t end = static_cast<size_t>(-1), bool again = false);
     // Sets the whole target to one colour, as SDL_RenderClear does; on a surface the drawer
     // composites onto, band by band with the pictures of the next draw(), which it precedes.
     void clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
@@ -141,6 +143,8 @@ private:
     void* font(const std::string& path, int pixelSize);
     int sdlBlend(BlendMode m);
     void premultiplyForMultiply(int lo, int hi, int mode);
+    // Keeps the placed vertices before the first change a draw makes to them in place.
+    void keepPristine();
     void evictTexts();
     void setClip();
     // SDL's software renderer truncates the position and the size of a rectangle separately, which
@@ -154,6 +158,8 @@ private:
     std::unordered_map<std::string, void*> fonts_;
     std::vector<SDL_Vertex> verts_;
     std::vector<Point> raw_;
+    std::vector<SDL_Vertex> pristine_;  // verts_ as placed, while a draw changed them in place
+    bool changedVerts_ = false;
     BlitQueue blits_;  // drawn before SDL draws anything over them, and at the end
     std::vector<int> idx_;
     std::vector<int> cols_, rows_;

@@ -48,13 +48,15 @@ void OffscreenRenderer::render(const DrawList& list, const View& view,
                                const std::vector<PixelRect>& rects) {
     if (!drawer_) return;
     auto* r = static_cast<SDL_Renderer*>(renderer_);
+    bool again = false;  // the list's vertices are placed once for all the rectangles
     for (const PixelRect& pr : rects) {
         if (pr.empty()) continue;
         const SDL_Rect rc{pr.x0, pr.y0, pr.x1 - pr.x0, pr.y1 - pr.y0};
         drawer_->setBounds(&rc);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         drawer_->clear(0, 0, 0, 255);
-        drawer_->draw(list, view);
+        drawer_->draw(list, view, 0, static_cast<size_t>(-1), again);
+        again = true;
         SDL_RenderFlush(r);
     }
     drawer_->setBounds(nullptr);
@@ -73,7 +75,7 @@ void OffscreenRenderer::renderKeeping(const DrawList& list, const View& view, si
                     static_cast<const uint8_t*>(surface_->pixels) +
                         static_cast<ptrdiff_t>(y) * surface_->pitch,
                     static_cast<size_t>(width_) * 4);
-    drawer_->draw(list, view, from);
+    drawer_->draw(list, view, from, static_cast<size_t>(-1), true);
     SDL_RenderFlush(r);
 }
 
@@ -85,6 +87,7 @@ void OffscreenRenderer::renderOverKept(const DrawList& list, const View& view,
         return;
     }
     auto* r = static_cast<SDL_Renderer*>(renderer_);
+    bool again = false;
     for (const PixelRect& pr0 : rects) {
         const PixelRect pr{std::max(0, pr0.x0), std::max(0, pr0.y0), std::min(width_, pr0.x1),
                            std::min(height_, pr0.y1)};
@@ -97,7 +100,8 @@ void OffscreenRenderer::renderOverKept(const DrawList& list, const View& view,
                         static_cast<size_t>(pr.x1 - pr.x0) * 4);
         const SDL_Rect rc{pr.x0, pr.y0, pr.x1 - pr.x0, pr.y1 - pr.y0};
         drawer_->setBounds(&rc);
-        drawer_->draw(list, view, from);
+        drawer_->draw(list, view, from, static_cast<size_t>(-1), again);
+        again = true;
         SDL_RenderFlush(r);
     }
     drawer_->setBounds(nullptr);

@@ -520,3 +520,39 @@ TEST(Offscreen, ALargeSheetKeptInPartsDrawsExactlyWhatTheWholeSheetDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame drawn again rectangle by rectangle places its vertices once: what a multiply or an
+// erase changes of them for one rectangle must not carry over into the next.
+TEST(Offscreen, AFrameDrawnAgainInRectanglesMatchesItDrawnWhole) {
+    EngineConfig cfg;
+    cfg.contentWidth = cfg.contentHeight = 100;
+    cfg.pixelWidth = cfg.pixelHeight = 100;
+    Engine e(cfg);
+    newRect(&e.stage(), 0, 0, 100, 100)->setFillColor(0.8f, 0.6f, 0.4f);
+    for (double x : {10.0, 60.0}) {
+        auto mul = newRect(&e.stage(), x, 10, 30, 30);
+        mul->setFillColor(0.5f, 1, 0.25f, 0.5f);
+        mul->blendMode = BlendMode::Multiply;
+        auto erase = newRect(&e.stage(), x, 60, 30, 30);
+        erase->setFillColor(1, 1, 1, 0.5f);
+        erase->blendMode = BlendMode::Erase;
+    }
+    const DrawList& list = e.render();
+    OffscreenRenderer parts(100, 100, 1), whole(100, 100, 1);
+    ASSERT_TRUE(parts.ok() && whole.ok());
+    whole.render(list, View{});
+    parts.render(list, View{});
+    parts.render(list, View{}, {{0, 0, 50, 100}, {50, 0, 100, 100}, {0, 0, 100, 50}});
+    const SDL_Surface* a = parts.surface();
+    const SDL_Surface* b = whole.surface();
+    for (int y = 0; y < a->h; ++y)
+        EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                              static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
+                              static_cast<size_t>(a->w) * 4),
+                  0)
+            << "row " << y;
+}
+
+}  // namespace
