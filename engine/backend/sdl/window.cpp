@@ -314,8 +314,9 @@ void SdlBackend::keepOrRender(const DrawList& list, const View& view,
     if (from != DamageTracker::kNoCommand) {
         frame_->renderOverKept(list, view, rects, from);
         ++overKept_;
-    } else
+    } else {
         frame_->render(list, view, rects);
+    }
 }
 
 void SdlBackend::present(const DrawList& list) {

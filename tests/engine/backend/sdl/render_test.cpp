@@ -468,7 +468,8 @@ TEST(Offscreen, ALargeSheetKeptInPartsDrawsExactlyWhatTheWholeSheetDraws) {
         int n = 0;
         for (int index : indices) {
             auto p = sheet->newImageRect(&e.stage(), index, 150 + 10 * n, 120);
-            p->setPosition(120 + (n % 4) * 170, 150 + (n / 4) * 260);
+            const int column = n % 4, row = n / 4;
+            p->setPosition(120.0 + column * 170.0, 150.0 + row * 260.0);
             switch (n % 5) {
                 case 1:
                     p->rotation = 30;
