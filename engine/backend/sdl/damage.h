@@ -24,7 +24,7 @@ struct PixelRect {
 class DamageTracker {
 public:
     // At most this many rectangles: more are merged, each into the one it grows least.
-    static constexpr int kMaxRects = 16;
+    static constexpr int kMaxRects = 32;
     // Rectangles snap outwards to tiles of this many pixels, which keeps neighbours together.
     static constexpr int kTile = 16;
 

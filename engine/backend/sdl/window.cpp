@@ -254,10 +254,11 @@ bool SdlBackend::composite(const DrawList& list) {
         const Screen& s = engine_->screen();
         const View view{s.scale, s.screenOriginX, s.screenOriginY};
         rects = damage_.update(list, view, w, h);
-        // Each rectangle walks the whole list again: most of the frame changed is drawn whole.
+        // Each rectangle walks the list again (quickly past what lies outside it): a frame changed
+        // nearly everywhere is drawn whole.
         long area = 0;
         for (const PixelRect& r : rects) area += r.area();
-        if (rects.size() > 1 && area * 2 > static_cast<long>(w) * h) rects = {{0, 0, w, h}};
+        if (rects.size() > 1 && area * 4 > static_cast<long>(w) * h * 3) rects = {{0, 0, w, h}};
         if (!rects.empty()) keepOrRender(list, view, rects);
     }
     if (rects.empty() && !mustShow_) return false;
