@@ -15,12 +15,12 @@
 #include <memory>
 #include <string>
 
+#include "bench/late_game.h"
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/backend/sdl/window.h"
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
 #include "engine/runtime/engine.h"
-#include "game/constdata.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/main.h"
@@ -31,7 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using eng::Json;
 
 constexpr int kW = 768, kH = 1136;  // the content at scale 1
 
@@ -41,41 +40,6 @@ fs::path benchDir() {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
-}
-
-Json dress(int i) {
-    return {{"glasses", i % 5 == 0 ? Json("cloth_1") : Json(false)},
-            {"hat_1", false},
-            {"hat_2", false}};
-}
-
-// What a player holds after some weeks (as in bench_yasli).
-void lateGame(Json& s) {
-    s["training"] = {{"numberTrain", 16}, {"trainComplete", true}};
-    Json lasttree = Json::array();
-    for (int i = 0; i < 9; ++i)
-        lasttree.push_back(
-            {{"tree", {{"xp", 3}, {"type", "s" + std::to_string(i + 2)}}},
-             {"buddy",
-              {{"type", "pok" + std::to_string(i + 1)}, {"level", 10}, {"dress", dress(i)}}},
-             {"second", 60 + i}});
-    s["layer"] = {{"tree_count", 60}, {"lasttree", lasttree}};
-    Json buddys = Json::array();
-    const auto& types = ql::R().constdata->pok_types;
-    for (int i = 0; i < 30; ++i) {
-        const auto t = types.find("pok" + std::to_string(i % 15 + 1));
-        buddys.push_back({{"color", t != types.end() ? t->second.color : "orange"},
-                          {"level", i % 10 + 1},
-                          {"current_exp", (i * 7) % 20},
-                          {"dress", dress(i)},
-                          {"quest", {{"glasses", false}, {"hat", false}}}});
-    }
-    s["buddys"] = std::move(buddys);
-    Json houses = Json::array();
-    for (int i = 0; i < 40; ++i)
-        houses.push_back({{"color", "colour" + std::to_string(i % 15 + 1)},
-                          {"type", "pok" + std::to_string(i % 15 + 1)}});
-    s["buddy_house"] = std::move(houses);
 }
 
 // The window's compositor runs on the game's thread alone: OffscreenOneThread is its yardstick.
@@ -111,7 +75,7 @@ struct Windowed {
             e->setBackend(window.get());
         }
         ql::start(*e);
-        lateGame(ql::R().GD->settings);
+        benchgame::lateGame(ql::R().GD->settings);
         ql::clean_scene();
         ql::R().modules->time_off_game();
         e->scenes().gotoScene(ql::yasli::kName);

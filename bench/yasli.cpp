@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/late_game.h"
 #include "engine/core/log.h"
 #include "engine/io/async_write.h"
 #include "engine/runtime/engine.h"
-#include "game/constdata.h"
 #include "game/controlfiles.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -31,7 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using eng::Json;
 using Clock = std::chrono::steady_clock;
 
 double threadCpuMs() {
@@ -49,45 +48,6 @@ fs::path benchDir() {
     return dir;
 }
 
-Json dress(int i) {
-    return {{"glasses", i % 5 == 0 ? Json("cloth_1") : Json(false)},
-            {"hat_1", false},
-            {"hat_2", false}};
-}
-
-// What a player holds after some weeks: a forest of 9 trees and 40 houses, 30 buddies on the
-// meadow, the tutorial long done.
-void lateGame(Json& s) {
-    s["training"] = {{"numberTrain", 16}, {"trainComplete", true}};
-    Json lasttree = Json::array();
-    for (int i = 0; i < 9; ++i)
-        lasttree.push_back(
-            {{"tree", {{"xp", 3}, {"type", "s" + std::to_string(i + 2)}}},
-             {"buddy",
-              {{"type", "pok" + std::to_string(i + 1)}, {"level", 10}, {"dress", dress(i)}}},
-             {"second", 60 + i}});
-    s["layer"] = {{"tree_count", 60}, {"lasttree", lasttree}};
-    Json buddys = Json::array();
-    const auto& types = ql::R().constdata->pok_types;
-    for (int i = 0; i < 30; ++i) {
-        const auto t = types.find("pok" + std::to_string(i % 15 + 1));
-        buddys.push_back({{"color", t != types.end() ? t->second.color : "orange"},
-                          {"level", i % 10 + 1},
-                          {"current_exp", (i * 7) % 20},
-                          {"dress", dress(i)},
-                          {"quest", {{"glasses", false}, {"hat", false}}}});
-    }
-    s["buddys"] = std::move(buddys);
-    Json houses = Json::array();
-    for (int i = 0; i < 40; ++i)
-        houses.push_back({{"color", "colour" + std::to_string(i % 15 + 1)},
-                          {"type", "pok" + std::to_string(i % 15 + 1)}});
-    s["buddy_house"] = std::move(houses);
-    for (int i = 1; i <= 15; ++i)
-        s["buddy_to_tree"]["colour" + std::to_string(i)] = {
-            {"used", 20 + i}, {"noused", i % 4}, {"second", i * 11}};
-}
-
 // The game started on a late-game save and the main scene entered.
 struct LateGame {
     eng::ScopedLogCapture quiet;
@@ -99,7 +59,7 @@ struct LateGame {
         e = std::make_unique<eng::Engine>(
             eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
         ql::start(*e);
-        lateGame(ql::R().GD->settings);
+        benchgame::lateGame(ql::R().GD->settings);
         ql::clean_scene();
         ql::R().modules->time_off_game();
         e->scenes().gotoScene(ql::yasli::kName);

@@ -59,6 +59,8 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 
 void DamageTracker::collect(const DrawList& list, const View& view, int width, int height) {
     cur_.clear();
+    outsideClips_.assign(list.cmds.size() + 1, 0);
+    commands_ = list.cmds.size();
     const double s = view.scale, ox = view.originX, oy = view.originY;
     const PixelRect whole{0, 0, width, height};
     // The clip as the drawer applies it: content bounds taken to pixels, nested by intersection,
@@ -86,7 +88,10 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
         return 0;
     };
     const size_t nv = list.vertices.size();
-    for (const DrawCmd& cmd : list.cmds) {
+    for (size_t ci = 0; ci < list.cmds.size(); ++ci) {
+        const DrawCmd& cmd = list.cmds[ci];
+        const auto at = static_cast<uint32_t>(ci);
+        outsideClips_[ci] = clips.empty();
         switch (cmd.kind) {
             case DrawCmd::Kind::PushClip: {
                 Bounds b{(cmd.clip.xMin - ox) * s, (cmd.clip.yMin - oy) * s,
@@ -138,7 +143,7 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                     }
                     if (bad) break;  // the drawer skips such a batch as well
                     const PixelRect box = finite ? intersect(clip, around(x0, y0, x1, y1)) : clip;
-                    if (!box.empty()) cur_.push_back({h.h, box});
+                    if (!box.empty()) cur_.push_back({h.h, box, at});
                 }
                 break;
             }
@@ -188,11 +193,24 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                 }
                 if (x1 < x0) break;  // no line shows
                 const PixelRect box = finite ? intersect(clip, around(x0, y0, x1, y1)) : clip;
-                if (!box.empty()) cur_.push_back({h.h, box});
+                if (!box.empty()) cur_.push_back({h.h, box, at});
                 break;
             }
         }
     }
+    outsideClips_[list.cmds.size()] = clips.empty();
+}
+
+uint64_t DamageTracker::prefixKey(size_t pieces) const {
+    return pieces < prefixKeys_.size() ? prefixKeys_[pieces] : 0;
+}
+
+size_t DamageTracker::commandAfter(size_t pieces) const {
+    // After the swap in update() the last list's pieces and commands are the prev_ ones.
+    if (pieces == 0 || pieces > prev_.size()) return kNoCommand;
+    const size_t cmd = pieces < prev_.size() ? prev_[pieces].cmd : prevCommands_;
+    if (prev_[pieces - 1].cmd >= cmd || !prevOutsideClips_[cmd]) return kNoCommand;
+    return cmd;
 }
 
 std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& view, int width,
@@ -230,7 +248,28 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
         for (size_t i = 0; i < prev_.size(); ++i)
             if (!matched[i]) boxes.push_back(prev_[i].box);
     }
+    // The leading pieces both lists drew alike.
+    size_t k = 0;
+    if (same)
+        while (k < cur_.size() && k < prev_.size() && cur_[k].key == prev_[k].key) ++k;
     std::swap(prev_, cur_);
+    std::swap(prevOutsideClips_, outsideClips_);
+    prevCommands_ = commands_;
+    prefixKeys_.resize(prev_.size() + 1);
+    // Pieces are fingerprinted in content units: the same pieces seen otherwise are other pixels.
+    Hash ph;
+    ph.addDouble(view.scale);
+    ph.addDouble(view.originX);
+    ph.addDouble(view.originY);
+    ph.add(static_cast<uint64_t>(static_cast<uint32_t>(width)) << 32 |
+           static_cast<uint32_t>(height));
+    prefixKeys_[0] = ph.h;
+    for (size_t i = 0; i < prev_.size(); ++i) {
+        ph.add(prev_[i].key);
+        prefixKeys_[i + 1] = ph.h;
+    }
+    while (k > 0 && commandAfter(k) == kNoCommand) --k;
+    stable_ = k;
     valid_ = true;
     view_ = view;
     width_ = width;

@@ -24,7 +24,7 @@ struct PixelRect {
 class DamageTracker {
 public:
     // At most this many rectangles: more are merged, each into the one it grows least.
-    static constexpr int kMaxRects = 16;
+    static constexpr int kMaxRects = 32;
     // Rectangles snap outwards to tiles of this many pixels, which keeps neighbours together.
     static constexpr int kTile = 16;
 
@@ -37,10 +37,22 @@ public:
     // Pieces of the last list (tests, benchmarks).
     size_t pieces() const { return prev_.size(); }
 
+    // How many leading pieces of the last list the list before it drew alike, cut back to where
+    // a command begins outside any clip (0 when none, or when the last update reported the whole
+    // target): a part of the picture that stays, such as a background, worth keeping.
+    size_t stablePieces() const { return stable_; }
+    // A fingerprint of the first `pieces` pieces of the last list, and the command its drawing
+    // goes on from after them; kNoCommand when they do not end where a command begins outside
+    // any clip.
+    static constexpr size_t kNoCommand = static_cast<size_t>(-1);
+    uint64_t prefixKey(size_t pieces) const;
+    size_t commandAfter(size_t pieces) const;
+
 private:
     struct Piece {
         uint64_t key;
         PixelRect box;
+        uint32_t cmd;  // the command that draws it
     };
     void collect(const DrawList& list, const View& view, int width, int height);
     std::vector<PixelRect> merge(const std::vector<PixelRect>& boxes, int width, int height);
@@ -48,6 +60,10 @@ private:
     std::vector<Piece> prev_, cur_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> where_;  // key -> indices in prev_
     std::vector<uint8_t> tiles_;
+    std::vector<uint8_t> outsideClips_, prevOutsideClips_;  // per command: no clip open before it
+    size_t commands_ = 0, prevCommands_ = 0;
+    std::vector<uint64_t> prefixKeys_;  // of the last list: [n] covers its first n pieces
+    size_t stable_ = 0;
     bool valid_ = false;
     View view_;
     int width_ = 0, height_ = 0;

@@ -78,12 +78,19 @@ double roundHalfAway(double v) {
 // Source column (or row) of each target pixel in [p0, p1) of an edge that runs from pixel e0 to
 // e1 while the picture coordinate runs from t0 to t1 (0..1 of `size`): nearest texel at the
 // pixel's centre, kept inside the region so that a sheet's neighbouring frames never bleed in.
+// The texels [first, last] of `size` that a picture coordinate range t0..t1 (0..1) covers, as
+// drawing keeps to them (the blitter's parallelograms find theirs alike).
+void texelSpan(double t0, double t1, int size, int& first, int& last) {
+    double lo = std::min(t0, t1) * size, hi = std::max(t0, t1) * size;
+    first = std::clamp(static_cast<int>(std::floor(lo + 1e-6)), 0, size - 1);
+    last = std::clamp(static_cast<int>(std::ceil(hi - 1e-6)) - 1, first, size - 1);
+}
+
 void texels(std::vector<int>& out, int p0, int p1, double e0, double e1, double t0, double t1,
             int size) {
     out.resize(static_cast<size_t>(p1 - p0));
-    double lo = std::min(t0, t1) * size, hi = std::max(t0, t1) * size;
-    int first = std::clamp(static_cast<int>(std::floor(lo + 1e-6)), 0, size - 1);
-    int last = std::clamp(static_cast<int>(std::ceil(hi - 1e-6)) - 1, first, size - 1);
+    int first, last;
+    texelSpan(t0, t1, size, first, last);
     double step = (t1 - t0) * size / (e1 - e0);
     // Floor by truncation of a value first kept just around the region: the same texel as
     // std::floor, without a library call per pixel.
@@ -206,6 +213,34 @@ int SdlDrawer::sdlBlend(BlendMode m) {
     return blendModes_[i];
 }
 
+SDL_Surface* SdlDrawer::decode(int id, bool silhouette) {
+    const TextureInfo& info = Textures::instance().info(id);
+    auto* load = imageLoader();
+    SDL_Surface* file = load ? load(info.path.c_str()) : nullptr;
+    if (!file) {
+        log("ERROR: cannot load picture \"" + info.path +
+            "\": " + (load ? IMG_GetError() : "no picture library"));
+        return nullptr;
+    }
+    ++reads_;
+    SDL_Surface* pixels = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(file);
+    if (!pixels) {
+        log("ERROR: cannot convert picture \"" + info.path + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    if (silhouette) {
+        // Every pixel white, keeping its alpha: the vertex colour then gives the silhouette's
+        // colour.
+        for (int y = 0; y < pixels->h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels->pixels) +
+                                                    static_cast<ptrdiff_t>(y) * pixels->pitch);
+            for (int x = 0; x < pixels->w; ++x) row[x] |= 0x00ffffffu;
+        }
+    }
+    return pixels;
+}
+
 SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
     if (id < 0) return nullptr;
     if (static_cast<size_t>(id) >= pictures_.size()) pictures_.resize(static_cast<size_t>(id) + 1);
@@ -214,7 +249,7 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
     Picture& p = pictures_[static_cast<size_t>(id)];
     const bool silhouette = effect == FillEffect::Silhouette;
     Source& s = silhouette ? p.silhouette : p.plain;
-    if (s.loaded) return s.pixels || s.texture ? &s : nullptr;
+    if (s.loaded) return s.pixels || s.texture || s.inParts ? &s : nullptr;
     s.loaded = true;
     const TextureInfo& info = Textures::instance().info(id);
     if (!info.ok) return nullptr;
@@ -222,28 +257,8 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
         if (!silhouette) log("WARNING: " + info.path + " has no pixels this backend can draw");
         return nullptr;
     }
-    auto* load = imageLoader();
-    SDL_Surface* file = load ? load(info.path.c_str()) : nullptr;
-    if (!file) {
-        log("ERROR: cannot load picture \"" + info.path +
-            "\": " + (load ? IMG_GetError() : "no picture library"));
-        return nullptr;
-    }
-    s.pixels = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(file);
-    if (!s.pixels) {
-        log("ERROR: cannot convert picture \"" + info.path + "\": " + SDL_GetError());
-        return nullptr;
-    }
-    if (silhouette) {
-        // Every pixel white, keeping its alpha: the vertex colour then gives the silhouette's
-        // colour.
-        for (int y = 0; y < s.pixels->h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.pixels->pixels) +
-                                                    static_cast<ptrdiff_t>(y) * s.pixels->pitch);
-            for (int x = 0; x < s.pixels->w; ++x) row[x] |= 0x00ffffffu;
-        }
-    }
+    s.pixels = decode(id, silhouette);
+    if (!s.pixels) return nullptr;
     if (!target_) {
         // A window draws only through textures: make it now and keep no second copy.
         texture(s, "\"" + info.path + "\"");
@@ -252,15 +267,151 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
         SDL_FreeSurface(s.pixels);
         s.pixels = nullptr;
         if (!s.texture) return nullptr;
+    } else if (static_cast<long>(s.pixels->w) * s.pixels->h >= partsFrom) {
+        s.inParts = true;
+        s.id = id;
+        s.silhouette = silhouette;
+        s.width = s.pixels->w;
+        s.height = s.pixels->h;
+        s.lastMiss = frame_;
+        wholes_.emplace_back(id, silhouette);
+        releaseWholes(&s);
     }
     return &s;
+}
+
+BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
+    if (!s.inParts)
+        return {static_cast<const uint32_t*>(s.pixels->pixels), s.pixels->w, s.pixels->h,
+                s.pixels->pitch / 4};
+    // The part's pixels stand at the picture's own coordinates: the blitter computes texels of
+    // the whole picture, and only reads inside the part.
+    auto at = [&](const Part& p) {
+        const auto* base = reinterpret_cast<const uint32_t*>(
+            reinterpret_cast<uintptr_t>(p.pixels.data()) -
+            (static_cast<uintptr_t>(p.y0) * static_cast<uintptr_t>(p.x1 - p.x0) +
+             static_cast<uintptr_t>(p.x0)) *
+                sizeof(uint32_t));
+        return BlitSource{base, s.width, s.height, p.x1 - p.x0};
+    };
+    for (const Part& p : s.parts)
+        if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return at(p);
+    s.lastMiss = frame_;
+    if (!s.pixels) {
+        s.pixels = decode(s.id, s.silhouette);
+        if (!s.pixels) return {};
+        wholes_.emplace_back(s.id, s.silhouette);
+        releaseWholes(&s);
+    }
+    // Cut on a grid, merged with the parts it meets, so that neighbouring frames of a sheet end
+    // up in one part rather than many overlapping ones.
+    constexpr int kGrid = 32;
+    Part want{c0 / kGrid * kGrid,
+              r0 / kGrid * kGrid,
+              std::min(s.width, (c1 / kGrid + 1) * kGrid),
+              std::min(s.height, (r1 / kGrid + 1) * kGrid),
+              {}};
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < s.parts.size(); ++i) {
+            const Part& p = s.parts[i];
+            if (p.x0 < want.x1 && want.x0 < p.x1 && p.y0 < want.y1 && want.y0 < p.y1) {
+                want.x0 = std::min(want.x0, p.x0);
+                want.y0 = std::min(want.y0, p.y0);
+                want.x1 = std::max(want.x1, p.x1);
+                want.y1 = std::max(want.y1, p.y1);
+                // Blits queued this frame may still read it.
+                retired_.push_back(std::move(s.parts[i]));
+                s.parts.erase(s.parts.begin() + static_cast<long>(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    const int w = want.x1 - want.x0;
+    want.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(want.y1 - want.y0));
+    for (int y = want.y0; y < want.y1; ++y)
+        std::memcpy(want.pixels.data() + static_cast<size_t>(y - want.y0) * w,
+                    static_cast<const uint8_t*>(s.pixels->pixels) +
+                        static_cast<ptrdiff_t>(y) * s.pixels->pitch +
+                        static_cast<ptrdiff_t>(want.x0) * 4,
+                    static_cast<size_t>(w) * 4);
+    s.parts.push_back(std::move(want));
+    return at(s.parts.back());
+}
+
+size_t SdlDrawer::pictureBytes() const {
+    size_t n = 0;
+    for (const auto& p : pictures_)
+        for (const Source* s : {&p.plain, &p.silhouette}) {
+            if (s->pixels) n += static_cast<size_t>(s->pixels->pitch) * s->pixels->h;
+            for (const Part& part : s->parts) n += part.pixels.size() * sizeof(uint32_t);
+        }
+    return n;
+}
+
+void SdlDrawer::evictPictures() {
+    for (auto& p : pictures_) {
+        if (frame_ - p.lastUsed > pictureKeepFrames) {
+            release(p.plain);
+            release(p.silhouette);
+            continue;
+        }
+    }
+}
+
+void SdlDrawer::releaseWholes(const Source* keep) {
+    // Beyond the budget the wholes that cut a part longest ago go first, whatever their age.
+    size_t held = 0;
+    std::vector<std::pair<long, Source*>> byAge;
+    for (const auto& [id, silhouette] : wholes_) {
+        if (static_cast<size_t>(id) >= pictures_.size()) continue;
+        Picture& p = pictures_[static_cast<size_t>(id)];
+        Source* s = silhouette ? &p.silhouette : &p.plain;
+        if (!s->inParts || !s->pixels) continue;
+        held += static_cast<size_t>(s->pixels->pitch) * s->pixels->h;
+        byAge.emplace_back(s->lastMiss, s);
+    }
+    if (held > wholeBudget) {
+        std::sort(byAge.begin(), byAge.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [age, s] : byAge) {
+            if (held <= wholeBudget) break;
+            if (s == keep || !s->pixels) continue;
+            held -= static_cast<size_t>(s->pixels->pitch) * s->pixels->h;
+            SDL_FreeSurface(s->pixels);
+            s->pixels = nullptr;
+        }
+    }
+    for (size_t i = 0; i < wholes_.size();) {
+        const auto [id, silhouette] = wholes_[i];
+        Source* s = nullptr;
+        if (static_cast<size_t>(id) < pictures_.size()) {
+            Picture& p = pictures_[static_cast<size_t>(id)];
+            s = silhouette ? &p.silhouette : &p.plain;
+        }
+        if (s && s->inParts && s->pixels &&
+            (s == keep || frame_ - s->lastMiss <= wholeKeepFrames)) {
+            ++i;
+            continue;
+        }
+        if (s && s->inParts && s->pixels) {
+            SDL_FreeSurface(s->pixels);
+            s->pixels = nullptr;
+        }
+        wholes_[i] = wholes_.back();
+        wholes_.pop_back();
+    }
 }
 
 SDL_Texture* SdlDrawer::texture(Source& s, const std::string& what) {
     if (s.textureMade) return s.texture;
     s.textureMade = true;
-    if (!s.pixels) return nullptr;
-    s.texture = SDL_CreateTextureFromSurface(r_, s.pixels);
+    // A picture kept in parts is read whole again for SDL, which draws from all of it.
+    SDL_Surface* whole = s.pixels ? s.pixels : s.inParts ? decode(s.id, s.silhouette) : nullptr;
+    if (!whole) return nullptr;
+    s.texture = SDL_CreateTextureFromSurface(r_, whole);
+    if (whole != s.pixels) SDL_FreeSurface(whole);
     if (!s.texture) {
         log("ERROR: cannot make a texture of " + what + ": " + SDL_GetError());
         return nullptr;
@@ -411,7 +562,7 @@ void SdlDrawer::clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
                          static_cast<uint32_t>(g) << 8 | b);
 }
 
-void SdlDrawer::draw(const DrawList& list, const View& view) {
+void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_t end, bool again) {
     ++frame_;
     if (Textures::instance().choiceGeneration() != choices_) {
         // Pictures now come from other files ("@2x" or not): load them again as they are drawn.
@@ -424,9 +575,13 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
     for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
     sdlPending_ = true;  // the caller's clear may still be queued
     const double s = view.scale, ox = view.originX, oy = view.originY;
+    const bool reuse = again && verts_.size() == list.vertices.size() &&
+                       raw_.size() == (target_ ? list.vertices.size() : 0);
+    if (reuse && changedVerts_) verts_ = pristine_;  // undo what the last draw changed in place
+    changedVerts_ = false;
     verts_.resize(list.vertices.size());
     raw_.resize(target_ ? list.vertices.size() : 0);
-    for (size_t i = 0; i < list.vertices.size(); ++i) {
+    for (size_t i = reuse ? list.vertices.size() : 0; i < list.vertices.size(); ++i) {
         const Vertex& v = list.vertices[i];
         SDL_Vertex& o = verts_[i];
         Point p{(v.x - ox) * s, (v.y - oy) * s};
@@ -438,7 +593,9 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
     }
     clips_.clear();
     setClip();
-    for (const DrawCmd& cmd : list.cmds) {
+    end = std::min(end, list.cmds.size());
+    for (size_t ci = first; ci < end; ++ci) {
+        const DrawCmd& cmd = list.cmds[ci];
         switch (cmd.kind) {
             case DrawCmd::Kind::PushClip: {
                 Bounds b{(cmd.clip.xMin - ox) * s, (cmd.clip.yMin - oy) * s,
@@ -463,10 +620,13 @@ void SdlDrawer::draw(const DrawList& list, const View& view) {
         }
     }
     blits_.run();
+    retired_.clear();
+    if (!wholes_.empty()) releaseWholes(nullptr);
     clips_.clear();
     setClip();
     if (frame_ % 60 == 0) {
         evictTexts();
+        evictPictures();
         for (auto it = canvases_.begin(); it != canvases_.end();) {
             if (frame_ - it->second.lastUsed > textKeepFrames) {
                 releaseCanvas(it->second);
@@ -485,14 +645,16 @@ void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const in
     sdlPending_ = true;
 }
 
-bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
-                         const SDL_Surface* src, BlitMode mode) {
+bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source& src,
+                         BlitMode mode) {
     if (tri[3] != tri[0] || tri[4] != tri[2]) return false;
     const SDL_Vertex &a = v[tri[0]], &b = v[tri[1]], &c = v[tri[2]], &d = v[tri[5]];
     if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) ||
         !sameColor(a.color, d.color))
         return false;
-    if (src->w <= 0 || src->h <= 0) return false;
+    const int sw = src.inParts ? src.width : src.pixels->w;
+    const int sh = src.inParts ? src.height : src.pixels->h;
+    if (sw <= 0 || sh <= 0) return false;
     const Point* corners[4] = {&raw[tri[0]], &raw[tri[1]], &raw[tri[2]], &raw[tri[5]]};
     const SDL_Vertex* verts[4] = {&a, &b, &c, &d};
     for (int i = 0; i < 4; ++i) {
@@ -502,8 +664,6 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
         if (!(std::fabs(verts[i]->tex_coord.x) <= 16 && std::fabs(verts[i]->tex_coord.y) <= 16))
             return false;
     }
-    const BlitSource from{static_cast<const uint32_t*>(src->pixels), src->w, src->h,
-                          src->pitch / 4};
     const BlitTarget to{static_cast<uint32_t*>(target_->pixels),
                         target_->pitch / 4,
                         clipX0_,
@@ -537,8 +697,13 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
         int py0 = static_cast<int>(std::max<double>(clipY0_, roundHalfAway(y0)));
         int py1 = static_cast<int>(std::min<double>(clipY1_, roundHalfAway(y1)));
         if (px1 <= px0 || py1 <= py0 || a.color.a == 0) return true;  // nothing shows
-        texels(cols_, px0, px1, x0, x1, u0, u1, src->w);
-        texels(rows_, py0, py1, y0, y1, v0, v1, src->h);
+        int c0, c1, r0, r1;
+        texelSpan(u0, u1, sw, c0, c1);
+        texelSpan(v0, v1, sh, r0, r1);
+        const BlitSource from = texelsOf(src, c0, c1, r0, r1);
+        if (!from.pixels) return true;  // the picture cannot be read (logged)
+        texels(cols_, px0, px1, x0, x1, u0, u1, sw);
+        texels(rows_, py0, py1, y0, y1, v0, v1, sh);
         flushSdl();
         blits_.rect(to, px0, py0, px1 - px0, py1 - py0, from, cols_.data(), rows_.data(), color,
                     mode);
@@ -552,6 +717,16 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
         std::fabs(a.tex_coord.y + c.tex_coord.y - b.tex_coord.y - d.tex_coord.y) > 1e-5)
         return false;
     if (a.color.a == 0) return true;
+    // The texels the blitter keeps to, found as it finds them.
+    const double au = a.tex_coord.x, bu = b.tex_coord.x, du = d.tex_coord.x;
+    const double av = a.tex_coord.y, bv = b.tex_coord.y, dv = d.tex_coord.y;
+    int c0, c1, r0, r1;
+    texelSpan(std::min({au, bu, bu + du - au, du}), std::max({au, bu, bu + du - au, du}), sw, c0,
+              c1);
+    texelSpan(std::min({av, bv, bv + dv - av, dv}), std::max({av, bv, bv + dv - av, dv}), sh, r0,
+              r1);
+    const BlitSource from = texelsOf(src, c0, c1, r0, r1);
+    if (!from.pixels) return true;
     flushSdl();
     blits_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y},
                          {rb.x, rb.y, b.tex_coord.x, b.tex_coord.y},
@@ -562,7 +737,14 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri,
 // A multiply that is partly transparent must darken by only its part: d x (1 - a + a x s). SDL's
 // multiply takes d x s + d x (1 - a), so the colour goes in weighted by its alpha; where the
 // renderer can only modulate (d x s), the colour goes in as 1 - a + a x s, fully opaque.
+void SdlDrawer::keepPristine() {
+    if (changedVerts_) return;
+    pristine_ = verts_;
+    changedVerts_ = true;
+}
+
 void SdlDrawer::premultiplyForMultiply(int lo, int hi, int mode) {
+    keepPristine();
     const bool modulate = mode == SDL_BLENDMODE_MOD;
     for (int k = lo; k <= hi; ++k) {
         SDL_Color& c = verts_[static_cast<size_t>(k)].color;
@@ -578,6 +760,21 @@ void SdlDrawer::premultiplyForMultiply(int lo, int hi, int mode) {
     }
 }
 
+bool SdlDrawer::outside(int lo, int hi) const {
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (int k = lo; k <= hi; ++k) {
+        const Point& p = raw_[static_cast<size_t>(k)];
+        // Left to the drawing, which knows what such a batch shows.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    // A pixel of margin on each side covers rounding to whole pixels.
+    return x1 + 1 < clipX0_ || x0 - 1 > clipX1_ || y1 + 1 < clipY0_ || y0 - 1 > clipY1_;
+}
+
 void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     if (cmd.indexCount < 3) return;
     size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
@@ -588,6 +785,15 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
         hi = std::max(hi, list.indices[i]);
     }
     if (lo < 0 || static_cast<size_t>(hi) >= verts_.size()) return;
+    // A batch wholly outside what may change of the target draws nothing: its picture is not
+    // even loaded (much of a scene lies beyond the window's edges), and a frame drawn again only
+    // where it changed skips the rest of the list quickly.
+    if (cmd.texture >= 0) {
+        const auto id = static_cast<size_t>(cmd.texture);
+        if (id >= pictures_.size()) pictures_.resize(id + 1);
+        pictures_[id].lastUsed = frame_;
+    }
+    if (target_ && outside(lo, hi)) return;
     Source* src = nullptr;
     if (cmd.texture >= 0) {
         src = picture(cmd.texture, cmd.effect);
@@ -601,8 +807,10 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     auto mode = static_cast<SDL_BlendMode>(sdlBlend(cmd.blend));
     if (cmd.blend == BlendMode::Multiply) premultiplyForMultiply(lo, hi, mode);
     if (!src) {
-        if (cmd.blend == BlendMode::Erase && eraseAsNone_)
+        if (cmd.blend == BlendMode::Erase && eraseAsNone_) {
+            keepPristine();
             for (int k = lo; k <= hi; ++k) verts_[static_cast<size_t>(k)].color = {0, 0, 0, 0};
+        }
         SDL_SetRenderDrawBlendMode(r_, mode);
         if (software_ && cmd.blend != BlendMode::Normal) {
             // SDL's software renderer fills flat rectangles with plain alpha blending whatever the
@@ -615,7 +823,7 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     }
     const std::string what = "picture " + std::to_string(cmd.texture);
     const std::optional<BlitMode> blitMode = compositing(cmd.blend);
-    const bool blits = target_ && src->pixels && blitMode;
+    const bool blits = target_ && (src->pixels || src->inParts) && blitMode;
     if (!blits) {
         SDL_Texture* tex = texture(*src, what);
         if (!tex) return;
@@ -635,8 +843,7 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     };
     size_t i = 0;
     while (i < count) {
-        if (i + 6 <= count &&
-            blitQuad(v, raw_.data() + lo, idx_.data() + i, src->pixels, *blitMode)) {
+        if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, *src, *blitMode)) {
             flushRun(i);
             i += 6;
             run = i;
@@ -723,7 +930,7 @@ void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) 
             v[i].color = c;
             v[i].tex_coord = {uv[i][0], uv[i][1]};
         }
-        if (blits && t.src.pixels && blitQuad(v, raw, kQuad, t.src.pixels, *blitMode)) continue;
+        if (blits && t.src.pixels && blitQuad(v, raw, kQuad, t.src, *blitMode)) continue;
         SDL_Texture* tex = texture(t.src, "a text");
         if (!tex) continue;
         SDL_SetTextureBlendMode(tex, mode);

@@ -37,8 +37,12 @@ public:
     SdlDrawer(const SdlDrawer&) = delete;
     SdlDrawer& operator=(const SdlDrawer&) = delete;
 
-    // Draws the list over what the target holds (the caller clears it).
-    void draw(const DrawList& list, const View& view);
+    // Draws the list over what the target holds (the caller clears it): its commands from
+    // `first` up to `end`, which must begin outside any clip. `again`: the list and the view are
+    // those of the last draw, unchanged (another part of the same frame), so its vertices need not
+    // be placed again.
+    void draw(const DrawList& list, const View& view, size_t first = 0,
+              size_t end = static_cast<size_t>(-1), bool again = false);
     // Sets the whole target to one colour, as SDL_RenderClear does; on a surface the drawer
     // composites onto, band by band with the pictures of the next draw(), which it precedes.
     void clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
@@ -48,20 +52,47 @@ public:
 
     // A text line not drawn for this many frames loses its picture.
     int textKeepFrames = 300;
+    // A picture not shown for this many frames is let go (read from its file again when it is).
+    int pictureKeepFrames = 600;
+    // How many frames a picture in parts keeps its whole after cutting a new part.
+    int wholeKeepFrames = 60;
+    // Bytes of such wholes held at most: a scene's first frame reads many sheets at once.
+    size_t wholeBudget = 8 << 20;
+    // Pictures of at least this many pixels, composited here, are kept in parts.
+    long partsFrom = 128 * 1024;
+    // Bytes of picture pixels held, wholes and parts, and how many times picture files were read
+    // (tests, benchmarks).
+    size_t pictureBytes() const;
+    long pictureReads() const { return reads_; }
     // How many line pictures are cached, and how many were rasterised so far (tests, benchmarks).
     size_t cachedTextLines() const { return texts_.size(); }
     long textRasterisations() const { return rasterised_; }
     long frame() const { return frame_; }
 
 private:
+    // A rectangle of a picture's texels, x0 <= x < x1, y0 <= y < y1, with its pixels.
+    struct Part {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        std::vector<uint32_t> pixels;
+    };
     // One picture in ARGB8888 pixels and/or as an SDL texture, each made when first needed.
+    // A large picture composited here keeps only the parts of it that are drawn (most of a
+    // sheet is other scenes' frames): `pixels` then holds the whole picture only while new parts
+    // are still being asked for, and is read again from its file when one is.
     struct Source {
         SDL_Surface* pixels = nullptr;
         SDL_Texture* texture = nullptr;
         bool loaded = false, textureMade = false;
+        bool inParts = false;
+        bool silhouette = false;
+        int id = -1;                // the picture, when in parts
+        int width = 0, height = 0;  // of the whole picture, when in parts
+        std::vector<Part> parts;
+        long lastMiss = 0;  // the draw that last cut a new part
     };
     struct Picture {
         Source plain, silhouette;
+        long lastUsed = 0;  // the last draw whose list showed it
     };
     struct TextLinePicture {
         Source src;
@@ -85,20 +116,35 @@ private:
     void renderCanvas(const RenderTarget& t, double scale);
     void releaseCanvas(Canvas& c);
     Source* picture(int id, FillEffect effect);
+    // The picture file `id` in ARGB8888, white where `silhouette`; null (logged) when it cannot
+    // be read.
+    SDL_Surface* decode(int id, bool silhouette);
+    // Where the texels [c0, c1] x [r0, r1] of a picture lie: a source whose pixels hold at least
+    // those at the picture's own coordinates. No pixels when the picture cannot be read.
+    BlitSource texelsOf(Source& s, int c0, int c1, int r0, int r1);
+    // Pictures not shown for a while let go.
+    void evictPictures();
+    // The wholes of pictures in parts that cut no new part for wholeKeepFrames let go, and the
+    // oldest beyond wholeBudget (but `keep`'s).
+    void releaseWholes(const Source* keep);
     SDL_Texture* texture(Source& s, const std::string& what);
     void release(Source& s);
     void drawTriangles(const DrawList& list, const DrawCmd& cmd);
+    // Whether vertices lo..hi (raw_) lie wholly outside the clip of the own compositing.
+    bool outside(int lo, int hi) const;
     void drawText(const TextRun& run, BlendMode blend, const View& view);
     // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
     // parallelogram with its picture region mapped on affinely; false when SDL has to draw it.
     // `v` holds positions on whole pixels (software), `raw` the exact ones.
-    bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, const SDL_Surface* src,
+    bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source& src,
                   BlitMode mode);
     void geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
     TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
     void* font(const std::string& path, int pixelSize);
     int sdlBlend(BlendMode m);
     void premultiplyForMultiply(int lo, int hi, int mode);
+    // Keeps the placed vertices before the first change a draw makes to them in place.
+    void keepPristine();
     void evictTexts();
     void setClip();
     // SDL's software renderer truncates the position and the size of a rectangle separately, which
@@ -112,6 +158,8 @@ private:
     std::unordered_map<std::string, void*> fonts_;
     std::vector<SDL_Vertex> verts_;
     std::vector<Point> raw_;
+    std::vector<SDL_Vertex> pristine_;  // verts_ as placed, while a draw changed them in place
+    bool changedVerts_ = false;
     BlitQueue blits_;  // drawn before SDL draws anything over them, and at the end
     std::vector<int> idx_;
     std::vector<int> cols_, rows_;
@@ -127,8 +175,11 @@ private:
     // transparent black without blending, exact for opaque shapes.
     bool eraseAsNone_ = false;
     std::unordered_map<int, Canvas> canvases_;
+    std::vector<Part> retired_;  // parts merged into larger ones, freed once drawn from
     long frame_ = 0;
     long rasterised_ = 0;
+    long reads_ = 0;
+    std::vector<std::pair<int, bool>> wholes_;  // pictures in parts whose whole is held
     uint64_t choices_ = 0;  // Textures::choiceGeneration() the pictures were loaded under
 };
 

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -47,13 +48,60 @@ void OffscreenRenderer::render(const DrawList& list, const View& view,
                                const std::vector<PixelRect>& rects) {
     if (!drawer_) return;
     auto* r = static_cast<SDL_Renderer*>(renderer_);
+    bool again = false;  // the list's vertices are placed once for all the rectangles
     for (const PixelRect& pr : rects) {
         if (pr.empty()) continue;
         const SDL_Rect rc{pr.x0, pr.y0, pr.x1 - pr.x0, pr.y1 - pr.y0};
         drawer_->setBounds(&rc);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         drawer_->clear(0, 0, 0, 255);
-        drawer_->draw(list, view);
+        drawer_->draw(list, view, 0, static_cast<size_t>(-1), again);
+        again = true;
+        SDL_RenderFlush(r);
+    }
+    drawer_->setBounds(nullptr);
+}
+
+void OffscreenRenderer::renderKeeping(const DrawList& list, const View& view, size_t from) {
+    if (!drawer_) return;
+    auto* r = static_cast<SDL_Renderer*>(renderer_);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    drawer_->clear(0, 0, 0, 255);
+    drawer_->draw(list, view, 0, from);
+    SDL_RenderFlush(r);
+    kept_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(kept_.data() + static_cast<size_t>(y) * width_,
+                    static_cast<const uint8_t*>(surface_->pixels) +
+                        static_cast<ptrdiff_t>(y) * surface_->pitch,
+                    static_cast<size_t>(width_) * 4);
+    drawer_->draw(list, view, from, static_cast<size_t>(-1), true);
+    SDL_RenderFlush(r);
+}
+
+void OffscreenRenderer::renderOverKept(const DrawList& list, const View& view,
+                                       const std::vector<PixelRect>& rects, size_t from) {
+    if (!drawer_) return;
+    if (kept_.empty()) {
+        render(list, view, rects);
+        return;
+    }
+    auto* r = static_cast<SDL_Renderer*>(renderer_);
+    bool again = false;
+    for (const PixelRect& pr0 : rects) {
+        const PixelRect pr{std::max(0, pr0.x0), std::max(0, pr0.y0), std::min(width_, pr0.x1),
+                           std::min(height_, pr0.y1)};
+        if (pr.empty()) continue;
+        for (int y = pr.y0; y < pr.y1; ++y)
+            std::memcpy(static_cast<uint8_t*>(surface_->pixels) +
+                            static_cast<ptrdiff_t>(y) * surface_->pitch +
+                            static_cast<ptrdiff_t>(pr.x0) * 4,
+                        kept_.data() + static_cast<size_t>(y) * width_ + pr.x0,
+                        static_cast<size_t>(pr.x1 - pr.x0) * 4);
+        const SDL_Rect rc{pr.x0, pr.y0, pr.x1 - pr.x0, pr.y1 - pr.y0};
+        drawer_->setBounds(&rc);
+        drawer_->draw(list, view, from, static_cast<size_t>(-1), again);
+        again = true;
         SDL_RenderFlush(r);
     }
     drawer_->setBounds(nullptr);

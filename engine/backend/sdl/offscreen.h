@@ -31,6 +31,15 @@ public:
     void render(const DrawList& list, const View& view);
     // Draws the list again only inside `rects` (cleared first); the rest keeps its pixels.
     void render(const DrawList& list, const View& view, const std::vector<PixelRect>& rects);
+    // As render(list, view), keeping a copy of the picture the commands before `from` draw
+    // (`from` begins outside any clip): a part of the frame that stays, such as a background.
+    void renderKeeping(const DrawList& list, const View& view, size_t from);
+    // As render(list, view, rects) for a list whose commands before `from` draw what the kept
+    // picture holds: each rectangle starts from its copy and draws only the commands from `from`.
+    void renderOverKept(const DrawList& list, const View& view, const std::vector<PixelRect>& rects,
+                        size_t from);
+    bool kept() const { return !kept_.empty(); }
+    void dropKept() { kept_ = {}; }
     // The picture itself: ARGB8888, width() x height().
     SDL_Surface* surface() const { return surface_; }
     // The picture as a PNG file (written atomically); false, logged, when it cannot be.
@@ -42,6 +51,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     void* renderer_ = nullptr;
     std::unique_ptr<SdlDrawer> drawer_;
+    std::vector<uint32_t> kept_;  // renderKeeping()'s copy, width_ x height_
 };
 
 // PNG bytes of 8-bit RGB (or RGBA) rows; empty when encoding fails.

@@ -1,6 +1,9 @@
 #include "engine/backend/sdl/window.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -73,6 +76,12 @@ std::unique_ptr<SdlBackend> SdlBackend::create(int width, int height, WindowDraw
         log("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return nullptr;
     }
+#if defined(__GLIBC__)
+    // Pictures are read whole and let go once their drawn parts are cut out of them: with the
+    // allocator's threshold fixed, such large blocks go back to the system when freed, rather
+    // than raising the threshold and staying in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // Touch screens send finger events; their mouse copies would be a second touch.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -132,7 +141,10 @@ SdlDrawer& SdlBackend::drawer() {
 SdlBackend::~SdlBackend() {
     if (composited_)
         log("window: " + std::to_string(shown_) + " of " + std::to_string(frames_) +
-            " frames shown, " + std::to_string(shownInPart_) + " of them drawn again in part");
+            " frames shown, " + std::to_string(shownInPart_) + " of them drawn again in part, " +
+            std::to_string(overKept_) + " over the kept picture of what stayed beneath; " +
+            std::to_string(frame_ && frame_->drawer() ? frame_->drawer()->pictureReads() : 0) +
+            " picture files read");
     drawer_.reset();  // textures before their renderer
     frame_.reset();
     if (frameTexture_) SDL_DestroyTexture(frameTexture_);
@@ -242,11 +254,12 @@ bool SdlBackend::composite(const DrawList& list) {
         const Screen& s = engine_->screen();
         const View view{s.scale, s.screenOriginX, s.screenOriginY};
         rects = damage_.update(list, view, w, h);
-        // Each rectangle walks the whole list again: most of the frame changed is drawn whole.
+        // Each rectangle walks the list again (quickly past what lies outside it): a frame changed
+        // nearly everywhere is drawn whole.
         long area = 0;
         for (const PixelRect& r : rects) area += r.area();
-        if (rects.size() > 1 && area * 2 > static_cast<long>(w) * h) rects = {{0, 0, w, h}};
-        frame_->render(list, view, rects);
+        if (rects.size() > 1 && area * 4 > static_cast<long>(w) * h * 3) rects = {{0, 0, w, h}};
+        if (!rects.empty()) keepOrRender(list, view, rects);
     }
     if (rects.empty() && !mustShow_) return false;
     SDL_Surface* pic = frame_->surface();
@@ -272,6 +285,39 @@ bool SdlBackend::composite(const DrawList& list) {
     if (!whole) ++shownInPart_;
     mustShow_ = false;
     return true;
+}
+
+void SdlBackend::keepOrRender(const DrawList& list, const View& view,
+                              std::vector<PixelRect>& rects) {
+    const int w = pixelW_, h = pixelH_;
+    long area = 0;
+    for (const PixelRect& r : rects) area += r.area();
+    const bool most = area * 2 > static_cast<long>(w) * h;
+    // The kept picture stands for the list's first pieces while the list still begins with them.
+    size_t from = DamageTracker::kNoCommand;
+    if (frame_->kept() && damage_.prefixKey(keptPieces_) == keptKey_)
+        from = damage_.commandAfter(keptPieces_);
+    if (from == DamageTracker::kNoCommand) {
+        frame_->dropKept();
+        ++unkeptFrames_;
+    }
+    // A new one is taken where the list's beginning stood still since the last frame: on a frame
+    // drawn mostly anew anyway it costs little more, else after a while without one.
+    const size_t stable = damage_.stablePieces();
+    if (from == DamageTracker::kNoCommand && stable > 0 && (most || unkeptFrames_ >= 30)) {
+        frame_->renderKeeping(list, view, damage_.commandAfter(stable));
+        keptPieces_ = stable;
+        keptKey_ = damage_.prefixKey(stable);
+        unkeptFrames_ = 0;
+        rects = {{0, 0, w, h}};
+        return;
+    }
+    if (from != DamageTracker::kNoCommand) {
+        frame_->renderOverKept(list, view, rects, from);
+        ++overKept_;
+    } else {
+        frame_->render(list, view, rects);
+    }
 }
 
 void SdlBackend::present(const DrawList& list) {

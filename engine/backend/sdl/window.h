@@ -66,6 +66,8 @@ public:
     bool composited() const { return composited_; }
     long framesShown() const { return shown_; }
     long framesShownInPart() const { return shownInPart_; }
+    // Frames drawn over the kept picture of what stayed beneath the changes.
+    long framesOverKept() const { return overKept_; }
     // The next frame is drawn and shown whole, changed or not.
     void invalidate() {
         damage_.invalidate();
@@ -80,6 +82,9 @@ private:
     // shows it and nothing needs presenting.
     bool drawFrame(const DrawList& list);
     bool composite(const DrawList& list);
+    // Draws the frame's damaged rectangles, over the kept picture of the list's still beginning
+    // when it has one (taking a new one when worth it; `rects` then becomes the whole window).
+    void keepOrRender(const DrawList& list, const View& view, std::vector<PixelRect>& rects);
     bool writeWindowPng(const std::string& path);
 
     SDL_Window* window_ = nullptr;
@@ -91,8 +96,11 @@ private:
     SDL_Texture* frameTexture_ = nullptr;       // it, on the window's renderer
     uint32_t frameFormat_ = 0;
     DamageTracker damage_;
+    size_t keptPieces_ = 0;  // what the compositor's kept picture holds: the list's first pieces
+    uint64_t keptKey_ = 0;
+    long unkeptFrames_ = 0;
     bool mustShow_ = true;  // the window needs its picture again (uncovered, new texture)
-    long frames_ = 0, shown_ = 0, shownInPart_ = 0;
+    long frames_ = 0, shown_ = 0, shownInPart_ = 0, overKept_ = 0;
     std::unique_ptr<SdlAudioOutput> audio_;
     SdlInput input_;
     Engine* engine_ = nullptr;

@@ -1,7 +1,10 @@
 // A small known scene drawn off screen and checked pixel by pixel in the PNG.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/core/log.h"
@@ -411,6 +414,146 @@ TEST(Offscreen, TextIsRasterisedOncePerTextFontAndSizeAndEvictedWhenUnused) {
     t->removeSelf();
     for (int i = 0; i < 60; ++i) off.render(e.render(), View{});
     EXPECT_EQ(d.cachedTextLines(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A large sheet keeps only the parts drawn from it: pictures scaled, turned, flipped, tinted and
+// as silhouettes, from frames that come and go, next to each other and overlapping, before and
+// after the whole sheet was let go and read again, draw what the whole sheet draws, byte for
+// byte, while the pixels held shrink to the parts.
+TEST(Offscreen, ALargeSheetKeptInPartsDrawsExactlyWhatTheWholeSheetDraws) {
+    auto dir = sdltest::tmpDir("parts");
+    // 640 x 512 texels, each of its own colour, a band half transparent.
+    const std::string big = sdltest::writePicture(dir / "big.png", 640, 512, [](int x, int y) {
+        return Rgba{x % 256, y % 256, (x / 256) * 64 + (y / 256) * 16 + 8, y % 64 < 8 ? 128 : 255};
+    });
+    std::vector<SheetFrame> frames;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            SheetFrame f;
+            f.x = x * 80;
+            f.y = y * 64;
+            f.width = 80;
+            f.height = 64;
+            frames.push_back(f);
+        }
+    // One frame straddling four others.
+    SheetFrame across;
+    across.x = 40;
+    across.y = 32;
+    across.width = 80;
+    across.height = 64;
+    frames.push_back(across);
+    EngineConfig cfg;
+    cfg.pixelWidth = 432;
+    cfg.pixelHeight = 640;
+    Engine e(cfg);
+    auto sheet = ImageSheet::create(big, frames);
+    ASSERT_TRUE(sheet);
+    const Screen& s = e.screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    OffscreenRenderer parts(432, 640, 1), whole(432, 640, 1);
+    ASSERT_TRUE(parts.ok() && whole.ok());
+    whole.drawer()->partsFrom = 1L << 40;
+    parts.drawer()->pictureKeepFrames = 30;
+    parts.drawer()->wholeKeepFrames = 30;
+    std::vector<std::shared_ptr<Image>> shown;
+    // Pictures of the given frames, each drawn another way.
+    auto show = [&](std::initializer_list<int> indices) {
+        for (auto& p : shown) p->removeSelf();
+        shown.clear();
+        int n = 0;
+        for (int index : indices) {
+            auto p = sheet->newImageRect(&e.stage(), index, 150 + 10 * n, 120);
+            const int column = n % 4, row = n / 4;
+            p->setPosition(120.0 + column * 170.0, 150.0 + row * 260.0);
+            switch (n % 5) {
+                case 1:
+                    p->rotation = 30;
+                    break;
+                case 2:
+                    p->xScale = -1;
+                    break;
+                case 3:
+                    p->setFillColor(1, 0.5f, 0.25f, 0.75f);
+                    break;
+                case 4:
+                    p->fillEffect = FillEffect::Silhouette;
+                    p->setFillColor(0, 1, 1);
+                    break;
+            }
+            shown.push_back(p);
+            ++n;
+        }
+    };
+    auto same = [&](const char* what) {
+        parts.render(e.render(), view);
+        whole.render(e.render(), view);
+        const SDL_Surface* a = parts.surface();
+        const SDL_Surface* b = whole.surface();
+        long differ = 0;
+        for (int y = 0; y < a->h; ++y)
+            differ += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                                  static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
+                                  static_cast<size_t>(a->w) * 4) != 0;
+        EXPECT_EQ(differ, 0) << what << ": rows that differ";
+    };
+    const size_t wholeBytes = 640u * 512u * 4u;
+    show({1, 2, 10, 20, 27});
+    same("the first frames");
+    show({3, 9, 11, 65, 64, 40, 50});
+    same("neighbours and a frame across four");
+    // Nothing new for a while: the whole sheet is let go, the parts stay.
+    for (int i = 0; i < 60; ++i) parts.render(e.render(), view);
+    EXPECT_LT(parts.drawer()->pictureBytes(), wholeBytes);
+    EXPECT_GT(parts.drawer()->pictureBytes(), 0u);
+    show({3, 12, 33, 44, 58, 62, 65});
+    same("new frames, the sheet read again");
+    // Not shown at all: let go entirely, and read again when it shows.
+    for (auto& p : shown) p->isVisible = false;
+    for (int i = 0; i < 60; ++i) parts.render(e.render(), view);
+    EXPECT_EQ(parts.drawer()->pictureBytes(), 0u);
+    for (auto& p : shown) p->isVisible = true;
+    same("shown again");
+}
+
+}  // namespace
+
+namespace {
+
+// A frame drawn again rectangle by rectangle places its vertices once: what a multiply or an
+// erase changes of them for one rectangle must not carry over into the next.
+TEST(Offscreen, AFrameDrawnAgainInRectanglesMatchesItDrawnWhole) {
+    EngineConfig cfg;
+    cfg.contentWidth = cfg.contentHeight = 100;
+    cfg.pixelWidth = cfg.pixelHeight = 100;
+    Engine e(cfg);
+    newRect(&e.stage(), 0, 0, 100, 100)->setFillColor(0.8f, 0.6f, 0.4f);
+    for (double x : {10.0, 60.0}) {
+        auto mul = newRect(&e.stage(), x, 10, 30, 30);
+        mul->setFillColor(0.5f, 1, 0.25f, 0.5f);
+        mul->blendMode = BlendMode::Multiply;
+        auto erase = newRect(&e.stage(), x, 60, 30, 30);
+        erase->setFillColor(1, 1, 1, 0.5f);
+        erase->blendMode = BlendMode::Erase;
+    }
+    const DrawList& list = e.render();
+    OffscreenRenderer parts(100, 100, 1), whole(100, 100, 1);
+    ASSERT_TRUE(parts.ok() && whole.ok());
+    whole.render(list, View{});
+    parts.render(list, View{});
+    parts.render(list, View{}, {{0, 0, 50, 100}, {50, 0, 100, 100}, {0, 0, 100, 50}});
+    const SDL_Surface* a = parts.surface();
+    const SDL_Surface* b = whole.surface();
+    for (int y = 0; y < a->h; ++y)
+        EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                              static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
+                              static_cast<size_t>(a->w) * 4),
+                  0)
+            << "row " << y;
 }
 
 }  // namespace

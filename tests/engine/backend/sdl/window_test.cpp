@@ -130,8 +130,10 @@ struct Blocks {
                                   : sdltest::Rgba{255, 255, 255, 0};
         });
     }
-    void build(Group* st) const {
-        newRect(st, 0, 0, 768, 1136)->setFillColor(0.5f, 0, 0);
+    // Returns the background, drawn first.
+    std::shared_ptr<Rect> build(Group* st) const {
+        auto back = newRect(st, 0, 0, 768, 1136);
+        back->setFillColor(0.5f, 0, 0);
         auto tinted = newImage(st, white, 200, 200);
         tinted->setPosition(40, 40);
         tinted->setFillColor(0, 1, 0.5f);
@@ -161,6 +163,7 @@ struct Blocks {
         auto screen = newRect(st, 300, 560, 200, 200);
         screen->setFillColor(0, 0.5f, 0);
         screen->blendMode = BlendMode::Screen;
+        return back;
     }
 };
 
@@ -321,7 +324,8 @@ TEST(SdlComposited, EachFrameShowsExactlyWhatTheOffscreenRendererDrawsOfIt) {
     ASSERT_TRUE(w.window->composited());
     Group* st = &w.e->stage();
     Blocks blocks(dir);
-    blocks.build(st);
+    auto back = blocks.build(st);
+    const int aboveBlocks = st->numChildren();
     auto label = newText(st, "Candies 1200", 300, 820, "", 40);
     auto mover = newImage(st, blocks.white, 100, 100);
     mover->setPosition(100, 900);
@@ -335,11 +339,20 @@ TEST(SdlComposited, EachFrameShowsExactlyWhatTheOffscreenRendererDrawsOfIt) {
     auto bottom = newRect(st, 560, 820, 160, 60);
     bottom->setFillColor(0, 0, 0.8f);
 
+    std::shared_ptr<Rect> veil;
     struct Step {
         const char* what;
         std::function<void()> change;
     } steps[] = {
         {"the first frame", [] {}},
+        // Most of the window changes: drawn whole, and the blocks beneath the veil are kept for
+        // the steps after it, which change only what is drawn above them.
+        {"a veil over most of the window",
+         [&] {
+             veil = newRect(st, 0, 200, 768, 936);
+             veil->setFillColor(1, 1, 1, 0.25f);
+             st->insert(aboveBlocks, veil);
+         }},
         {"a picture moved", [&] { mover->setPosition(160, 940); }},
         {"a picture tinted", [&] { mover->setFillColor(1, 0, 0); }},
         {"a picture turned", [&] { mover->rotation = 30; }},
@@ -355,6 +368,11 @@ TEST(SdlComposited, EachFrameShowsExactlyWhatTheOffscreenRendererDrawsOfIt) {
          }},
         {"a clipping container moved", [&] { boxed->setPosition(260, 1030); }},
         {"an object removed", [&] { label->removeSelf(); }},
+        {"the veil thinned", [&] { veil->setFillColor(1, 1, 1, 0.125f); }},
+        // What was kept is no longer what the list begins with.
+        {"the background tinted", [&] { back->setFillColor(0.25f, 0, 0.25f); }},
+        {"a rectangle moved", [&] { bottom->setPosition(540, 800); }},
+        {"the veil removed", [&] { veil->removeSelf(); }},
     };
     const Screen& s = w.e->screen();
     const View view{s.scale, s.screenOriginX, s.screenOriginY};
@@ -377,6 +395,7 @@ TEST(SdlComposited, EachFrameShowsExactlyWhatTheOffscreenRendererDrawsOfIt) {
         inPart = w.window->framesShownInPart();
     }
     EXPECT_GE(inPart, 8) << "the changed frames were drawn again whole";
+    EXPECT_GE(w.window->framesOverKept(), 8) << "the veil's background was not kept";
 
     // Nothing changes: the frames are neither drawn nor shown again, while the game goes on.
     const long shown = w.window->framesShown();

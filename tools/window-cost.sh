@@ -1,0 +1,106 @@
+#!/bin/sh
+# What the idle main scene of a late-game player costs the game's own process, in a window under
+# Xvfb and headless: processor time over the run (user + system, in % of one core over the game
+# time) and resident memory (peak, and steady: the median of samples taken each second after the
+# first five). Each way runs RUNS times; the medians are printed.
+#
+#   tools/window-cost.sh [GAME] [SECONDS] [RUNS]
+#
+# The save is a first run's, edited to what a player holds after some weeks (9 forest trees,
+# 40 houses, 30 buddies, the tutorial done), as the window and main-scene benchmarks set it up.
+# Headless runs are paced by the wall clock (no --seconds, stopped by SIGINT) like the window.
+set -eu
+game=${1:-build/app/quellorn}
+seconds=${2:-30}
+runs=${3:-3}
+work=$(mktemp -d /tmp/quellorn-window-cost.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+make_save() {
+    docs=$1
+    "$game" --headless --documents "$docs" --seconds 0 >/dev/null 2>&1
+    python3 - "$docs/settings.json" <<'EOF'
+import json, sys
+path = sys.argv[1]
+s = json.load(open(path))
+colors = ["orange", "pink_girl", "green", "purple", "blue", "red", "yellow", "green2",
+          "pink_boy", "blue_light", "red2", "vior", "whpink", "pinkpu", "pink_red"]
+def dress(i):
+    return {"glasses": "cloth_1" if i % 5 == 0 else False, "hat_1": False, "hat_2": False}
+s["training"] = {"numberTrain": 16, "trainComplete": True}
+s["layer"] = {"tree_count": 60, "lasttree": [
+    {"tree": {"xp": 3, "type": "s%d" % (i + 2)},
+     "buddy": {"type": "pok%d" % (i + 1), "level": 10, "dress": dress(i)},
+     "second": 60 + i} for i in range(9)]}
+s["buddys"] = [{"color": colors[i % 15], "level": i % 10 + 1, "current_exp": (i * 7) % 20,
+                "dress": dress(i), "quest": {"glasses": False, "hat": False}} for i in range(30)]
+s["buddy_house"] = [{"color": "colour%d" % (i % 15 + 1), "type": "pok%d" % (i % 15 + 1)}
+                    for i in range(40)]
+s["buddy_to_tree"] = {"colour%d" % i: {"used": 20 + i, "noused": i % 4, "second": i * 11}
+                      for i in range(1, 16)}
+json.dump(s, open(path, "w"))
+EOF
+    rm -f "$docs/settingscopy.json" "$docs/backupgeneration.json"
+}
+
+# One run: "cpu_percent peak_mb steady_mb threads". $1 is "window" or "headless".
+run_once() {
+    way=$1 n=$2
+    docs="$work/$way-$n"
+    make_save "$docs"
+    out="$work/$way-$n.txt"
+    if [ "$way" = window ]; then
+        xvfb-run -a -s '-screen 0 1024x768x24' sh -c \
+            '"$1" --documents "$2" --seconds "$3" >"$4.log" 2>&1 & echo $! >"$4.pid"; wait' \
+            sh "$game" "$docs" "$seconds" "$out" &
+    else
+        sh -c '"$1" --headless --documents "$2" >"$4.log" 2>&1 & echo $! >"$4.pid"; wait' \
+            sh "$game" "$docs" "$seconds" "$out" &
+    fi
+    outer=$!
+    while [ ! -s "$out.pid" ]; do sleep 0.05; done
+    pid=$(cat "$out.pid")
+    ticks=$(getconf CLK_TCK)
+    : >"$out.rss"
+    t=0 cpu=0 threads=0 peak=0
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ -r "/proc/$pid/stat" ]; then
+            # utime and stime are fields 14 and 15; the name in field 2 has no spaces here.
+            c=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo "$cpu")
+            [ -n "$c" ] && cpu=$c
+            r=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+            h=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+            th=$(awk '/^Threads/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+            [ -n "$h" ] && peak=$h
+            [ -n "$th" ] && threads=$th
+            [ "$t" -ge 5 ] && [ -n "$r" ] && echo "$r" >>"$out.rss"
+        fi
+        if [ "$way" = headless ] && [ "$t" -ge "$seconds" ]; then
+            # Read just before the stop: what the exit saves costs is not the idle figure.
+            kill -INT "$pid" 2>/dev/null || true
+            break
+        fi
+        sleep 1
+        t=$((t + 1))
+    done
+    wait "$outer" 2>/dev/null || true
+    steady=$(sort -n "$out.rss" | awk '{a[NR]=$1} END {print NR ? a[int((NR+1)/2)] : 0}')
+    awk -v c="$cpu" -v k="$ticks" -v s="$seconds" -v p="$peak" -v st="$steady" -v th="$threads" \
+        'BEGIN {printf "%.1f %.1f %.1f %d\n", 100 * c / k / s, p / 1024, st / 1024, th}'
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+for way in window headless; do
+    : >"$work/$way.all"
+    i=1
+    while [ "$i" -le "$runs" ]; do
+        line=$(run_once "$way" "$i")
+        echo "$way run $i: cpu% peakMB steadyMB threads = $line"
+        echo "$line" >>"$work/$way.all"
+        i=$((i + 1))
+    done
+    printf '%s median: cpu %s %% of a core, peak RSS %s MB, steady RSS %s MB, %s threads\n' "$way" \
+        "$(awk '{print $1}' "$work/$way.all" | median)" "$(awk '{print $2}' "$work/$way.all" | median)" \
+        "$(awk '{print $3}' "$work/$way.all" | median)" "$(awk '{print $4}' "$work/$way.all" | median)"
+done
