@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "play.h"
+#include "support/grown_trees.h"
 #include "support/png_reader.h"
 #include "tools/assetgen/art_data.h"
 
@@ -75,20 +76,7 @@ TEST(DrawnArt, TheMainSceneEarlyAndLate) {
         ASSERT_EQ(first.wait(), 0) << first.log();
         eng::Json s = readJson(docs / "settings.json");
         ASSERT_TRUE(s.is_object());
-        s["training"] = {
-            {"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}};
-        eng::Json trees = eng::Json::array();
-        for (int i = 0; i < 12; ++i) {
-            const auto& t = assetgen::kBuddyTypes[i];
-            trees.push_back({{"buddy",
-                              {{"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
-                               {"level", 10},
-                               {"type", std::string(t.pipType)}}},
-                             {"second", 120},
-                             {"tree", {{"type", std::string(t.tree)}, {"xp", 4}}}});
-        }
-        s["layer"]["tree_count"] = 14;
-        s["layer"]["lasttree"] = trees;
+        testsupport::twelveGrownTrees(s);
         eng::Json buddies = eng::Json::array();
         for (const char* color : {"orange", "green", "blue", "red", "yellow"})
             buddies.push_back({{"color", color},

@@ -36,6 +36,17 @@
 
 namespace layoutaudit {
 
+// A case's name as a test name: letters and digits, anything else an underscore.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& i) const {
+        std::string n = i.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    }
+};
+
 // One thing the audit found.
 struct Finding {
     std::string window;   // what was audited ("mainmenu", "hud", ...)

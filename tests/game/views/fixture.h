@@ -47,6 +47,13 @@ struct Calls {
 
 class Scene : public ::testing::Test {
 protected:
+    // The game's own build steps and tree links over the recording ones: the scene as the game
+    // assembles it, for the pictures and the layout audit.
+    static void gameSteps(ql::yasliLinks& l) {
+        auto wired = ql::wiredLinks();
+        for (auto& [n, s] : wired.steps) l.steps[n] = s;
+        l.tree = wired.tree;
+    }
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();

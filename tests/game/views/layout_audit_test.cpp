@@ -17,8 +17,8 @@
 #include "game/interface.h"
 #include "game/treebeets.h"
 #include "game/views/yasli.h"
+#include "support/grown_trees.h"
 #include "support/layout_audit.h"
-#include "tools/assetgen/art_data.h"
 
 using namespace viewstest;
 
@@ -39,20 +39,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 // its skip-time countdown, five buddies besides its grower, two eggs, and the experience bar
 // more than half full.
 void lateSave(eng::Json& s) {
-    s["training"] = {
-        {"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}};
-    eng::Json trees = eng::Json::array();
-    for (int i = 0; i < 12; ++i) {
-        const auto& t = assetgen::kBuddyTypes[i];
-        trees.push_back({{"buddy",
-                          {{"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
-                           {"level", 10},
-                           {"type", std::string(t.pipType)}}},
-                         {"second", 120},
-                         {"tree", {{"type", std::string(t.tree)}, {"xp", 4}}}});
-    }
-    s["layer"]["tree_count"] = 14;
-    s["layer"]["lasttree"] = trees;
+    testsupport::twelveGrownTrees(s);
     s["layer"]["tree_cur"] = {
         {"xp", 1},
         {"type", "s2"},
@@ -86,14 +73,7 @@ class LayoutAudit : public Scene, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(LayoutAudit, TheHudAndTheFixedButtons) {
     const Case& c = GetParam();
-    launch(
-        kNoon,
-        [](ql::yasliLinks& l) {
-            auto wired = ql::wiredLinks();
-            for (auto& [n, s] : wired.steps) l.steps[n] = s;
-            l.tree = wired.tree;
-        },
-        [&] { c.save(settings()); });
+    launch(kNoon, gameSteps, [&] { c.save(settings()); });
     ASSERT_TRUE(ql::R().interface && ql::R().interface->inter_menu) << "the scene built the HUD";
     for (int i = 0; i < c.seconds * 60; ++i) engine->step(1000.0 / 60);
     ASSERT_EQ(layoutaudit::checkWindows(*engine, c.name), "no open window\n")
@@ -120,11 +100,6 @@ TEST_P(LayoutAudit, TheHudAndTheFixedButtons) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainScene, LayoutAudit, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& i) {
-                             std::string n = i.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         layoutaudit::CaseName());
 
 }  // namespace

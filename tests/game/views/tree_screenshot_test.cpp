@@ -21,17 +21,10 @@ namespace {
 class TreePicture : public Scene {
 protected:
     void launchGame() {
-        launch(
-            kNoon,
-            [](ql::yasliLinks& l) {
-                auto wired = ql::wiredLinks();
-                for (auto& [n, s] : wired.steps) l.steps[n] = s;
-                l.tree = wired.tree;
-            },
-            [this] {
-                settings()["training"] = {{"trainComplete", true}, {"numberTrain", 20}};
-                settings()["layer"]["tree_count"] = 5;
-            });
+        launch(kNoon, gameSteps, [this] {
+            settings()["training"] = {{"trainComplete", true}, {"numberTrain", 20}};
+            settings()["layer"]["tree_count"] = 5;
+        });
     }
     std::string shoot(const std::string& name) {
         auto dir = std::filesystem::path(QL_TEST_TMP) / "tree";

@@ -27,17 +27,10 @@ namespace {
 class TutorialPicture : public Scene {
 protected:
     void launchAtStep(int step, const std::function<void()>& prepare = {}) {
-        launch(
-            kNoon,
-            [](ql::yasliLinks& l) {
-                auto wired = ql::wiredLinks();
-                for (auto& [n, s] : wired.steps) l.steps[n] = s;
-                l.tree = wired.tree;
-            },
-            [this, step, prepare] {
-                settings()["training"]["numberTrain"] = step;
-                if (prepare) prepare();
-            });
+        launch(kNoon, gameSteps, [this, step, prepare] {
+            settings()["training"]["numberTrain"] = step;
+            if (prepare) prepare();
+        });
         hud = ql::R().interface.get();
         ASSERT_TRUE(hud && hud->boardtext && ql::R().helphand);
         tut = std::make_shared<ql::tutorial>();

@@ -297,11 +297,6 @@ TEST_P(LayoutAudit, EveryTextAndButtonOfTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutAudit, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& i) {
-                             std::string n = i.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         layoutaudit::CaseName());
 
 }  // namespace
