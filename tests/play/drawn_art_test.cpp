@@ -77,15 +77,7 @@ TEST(DrawnArt, TheMainSceneEarlyAndLate) {
         eng::Json s = readJson(docs / "settings.json");
         ASSERT_TRUE(s.is_object());
         testsupport::twelveGrownTrees(s);
-        eng::Json buddies = eng::Json::array();
-        for (const char* color : {"orange", "green", "blue", "red", "yellow"})
-            buddies.push_back({{"color", color},
-                               {"level", 5},
-                               {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
-                               {"quest", {{"glasses", false}, {"hat", false}}}});
-        s["buddys"] = buddies;
-        s["eggs"] = {{{"egg", "pok4"}, {"x", 10}, {"y", 20}},
-                     {{"egg", "pok2"}, {"x", 20}, {"y", 28}}};
+        testsupport::fiveBuddiesAndTwoEggs(s);
         std::ofstream(docs / "settings.json") << s.dump();
         // The edited file stands alone: its older backups would not match it.
         std::filesystem::remove(docs / "settingscopy.json");

@@ -1,6 +1,6 @@
 #pragma once
-// A save later in a game, as the pictures of the main scene show it: the tutorial done and twelve
-// grown trees of twelve kinds behind the current spot.
+// A save later in a game, as the pictures of the main scene show it: the tutorial done, twelve
+// grown trees of twelve kinds behind the current spot, five buddies and two eggs on the meadow.
 
 #include <string>
 
@@ -24,6 +24,18 @@ inline void twelveGrownTrees(eng::Json& settings) {
     }
     settings["layer"]["tree_count"] = 14;
     settings["layer"]["lasttree"] = trees;
+}
+
+// Five buddies of five colours at level 5 after those already in `buddies`, and two eggs.
+inline void fiveBuddiesAndTwoEggs(eng::Json& settings, eng::Json buddies = eng::Json::array()) {
+    for (const char* color : {"orange", "green", "blue", "red", "yellow"})
+        buddies.push_back({{"color", color},
+                           {"level", 5},
+                           {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
+                           {"quest", {{"glasses", false}, {"hat", false}}}});
+    settings["buddys"] = buddies;
+    settings["eggs"] = {{{"egg", "pok4"}, {"x", 10}, {"y", 20}},
+                        {{"egg", "pok2"}, {"x", 20}, {"y", 28}}};
 }
 
 }  // namespace testsupport

@@ -52,13 +52,7 @@ void lateSave(eng::Json& s) {
                        {"current_exp", 0},
                        {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
                        {"growtree", {{"x", 140 + 14 * 257 + 120}, {"y", 400}}}});
-    for (const char* color : {"orange", "green", "blue", "red", "yellow"})
-        buddies.push_back({{"color", color},
-                           {"level", 5},
-                           {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
-                           {"quest", {{"glasses", false}, {"hat", false}}}});
-    s["buddys"] = buddies;
-    s["eggs"] = {{{"egg", "pok4"}, {"x", 10}, {"y", 20}}, {{"egg", "pok2"}, {"x", 20}, {"y", 28}}};
+    testsupport::fiveBuddiesAndTwoEggs(s, buddies);
 }
 
 std::vector<Case> cases() {

@@ -430,23 +430,19 @@ TEST(Offscreen, ALargeSheetKeptInPartsDrawsExactlyWhatTheWholeSheetDraws) {
     const std::string big = sdltest::writePicture(dir / "big.png", 640, 512, [](int x, int y) {
         return Rgba{x % 256, y % 256, (x / 256) * 64 + (y / 256) * 16 + 8, y % 64 < 8 ? 128 : 255};
     });
+    const auto frame = [](int x, int y) {
+        SheetFrame f;
+        f.x = x;
+        f.y = y;
+        f.width = 80;
+        f.height = 64;
+        return f;
+    };
     std::vector<SheetFrame> frames;
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            SheetFrame f;
-            f.x = x * 80;
-            f.y = y * 64;
-            f.width = 80;
-            f.height = 64;
-            frames.push_back(f);
-        }
+        for (int x = 0; x < 8; ++x) frames.push_back(frame(x * 80, y * 64));
     // One frame straddling four others.
-    SheetFrame across;
-    across.x = 40;
-    across.y = 32;
-    across.width = 80;
-    across.height = 64;
-    frames.push_back(across);
+    frames.push_back(frame(40, 32));
     EngineConfig cfg;
     cfg.pixelWidth = 432;
     cfg.pixelHeight = 640;
