@@ -218,7 +218,7 @@ void constdata::loadTexts() {
   "en": "Get a bonus"
  },
  "bonusX2": {
-  "en": "Double the reward"
+  "en": "Double it"
  },
  "bonus_on_grow_pips": {
   "en": "Every №1 buddies in the forest houses speed up the reward"

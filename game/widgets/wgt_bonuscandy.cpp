@@ -21,6 +21,8 @@ const std::string kId = "bonussun";
 constexpr double kHeight = 780;
 const std::string kCaptionFont = "res/fonts/bold_35.fnt";
 const std::string kLabelFont = "res/fonts/bold_35.fnt";
+// The amount in the box reward window's blue: it stands on the reward stage's white rays.
+const colorList kAmountBlue{0, 0.361, 0.910};
 const std::string kPlacement = "Udvoenie bobov";
 
 using win::playSound;
@@ -85,8 +87,8 @@ void wgt_bonuscandy::show() {
         labelY = icon->height() / 2 + 24;
     }
     labels_.clear();
-    auto label =
-        tk::fontText(currencyconvertor::createShort(amount_), kLabelFont, {1, 1, 1}, candy_.get());
+    auto label = tk::fontText(currencyconvertor::createShort(amount_), kLabelFont, kAmountBlue,
+                              candy_.get());
     label->anchorX = label->anchorY = 0.5;
     label->y = labelY;
     labels_.push_back(label);
@@ -160,7 +162,7 @@ void wgt_bonuscandy::doubleIt() {
     for (double f : {0.65, 0.8, 0.9, 1.0}) {
         const std::string shown =
             f == 1.0 ? amount_ : std::string(currencyconvertor::mult_str_to_num(amount_, f));
-        auto l = tk::fontText(currencyconvertor::createShort(shown), kLabelFont, {1, 1, 1},
+        auto l = tk::fontText(currencyconvertor::createShort(shown), kLabelFont, kAmountBlue,
                               candy_.get());
         l->anchorX = l->anchorY = 0.5;
         l->y = labels_.front()->y;

@@ -129,14 +129,6 @@ inline const std::vector<Exception>& exceptions() {
          {255, 47, 91}},
         // Texts that stand on a picture: its colours are the placeholder art's, not a ground the
         // window chose.
-        {"bonussun",
-         "contrast",
-         "",
-         "the amount stands on the reward's rays",
-         {-1, -1, -1},
-         false,
-         1,
-         true},
         {"boxrew",
          "contrast",
          "",
