@@ -746,7 +746,7 @@ void constdata::loadTexts() {
     "en": "Candies"
    },
    "seeds": {
-    "en": "Get seeds"
+    "en": "Get it"
    }
   }
  },
