@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace testpng {
@@ -26,6 +27,8 @@ public:
     Png(const Png&) = delete;
     Png& operator=(const Png&) = delete;
     bool ok() const { return s_; }
+    int width() const { return s_ ? s_->w : 0; }
+    int height() const { return s_ ? s_->h : 0; }
     // {-1, -1, -1} outside the picture or when it could not be read.
     Rgb at(double x, double y) const {
         const int px = static_cast<int>(x), py = static_cast<int>(y);
@@ -34,8 +37,21 @@ public:
         return {p[0], p[1], p[2]};
     }
 
+    // Red, green, blue and alpha of a pixel inside the picture (the caller keeps to its size).
+    std::array<uint8_t, 4> rgba(int x, int y) const {
+        const auto* p = static_cast<const uint8_t*>(s_->pixels) + y * s_->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+
 private:
     SDL_Surface* s_ = nullptr;
 };
+
+// The double-resolution file of a picture: "a/b.png" -> "a/b@2x.png".
+inline std::filesystem::path at2x(const std::filesystem::path& p) {
+    std::filesystem::path q = p;
+    q.replace_filename(p.stem().string() + "@2x" + p.extension().string());
+    return q;
+}
 
 }  // namespace testpng

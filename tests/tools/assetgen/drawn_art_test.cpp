@@ -4,9 +4,6 @@
 // line clear.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -20,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/png_reader.h"
 #include "support/sheet_catalogue.h"
 #include "tools/assetgen/panel.h"
 
@@ -29,40 +27,15 @@ namespace {
 
 const fs::path kRes = QL_RES_DIR;
 
-fs::path at2x(const fs::path& p) {
-    fs::path q = p;
-    q.replace_filename(p.stem().string() + "@2x" + p.extension().string());
-    return q;
-}
-
-struct Surface {
-    explicit Surface(const fs::path& file) {
-        if (SDL_Surface* s = IMG_Load(file.c_str())) {
-            surf = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-            SDL_FreeSurface(s);
-        }
-    }
-    ~Surface() {
-        if (surf) SDL_FreeSurface(surf);
-    }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    std::array<uint8_t, 4> at(int x, int y) const {
-        const auto* p = static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch + x * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
-    SDL_Surface* surf = nullptr;
-};
-
 // What a rectangle of a picture holds: its share of clear, opaque and panel-coloured pixels.
 struct Census {
     double clear = 0, opaque = 0, panel = 0, visible = 0;
 };
-Census census(const Surface& s, int x0, int y0, int w, int h, const assetgen::Rgb& tint) {
+Census census(const testpng::Png& s, int x0, int y0, int w, int h, const assetgen::Rgb& tint) {
     int clear = 0, opaque = 0, panel = 0, visible = 0;
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) {
-            const auto p = s.at(x, y);
+            const auto p = s.rgba(x, y);
             clear += p[3] == 0;
             opaque += p[3] == 255;
             visible += p[3] >= 64;
@@ -108,10 +81,10 @@ class DrawnArt : public assetstest::SheetCatalogue {};
 TEST_F(DrawnArt, NoGameWorldFrameIsALabelledPanel) {
     const fs::path root = fs::path(QL_SOURCE_DIR) / "game" / "res";
     std::map<std::string, int> checked;
-    std::map<fs::path, std::unique_ptr<Surface>> pictures;  // each read once
-    auto picture = [&](const fs::path& file) -> const Surface& {
+    std::map<fs::path, std::unique_ptr<testpng::Png>> pictures;  // each read once
+    auto picture = [&](const fs::path& file) -> const testpng::Png& {
         auto& s = pictures[file];
-        if (!s) s = std::make_unique<Surface>(file);
+        if (!s) s = std::make_unique<testpng::Png>(file.string());
         return *s;
     };
     for (const auto& e : fs::recursive_directory_iterator(root)) {
@@ -144,8 +117,8 @@ TEST_F(DrawnArt, NoGameWorldFrameIsALabelledPanel) {
             if (!what) continue;
             SCOPED_TRACE(dotted + " " + r.name + " (" + what + ")");
             for (int scale : {1, 2}) {
-                const Surface& s = picture(scale == 1 ? r.file : at2x(r.file));
-                ASSERT_TRUE(s.surf) << r.file;
+                const testpng::Png& s = picture(scale == 1 ? r.file : testpng::at2x(r.file));
+                ASSERT_TRUE(s.ok()) << r.file;
                 const Census c = census(s, r.x * scale, r.y * scale, r.w * scale, r.h * scale,
                                         assetgen::panelTint(r.name));
                 EXPECT_LT(c.panel, 0.05) << "drawn in its panel tint";
@@ -218,8 +191,8 @@ TEST_F(DrawnArt, TheFirstPlanLeavesTheMeadowClearAndTheStripsAreWhole) {
         auto info = ih->descriptors().load(c.dotted).sheet_info;
         ASSERT_TRUE(info);
         const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex(c.frame) - 1)];
-        Surface s(kRes / picturePath(c.dotted));
-        ASSERT_TRUE(s.surf);
+        testpng::Png s((kRes / picturePath(c.dotted)).string());
+        ASSERT_TRUE(s.ok());
         const Census top = census(s, int(f.x), int(f.y), int(f.width), int(f.height) / 4, {});
         const Census bottom = census(s, int(f.x), int(f.y + f.height - 8), int(f.width), 8, {});
         EXPECT_GT(top.clear, 0.95);
@@ -227,13 +200,13 @@ TEST_F(DrawnArt, TheFirstPlanLeavesTheMeadowClearAndTheStripsAreWhole) {
     }
     for (const char* strip : {"fone_1_1", "fone_8_3", "patt_2"}) {
         SCOPED_TRACE(strip);
-        Surface s(kRes / "res/fone_opt" / (std::string("tex_") + strip + ".png"));
-        ASSERT_TRUE(s.surf);
-        const Census all = census(s, 0, 0, s.surf->w, s.surf->h, assetgen::panelTint(strip));
+        testpng::Png s((kRes / "res/fone_opt" / (std::string("tex_") + strip + ".png")).string());
+        ASSERT_TRUE(s.ok());
+        const Census all = census(s, 0, 0, s.width(), s.height(), assetgen::panelTint(strip));
         EXPECT_EQ(all.opaque, 1.0);
         EXPECT_LT(all.panel, 0.05);
         // Sky at the top, lighter and bluer than the meadow at the bottom.
-        const auto sky = s.at(s.surf->w / 2, 4), meadow = s.at(s.surf->w / 2, s.surf->h - 20);
+        const auto sky = s.rgba(s.width() / 2, 4), meadow = s.rgba(s.width() / 2, s.height() - 20);
         if (std::string(strip) != "patt_2") {
             EXPECT_GT(sky[2], meadow[2]) << "blue sky over green grass";
             EXPECT_GT(meadow[1], meadow[2]);

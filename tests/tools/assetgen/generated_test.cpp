@@ -2,9 +2,6 @@
 // pill sheets, the loading picture, the fonts and the sounds in a format the mixer reads.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -13,6 +10,7 @@
 
 #include "engine/display/assets.h"
 #include "engine/particles/emitter_params.h"
+#include "support/png_reader.h"
 #include "support/sheet_catalogue.h"
 #include "tools/assetgen/panel.h"
 #include "tools/assetgen/shapes.h"
@@ -22,31 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kRes = QL_RES_DIR;
-
-fs::path at2x(const fs::path& p) {
-    fs::path q = p;
-    q.replace_filename(p.stem().string() + "@2x" + p.extension().string());
-    return q;
-}
-
-// RGBA of one pixel of a picture file.
-struct Pixels {
-    explicit Pixels(const fs::path& file) {
-        SDL_Surface* s = IMG_Load(file.c_str());
-        if (s) {
-            surf = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-            SDL_FreeSurface(s);
-        }
-    }
-    ~Pixels() {
-        if (surf) SDL_FreeSurface(surf);
-    }
-    std::array<uint8_t, 4> at(int x, int y) const {
-        const auto* p = static_cast<const uint8_t*>(surf->pixels) + y * surf->pitch + x * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
-    SDL_Surface* surf = nullptr;
-};
 
 }  // namespace
 
@@ -69,15 +42,17 @@ TEST_F(SheetCatalogue, SheetFramesArePanelsInTheirTint) {
         std::replace(pic.begin(), pic.end(), '.', '/');
         const assetgen::Rgb tint = assetgen::panelTint(name);
         for (int scale : {1, 2}) {
-            Pixels px(scale == 1 ? kRes / (pic + ".png") : at2x(kRes / (pic + ".png")));
-            ASSERT_TRUE(px.surf);
-            ASSERT_EQ(px.surf->w, int(info->getSheet().sheetContentWidth) * scale);
+            testpng::Png px(
+                (scale == 1 ? kRes / (pic + ".png") : testpng::at2x(kRes / (pic + ".png")))
+                    .string());
+            ASSERT_TRUE(px.ok());
+            ASSERT_EQ(px.width(), int(info->getSheet().sheetContentWidth) * scale);
             // Inside the rim, above the label.
-            const auto c = px.at(int(f.x + f.width / 2) * scale, int(f.y + 3) * scale);
+            const auto c = px.rgba(int(f.x + f.width / 2) * scale, int(f.y + 3) * scale);
             EXPECT_EQ(c, (std::array<uint8_t, 4>{tint.r, tint.g, tint.b, 255}));
             // Between frames the sheet is transparent.
             if (f.x >= 1) {
-                EXPECT_NE(px.at(int(f.x - 1) * scale, int(f.y + f.height / 2) * scale),
+                EXPECT_NE(px.rgba(int(f.x - 1) * scale, int(f.y + f.height / 2) * scale),
                           (std::array<uint8_t, 4>{tint.r, tint.g, tint.b, 255}));
             }
         }
@@ -118,12 +93,14 @@ TEST_F(SheetCatalogue, TintedShapesAreWhite) {
         std::string pic = c.dotted;
         std::replace(pic.begin(), pic.end(), '.', '/');
         for (int scale : {1, 2}) {
-            Pixels px(scale == 1 ? kRes / (pic + ".png") : at2x(kRes / (pic + ".png")));
-            ASSERT_TRUE(px.surf);
+            testpng::Png px(
+                (scale == 1 ? kRes / (pic + ".png") : testpng::at2x(kRes / (pic + ".png")))
+                    .string());
+            ASSERT_TRUE(px.ok());
             int opaque = 0;
             for (int y = int(f.y) * scale; y < int(f.y + f.height) * scale; ++y) {
                 for (int x = int(f.x) * scale; x < int(f.x + f.width) * scale; ++x) {
-                    const auto p = px.at(x, y);
+                    const auto p = px.rgba(x, y);
                     if (p[3] == 0) continue;
                     ASSERT_EQ((std::array<uint8_t, 3>{p[0], p[1], p[2]}),
                               (std::array<uint8_t, 3>{255, 255, 255}))
@@ -136,15 +113,15 @@ TEST_F(SheetCatalogue, TintedShapesAreWhite) {
             const int x0 = int(f.x) * scale, y0 = int(f.y) * scale;
             switch (*shape) {
                 case assetgen::Shape::Disc:
-                    EXPECT_EQ(px.at(cx, cy)[3], 255);
-                    EXPECT_EQ(px.at(x0, y0)[3], 0) << "a disc leaves its corners clear";
+                    EXPECT_EQ(px.rgba(cx, cy)[3], 255);
+                    EXPECT_EQ(px.rgba(x0, y0)[3], 0) << "a disc leaves its corners clear";
                     break;
                 case assetgen::Shape::Ring:
-                    EXPECT_EQ(px.at(cx, cy)[3], 0);
+                    EXPECT_EQ(px.rgba(cx, cy)[3], 0);
                     break;
                 case assetgen::Shape::Fill:
-                    EXPECT_EQ(px.at(x0, y0)[3], 255) << "a bar's middle has no seams";
-                    EXPECT_EQ(px.at(cx, cy)[3], 255);
+                    EXPECT_EQ(px.rgba(x0, y0)[3], 255) << "a bar's middle has no seams";
+                    EXPECT_EQ(px.rgba(cx, cy)[3], 255);
                     break;
                 default:
                     break;
@@ -180,8 +157,9 @@ TEST_F(SheetCatalogue, EveryPictureExistsAtItsSize) {
             int pw = 0, ph = 0;
             ASSERT_TRUE(eng::readImageSize(file.string(), pw, ph)) << file;
             EXPECT_EQ(std::pair(pw, ph), std::pair(w, h)) << file;
-            ASSERT_TRUE(eng::readImageSize(at2x(file).string(), pw, ph)) << at2x(file);
-            EXPECT_EQ(std::pair(pw, ph), std::pair(2 * w, 2 * h)) << at2x(file);
+            ASSERT_TRUE(eng::readImageSize(testpng::at2x(file).string(), pw, ph))
+                << testpng::at2x(file);
+            EXPECT_EQ(std::pair(pw, ph), std::pair(2 * w, 2 * h)) << testpng::at2x(file);
             ++checked;
         }
     }
@@ -204,9 +182,9 @@ TEST(Generated, PillSheetsLoadingPictureAndFonts) {
         ASSERT_TRUE(eng::readPngSize(file.string(), pw, ph));
         EXPECT_EQ(std::pair(pw, ph), std::pair(w, h));
         // The middle frame is white all the way down its centre line (the game tints it).
-        Pixels px(file);
-        ASSERT_TRUE(px.surf);
-        EXPECT_EQ(px.at(w / 2, h / 2), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+        testpng::Png px(file.string());
+        ASSERT_TRUE(px.ok());
+        EXPECT_EQ(px.rgba(w / 2, h / 2), (std::array<uint8_t, 4>{255, 255, 255, 255}));
     }
     int pw = 0, ph = 0;
     EXPECT_TRUE(eng::readPngSize((kRes / "Portrait.png").string(), pw, ph));
