@@ -38,10 +38,7 @@ size_t occurrences(const std::string& log, const std::string& fragment) {
 // match the edited file).
 void prepare(const std::filesystem::path& dir, const std::filesystem::path& docs,
              const std::function<void(eng::Json&)>& edit) {
-    Game first(docs, dir / "first.txt", {"--clock", std::to_string(kClock), "--seconds", "0"});
-    ASSERT_TRUE(first.started());
-    const int status = first.wait();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first.log();
+    ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, kClock));
     eng::Json s = readJson(docs / "settings.json");
     ASSERT_TRUE(s.is_object());
     s["training"] = {

@@ -71,9 +71,7 @@ TEST(DrawnArt, TheMainSceneEarlyAndLate) {
     // Later: twelve grown trees of twelve kinds, five buddies on the meadow, two eggs.
     const auto docs = dir / "late";
     {
-        Game first(docs, dir / "first.txt", {"--clock", std::to_string(kClock), "--seconds", "0"});
-        ASSERT_TRUE(first.started());
-        ASSERT_EQ(first.wait(), 0) << first.log();
+        ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, kClock));
         eng::Json s = readJson(docs / "settings.json");
         ASSERT_TRUE(s.is_object());
         testsupport::twelveGrownTrees(s);

@@ -100,6 +100,16 @@ private:
     pid_t pid_ = -1;
 };
 
+// A first run at `clock`: the game starts on an empty `docs`, writes a new game's files and exits
+// at once (its log in `dir`). Call it under ASSERT_NO_FATAL_FAILURE.
+inline void firstRun(const std::filesystem::path& dir, const std::filesystem::path& docs,
+                     int64_t clock) {
+    Game first(docs, dir / "first.txt", {"--clock", std::to_string(clock), "--seconds", "0"});
+    ASSERT_TRUE(first.started());
+    const int status = first.wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first.log();
+}
+
 // One tap as the script writes it.
 inline std::string tap(int at, int x, int y) {
     return std::to_string(at) + " touch began " + std::to_string(x) + " " + std::to_string(y) +

@@ -27,10 +27,7 @@ struct SunTreeGame {
     size_t grown = 0;
 
     void prepare(const eng::Json& blocker, const eng::Json& tree) {
-        Game first(docs, dir / "first.txt", {"--clock", std::to_string(kClock), "--seconds", "0"});
-        ASSERT_TRUE(first.started());
-        const int status = first.wait();
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first.log();
+        ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, kClock));
         eng::Json s = readJson(docs / "settings.json");
         ASSERT_TRUE(s.is_object());
         trees = s["layer"]["tree_count"].get<int>();

@@ -24,13 +24,7 @@ eng::Json readJson(const std::filesystem::path& file) {
 TEST(TreeLoop, AGrownTreeIsCountedMovesToTheForestAndTheNextSeedIsPlanted) {
     const auto dir = freshDir();
     const auto docs = dir / "documents";
-    {
-        // A first run writes a new game's files.
-        Game first(docs, dir / "first.txt", {"--clock", std::to_string(kClock), "--seconds", "0"});
-        ASSERT_TRUE(first.started());
-        const int status = first.wait();
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << first.log();
-    }
+    ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, kClock));
     eng::Json s = readJson(docs / "settings.json");
     ASSERT_TRUE(s.is_object());
     const int trees = s["layer"]["tree_count"].get<int>();
