@@ -20,10 +20,13 @@ using namespace eng;
 
 namespace {
 
+// A window (the default one, or `made`) with an engine attached to it.
 struct OpenWindow {
-    std::unique_ptr<SdlBackend> window = SdlBackend::create();
+    std::unique_ptr<SdlBackend> window;
     std::unique_ptr<Engine> e;
-    explicit OpenWindow(const std::filesystem::path& docs) {
+    explicit OpenWindow(const std::filesystem::path& docs,
+                        std::unique_ptr<SdlBackend> made = SdlBackend::create())
+        : window(std::move(made)) {
         if (!window) return;
         EngineConfig cfg;
         cfg.pixelWidth = window->pixelWidth();
@@ -270,28 +273,18 @@ namespace {
 
 // A window that draws with the engine's compositor: under the X server when there is one, else
 // on SDL's dummy video driver (a window in memory), so these run on every machine.
-struct CompositedWindow {
-    std::unique_ptr<SdlBackend> window;
-    std::unique_ptr<Engine> e;
-    explicit CompositedWindow(const std::filesystem::path& docs) {
-        const bool dummy = !SdlBackend::displayAvailable();
-        if (dummy) setenv("SDL_VIDEODRIVER", "dummy", 1);
-        window = SdlBackend::create(SdlBackend::kDefaultWidth, SdlBackend::kDefaultHeight,
-                                    WindowDrawing::Compositor);
-        if (dummy) unsetenv("SDL_VIDEODRIVER");
-        if (!window) return;
-        EngineConfig cfg;
-        cfg.pixelWidth = window->pixelWidth();
-        cfg.pixelHeight = window->pixelHeight();
-        cfg.documentsDir = docs.string();
-        e = std::make_unique<Engine>(cfg);
-        window->attach(*e);
-        e->setBackend(window.get());
-    }
-    ~CompositedWindow() {
-        if (e) e->setBackend(nullptr);
-        e.reset();
-    }
+std::unique_ptr<SdlBackend> compositedBackend() {
+    const bool dummy = !SdlBackend::displayAvailable();
+    if (dummy) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto window = SdlBackend::create(SdlBackend::kDefaultWidth, SdlBackend::kDefaultHeight,
+                                     WindowDrawing::Compositor);
+    if (dummy) unsetenv("SDL_VIDEODRIVER");
+    return window;
+}
+
+struct CompositedWindow : OpenWindow {
+    explicit CompositedWindow(const std::filesystem::path& docs)
+        : OpenWindow(docs, compositedBackend()) {}
 };
 
 // Every pixel of two pictures of one size: how many differ, and the first that does.
