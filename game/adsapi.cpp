@@ -140,14 +140,7 @@ void adsapi::show_ads(const std::string& type, const std::optional<std::string>&
     pushEvent("ads: start show " + type);
     analytics("ADS:" + type + ":show", "ads_" + type + "_show");
     attribution("In-App Ad Click");
-    if (links.spinnerShow)
-        links.spinnerShow();
-    else if (R().spinner)
-        R().spinner->show();
-    if (links.queuePause)
-        links.queuePause();
-    else if (R().watchdog)
-        R().watchdog->pause();
+    holdGame();
 
     // A new show replaces what a timed-out one left armed.
     lateShow_.reset();
@@ -198,13 +191,19 @@ void adsapi::onTimeout(std::uint64_t id) {
     if (late.v_complet) lateShow_ = std::move(late);
 }
 
-void adsapi::endShow() {
-    if (!show_) return;
-    if (show_->timeout) timer_remove(show_->timeout);
-    show_.reset();
+// An advert holds the game: the spinner over it, the window queue paused.
+void adsapi::holdGame() {
+    if (links.spinnerShow)
+        links.spinnerShow();
+    else if (R().spinner)
+        R().spinner->show();
+    if (links.queuePause)
+        links.queuePause();
+    else if (R().watchdog)
+        R().watchdog->pause();
 }
 
-void adsapi::close_ads() {
+void adsapi::releaseGame() {
     if (links.spinnerHide)
         links.spinnerHide();
     else if (R().spinner)
@@ -213,6 +212,16 @@ void adsapi::close_ads() {
         links.queuePlay();
     else if (R().watchdog)
         R().watchdog->play();
+}
+
+void adsapi::endShow() {
+    if (!show_) return;
+    if (show_->timeout) timer_remove(show_->timeout);
+    show_.reset();
+}
+
+void adsapi::close_ads() {
+    releaseGame();
     pushEvent("ads: close");
     setVolume();
     endShow();
@@ -282,14 +291,7 @@ void adsapi::displayStart() {
         show_ = std::move(lateShow_);
         lateShow_.reset();
         show_->onScreen = true;
-        if (links.spinnerShow)
-            links.spinnerShow();
-        else if (R().spinner)
-            R().spinner->show();
-        if (links.queuePause)
-            links.queuePause();
-        else if (R().watchdog)
-            R().watchdog->pause();
+        holdGame();
     } else {
         eng::log("adsapi: an advert came on screen after its show had ended; it pays nothing");
     }

@@ -140,6 +140,8 @@ private:
     void attribution(const std::string& name) const;
     void onTimeout(std::uint64_t id);
     void endShow();
+    void holdGame();
+    void releaseGame();
     void displayStart();
     void playbackEnded();
 
