@@ -47,8 +47,13 @@ inline const char* resDir() {
     return dir.c_str();
 }
 
+// QL_TEST_TMP_DIR moves it: a script that runs a test program beside CTest's own run of the same
+// tests gives them a folder of their own, so the two never write the same files.
 inline const char* testTmp() {
-    static const std::string dir = (buildDir() / "test-tmp").string();
+    static const std::string dir = [] {
+        const char* moved = std::getenv("QL_TEST_TMP_DIR");
+        return moved && *moved ? std::string(moved) : (buildDir() / "test-tmp").string();
+    }();
     return dir.c_str();
 }
 

@@ -9,6 +9,8 @@
 set -u
 xvfb_run=$1 game=$2 tests=$3 dir=$4
 rm -rf "$dir" && mkdir -p "$dir" || exit 1
+# The window tests run here while CTest may run the same tests on its own: scratch files apart.
+export QL_TEST_TMP_DIR="$dir/tmp"
 # Display numbers from one of our own, so test runs side by side do not race for the same one.
 xvfb() { "$xvfb_run" -a -n $(( $$ % 500 + 100 )) -s "-screen 0 1024x768x24" "$@"; }
 
