@@ -34,6 +34,10 @@ struct Hash {
         for (; i < n; ++i) rest = rest << 8 | b[i];
         add(rest);
     }
+    void addRect(const PixelRect& r) {
+        add(static_cast<uint64_t>(static_cast<uint32_t>(r.x0)) << 32 | static_cast<uint32_t>(r.y0));
+        add(static_cast<uint64_t>(static_cast<uint32_t>(r.x1)) << 32 | static_cast<uint32_t>(r.y1));
+    }
     void addVertex(const Vertex& v) {
         static_assert(sizeof(Vertex) == 20);
         uint64_t w[3] = {0, 0, 0};
@@ -54,6 +58,23 @@ PixelRect around(double x0, double y0, double x1, double y1) {
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
+
+// The pixel box around points of a draw command; a point that is not finite makes it the clip.
+struct PixelBox {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    bool finite = true;
+    void add(double px, double py) {
+        if (!std::isfinite(px) || !std::isfinite(py)) finite = false;
+        x0 = std::min(x0, px);
+        y0 = std::min(y0, py);
+        x1 = std::max(x1, px);
+        y1 = std::max(y1, py);
+    }
+    bool empty() const { return x1 < x0; }
+    PixelRect in(const PixelRect& clip) const {
+        return finite ? intersect(clip, around(x0, y0, x1, y1)) : clip;
+    }
+};
 
 }  // namespace
 
@@ -119,13 +140,10 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                           static_cast<uint64_t>(cmd.blend) << 8 |
                           static_cast<uint64_t>(cmd.effect));
                     h.add(version);
-                    h.add(static_cast<uint64_t>(static_cast<uint32_t>(clip.x0)) << 32 |
-                          static_cast<uint32_t>(clip.y0));
-                    h.add(static_cast<uint64_t>(static_cast<uint32_t>(clip.x1)) << 32 |
-                          static_cast<uint32_t>(clip.y1));
+                    h.addRect(clip);
                     h.add(n);
-                    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-                    bool finite = true, bad = false;
+                    PixelBox pb;
+                    bool bad = false;
                     for (size_t k = 0; k < n; ++k) {
                         const int idx = list.indices[first + i + k];
                         if (idx < 0 || static_cast<size_t>(idx) >= nv) {
@@ -134,15 +152,10 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                         }
                         const Vertex& v = list.vertices[static_cast<size_t>(idx)];
                         h.addVertex(v);
-                        const double px = (v.x - ox) * s, py = (v.y - oy) * s;
-                        if (!std::isfinite(px) || !std::isfinite(py)) finite = false;
-                        x0 = std::min(x0, px);
-                        y0 = std::min(y0, py);
-                        x1 = std::max(x1, px);
-                        y1 = std::max(y1, py);
+                        pb.add((v.x - ox) * s, (v.y - oy) * s);
                     }
                     if (bad) break;  // the drawer skips such a batch as well
-                    const PixelRect box = finite ? intersect(clip, around(x0, y0, x1, y1)) : clip;
+                    const PixelRect box = pb.in(clip);
                     if (!box.empty()) cur_.push_back({h.h, box, at});
                 }
                 break;
@@ -161,16 +174,12 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                 for (double d : {run.transform.a, run.transform.b, run.transform.c, run.transform.d,
                                  run.transform.tx, run.transform.ty})
                     h.addDouble(d);
-                h.add(static_cast<uint64_t>(static_cast<uint32_t>(clip.x0)) << 32 |
-                      static_cast<uint32_t>(clip.y0));
-                h.add(static_cast<uint64_t>(static_cast<uint32_t>(clip.x1)) << 32 |
-                      static_cast<uint32_t>(clip.y1));
+                h.addRect(clip);
                 // A line's picture is as wide as the font draws it at the window's size, which
                 // may exceed the laid-out width a little, and as tall as the font's line: the
                 // box is taken generously around both.
                 const double pad = run.size;
-                double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-                bool finite = true;
+                PixelBox pb;
                 for (const TextLine& line : run.lines) {
                     h.addBytes(line.text.data(), line.text.size());
                     h.addDouble(line.x);
@@ -182,17 +191,11 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                                  ly1 = line.y + 2.5 * run.size + pad;
                     for (const Point& p :
                          {run.transform.apply(lx0, ly0), run.transform.apply(lx1, ly0),
-                          run.transform.apply(lx1, ly1), run.transform.apply(lx0, ly1)}) {
-                        const double px = (p.x - ox) * s, py = (p.y - oy) * s;
-                        if (!std::isfinite(px) || !std::isfinite(py)) finite = false;
-                        x0 = std::min(x0, px);
-                        y0 = std::min(y0, py);
-                        x1 = std::max(x1, px);
-                        y1 = std::max(y1, py);
-                    }
+                          run.transform.apply(lx1, ly1), run.transform.apply(lx0, ly1)})
+                        pb.add((p.x - ox) * s, (p.y - oy) * s);
                 }
-                if (x1 < x0) break;  // no line shows
-                const PixelRect box = finite ? intersect(clip, around(x0, y0, x1, y1)) : clip;
+                if (pb.empty()) break;  // no line shows
+                const PixelRect box = pb.in(clip);
                 if (!box.empty()) cur_.push_back({h.h, box, at});
                 break;
             }
@@ -256,7 +259,8 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
     std::swap(prevOutsideClips_, outsideClips_);
     prevCommands_ = commands_;
     prefixKeys_.resize(prev_.size() + 1);
-    // Pieces are fingerprinted in content units: the same pieces seen otherwise are other pixels.
+    // Pieces are fingerprinted in content units: the same pieces seen otherwise are other
+    // pixels.
     Hash ph;
     ph.addDouble(view.scale);
     ph.addDouble(view.originX);
