@@ -142,6 +142,38 @@ TEST_F(Tutorial, StepThreeTopsTheCandiesUpWithOneFlightAtATime) {
     EXPECT_TRUE(has("newGrowTree"));
 }
 
+// Step 3 ends only with the first buddy at level 10: a start at step 3 (a restart) and each of
+// its reports look at that buddy, and one level short keeps the step.
+TEST_F(Tutorial, StepThreeEndsOnlyWhenTheFirstBuddyReachesLevelTen) {
+    struct Case {
+        int first, second;  // the buddies' levels (0: no second buddy)
+        const char* report;  // null: the step entered at start
+        int step;
+    };
+    const Case cases[] = {
+        {9, 0, nullptr, 3},        {9, 0, "hidebotmenu", 3}, {9, 0, "butfoodpress", 3},
+        {9, 0, "out_food", 3},     {9, 10, nullptr, 3},      {10, 0, nullptr, 4},
+        {10, 0, "hidebotmenu", 4}, {10, 9, "butfoodpress", 4},
+    };
+    for (const Case& c : cases) {
+        w.buddies = {buddyAt(0, c.first)};
+        if (c.second) w.buddies.push_back(buddyAt(1, c.second));
+        if (!c.report) {
+            at(3);
+        } else {
+            // Entered below level 10, then grown before the report.
+            w.buddies.front().level = 1;
+            auto t = at(3);
+            ASSERT_EQ(w.step(), 3);
+            w.buddies.front().level = c.first;
+            t->event({{"type", c.report}});
+        }
+        e.runFor(600);
+        EXPECT_EQ(w.step(), c.step) << c.first << " " << c.second << " "
+                                    << (c.report ? c.report : "at start");
+    }
+}
+
 // Step 4's end queues the three tickets' window; the tickets are granted as the queue takes it,
 // so a game that stops before the window opens keeps them. Claiming enters step 5.
 TEST_F(Tutorial, StepFourGrantsItsTicketsAsTheWindowIsQueuedAndStepFiveFollowsTheClaim) {

@@ -94,6 +94,13 @@ TEST(DailyStreak, TheDayDueAfterALastClaim) {
          0},
         // Saves from before the year was kept: the latest such day not after today.
         {"older save, yesterday", {{"day", 3}, {"lastday", "099"}}, date(2026, 100), 4, 3},
+        {"older save, claimed today", {{"day", 3}, {"lastday", "100"}}, date(2026, 100),
+         std::nullopt, 3},
+        {"older save, claimed today, 31 December of a leap year",
+         {{"day", 3}, {"lastday", "366"}},
+         date(2024, 366),
+         std::nullopt,
+         3},
         {"older save, over the year's turn", {{"day", 3}, {"lastday", "365"}}, date(2026, 1), 4, 3},
         {"damaged lastday", {{"day", 3}, {"lastday", "abc"}}, date(2026, 100), 1, 0},
         // Stored fields out of range are damage, read as a gap: never an overflow, never a cast

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
 #include "engine/core/log.h"
+#include "engine/io/async_write.h"
 #include "engine/runtime/engine.h"
 #include "game/controlfiles.h"
 #include "game/inventory.h"
@@ -290,6 +296,67 @@ TEST(Globdata, EverySaveWritesBothFilesAsOneCommit) {
     EXPECT_TRUE(inv.lastSaveFailed());
     for (const auto& e : std::filesystem::directory_iterator(docs))
         EXPECT_EQ(e.path().extension(), ".json") << e.path();
+}
+
+// The game's own save still on its way to disk when a save of the settings starts (the one at
+// exit, a module's "save now"): the later save waits and lands last, so the disk ends with it.
+TEST(Globdata, ASaveStartedWhileAnotherIsBeingWrittenLandsLast) {
+    auto docs = savestest::freshDir();
+    eng::ScopedLogCapture quiet;
+    savestest::Launch launch(docs);
+    ql::globdata& gd = *launch.gd;
+    ql::inventory& inv = *launch.inv;
+    auto onDisk = [&] {
+        auto items = ql::readDigestedJson(read(docs / "dovevedid.json"), kSalt);
+        return std::pair{items.value ? items.value->value("rubies", Json()) : Json(),
+                         fileJson(docs / "settings.json")["score"]};
+    };
+
+    // The earlier save, held in its first write on the writer thread.
+    struct Hold {
+        std::mutex m;
+        std::condition_variable cv;
+        bool entered = false, open = false;
+        void let() {
+            {
+                std::lock_guard l(m);
+                open = true;
+            }
+            cv.notify_all();
+        }
+        ~Hold() { let(); }  // never leaves the writer stuck, whatever fails
+    } hold;
+    auto& writer = eng::AsyncWriter::shared();
+    writer.setWriteFunctionForTesting([&hold](const std::filesystem::path& p, std::string_view b) {
+        {
+            std::unique_lock l(hold.m);
+            hold.entered = true;
+            hold.cv.notify_all();
+            hold.cv.wait(l, [&] { return hold.open; });
+        }
+        return eng::writeFileAtomic(p, b);
+    });
+    inv.setItemValue("rubies", 10);
+    gd.settings["score"] = 1;
+    auto earlier = gd.saveJobs();
+    ASSERT_TRUE(earlier);
+    writer.submit(std::move(*earlier), {}, {}, gd.commitMark());
+    {
+        std::unique_lock l(hold.m);
+        hold.cv.wait(l, [&] { return hold.entered; });
+    }
+    writer.setWriteFunctionForTesting(nullptr);
+
+    inv.setItemValue("rubies", 20);
+    gd.settings["score"] = 2;
+    auto later = std::async(std::launch::async, [&gd] { return gd.save(); });
+    EXPECT_EQ(later.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "the later save went ahead of the one being written";
+    hold.let();
+    EXPECT_TRUE(later.get());
+    writer.waitIdle();
+    EXPECT_EQ(onDisk(), std::pair(Json{{"value", 20}}, Json(2)));
+    EXPECT_FALSE(std::filesystem::exists(docs / ql::controlfiles::commitFilename));
 }
 
 TEST(Globdata, CheckLang) {

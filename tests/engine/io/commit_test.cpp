@@ -99,7 +99,9 @@ TEST(Commit, AKillAtAnyPointLeavesOnePairAfterTheRecovery) {
 TEST(Commit, RecoveryOfStatesLeftOnDisk) {
     struct Case {
         const char* what;
-        bool stagedA, stagedB;
+        const char* startA;   // the save files before the recovery
+        const char* stagedA;  // the staged texts beside them (null: none)
+        const char* stagedB;
         const char* mark;  // null: none
         const char* a;
         const char* b;
@@ -109,25 +111,28 @@ TEST(Commit, RecoveryOfStatesLeftOnDisk) {
     const std::string both =
         R"({"files":{"a.json":")" + std::string("MD5A") + R"(","b.json":")" + "MD5B" + R"("}})";
     const Case cases[] = {
-        {"an old save, no mark, nothing staged", false, false, nullptr, "old a", "old b",
-         eng::CommitRecovery::Nothing},
-        {"one staged text without a mark", true, false, nullptr, "old a", "old b",
+        {"an old save, no mark, nothing staged", "old a", nullptr, nullptr, nullptr, "old a",
+         "old b", eng::CommitRecovery::Nothing},
+        {"one staged text without a mark", "old a", "new a", nullptr, nullptr, "old a", "old b",
          eng::CommitRecovery::RolledBack},
-        {"a mark that does not read", true, true, "{not json", "old a", "old b",
+        {"a mark that does not read", "old a", "new a", "new b", "{not json", "old a", "old b",
          eng::CommitRecovery::RolledBack},
-        {"a mark, the first file already in place", false, true, "both", "new a", "new b",
-         eng::CommitRecovery::Finished},
+        {"a mark, the first file already in place", "new a", nullptr, "new b", "both", "new a",
+         "new b", eng::CommitRecovery::Finished},
+        // A staged text of an earlier, cut-off save beside the mark of a later one: only the
+        // text the mark names may replace a file.
+        {"a mark, the first file in place, a stale staged text beside it", "new a", "stale a",
+         "new b", "both", "new a", "new b", eng::CommitRecovery::Finished},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Pair p;
-        const bool firstInPlace = c.mark && !c.stagedA;
-        p.write(firstInPlace ? "new a" : "old a", "old b");
+        p.write(c.startA, "old b");
         if (c.stagedA) {
-            ASSERT_TRUE(eng::writeFileAtomic(eng::stagedPath(p.a), "new a"));
+            ASSERT_TRUE(eng::writeFileAtomic(eng::stagedPath(p.a), c.stagedA));
         }
         if (c.stagedB) {
-            ASSERT_TRUE(eng::writeFileAtomic(eng::stagedPath(p.b), "new b"));
+            ASSERT_TRUE(eng::writeFileAtomic(eng::stagedPath(p.b), c.stagedB));
         }
         if (c.mark) {
             std::string m = c.mark;

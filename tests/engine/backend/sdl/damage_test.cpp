@@ -35,6 +35,7 @@ TEST(DamageTracker, ReportsWhatChangedAndLeavesTheRestOut) {
         std::vector<std::shared_ptr<Rect>> r;
         std::shared_ptr<Container> box;
         std::shared_ptr<Text> label;
+        std::shared_ptr<Rect> frac;
     };
     struct Case {
         const char* what;
@@ -42,7 +43,8 @@ TEST(DamageTracker, ReportsWhatChangedAndLeavesTheRestOut) {
         std::vector<Point2> changed, untouched;
     };
     // The scene of every case: a field of 12 x 16 small rectangles (one batch per colour), a
-    // picture-free big panel, a label, and a clipping container.
+    // picture-free big panel, a label, a clipping container, and a rectangle at fractional
+    // positions whose right and bottom edges end just inside a tile (pixels 640 and 992).
     auto build = [](Engine& e) {
         Scene sc;
         auto field = newGroup(&e.stage());
@@ -55,6 +57,8 @@ TEST(DamageTracker, ReportsWhatChangedAndLeavesTheRestOut) {
         sc.box->setPosition(400, 1050);
         newRect(sc.box.get(), -300, -300, 600, 600)->setFillColor(1, 0, 0);
         sc.label = newText(&e.stage(), "Candies 12", 20, 1000, "", 30);
+        sc.frac = newRect(&e.stage(), 608.3, 960.3, 32.4, 32.4);
+        sc.frac->setFillColor(0, 1, 0);
         return sc;
     };
     const Case cases[] = {
@@ -86,6 +90,21 @@ TEST(DamageTracker, ReportsWhatChangedAndLeavesTheRestOut) {
          [](Engine&, Scene& sc) { sc.box->setPosition(420, 1050); },
          {{410, 1060}, {615, 1090}},
          {{30, 30}, {700, 700}}},
+        // The container's clip changes while its content stays put: what the clip uncovers
+        // or cuts off is drawn again.
+        {"a clip shrunk",
+         [](Engine&, Scene& sc) { sc.box->setWidth(100); },
+         {{550, 1100}, {595, 1130}},
+         {{30, 30}, {700, 700}}},
+        {"a clip grown",
+         [](Engine&, Scene& sc) { sc.box->setWidth(250); },
+         {{630, 1100}},
+         {{30, 30}, {700, 700}}},
+        // The pixels its edges only partly cover are drawn again too.
+        {"a rectangle at fractional positions removed",
+         [](Engine&, Scene& sc) { sc.frac->removeSelf(); },
+         {{640, 975}, {620, 992}, {640, 992}},
+         {{30, 30}, {700, 700}, {400, 1050}}},
         {"a text changed",
          [](Engine&, Scene& sc) { sc.label->setText("Candies 13"); },
          {{30, 1010}},

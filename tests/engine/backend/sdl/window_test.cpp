@@ -331,6 +331,18 @@ TEST(SdlComposited, EachFrameShowsExactlyWhatTheOffscreenRendererDrawsOfIt) {
     newRect(boxed.get(), -200, -200, 400, 400)->setFillColor(1, 0.5f, 0);
     auto bottom = newRect(st, 560, 820, 160, 60);
     bottom->setFillColor(0, 0, 0.8f);
+    const Screen& s = w.e->screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    // A rectangle given in window pixels: its right and bottom edges end three quarters into
+    // the first column and row of a tile, pixels the rectangle covers only in part.
+    auto framed = [&](Rect& r, double px0, double py0, double px1, double py1) {
+        r.setPosition(px0 / s.scale + s.screenOriginX, py0 / s.scale + s.screenOriginY);
+        r.setWidth((px1 - px0) / s.scale);
+        r.setHeight((py1 - py0) / s.scale);
+    };
+    auto partly = newRect(st, 0, 0, 1, 1);
+    partly->setFillColor(0, 1, 0);
+    framed(*partly, 16.25, 436.25, 64.75, 464.75);
 
     std::shared_ptr<Rect> veil;
     struct Step {
@@ -366,9 +378,13 @@ TEST(SdlComposited, EachFrameShowsExactlyWhatTheOffscreenRendererDrawsOfIt) {
         {"the background tinted", [&] { back->setFillColor(0.25f, 0, 0.25f); }},
         {"a rectangle moved", [&] { bottom->setPosition(540, 800); }},
         {"the veil removed", [&] { veil->removeSelf(); }},
+        // A clip that changes around content that stays put.
+        {"a clipping container shrunk", [&] { boxed->setWidth(100); }},
+        {"a clipping container grown", [&] { boxed->setWidth(180); }},
+        // The partly covered column and row it leaves show what is beneath again.
+        {"a rectangle at fractional pixels moved up and left",
+         [&] { framed(*partly, 8.25, 428.25, 56.75, 456.75); }},
     };
-    const Screen& s = w.e->screen();
-    const View view{s.scale, s.screenOriginX, s.screenOriginY};
     long inPart = 0;
     for (const Step& step : steps) {
         step.change();
