@@ -146,13 +146,13 @@ TEST_F(Tutorial, StepThreeTopsTheCandiesUpWithOneFlightAtATime) {
 // its reports look at that buddy, and one level short keeps the step.
 TEST_F(Tutorial, StepThreeEndsOnlyWhenTheFirstBuddyReachesLevelTen) {
     struct Case {
-        int first, second;  // the buddies' levels (0: no second buddy)
+        int first, second;   // the buddies' levels (0: no second buddy)
         const char* report;  // null: the step entered at start
         int step;
     };
     const Case cases[] = {
-        {9, 0, nullptr, 3},        {9, 0, "hidebotmenu", 3}, {9, 0, "butfoodpress", 3},
-        {9, 0, "out_food", 3},     {9, 10, nullptr, 3},      {10, 0, nullptr, 4},
+        {9, 0, nullptr, 3},        {9, 0, "hidebotmenu", 3},   {9, 0, "butfoodpress", 3},
+        {9, 0, "out_food", 3},     {9, 10, nullptr, 3},        {10, 0, nullptr, 4},
         {10, 0, "hidebotmenu", 4}, {10, 9, "butfoodpress", 4},
     };
     for (const Case& c : cases) {
@@ -169,8 +169,8 @@ TEST_F(Tutorial, StepThreeEndsOnlyWhenTheFirstBuddyReachesLevelTen) {
             t->event({{"type", c.report}});
         }
         e.runFor(600);
-        EXPECT_EQ(w.step(), c.step) << c.first << " " << c.second << " "
-                                    << (c.report ? c.report : "at start");
+        EXPECT_EQ(w.step(), c.step)
+            << c.first << " " << c.second << " " << (c.report ? c.report : "at start");
     }
 }
 

@@ -74,15 +74,22 @@ TEST(CandyArithmetic, WorkedValuesOfTheTextOperations) {
         int r;
     };
     const Div divisions[] = {
-        {"1000", "300", 4},      {"299", "300", 1},      {"999", "1", 1000},
-        {"5000000", "1", 1001},  {"900", "300", 4},  // exact multiples count one more
-        {"123", "0", 1001},                          // taking zero never fails
-        {"5", "00", 1},                              // a divisor with more digits fails at once
-        {"300000", "300", 1001}, {"1234.56", "1234", 2},
+        {"1000", "300", 4},
+        {"299", "300", 1},
+        {"999", "1", 1000},
+        {"5000000", "1", 1001},
+        {"900", "300", 4},   // exact multiples count one more
+        {"123", "0", 1001},  // taking zero never fails
+        {"5", "00", 1},      // a divisor with more digits fails at once
+        {"300000", "300", 1001},
+        {"1234.56", "1234", 2},
         // Quotients three digits longer than the divisor still count in full below the cap:
         // an upgrade priced 100 to 1000 times a balance.
-        {"1000", "9", 112},      {"8999", "9", 1000},    {"9000", "9", 1001},
-        {"99999", "100", 1000},  {"12345", "99", 125},
+        {"1000", "9", 112},
+        {"8999", "9", 1000},
+        {"9000", "9", 1001},
+        {"99999", "100", 1000},
+        {"12345", "99", 125},
     };
     for (const auto& d : divisions)
         EXPECT_EQ(cc::division_str_str(d.a, d.b), d.r) << d.a << " / " << d.b;

@@ -94,8 +94,11 @@ TEST(DailyStreak, TheDayDueAfterALastClaim) {
          0},
         // Saves from before the year was kept: the latest such day not after today.
         {"older save, yesterday", {{"day", 3}, {"lastday", "099"}}, date(2026, 100), 4, 3},
-        {"older save, claimed today", {{"day", 3}, {"lastday", "100"}}, date(2026, 100),
-         std::nullopt, 3},
+        {"older save, claimed today",
+         {{"day", 3}, {"lastday", "100"}},
+         date(2026, 100),
+         std::nullopt,
+         3},
         {"older save, claimed today, 31 December of a leap year",
          {{"day", 3}, {"lastday", "366"}},
          date(2024, 366),

@@ -158,7 +158,7 @@ TEST(TutorialReplay, TheFirstStepsArePlayedToTheNextStep) {
 
 // The later steps wait for the game's own reports; started from their saves they enter stage 1
 // and keep their step (step 9 with no big blocker standing too), and step 10 waits for the chest
-// window without failing.
+// window without failing. Step 3 waits so too while its buddy is below level 10.
 TEST(TutorialReplay, TheWaitingStepsKeepTheirStepAcrossAStart) {
     std::vector<Replay> replays;
     const Json owned = {{"value", true}};
@@ -170,6 +170,13 @@ TEST(TutorialReplay, TheWaitingStepsKeepTheirStepAcrossAStart) {
                            },
                            "", 6, step});
     }
+    // Step 3 waits for its buddy's level 10: one level short it keeps its step across a start.
+    replays.push_back({"a start at step 3 one level short", 3,
+                       [owned](Json& s, Json& inv) {
+                           inv["food_1"] = owned;
+                           s["buddys"] = Json::array({buddyRecord("orange", 9)});
+                       },
+                       "", 6, 3});
     playAll(replays);
 }
 
