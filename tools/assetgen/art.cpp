@@ -1556,7 +1556,7 @@ void drawHatLook(cairo_t* cr, Box b, const ClothPicture& p) {
                             b.m() * 0.05);
                     fill(cr, k % 2 ? Rgb{255, 220, 60} : kWhite);
                 }
-                ellipse(cr, w / 2, h * 0.06, b.m() * 0.09, b.m() * 0.09);
+                ellipse(cr, w / 2, h * 0.14, b.m() * 0.09, b.m() * 0.09);
                 fillLine(cr, {255, 220, 60}, lw * 0.6);
             }
             break;
@@ -1664,7 +1664,7 @@ void drawHatLook(cairo_t* cr, Box b, const ClothPicture& p) {
             break;
         case ClothLook::FeatherCap:
             drawCap(cr, b, c, 1);
-            leafAt(cr, w * 0.3, h * 0.45, b.m() * 0.6, -2.0, {240, 80, 60}, lw * 0.6);
+            leafAt(cr, w * 0.32, h * 0.5, b.m() * 0.42, -1.9, {240, 80, 60}, lw * 0.6);
             break;
         case ClothLook::Bow:
             for (int side : {-1, 1}) {
@@ -2819,9 +2819,57 @@ void drawNullQuest(cairo_t* cr, Box b) {
     cairo_restore(cr);
 }
 
+// A button's ground: a rounded face in the button's colour with a darker rim, a gloss along its
+// top edge and a shade along its bottom; the face between stays flat, where texts stand.
+void drawButtonGround(cairo_t* cr, Box b, Rgb c) {
+    const double r = std::min({6.0, b.w / 4, b.h / 4});
+    roundRect(cr, 0, 0, b.w, b.h, r);
+    fill(cr, shade(c, 0.62));
+    roundRect(cr, 1, 1, b.w - 2, b.h - 2, std::max(0.0, r - 1));
+    fill(cr, c);
+    cairo_save(cr);
+    roundRect(cr, 1, 1, b.w - 2, b.h - 2, std::max(0.0, r - 1));
+    cairo_clip(cr);
+    const double band = std::min(6.0, b.h * 0.12);
+    cairo_rectangle(cr, 0, b.h - 1 - band, b.w, band);
+    fill(cr, shade(c, 0.86));
+    roundRect(cr, 3, 2, b.w - 6, band, band / 2);
+    fill(cr, kWhite, 0.28);
+    cairo_restore(cr);
+}
+
+// An achievement's medal: a gold-rimmed disc in the track's colour carrying its sign.
+void drawMedal(cairo_t* cr, Box b, std::string_view name) {
+    struct Track {
+        std::string_view id;
+        int glyph;
+        Rgb colour;
+    };
+    static constexpr Track kTracks[] = {
+        {"daily", glyph::Calendar, {230, 90, 80}},      {"distance", glyph::Map, {70, 150, 220}},
+        {"grow_buddys", glyph::ArrowUp, {90, 180, 80}}, {"open_buddy", glyph::Egg, {240, 150, 60}},
+        {"open_dress", glyph::Hat, {160, 90, 210}},     {"open_food", glyph::Apple, {220, 70, 110}},
+        {"pass_zones", glyph::Map, {60, 170, 160}},     {"scavenge", glyph::Lens, {200, 140, 60}},
+        {"touch_drum", glyph::Note, {230, 70, 70}},     {"weekly", glyph::List, {90, 110, 220}},
+    };
+    Track t{"", glyph::Cup, {120, 140, 200}};
+    for (const Track& k : kTracks)
+        if (name.substr(std::min(name.size(), std::string_view("achiev_icon_").size())) == k.id)
+            t = k;
+    const double r = b.m() * 0.46;
+    ellipse(cr, b.w / 2, b.h / 2, r, r);
+    fillLine(cr, kGold, std::max(1.0, r * 0.08), 0.65);
+    ellipse(cr, b.w / 2, b.h / 2, r * 0.8, r * 0.8);
+    fill(cr, t.colour);
+    shine(cr, b.w / 2 - r * 0.3, b.h / 2 - r * 0.4, r * 0.3, r * 0.16, 0.3);
+    cairo_save(cr);
+    cairo_translate(cr, b.w / 2 - r * 0.62, b.h / 2 - r * 0.62);
+    drawGlyph(cr, {r * 1.24, r * 1.24}, t.glyph);
+    cairo_restore(cr);
+}
 }  // namespace
 
-bool keepsPanelGround(Kind kind) { return kind == Kind::Glyph; }
+bool keepsPanelGround(Kind) { return false; }
 
 void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::string_view name,
              double w, double h) {
@@ -3122,7 +3170,11 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
         case Kind::NullQuest:
             drawNullQuest(cr, b);
             break;
+        case Kind::Medal:
+            drawMedal(cr, b, name);
+            break;
         case Kind::Glyph:
+            drawButtonGround(cr, b, panelTint(name));
             // Bars and strips (a mission row's panel) keep their ground alone.
             if (w < 3 * h && h < 3 * w) {
                 const double m = b.m() * 0.14;

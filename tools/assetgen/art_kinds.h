@@ -117,6 +117,7 @@ enum class Kind {
     Resources,  // candies, rubies and seeds in a heap
     Flask,
     NullQuest,  // an achievement not begun: a light plate with a grey question mark
+    Medal,      // an achievement's medal, its sign by the track in its name
 };
 
 // Which piece a Kind::Piece frame is.
@@ -229,7 +230,7 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.artifacts", "art_*", Kind::Artifact},
     {"res.common.achievments", "achiev_lavr_*", Kind::Laurel},
     {"res.common.achievments", "achiev_lent_*", Kind::Ribbon},
-    {"res.common.achievments", "achiev_icon_*", Kind::Glyph, glyph::Cup},
+    {"res.common.achievments", "achiev_icon_*", Kind::Medal},
     {"res.common.forest_mining", "candies_icon", Kind::CandyIcon},
     {"res.common.forest_mining", "ruby_icon", Kind::Ruby},
     {"res.common.forest_mining", "semechko_icon", Kind::Seed},
@@ -470,10 +471,11 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "btn_store", Kind::Glyph, glyph::Bag},
     {"res.common.*", "btn_icon_shop", Kind::Glyph, glyph::Bag},
     {"res.common.*", "btn_food*", Kind::Glyph, glyph::Apple},
-    {"res.common.*", "btn_eda_menu", Kind::Glyph, glyph::Apple},
+    {"res.common.*", "btn_eda_menu", Kind::Food},
     {"res.common.*", "btn_cloth*", Kind::Glyph, glyph::Hat},
-    {"res.common.*", "btn_shmot_menu", Kind::Glyph, glyph::Hat},
+    {"res.common.*", "btn_shmot_menu", Kind::Hat},
     {"res.common.*", "btn_undress", Kind::Glyph, glyph::Hat},
+    {"res.common.*", "btn_eggs_menu", Kind::Egg},
     {"res.common.*", "btn_eggs*", Kind::Glyph, glyph::Egg},
     {"res.common.*", "btn_boostmenu*", Kind::Glyph, glyph::Bolt},
     {"res.common.*", "btn_mission", Kind::Glyph, glyph::List},
