@@ -473,7 +473,7 @@ void drawEgg(cairo_t* cr, Box b, std::string_view name) {
     for (const char* suffix : {"_mini", "_menu"})
         if (const size_t at = egg.rfind(suffix); at != std::string::npos) egg.erase(at);
     const BuddyType* t = buddyByEgg(egg);
-    const Rgb c = t ? t->rgb : panelTint(name);
+    const Rgb c = t ? t->rgb : kBuddyTypes[0].rgb;
     // An egg is 0.8 as wide as it is high; fitted inside the frame.
     const double eh = std::min(b.h * 0.96, b.w * 0.96 / 0.8), ew = eh * 0.8;
     const double top = (b.h - eh) / 2, cx = b.w / 2;
@@ -2004,7 +2004,7 @@ void drawRainbow(cairo_t* cr, Box b) {
     }
 }
 void drawPlanet(cairo_t* cr, Box b, std::string_view name) {
-    const Rgb c = panelTint(name);
+    const Rgb c = has(name, "2") ? Rgb{170, 110, 220} : Rgb{90, 170, 230};
     const double r = b.m() * 0.34;
     ellipse(cr, b.w / 2, b.h / 2, r, r);
     fillLine(cr, c, b.lw());
@@ -2076,6 +2076,16 @@ void drawBoxBody(cairo_t* cr, Box b, std::string_view name) {
     const Rgb c = panelTint(name);
     roundRect(cr, 0.5, 0.5, b.w - 1, b.h - 1, b.m() * 0.08);
     fillLine(cr, c, b.lw() * 0.6);
+    // The box's side in shadow, its front lit.
+    cairo_rectangle(cr, b.w * 0.62, b.lw(), b.w * 0.38 - b.lw(), b.h - 2 * b.lw());
+    fill(cr, shade(c, 0.85));
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, b.h);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.22);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0.12);
+    cairo_set_source(cr, g);
+    cairo_rectangle(cr, b.lw(), b.lw(), b.w - 2 * b.lw(), b.h - 2 * b.lw());
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
     cairo_rectangle(cr, b.w * 0.42, 0, b.w * 0.16, b.h);
     fill(cr, kGold);
 }
@@ -2819,23 +2829,23 @@ void drawNullQuest(cairo_t* cr, Box b) {
     cairo_restore(cr);
 }
 
-// A button's ground: a rounded face in the button's colour with a darker rim, a gloss along its
-// top edge and a shade along its bottom; the face between stays flat, where texts stand.
+// A button's ground: a rounded face in the button's colour, lit from above (lighter at the top,
+// deeper at the bottom), with a darker rim and a gloss along its top edge.
 void drawButtonGround(cairo_t* cr, Box b, Rgb c) {
     const double r = std::min({6.0, b.w / 4, b.h / 4});
     roundRect(cr, 0, 0, b.w, b.h, r);
     fill(cr, shade(c, 0.62));
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, b.h);
+    const Rgb top = mix(c, kWhite, 0.12), bottom = shade(c, 0.9);
+    cairo_pattern_add_color_stop_rgb(g, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0);
+    cairo_set_source(cr, g);
     roundRect(cr, 1, 1, b.w - 2, b.h - 2, std::max(0.0, r - 1));
-    fill(cr, c);
-    cairo_save(cr);
-    roundRect(cr, 1, 1, b.w - 2, b.h - 2, std::max(0.0, r - 1));
-    cairo_clip(cr);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
     const double band = std::min(6.0, b.h * 0.12);
-    cairo_rectangle(cr, 0, b.h - 1 - band, b.w, band);
-    fill(cr, shade(c, 0.86));
     roundRect(cr, 3, 2, b.w - 6, band, band / 2);
     fill(cr, kWhite, 0.28);
-    cairo_restore(cr);
 }
 
 // An achievement's medal: a gold-rimmed disc in the track's colour carrying its sign.
