@@ -196,12 +196,11 @@ public:
     // The frames each screen showed.
     std::map<std::string, std::set<std::string>> shown;
     std::string check(eng::DisplayObject& root, const std::string& screen) {
-        std::set<std::string> seen;
         std::string out;
         walk(root, eng::Color{}, [&](const eng::Image& img, const eng::Color& tint) {
             const auto f = finder_.find(img);
-            if (!f || !seen.insert(f->name).second) return;
-            shown[screen].insert(f->name);
+            // Each frame once a screen, however often it shows.
+            if (!f || !shown[screen].insert(f->name).second) return;
             const eng::Bounds b = img.contentBounds();
             if (b.xMax - b.xMin < 12 || b.yMax - b.yMin < 12) return;
             const testpng::Png& px = picture(f->file);
@@ -394,4 +393,55 @@ TEST(DrawnArt, EveryWindowShowsNoPlaceholder) {
         engine.reset();
     }
     EXPECT_EQ(found, "");
+}
+
+// Later in a game, in this process: twelve grown trees of twelve kinds, a tree growing on the
+// current spot, buddies and eggs on the meadow, the forest beyond; what the meadow shows is drawn.
+TEST(DrawnArt, TheLateMeadowShowsNoPlaceholder) {
+    const auto dir = freshDir();
+    const auto docs = dir / "late";
+    ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, kClock));
+    {
+        eng::Json s = readJson(docs / "settings.json");
+        ASSERT_TRUE(s.is_object());
+        testsupport::twelveGrownTrees(s);
+        s["layer"]["tree_cur"] = {
+            {"xp", 1},
+            {"type", "s2"},
+            {"mainers", eng::Json::array()},
+            {"growtree", {{"curtime", 0}, {"tick", 5}, {"time", 600}, {"exp", 1}}}};
+        testsupport::fiveBuddiesAndTwoEggs(s);
+        std::ofstream(docs / "settings.json") << s.dump();
+        std::filesystem::remove(docs / "settingscopy.json");
+        std::filesystem::remove(docs / "backupgeneration.json");
+    }
+    PlaceholderCheck check;
+    std::string found;
+    eng::clearStop();
+    {
+        eng::EngineConfig cfg;
+        cfg.resourceDir = QL_RES_DIR;
+        cfg.documentsDir = docs.string();
+        cfg.unixStart = kClock + 60;
+        eng::Engine engine(cfg);
+        eng::HeadlessBackend headless;
+        engine.device().installDesktopFacts();
+        engine.setBackend(&headless);
+        ql::start(engine);
+        engine.injectSystem(eng::SystemEventType::ApplicationStart);
+        for (double ms = 0; ms < 20000 && !engine.exitRequested(); ms += 50) {
+            engine.step(50);
+            eng::AsyncWriter::shared().waitIdle();
+            if (ms == 8000 || ms == 14000 || ms == 19950)
+                found += check.check(engine.stage(), "late meadow");
+        }
+        EXPECT_TRUE(ql::sessionStarted());
+        engine.injectSystem(eng::SystemEventType::ApplicationExit);
+        eng::AsyncWriter::shared().waitIdle();
+        ql::R() = ql::QL{};
+    }
+    std::string shown;
+    for (const auto& f : check.shown["late meadow"]) shown += f + " ";
+    EXPECT_TRUE(check.shown["late meadow"].count("int_border_candy")) << shown;
+    EXPECT_EQ(found, "") << shown;
 }
