@@ -501,7 +501,7 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "hints_off", Kind::Glyph, glyph::BulbOff},
     {"res.common.*", "lang", Kind::Glyph, glyph::Globe},
     {"res.common.*", "daily15", Kind::Glyph, glyph::Calendar},
-    {"res.common.*", "ic_congrat_quest", Kind::Glyph, glyph::Cup},
+    {"res.common.*", "ic_congrat_quest", Kind::Plate},
     {"res.common.*", "m_*", Kind::Glyph, glyph::List},
 };
 // clang-format on
