@@ -1,4 +1,4 @@
-// The main scene drawn with the placeholder art, through the real game off screen: a new
+// The screens drawn with the placeholder art, through the real game off screen: a new
 // player's first meadow, and a later one with grown trees of many kinds, buddies of five types
 // and eggs. The pictures stay under test-tmp/drawn-art for a person to look at.
 #include <gtest/gtest.h>
@@ -6,13 +6,37 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "engine/backend/headless/headless.h"
+#include "engine/core/stop.h"
+#include "engine/display/assets.h"
+#include "engine/io/async_write.h"
+#include "engine/runtime/engine.h"
+#include "game/controlmoney.h"
+#include "game/globdata.h"
+#include "game/inventory.h"
+#include "game/main.h"
+#include "game/ql.h"
+#include "game/src/missions.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 #include "play.h"
 #include "support/grown_trees.h"
 #include "support/png_reader.h"
+#include "support/window_fixture.h"
 #include "tools/assetgen/art_data.h"
+#include "tools/assetgen/panel.h"
 
 using namespace playtest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -100,4 +124,324 @@ TEST(DrawnArt, TheMainSceneEarlyAndLate) {
         SCOPED_TRACE(color);
         EXPECT_GT(pixelsNear(late, bodyColour(color), 12), 20);
     }
+}
+
+// ---------------------------------------------------------------- every screen's pictures
+
+namespace {
+
+// Which frame of the descriptors an image shows, found from its picture file and the part of it
+// its texture coordinates name.
+class FrameFinder {
+public:
+    FrameFinder() {
+        const fs::path src = fs::path(QL_SOURCE_DIR) / "game" / "res";
+        for (const auto& e : fs::recursive_directory_iterator(src)) {
+            if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+            std::ifstream in(e.path());
+            const auto j = eng::Json::parse(in, nullptr, false);
+            if (j.is_discarded()) continue;
+            if (j.contains("images")) {
+                for (const auto& [name, v] : j["images"].items())
+                    files_[v[0].get<std::string>()].push_back(
+                        {name, 0, 0, v[1].get<int>(), v[2].get<int>()});
+                continue;
+            }
+            auto rel = fs::relative(e.path(), src);
+            rel.replace_extension(".png");
+            auto& list = files_[(fs::path("res") / rel).string()];
+            const auto& frames = j["sheet"]["frames"];
+            for (const auto& [name, index] : j["frameIndex"].items()) {
+                const auto& f = frames[index.get<size_t>() - 1];
+                list.push_back({name, f["x"].get<int>(), f["y"].get<int>(), f["width"].get<int>(),
+                                f["height"].get<int>()});
+            }
+        }
+    }
+
+    struct Found {
+        std::string name;
+        fs::path file;  // the 1x picture
+        int x, y, w, h;
+    };
+    std::optional<Found> find(const eng::Image& img) const {
+        const eng::TextureInfo& info = eng::Textures::instance().info(img.texture);
+        if (!info.ok || info.width <= 0) return std::nullopt;
+        std::string path = info.path;
+        const std::string res = fs::path(QL_RES_DIR).string() + "/";
+        if (path.rfind(res, 0) == 0) path = path.substr(res.size());
+        if (const size_t at = path.find("@2x"); at != std::string::npos) path.erase(at, 3);
+        auto it = files_.find(path);
+        if (it == files_.end()) return std::nullopt;
+        const double cx = (img.u0 + img.u1) / 2 * info.width,
+                     cy = (img.v0 + img.v1) / 2 * info.height;
+        for (const Rect& r : it->second)
+            if (cx >= r.x && cx < r.x + r.w && cy >= r.y && cy < r.y + r.h)
+                return Found{r.name, fs::path(QL_RES_DIR) / path, r.x, r.y, r.w, r.h};
+        return std::nullopt;
+    }
+
+private:
+    struct Rect {
+        std::string name;
+        int x, y, w, h;
+    };
+    std::map<std::string, std::vector<Rect>> files_;
+};
+
+// What a player sees of a screen that is not a picture: a frame drawn as a labelled panel in its
+// name's tint, or an untinted blank white square where a picture stands. One line a finding.
+class PlaceholderCheck {
+public:
+    // The frames each screen showed.
+    std::map<std::string, std::set<std::string>> shown;
+    std::string check(eng::DisplayObject& root, const std::string& screen) {
+        std::string out;
+        walk(root, eng::Color{}, [&](const eng::Image& img, const eng::Color& tint) {
+            const auto f = finder_.find(img);
+            // Each frame once a screen, however often it shows.
+            if (!f || !shown[screen].insert(f->name).second) return;
+            const eng::Bounds b = img.contentBounds();
+            if (b.xMax - b.xMin < 12 || b.yMax - b.yMin < 12) return;
+            const testpng::Png& px = picture(f->file);
+            if (!px.ok()) return;
+            const assetgen::Rgb panel = assetgen::panelTint(f->name);
+            int inTint = 0, white = 0, opaque = 0;
+            for (int y = f->y; y < f->y + f->h; ++y)
+                for (int x = f->x; x < f->x + f->w; ++x) {
+                    const auto c = px.rgba(x, y);
+                    opaque += c[3] == 255;
+                    inTint += c[3] == 255 && c[0] == panel.r && c[1] == panel.g && c[2] == panel.b;
+                    white += c[3] == 255 && c[0] >= 250 && c[1] >= 250 && c[2] >= 250;
+                }
+            const double n = double(f->w) * f->h;
+            const bool untinted = tint.r > 0.98f && tint.g > 0.98f && tint.b > 0.98f;
+            if (inTint / n > 0.25)
+                out += screen + ": " + f->name + ": a labelled panel\n";
+            else if (untinted && opaque / n > 0.85 && white / n > 0.85)
+                out += screen + ": " + f->name + ": a blank white square\n";
+        });
+        return out;
+    }
+
+private:
+    template <class F>
+    void walk(eng::DisplayObject& o, eng::Color tint, const F& visit) {
+        if (!o.isVisible || o.alpha < 0.05) return;
+        tint = tint * o.fill;
+        if (auto* img = dynamic_cast<eng::Image*>(&o); img && o.worldAlpha() >= 0.05)
+            visit(*img, tint);
+        if (auto* g = dynamic_cast<eng::Group*>(&o))
+            for (const auto& c : g->children()) walk(*c, tint, visit);
+    }
+    const testpng::Png& picture(const fs::path& file) {
+        auto& p = pictures_[file.string()];
+        if (!p) p = std::make_unique<testpng::Png>(file.string());
+        return *p;
+    }
+    FrameFinder finder_;
+    std::map<std::string, std::unique_ptr<testpng::Png>> pictures_;
+};
+
+}  // namespace
+
+// A first start in this process, as a player meets it: the loading picture, every picture of the
+// intro, then the meadow with its HUD and the VIP bonus window that opens over it.
+TEST(DrawnArt, TheIntroTheHudAndTheFirstWindowShowNoPlaceholder) {
+    const auto docs = freshDir() / "first";
+    std::filesystem::create_directories(docs);
+    PlaceholderCheck check;
+    std::string found;
+    eng::clearStop();
+    {
+        eng::EngineConfig cfg;
+        cfg.resourceDir = QL_RES_DIR;
+        cfg.documentsDir = docs.string();
+        cfg.unixStart = kClock;
+        eng::Engine engine(cfg);
+        eng::HeadlessBackend headless;
+        engine.device().installDesktopFacts();
+        engine.setBackend(&headless);
+        ql::start(engine);
+        engine.injectSystem(eng::SystemEventType::ApplicationStart);
+        // The intro's nine pictures, 2.5 s each, after about 4 s of loading: one look a picture.
+        double ms = 0;
+        auto run = [&](double until) {
+            for (; ms < until && !engine.exitRequested(); ms += 50) {
+                engine.step(50);
+                eng::AsyncWriter::shared().waitIdle();
+            }
+        };
+        for (int k = 0; k < 10; ++k) {
+            run(4500 + k * 2500);
+            found += check.check(engine.stage(), "intro " + std::to_string(k + 1));
+        }
+        EXPECT_FALSE(ql::sessionStarted()) << "the intro waits for a tap";
+        engine.queueTouch(eng::TouchPhase::Began, 0, 384, 568);
+        run(ms + 50);
+        engine.queueTouch(eng::TouchPhase::Ended, 0, 384, 568);
+        // The meadow, then the VIP bonus window that opens after 5 s.
+        run(ms + 2000);
+        found += check.check(engine.stage(), "meadow");
+        run(ms + 5000);
+        EXPECT_TRUE(ql::sessionStarted());
+        found += check.check(engine.stage(), "vip bonus");
+        EXPECT_TRUE(check.shown["vip bonus"].count("sub_standart_img")) << "the VIP bonus window";
+        engine.injectSystem(eng::SystemEventType::ApplicationExit);
+        eng::AsyncWriter::shared().waitIdle();
+        ql::R() = ql::QL{};
+    }
+    // The intro showed its pictures, and the meadow its HUD.
+    std::set<std::string> intro;
+    for (const auto& [screen, frames] : check.shown)
+        if (screen.rfind("intro", 0) == 0) intro.insert(frames.begin(), frames.end());
+    for (const char* frame : {"btn_play", "planet", "ou_bg_1", "o_body", "ou_blue", "ou_tort_1"})
+        EXPECT_TRUE(intro.count(frame)) << frame;
+    std::string hud;
+    for (const auto& f : check.shown["meadow"]) hud += f + " ";
+    EXPECT_TRUE(check.shown["meadow"].count("int_border_candy")) << "the HUD: " << hud;
+    EXPECT_EQ(found, "");
+}
+
+namespace {
+
+void queueWindow(const std::string& id, eng::Json args = eng::Json::object()) {
+    ql::R().watchdog->appendStart(ql::controlwidget::entry(id, std::move(args)));
+}
+
+struct WindowCase {
+    std::string name;
+    std::function<void()> open;
+};
+
+// The windows the layout audit opens, each with the content that fills it.
+std::vector<WindowCase> windowCases() {
+    std::vector<WindowCase> c;
+    for (const char* id : {"mainmenu", "settings", "rate", "loginFB", "invated_FB", "fb_friends",
+                           "noseeds", "freetimebox", "map", "achievments", "subscribe_reward"})
+        c.push_back({id, [id] { queueWindow(id); }});
+    c.push_back({"mainmenu-login", [] {
+                     ql::R().GD->settings["facebook"].erase("player_data");
+                     queueWindow("mainmenu");
+                 }});
+    for (int tab = 1; tab <= 4; ++tab)
+        c.push_back({"shop-" + std::to_string(tab), [tab] {
+                         ql::R().controlwidget->get<ql::wgt_shop>("store")->showWidget(tab);
+                         queueWindow("shop");
+                     }});
+    for (int day : {1, 4, 5, 8, 10, 15})
+        c.push_back({"daily-" + std::to_string(day), [day] {
+                         queueWindow("daily", {{"day", day}, {"claimable", true}});
+                     }});
+    c.push_back({"daily-seen", [] { queueWindow("daily", {{"day", 14}, {"claimable", false}}); }});
+    c.push_back({"missions", [] {
+                     ql::R().missions->init();
+                     eng::Json& m = ql::R().GD->settings["missions"];
+                     auto rec = [](const char* id, double current, const char* reward) {
+                         return eng::Json{{"id", id}, {"current", current}, {"reward", reward}};
+                     };
+                     m["daily"] = eng::Json::array({rec("feed_buddys", 47, "rubys"),
+                                                    rec("touch_drum", 3000, "candys"),
+                                                    rec("open_giftbox", 2, "skip_time")});
+                     m["weekly"] = rec("distance", 960, "free_egg_1");
+                     queueWindow("missions");
+                 }});
+    c.push_back({"newPok", [] { queueWindow("newPok", {{"pipType", "pip1"}}); }});
+    c.push_back({"history", [] { queueWindow("history", {{"name", "pok1"}}); }});
+    c.push_back({"booster_ads", [] { queueWindow("booster_ads", {{"name", "booster3"}}); }});
+    c.push_back({"instagram", [] {
+                     queueWindow("instagram", {{"link", {{"url", "https://promo.example/offer"}}}});
+                 }});
+    c.push_back({"collections", [] { queueWindow("collections", {{"number", 1}}); }});
+    c.push_back({"rewardquest", [] { queueWindow("rewardquest", {{"id", "rewardquest"}}); }});
+    return c;
+}
+
+}  // namespace
+
+// Every window opened in the game with its fullest content, as the layout audit opens them: each
+// picture in it is drawn as what it depicts.
+TEST(DrawnArt, EveryWindowShowsNoPlaceholder) {
+    const auto docs = freshDir() / "windows";
+    std::filesystem::create_directories(docs);
+    PlaceholderCheck check;
+    std::string found;
+    for (const WindowCase& c : windowCases()) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<eng::Engine> engine;
+        eng::GroupPtr layer;
+        windowtest::boot(engine, layer, docs);
+        engine->runFor(50);
+        eng::Json& s = ql::R().GD->settings;
+        s["facebook"]["player_data"]["id"] = "1001";
+        s["training"]["trainComplete"] = true;
+        ql::R().controlmoney->rubies = 123456;
+        for (const char* egg : {"free_egg_1", "free_egg_2", "egg_1", "egg_2", "egg_3"})
+            ql::R().inventory->setItemValue(egg, true);
+        for (int i = 1; i <= 6; ++i)
+            ql::R().inventory->setItemValue("food_" + std::to_string(i), true);
+        for (const char* track : {"open_buddy", "open_dress", "grow_tree", "feed_buddys"}) {
+            s["achievement"][track]["value"] = 40;
+            s["achievement"][track]["level"] = 3;
+        }
+        c.open();
+        engine->runFor(1500);
+        found += check.check(*layer, c.name);
+        EXPECT_FALSE(check.shown[c.name].empty()) << c.name << " opened";
+        layer.reset();
+        ql::R() = ql::QL{};
+        engine.reset();
+    }
+    EXPECT_EQ(found, "");
+}
+
+// Later in a game, in this process: twelve grown trees of twelve kinds, a tree growing on the
+// current spot, buddies and eggs on the meadow, the forest beyond; what the meadow shows is drawn.
+TEST(DrawnArt, TheLateMeadowShowsNoPlaceholder) {
+    const auto dir = freshDir();
+    const auto docs = dir / "late";
+    ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, kClock));
+    {
+        eng::Json s = readJson(docs / "settings.json");
+        ASSERT_TRUE(s.is_object());
+        testsupport::twelveGrownTrees(s);
+        s["layer"]["tree_cur"] = {
+            {"xp", 1},
+            {"type", "s2"},
+            {"mainers", eng::Json::array()},
+            {"growtree", {{"curtime", 0}, {"tick", 5}, {"time", 600}, {"exp", 1}}}};
+        testsupport::fiveBuddiesAndTwoEggs(s);
+        std::ofstream(docs / "settings.json") << s.dump();
+        std::filesystem::remove(docs / "settingscopy.json");
+        std::filesystem::remove(docs / "backupgeneration.json");
+    }
+    PlaceholderCheck check;
+    std::string found;
+    eng::clearStop();
+    {
+        eng::EngineConfig cfg;
+        cfg.resourceDir = QL_RES_DIR;
+        cfg.documentsDir = docs.string();
+        cfg.unixStart = kClock + 60;
+        eng::Engine engine(cfg);
+        eng::HeadlessBackend headless;
+        engine.device().installDesktopFacts();
+        engine.setBackend(&headless);
+        ql::start(engine);
+        engine.injectSystem(eng::SystemEventType::ApplicationStart);
+        for (double ms = 0; ms < 20000 && !engine.exitRequested(); ms += 50) {
+            engine.step(50);
+            eng::AsyncWriter::shared().waitIdle();
+            if (ms == 8000 || ms == 14000 || ms == 19950)
+                found += check.check(engine.stage(), "late meadow");
+        }
+        EXPECT_TRUE(ql::sessionStarted());
+        engine.injectSystem(eng::SystemEventType::ApplicationExit);
+        eng::AsyncWriter::shared().waitIdle();
+        ql::R() = ql::QL{};
+    }
+    std::string shown;
+    for (const auto& f : check.shown["late meadow"]) shown += f + " ";
+    EXPECT_TRUE(check.shown["late meadow"].count("int_border_candy")) << shown;
+    EXPECT_EQ(found, "") << shown;
 }

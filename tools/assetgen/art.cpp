@@ -473,7 +473,7 @@ void drawEgg(cairo_t* cr, Box b, std::string_view name) {
     for (const char* suffix : {"_mini", "_menu"})
         if (const size_t at = egg.rfind(suffix); at != std::string::npos) egg.erase(at);
     const BuddyType* t = buddyByEgg(egg);
-    const Rgb c = t ? t->rgb : panelTint(name);
+    const Rgb c = t ? t->rgb : kBuddyTypes[0].rgb;
     // An egg is 0.8 as wide as it is high; fitted inside the frame.
     const double eh = std::min(b.h * 0.96, b.w * 0.96 / 0.8), ew = eh * 0.8;
     const double top = (b.h - eh) / 2, cx = b.w / 2;
@@ -881,6 +881,849 @@ void drawCloth(cairo_t* cr, Box b, std::string_view name) {
     }
 }
 
+// ---------------------------------------------------------------- foods and clothes by their names
+
+void heartPath(cairo_t* cr, double cx, double cy, double r) {
+    cairo_move_to(cr, cx, cy + r * 0.9);
+    cairo_curve_to(cr, cx - r * 1.6, cy - r * 0.1, cx - r * 0.6, cy - r * 1.3, cx, cy - r * 0.45);
+    cairo_curve_to(cr, cx + r * 0.6, cy - r * 1.3, cx + r * 1.6, cy - r * 0.1, cx, cy + r * 0.9);
+    cairo_close_path(cr);
+}
+void dropPath(cairo_t* cr, double cx, double cy, double r) {
+    cairo_move_to(cr, cx, cy - r * 1.1);
+    cairo_curve_to(cr, cx + r * 0.3, cy - r * 0.5, cx + r * 0.9, cy, cx + r * 0.9, cy + r * 0.35);
+    cairo_curve_to(cr, cx + r * 0.9, cy + r * 0.9, cx - r * 0.9, cy + r * 0.9, cx - r * 0.9,
+                   cy + r * 0.35);
+    cairo_curve_to(cr, cx - r * 0.9, cy, cx - r * 0.3, cy - r * 0.5, cx, cy - r * 1.1);
+    cairo_close_path(cr);
+}
+void leafAt(cairo_t* cr, double x, double y, double len, double angle, Rgb c, double lw) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    cairo_move_to(cr, 0, 0);
+    cairo_curve_to(cr, len * 0.3, -len * 0.35, len * 0.8, -len * 0.3, len, 0);
+    cairo_curve_to(cr, len * 0.8, len * 0.3, len * 0.3, len * 0.35, 0, 0);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    fillLine(cr, c, lw, 0.65);
+}
+// A cake of layers: sponge, cream between, icing on top with a cherry.
+void drawLayerCake(cairo_t* cr, double cx, double cy, double r, Rgb icing, double lw, bool crown) {
+    const double w = r * 1.7, h = r * 1.1, x = cx - w / 2, y = cy - h * 0.3;
+    roundRect(cr, x, y, w, h, r * 0.12);
+    fillLine(cr, {236, 190, 120}, lw);
+    cairo_rectangle(cr, x + lw, y + h * 0.45, w - 2 * lw, h * 0.14);
+    fill(cr, {255, 248, 236});
+    cairo_move_to(cr, x, y + h * 0.25);
+    cairo_line_to(cr, x, y + r * 0.05);
+    cairo_curve_to(cr, x, y - r * 0.2, x + w, y - r * 0.2, x + w, y + r * 0.05);
+    cairo_line_to(cr, x + w, y + h * 0.25);
+    for (int i = 4; i >= 0; --i)
+        cairo_curve_to(cr, x + w * (i + 0.8) / 5, y + h * 0.45, x + w * (i + 0.2) / 5, y + h * 0.45,
+                       x + w * i / 5, y + h * 0.25);
+    cairo_close_path(cr);
+    fillLine(cr, icing, lw);
+    if (crown) {
+        const double t = y - r * 0.15;
+        cairo_move_to(cr, cx - r * 0.4, t);
+        cairo_line_to(cr, cx - r * 0.45, t - r * 0.45);
+        cairo_line_to(cr, cx - r * 0.2, t - r * 0.22);
+        cairo_line_to(cr, cx, t - r * 0.55);
+        cairo_line_to(cr, cx + r * 0.2, t - r * 0.22);
+        cairo_line_to(cr, cx + r * 0.45, t - r * 0.45);
+        cairo_line_to(cr, cx + r * 0.4, t);
+        cairo_close_path(cr);
+        fillLine(cr, kGold, lw);
+    } else {
+        ellipse(cr, cx, y - r * 0.22, r * 0.2, r * 0.2);
+        fillLine(cr, {220, 20, 50}, lw * 0.8);
+    }
+}
+
+void drawFoodItem(cairo_t* cr, Box b, std::string_view frame) {
+    const FoodPicture* f = foodPicture(frame);
+    if (!f) f = &kFoodPictures[0];
+    const Rgb c = f->colour;
+    const double cx = b.w / 2, cy = b.h / 2, r = b.m() * 0.42, lw = std::max(1.0, b.m() * 0.035);
+    switch (f->look) {
+        case FoodLook::Beet:  // a round root with a tail and leaves
+            for (int k = -1; k <= 1; ++k)
+                leafAt(cr, cx + k * r * 0.1, cy - r * 0.35, r * 0.75, -kPi / 2 + k * 0.5, kLeaf,
+                       lw);
+            cairo_move_to(cr, cx, cy + r);
+            cairo_curve_to(cr, cx - r * 0.2, cy + r * 0.7, cx - r * 0.8, cy + r * 0.5,
+                           cx - r * 0.75, cy);
+            cairo_curve_to(cr, cx - r * 0.7, cy - r * 0.55, cx + r * 0.7, cy - r * 0.55,
+                           cx + r * 0.75, cy);
+            cairo_curve_to(cr, cx + r * 0.8, cy + r * 0.5, cx + r * 0.2, cy + r * 0.7, cx, cy + r);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw);
+            break;
+        case FoodLook::Drop:  // a glossy drop
+            dropPath(cr, cx, cy, r);
+            fillLine(cr, c, lw, 0.7);
+            shine(cr, cx - r * 0.35, cy + r * 0.1, r * 0.14, r * 0.25, 0.6);
+            break;
+        case FoodLook::Jar: {  // a jam jar: glass, red jam, a checked lid
+            roundRect(cr, cx - r * 0.65, cy - r * 0.45, r * 1.3, r * 1.4, r * 0.25);
+            fillLine(cr, c, lw);
+            roundRect(cr, cx - r * 0.75, cy - r * 0.85, r * 1.5, r * 0.45, r * 0.1);
+            fillLine(cr, {250, 250, 250}, lw);
+            for (int k = 0; k < 4; ++k) {
+                cairo_rectangle(cr, cx - r * 0.75 + k * r * 0.375,
+                                cy - r * 0.85 + (k % 2) * r * 0.22, r * 0.19, r * 0.22);
+            }
+            fill(cr, {230, 50, 60});
+            roundRect(cr, cx - r * 0.4, cy, r * 0.8, r * 0.5, r * 0.08);
+            fillLine(cr, {255, 244, 214}, lw * 0.6);
+            break;
+        }
+        case FoodLook::Clover:  // three heart leaves on a stem
+            cairo_move_to(cr, cx, cy + r * 0.1);
+            cairo_curve_to(cr, cx, cy + r * 0.6, cx + r * 0.2, cy + r * 0.8, cx + r * 0.3, cy + r);
+            stroke(cr, shade(c, 0.7), lw * 1.6);
+            for (int k = 0; k < 3; ++k) {
+                const double a = -kPi / 2 + (k - 1) * 2.1;
+                cairo_save(cr);
+                cairo_translate(cr, cx + std::cos(a) * r * 0.42, cy + std::sin(a) * r * 0.42);
+                cairo_rotate(cr, a + kPi / 2 + kPi);
+                heartPath(cr, 0, 0, r * 0.42);
+                cairo_restore(cr);
+                fillLine(cr, c, lw);
+            }
+            break;
+        case FoodLook::Nut:  // a hazelnut under caramel
+            ellipse(cr, cx, cy + r * 0.15, r * 0.75, r * 0.8);
+            fillLine(cr, c, lw);
+            cairo_move_to(cr, cx - r * 0.8, cy - r * 0.1);
+            cairo_curve_to(cr, cx - r * 0.7, cy - r * 0.9, cx + r * 0.7, cy - r * 0.9, cx + r * 0.8,
+                           cy - r * 0.1);
+            cairo_curve_to(cr, cx + r * 0.3, cy - r * 0.3, cx - r * 0.3, cy - r * 0.3, cx - r * 0.8,
+                           cy - r * 0.1);
+            cairo_close_path(cr);
+            fillLine(cr, {230, 160, 60}, lw);
+            break;
+        case FoodLook::Tart:   // an open tart full of fruit
+        case FoodLook::Pie: {  // a pie with a lattice over cherries
+            const bool pie = f->look == FoodLook::Pie;
+            ellipse(cr, cx, cy + r * 0.2, r, r * 0.55);
+            fillLine(cr, {214, 160, 96}, lw);
+            ellipse(cr, cx, cy + r * 0.12, r * 0.8, r * 0.4);
+            fill(cr, c);
+            if (pie) {
+                cairo_save(cr);
+                ellipse(cr, cx, cy + r * 0.12, r * 0.8, r * 0.4);
+                cairo_clip(cr);
+                for (int k = -3; k <= 3; ++k) {
+                    cairo_move_to(cr, cx + k * r * 0.25 - r * 0.4, cy - r * 0.4);
+                    cairo_line_to(cr, cx + k * r * 0.25 + r * 0.4, cy + r * 0.6);
+                    cairo_move_to(cr, cx + k * r * 0.25 + r * 0.4, cy - r * 0.4);
+                    cairo_line_to(cr, cx + k * r * 0.25 - r * 0.4, cy + r * 0.6);
+                }
+                stroke(cr, {236, 190, 120}, lw * 1.6);
+                cairo_restore(cr);
+            } else {
+                for (int k = -1; k <= 1; ++k) {
+                    ellipse(cr, cx + k * r * 0.4, cy + r * 0.08 + std::abs(k) * r * 0.05, r * 0.2,
+                            r * 0.16);
+                    fillLine(cr, shade(c, 0.8), lw * 0.6);
+                }
+            }
+            break;
+        }
+        case FoodLook::Leaf:  // two mint leaves with veins
+            leafAt(cr, cx - r * 0.8, cy + r * 0.5, r * 1.5, -0.7, c, lw);
+            leafAt(cr, cx - r * 0.3, cy + r * 0.8, r * 1.2, -1.3, mix(c, kLeaf, 0.5), lw);
+            cairo_move_to(cr, cx - r * 0.8, cy + r * 0.5);
+            cairo_line_to(cr, cx + r * 0.3, cy - r * 0.45);
+            stroke(cr, shade(c, 0.7), lw * 0.8);
+            break;
+        case FoodLook::Cake:
+            drawLayerCake(cr, cx, cy + r * 0.15, r, c, lw, f->noun == "royal cake");
+            break;
+        case FoodLook::Melon:  // a round melon with stripes and a slice cut out
+            ellipse(cr, cx, cy, r, r * 0.85);
+            fillLine(cr, c, lw);
+            for (int k = -2; k <= 2; ++k) {
+                cairo_move_to(cr, cx + k * r * 0.35, cy - r * 0.8 + std::abs(k) * r * 0.15);
+                cairo_curve_to(cr, cx + k * r * 0.5, cy - r * 0.2, cx + k * r * 0.5, cy + r * 0.2,
+                               cx + k * r * 0.35, cy + r * 0.8 - std::abs(k) * r * 0.15);
+            }
+            stroke(cr, shade(c, 0.78), lw);
+            break;
+        case FoodLook::CandyCorn: {  // the three-band kernel
+            cairo_save(cr);
+            cairo_move_to(cr, cx, cy - r);
+            cairo_curve_to(cr, cx + r * 0.5, cy - r * 0.4, cx + r * 0.85, cy + r * 0.6,
+                           cx + r * 0.7, cy + r * 0.85);
+            cairo_curve_to(cr, cx + r * 0.3, cy + r * 1.0, cx - r * 0.3, cy + r * 1.0, cx - r * 0.7,
+                           cy + r * 0.85);
+            cairo_curve_to(cr, cx - r * 0.85, cy + r * 0.6, cx - r * 0.5, cy - r * 0.4, cx, cy - r);
+            cairo_close_path(cr);
+            cairo_path_t* p = cairo_copy_path(cr);
+            cairo_clip(cr);
+            cairo_rectangle(cr, 0, 0, b.w, b.h);
+            fill(cr, {250, 214, 60});
+            cairo_rectangle(cr, 0, cy - r * 0.35, b.w, r * 0.7);
+            fill(cr, c);
+            cairo_rectangle(cr, 0, cy - r * 1.2, b.w, r * 0.55);
+            fill(cr, {255, 252, 240});
+            cairo_restore(cr);
+            cairo_append_path(cr, p);
+            cairo_path_destroy(p);
+            stroke(cr, shade(c, 0.6), lw);
+            break;
+        }
+        case FoodLook::Roll: {  // a rolled sponge seen from its end: a spiral of filling
+            const bool rainbow = f->noun == "rainbow roll";
+            ellipse(cr, cx, cy, r * 0.95, r * 0.85);
+            fillLine(cr, rainbow ? Rgb{250, 240, 220} : Rgb{214, 160, 96}, lw);
+            cairo_new_path(cr);
+            for (double t = 0; t < 5 * kPi; t += 0.2) {
+                const double rr = r * 0.08 + r * 0.75 * t / (5 * kPi);
+                cairo_line_to(cr, cx + std::cos(t) * rr, cy + std::sin(t) * rr * 0.9);
+            }
+            if (rainbow) {
+                stroke(cr, {240, 80, 140}, lw * 2.2);
+            } else {
+                stroke(cr, c, lw * 2.4);
+            }
+            break;
+        }
+        case FoodLook::Crumble:  // a bowl of crumble with a pear on top
+            cairo_move_to(cr, cx - r, cy);
+            cairo_curve_to(cr, cx - r, cy + r * 1.1, cx + r, cy + r * 1.1, cx + r, cy);
+            cairo_close_path(cr);
+            fillLine(cr, {120, 170, 230}, lw);
+            for (int k = 0; k < 7; ++k) {
+                ellipse(cr, cx - r * 0.8 + k * r * 0.27, cy - r * 0.05 * (k % 2), r * 0.17,
+                        r * 0.12);
+                fillLine(cr, {220, 170, 100}, lw * 0.5);
+            }
+            ellipse(cr, cx + r * 0.1, cy - r * 0.35, r * 0.32, r * 0.3);
+            ellipse(cr, cx + r * 0.1, cy - r * 0.7, r * 0.2, r * 0.22);
+            fillLine(cr, c, lw);
+            break;
+        case FoodLook::Honeycomb:  // hexagon cells, honey in some
+            for (int k = 0; k < 7; ++k) {
+                const double a = k * kPi / 3, d = k == 6 ? 0 : r * 0.58;
+                const double hx = cx + std::cos(a) * d, hy = cy + std::sin(a) * d;
+                cairo_new_sub_path(cr);
+                for (int s = 0; s < 6; ++s)
+                    cairo_line_to(cr, hx + std::cos(kPi / 6 + s * kPi / 3) * r * 0.33,
+                                  hy + std::sin(kPi / 6 + s * kPi / 3) * r * 0.33);
+                cairo_close_path(cr);
+                fillLine(cr, k % 2 ? c : mix(c, kWhite, 0.4), lw, 0.65);
+            }
+            break;
+        case FoodLook::Brittle:   // a slab of toffee full of nuts
+        case FoodLook::Toffee: {  // wrapped toffee squares
+            if (f->look == FoodLook::Toffee) {
+                for (int k = 0; k < 2; ++k) {
+                    const double x = cx - r * 0.95 + k * r * 0.95, y = cy - r * 0.35 + k * r * 0.3;
+                    roundRect(cr, x, y, r * 0.9, r * 0.7, r * 0.12);
+                    fillLine(cr, c, lw);
+                    shine(cr, x + r * 0.25, y + r * 0.2, r * 0.15, r * 0.08, 0.5);
+                }
+                break;
+            }
+            cairo_move_to(cr, cx - r, cy - r * 0.3);
+            cairo_line_to(cr, cx + r * 0.6, cy - r * 0.6);
+            cairo_line_to(cr, cx + r, cy + r * 0.2);
+            cairo_line_to(cr, cx - r * 0.3, cy + r * 0.7);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw);
+            for (int k = 0; k < 5; ++k) {
+                ellipse(cr, cx - r * 0.55 + k * r * 0.3, cy - r * 0.1 + (k % 2) * r * 0.25,
+                        r * 0.12, r * 0.09);
+                fillLine(cr, {150, 90, 40}, lw * 0.5);
+            }
+            break;
+        }
+        case FoodLook::Puff:  // a round choux bun split by cream
+            ellipse(cr, cx, cy + r * 0.3, r * 0.9, r * 0.5);
+            fillLine(cr, c, lw);
+            ellipse(cr, cx, cy, r * 0.85, r * 0.22);
+            fillLine(cr, kWhite, lw, 0.75);
+            ellipse(cr, cx, cy - r * 0.3, r * 0.8, r * 0.45);
+            fillLine(cr, c, lw);
+            for (int k = -1; k <= 1; ++k) {
+                ellipse(cr, cx + k * r * 0.3, cy - r * 0.55, r * 0.06, r * 0.06);
+                fill(cr, kWhite);
+            }
+            break;
+        case FoodLook::Jelly:  // a wobbly jelly with a rose on top
+            cairo_move_to(cr, cx - r * 0.9, cy + r * 0.8);
+            cairo_curve_to(cr, cx - r * 0.8, cy - r * 0.2, cx - r * 0.6, cy - r * 0.6, cx,
+                           cy - r * 0.6);
+            cairo_curve_to(cr, cx + r * 0.6, cy - r * 0.6, cx + r * 0.8, cy - r * 0.2, cx + r * 0.9,
+                           cy + r * 0.8);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw, 0.65, 0.95);
+            ellipse(cr, cx, cy + r * 0.8, r * 1.0, r * 0.18);
+            fillLine(cr, {250, 250, 250}, lw);
+            ellipse(cr, cx, cy - r * 0.7, r * 0.2, r * 0.16);
+            fillLine(cr, {230, 40, 90}, lw * 0.7);
+            shine(cr, cx - r * 0.45, cy, r * 0.12, r * 0.3, 0.5);
+            break;
+        case FoodLook::Bun:  // a round bun with a vanilla swirl
+            ellipse(cr, cx, cy + r * 0.1, r * 0.95, r * 0.75);
+            fillLine(cr, c, lw);
+            cairo_new_path(cr);
+            for (double t = 0; t < 4 * kPi; t += 0.2) {
+                const double rr = r * 0.6 * t / (4 * kPi);
+                cairo_line_to(cr, cx + std::cos(t) * rr, cy + r * 0.1 + std::sin(t) * rr * 0.75);
+            }
+            stroke(cr, {214, 160, 96}, lw * 1.2);
+            break;
+        case FoodLook::Bean:  // an oval cocoa bean with its seam
+            cairo_save(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_rotate(cr, -0.5);
+            ellipse(cr, 0, 0, r * 0.6, r * 0.95);
+            fillLine(cr, c, lw);
+            cairo_move_to(cr, 0, -r * 0.85);
+            cairo_curve_to(cr, r * 0.25, -r * 0.3, -r * 0.25, r * 0.3, 0, r * 0.85);
+            stroke(cr, shade(c, 0.6), lw * 1.2);
+            cairo_restore(cr);
+            break;
+        case FoodLook::Snap:  // a ginger biscuit: a round cookie, crackled, with crumbs
+            ellipse(cr, cx, cy, r * 0.95, r * 0.9);
+            fillLine(cr, c, lw);
+            for (int k = 0; k < 4; ++k) {
+                const double a = k * 1.6;
+                cairo_move_to(cr, cx + std::cos(a) * r * 0.15, cy + std::sin(a) * r * 0.15);
+                cairo_line_to(cr, cx + std::cos(a + 0.3) * r * 0.6,
+                              cy + std::sin(a + 0.3) * r * 0.6);
+            }
+            stroke(cr, shade(c, 0.7), lw);
+            break;
+        case FoodLook::RiceCake:  // a white rice cake wrapped in a nori band
+            ellipse(cr, cx, cy, r * 0.8, r * 0.9);
+            fillLine(cr, c, lw, 0.7);
+            cairo_rectangle(cr, cx - r * 0.8, cy + r * 0.1, r * 1.6, r * 0.5);
+            fill(cr, {40, 70, 50});
+            break;
+        case FoodLook::Marshmallow:  // two soft cylinders
+            for (int k = 0; k < 2; ++k) {
+                const double x = cx - r * 0.9 + k * r * 0.8, y = cy - r * 0.5 + k * r * 0.35;
+                roundRect(cr, x, y, r * 1.0, r * 0.8, r * 0.3);
+                fillLine(cr, k ? kWhite : c, lw, 0.75);
+            }
+            break;
+        case FoodLook::Salad:  // a bowl of fruit pieces
+            for (int k = 0; k < 4; ++k) {
+                static const Rgb kFruit[] = {
+                    {230, 50, 50}, {250, 200, 60}, {120, 200, 60}, {250, 140, 40}};
+                ellipse(cr, cx - r * 0.55 + k * r * 0.36, cy - r * 0.05 - (k % 2) * r * 0.2,
+                        r * 0.24, r * 0.22);
+                fillLine(cr, kFruit[k], lw * 0.7);
+            }
+            cairo_move_to(cr, cx - r, cy);
+            cairo_curve_to(cr, cx - r, cy + r * 1.1, cx + r, cy + r * 1.1, cx + r, cy);
+            cairo_close_path(cr);
+            fillLine(cr, {250, 250, 250}, lw);
+            break;
+        case FoodLook::Pudding:  // a dark round pudding with white icing and berries
+            ellipse(cr, cx, cy + r * 0.15, r * 0.9, r * 0.8);
+            fillLine(cr, c, lw);
+            cairo_move_to(cr, cx - r * 0.8, cy - r * 0.15);
+            cairo_curve_to(cr, cx - r * 0.6, cy - r * 0.85, cx + r * 0.6, cy - r * 0.85,
+                           cx + r * 0.8, cy - r * 0.15);
+            for (int k = 4; k >= 0; --k)
+                cairo_line_to(cr, cx - r * 0.8 + k * r * 0.4, cy - r * 0.15 + (k % 2) * r * 0.2);
+            cairo_close_path(cr);
+            fillLine(cr, kWhite, lw, 0.75);
+            for (int k = -1; k <= 1; k += 2) {
+                ellipse(cr, cx + k * r * 0.12, cy - r * 0.62, r * 0.13, r * 0.13);
+                fillLine(cr, {200, 30, 50}, lw * 0.6);
+            }
+            break;
+        case FoodLook::StarFruit:
+            star(cr, cx, cy, r, 5, 0.55);
+            fillLine(cr, c, lw);
+            star(cr, cx, cy, r * 0.35, 5, 0.55);
+            fill(cr, mix(c, kWhite, 0.5));
+            break;
+        case FoodLook::Nectar:  // a flask of nectar
+            roundRect(cr, cx - r * 0.18, cy - r, r * 0.36, r * 0.5, r * 0.05);
+            fillLine(cr, {200, 230, 250}, lw);
+            ellipse(cr, cx, cy + r * 0.25, r * 0.7, r * 0.7);
+            fillLine(cr, {220, 240, 255}, lw, 0.6);
+            ellipse(cr, cx, cy + r * 0.38, r * 0.58, r * 0.5);
+            fill(cr, c);
+            roundRect(cr, cx - r * 0.22, cy - r * 1.1, r * 0.44, r * 0.2, r * 0.05);
+            fillLine(cr, kBark, lw * 0.6);
+            break;
+        case FoodLook::Cheese:  // a wedge with holes
+            cairo_move_to(cr, cx - r, cy + r * 0.6);
+            cairo_line_to(cr, cx + r, cy + r * 0.6);
+            cairo_line_to(cr, cx + r, cy - r * 0.1);
+            cairo_line_to(cr, cx - r, cy - r * 0.6);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw);
+            for (int k = 0; k < 3; ++k) {
+                ellipse(cr, cx - r * 0.5 + k * r * 0.5, cy + r * (0.25 - 0.15 * (k % 2)), r * 0.13,
+                        r * 0.11);
+                fill(cr, shade(c, 0.8));
+            }
+            break;
+        case FoodLook::Berry:  // a cluster of frosty berries
+            for (int k = 0; k < 3; ++k) {
+                ellipse(cr, cx + (k - 1) * r * 0.5, cy + r * 0.25 - (k == 1) * r * 0.4, r * 0.42,
+                        r * 0.42);
+                fillLine(cr, c, lw);
+                shine(cr, cx + (k - 1) * r * 0.5 - r * 0.15, cy + r * 0.1 - (k == 1) * r * 0.4,
+                      r * 0.1, r * 0.08, 0.8);
+            }
+            leafAt(cr, cx, cy - r * 0.55, r * 0.6, -0.8, kLeaf, lw);
+            break;
+        case FoodLook::CottonCandy:  // a puff of candy floss on a stick
+            cairo_move_to(cr, cx, cy + r);
+            cairo_line_to(cr, cx, cy + r * 0.2);
+            stroke(cr, {240, 230, 210}, lw * 2);
+            ellipse(cr, cx, cy - r * 0.2, r * 0.7, r * 0.55);
+            fillLine(cr, c, lw, 0.75);
+            ellipse(cr, cx + r * 0.3, cy - r * 0.35, r * 0.4, r * 0.35);
+            fillLine(cr, mix(c, kWhite, 0.5), lw, 0.75);
+            break;
+        case FoodLook::Pear:  // a glowing pear
+            radialGlow(cr, cx, cy, r * 1.2, {255, 250, 180}, 0.7);
+            ellipse(cr, cx, cy + r * 0.35, r * 0.68, r * 0.58);
+            ellipse(cr, cx, cy - r * 0.25, r * 0.4, r * 0.5);
+            fillUnion(cr, c, lw, 0.65);
+            cairo_move_to(cr, cx, cy - r * 0.7);
+            cairo_line_to(cr, cx + r * 0.05, cy - r);
+            stroke(cr, kBark, lw * 1.5);
+            break;
+        case FoodLook::Crystal:  // sugar crystals
+            for (int k = 0; k < 3; ++k) {
+                const double x = cx + (k - 1) * r * 0.55, y = cy + r * 0.2 - (k == 1) * r * 0.35;
+                const double s = r * (k == 1 ? 0.55 : 0.42);
+                cairo_move_to(cr, x, y - s);
+                cairo_line_to(cr, x + s * 0.6, y);
+                cairo_line_to(cr, x, y + s);
+                cairo_line_to(cr, x - s * 0.6, y);
+                cairo_close_path(cr);
+                fillLine(cr, c, lw, 0.6);
+            }
+            break;
+        case FoodLook::Fig: {  // a fig: a rounded teardrop with its stalk; golden glows
+            if (f->noun == "fig") radialGlow(cr, cx, cy, r * 1.2, {255, 240, 150}, 0.6);
+            cairo_move_to(cr, cx, cy - r * 0.9);
+            cairo_curve_to(cr, cx + r * 0.3, cy - r * 0.4, cx + r * 0.9, cy, cx + r * 0.8,
+                           cy + r * 0.45);
+            cairo_curve_to(cr, cx + r * 0.6, cy + r, cx - r * 0.6, cy + r, cx - r * 0.8,
+                           cy + r * 0.45);
+            cairo_curve_to(cr, cx - r * 0.9, cy, cx - r * 0.3, cy - r * 0.4, cx, cy - r * 0.9);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw);
+            cairo_move_to(cr, cx, cy - r * 0.85);
+            cairo_line_to(cr, cx + r * 0.1, cy - r * 1.05);
+            stroke(cr, kLeaf, lw * 1.5);
+            break;
+        }
+        case FoodLook::Sprout:  // two leaves out of a seed
+            drawSeed(cr, {b.w, b.h * 1.3});
+            leafAt(cr, cx, cy - r * 0.2, r * 0.8, -2.4, c, lw);
+            leafAt(cr, cx, cy - r * 0.2, r * 0.8, -0.7, c, lw);
+            break;
+        case FoodLook::Blossom:  // a five-petal blossom
+            for (int i = 0; i < 5; ++i) {
+                const double a = -kPi / 2 + i * 2 * kPi / 5;
+                ellipse(cr, cx + std::cos(a) * r * 0.5, cy + std::sin(a) * r * 0.5, r * 0.42,
+                        r * 0.42);
+                fillLine(cr, c, lw, 0.7);
+            }
+            ellipse(cr, cx, cy, r * 0.3, r * 0.3);
+            fillLine(cr, {255, 220, 60}, lw);
+            break;
+    }
+    if (f->look != FoodLook::Pear && f->look != FoodLook::Fig)
+        shine(cr, cx - r * 0.35, cy - r * 0.3, r * 0.12, r * 0.08, 0.45);
+}
+
+// Glasses by look: two lenses of a shape, or one, or a band across both eyes.
+void lensPath(cairo_t* cr, ClothLook look, double x, double y, double r) {
+    switch (look) {
+        case ClothLook::StarGlasses:
+            star(cr, x, y, r * 1.2, 5, 0.5);
+            break;
+        case ClothLook::HeartGlasses:
+            heartPath(cr, x, y, r);
+            break;
+        case ClothLook::SquareGlasses:
+            roundRect(cr, x - r, y - r * 0.8, r * 2, r * 1.6, r * 0.2);
+            break;
+        case ClothLook::CatEye:
+            cairo_move_to(cr, x - r, y - r * 0.6);
+            cairo_curve_to(cr, x, y - r * 0.4, x + r * 0.6, y - r * 1.0, x + r * 1.1, y - r * 0.9);
+            cairo_curve_to(cr, x + r, y + r, x - r, y + r, x - r, y - r * 0.6);
+            cairo_close_path(cr);
+            break;
+        case ClothLook::DiamondGlasses:
+            cairo_move_to(cr, x, y - r);
+            cairo_line_to(cr, x + r, y);
+            cairo_line_to(cr, x, y + r);
+            cairo_line_to(cr, x - r, y);
+            cairo_close_path(cr);
+            break;
+        case ClothLook::DragonEyes:
+            ellipse(cr, x, y, r, r * 0.7);
+            break;
+        case ClothLook::Sunglasses:
+            cairo_move_to(cr, x - r, y - r * 0.6);
+            cairo_line_to(cr, x + r, y - r * 0.6);
+            cairo_curve_to(cr, x + r, y + r * 0.6, x + r * 0.3, y + r * 0.9, x, y + r * 0.9);
+            cairo_curve_to(cr, x - r * 0.6, y + r * 0.9, x - r, y + r * 0.4, x - r, y - r * 0.6);
+            cairo_close_path(cr);
+            break;
+        default:
+            ellipse(cr, x, y, r, r);
+            break;
+    }
+}
+void drawGlassesLook(cairo_t* cr, Box b, const ClothPicture& p) {
+    const Rgb c = p.colour;
+    const double cy = b.h / 2, r = std::min(b.w * 0.2, b.h * 0.36), lw = std::max(1.5, r * 0.22);
+    const Rgb lens = p.look == ClothLook::Sunglasses   ? Rgb{40, 40, 60}
+                     : p.look == ClothLook::DragonEyes ? Rgb{250, 220, 60}
+                                                       : Rgb{200, 236, 250};
+    const double lensAlpha = p.look == ClothLook::Sunglasses ? 0.95 : 0.7;
+    if (p.look == ClothLook::Visor || p.look == ClothLook::Mask) {
+        // One band across both eyes.
+        cairo_move_to(cr, b.w * 0.06, cy - r * 0.7);
+        cairo_curve_to(cr, b.w * 0.3, cy - r * 1.1, b.w * 0.7, cy - r * 1.1, b.w * 0.94,
+                       cy - r * 0.7);
+        cairo_curve_to(cr, b.w * 0.9, cy + r * 0.9, b.w * 0.6, cy + r * 0.6, b.w / 2, cy + r * 0.3);
+        cairo_curve_to(cr, b.w * 0.4, cy + r * 0.6, b.w * 0.1, cy + r * 0.9, b.w * 0.06,
+                       cy - r * 0.7);
+        cairo_close_path(cr);
+        if (p.look == ClothLook::Mask) {
+            fillLine(cr, c, lw * 0.6);
+            for (int side : {-1, 1}) {
+                ellipse(cr, b.w / 2 + side * b.w * 0.2, cy - r * 0.1, r * 0.45, r * 0.3);
+                fill(cr, {30, 20, 40});
+            }
+        } else {
+            paint(cr, c, 0.75);
+            cairo_fill_preserve(cr);
+            stroke(cr, shade(c, 0.6), lw * 0.6);
+            if (has(p.noun, "star")) {
+                star(cr, b.w / 2, cy - r * 0.3, r * 0.45);
+                fill(cr, kWhite);
+            }
+            shine(cr, b.w * 0.3, cy - r * 0.5, r * 0.5, r * 0.12, 0.6);
+        }
+        return;
+    }
+    if (p.look == ClothLook::Goggles) {
+        cairo_move_to(cr, 0, cy);
+        cairo_line_to(cr, b.w, cy);
+        stroke(cr, shade(c, 0.7), r * 0.5);
+    }
+    const int lenses = p.look == ClothLook::Monocle ? 1 : 2;
+    for (int i = 0; i < lenses; ++i) {
+        const double x = lenses == 1 ? b.w * 0.62 : b.w / 2 + (i ? 1 : -1) * b.w * 0.24;
+        lensPath(cr, p.look, x, cy, r);
+        paint(cr, lens, lensAlpha);
+        cairo_fill_preserve(cr);
+        stroke(cr, c, p.look == ClothLook::Goggles ? lw * 1.8 : lw);
+        if (p.look == ClothLook::DragonEyes) {
+            ellipse(cr, x, cy, r * 0.15, r * 0.6);
+            fill(cr, {30, 20, 20});
+        }
+        shine(cr, x - r * 0.35, cy - r * 0.3, r * 0.22, r * 0.14, 0.7);
+    }
+    if (lenses == 1) {
+        cairo_move_to(cr, b.w * 0.62 - r * 0.5, cy + r * 0.85);
+        cairo_curve_to(cr, b.w * 0.4, cy + r * 1.3, b.w * 0.3, cy + r * 0.6, b.w * 0.2, cy + r);
+        stroke(cr, c, lw * 0.4);
+        return;
+    }
+    if (p.look != ClothLook::Goggles) {
+        cairo_move_to(cr, b.w / 2 - b.w * 0.24 + r * 0.9, cy - r * 0.1);
+        cairo_curve_to(cr, b.w * 0.45, cy - r * 0.4, b.w * 0.55, cy - r * 0.4,
+                       b.w / 2 + b.w * 0.24 - r * 0.9, cy - r * 0.1);
+        stroke(cr, c, lw * 0.8);
+    }
+    if (p.look == ClothLook::OperaGlasses) {
+        cairo_move_to(cr, b.w * 0.74, cy + r);
+        cairo_line_to(cr, b.w * 0.86, b.h * 0.98);
+        stroke(cr, c, lw);
+    }
+}
+
+void crownPath(cairo_t* cr, double x, double y, double w, double h) {
+    cairo_move_to(cr, x, y + h);
+    cairo_line_to(cr, x, y + h * 0.25);
+    cairo_line_to(cr, x + w * 0.25, y + h * 0.55);
+    cairo_line_to(cr, x + w * 0.5, y);
+    cairo_line_to(cr, x + w * 0.75, y + h * 0.55);
+    cairo_line_to(cr, x + w, y + h * 0.25);
+    cairo_line_to(cr, x + w, y + h);
+    cairo_close_path(cr);
+}
+void drawHatLook(cairo_t* cr, Box b, const ClothPicture& p) {
+    const Rgb c = p.colour;
+    const double w = b.w, h = b.h, lw = b.lw();
+    switch (p.look) {
+        case ClothLook::StrawHat:
+        case ClothLook::Sombrero:
+        case ClothLook::CowboyHat: {
+            const bool som = p.look == ClothLook::Sombrero, cow = p.look == ClothLook::CowboyHat;
+            // The brim, curled up at both ends for the cowboy hat.
+            cairo_move_to(cr, w * 0.02, h * (cow ? 0.55 : 0.75));
+            cairo_curve_to(cr, w * 0.2, h * 0.95, w * 0.8, h * 0.95, w * 0.98,
+                           h * (cow ? 0.55 : 0.75));
+            cairo_curve_to(cr, w * 0.8, h * 0.75, w * 0.2, h * 0.75, w * 0.02,
+                           h * (cow ? 0.55 : 0.75));
+            cairo_close_path(cr);
+            fillLine(cr, c, lw);
+            cairo_move_to(cr, w * 0.3, h * 0.78);
+            cairo_curve_to(cr, w * 0.28, h * (som ? 0.0 : 0.2), w * 0.72, h * (som ? 0.0 : 0.2),
+                           w * 0.7, h * 0.78);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw);
+            cairo_rectangle(cr, w * 0.3, h * 0.62, w * 0.4, h * 0.1);
+            fill(cr, som ? Rgb{230, 50, 60} : cow ? shade(c, 0.6) : Rgb{230, 70, 70});
+            if (p.look == ClothLook::StrawHat) {
+                for (int k = 1; k < 4; ++k) {
+                    cairo_move_to(cr, w * (0.1 + 0.2 * k), h * 0.8);
+                    cairo_line_to(cr, w * (0.12 + 0.2 * k), h * 0.88);
+                }
+                stroke(cr, shade(c, 0.75), lw * 0.6);
+            }
+            break;
+        }
+        case ClothLook::FlowerCrown:
+            cairo_move_to(cr, w * 0.06, h * 0.62);
+            cairo_curve_to(cr, w * 0.3, h * 0.85, w * 0.7, h * 0.85, w * 0.94, h * 0.62);
+            stroke(cr, kLeaf, lw * 1.6);
+            for (int k = 0; k < 5; ++k) {
+                const double t = k / 4.0, x = w * (0.12 + 0.76 * t);
+                const double y = h * (0.62 + 0.16 * std::sin(t * kPi)) - h * 0.12;
+                const Rgb petal = k % 2 ? Rgb{255, 220, 80} : c;
+                for (int i = 0; i < 5; ++i) {
+                    const double a = i * 2 * kPi / 5;
+                    ellipse(cr, x + std::cos(a) * w * 0.05, y + std::sin(a) * w * 0.05, w * 0.05,
+                            w * 0.05);
+                    fillLine(cr, petal, lw * 0.4, 0.7);
+                }
+                ellipse(cr, x, y, w * 0.035, w * 0.035);
+                fill(cr, {255, 250, 230});
+            }
+            break;
+        case ClothLook::Beanie:
+            cairo_move_to(cr, w * 0.1, h * 0.75);
+            cairo_curve_to(cr, w * 0.1, h * 0.1, w * 0.9, h * 0.1, w * 0.9, h * 0.75);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw);
+            roundRect(cr, w * 0.07, h * 0.66, w * 0.86, h * 0.22, h * 0.06);
+            fillLine(cr, shade(c, 0.85), lw);
+            ellipse(cr, w / 2, h * 0.16, b.m() * 0.12, b.m() * 0.12);
+            fillLine(cr, kWhite, lw, 0.7);
+            break;
+        case ClothLook::TopHat:
+            drawTopHat(cr, b, c);
+            if (has(p.frame, "vip") || has(p.frame, "rare")) {
+                star(cr, w / 2, h * 0.4, b.m() * 0.14);
+                fill(cr, kGold);
+            }
+            break;
+        case ClothLook::PartyHat:
+        case ClothLook::WizardHat: {
+            const bool wiz = p.look == ClothLook::WizardHat;
+            if (wiz) {
+                ellipse(cr, w / 2, h * 0.85, w * 0.46, h * 0.1);
+                fillLine(cr, c, lw);
+            }
+            cairo_move_to(cr, w * (wiz ? 0.22 : 0.2), h * 0.88);
+            cairo_curve_to(cr, w * 0.4, h * 0.5, w * 0.45, h * 0.3, w * (wiz ? 0.62 : 0.5),
+                           h * 0.04);
+            cairo_curve_to(cr, w * 0.6, h * 0.4, w * 0.7, h * 0.6, w * (wiz ? 0.78 : 0.8),
+                           h * 0.88);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw);
+            if (wiz) {
+                star(cr, w * 0.48, h * 0.55, b.m() * 0.1);
+                star(cr, w * 0.6, h * 0.3, b.m() * 0.07);
+                fill(cr, kGold);
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    ellipse(cr, w * (0.4 + 0.1 * k), h * (0.7 - 0.2 * k), b.m() * 0.05,
+                            b.m() * 0.05);
+                    fill(cr, k % 2 ? Rgb{255, 220, 60} : kWhite);
+                }
+                ellipse(cr, w / 2, h * 0.14, b.m() * 0.09, b.m() * 0.09);
+                fillLine(cr, {255, 220, 60}, lw * 0.6);
+            }
+            break;
+        }
+        case ClothLook::Beret:
+            ellipse(cr, w / 2, h * 0.55, w * 0.46, h * 0.28);
+            fillLine(cr, c, lw);
+            cairo_move_to(cr, w * 0.5, h * 0.28);
+            cairo_line_to(cr, w * 0.55, h * 0.14);
+            stroke(cr, shade(c, 0.7), lw * 1.5);
+            break;
+        case ClothLook::Crown: {
+            crownPath(cr, w * 0.1, h * 0.15, w * 0.8, h * 0.7);
+            fillLine(cr, c, lw, 0.65);
+            const bool royal = has(p.noun, "royal") || has(p.frame, "vip");
+            for (int k = 0; k < 3; ++k) {
+                ellipse(cr, w * (0.3 + 0.2 * k), h * 0.7, b.m() * 0.06, b.m() * 0.06);
+                fill(cr, k == 1 || royal ? Rgb{226, 30, 72} : Rgb{70, 130, 230});
+            }
+            if (royal) {
+                ellipse(cr, w / 2, h * 0.12, b.m() * 0.07, b.m() * 0.07);
+                fillLine(cr, {226, 30, 72}, lw * 0.6);
+            }
+            break;
+        }
+        case ClothLook::ChefHat:
+            roundRect(cr, w * 0.25, h * 0.5, w * 0.5, h * 0.4, h * 0.04);
+            fillLine(cr, c, lw, 0.75);
+            for (int k = 0; k < 3; ++k) {
+                ellipse(cr, w * (0.3 + 0.2 * k), h * 0.35 - (k == 1) * h * 0.1, w * 0.2, h * 0.22);
+            }
+            fillUnion(cr, c, lw, 0.75);
+            break;
+        case ClothLook::PirateHat:
+            cairo_move_to(cr, w * 0.04, h * 0.75);
+            cairo_curve_to(cr, w * 0.2, h * 0.1, w * 0.8, h * 0.1, w * 0.96, h * 0.75);
+            cairo_curve_to(cr, w * 0.7, h * 0.6, w * 0.3, h * 0.6, w * 0.04, h * 0.75);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw, 0.4);
+            ellipse(cr, w / 2, h * 0.45, b.m() * 0.1, b.m() * 0.09);
+            fill(cr, kWhite);
+            cairo_move_to(cr, w * 0.42, h * 0.58);
+            cairo_line_to(cr, w * 0.58, h * 0.66);
+            cairo_move_to(cr, w * 0.58, h * 0.58);
+            cairo_line_to(cr, w * 0.42, h * 0.66);
+            stroke(cr, kWhite, lw);
+            break;
+        case ClothLook::Helmet: {
+            const bool viking = has(p.noun, "viking");
+            if (viking)
+                for (int side : {-1, 1}) {
+                    cairo_move_to(cr, w / 2 + side * w * 0.3, h * 0.55);
+                    cairo_curve_to(cr, w / 2 + side * w * 0.45, h * 0.5, w / 2 + side * w * 0.5,
+                                   h * 0.3, w / 2 + side * w * 0.42, h * 0.05);
+                    cairo_curve_to(cr, w / 2 + side * w * 0.38, h * 0.3, w / 2 + side * w * 0.3,
+                                   h * 0.38, w / 2 + side * w * 0.2, h * 0.42);
+                    cairo_close_path(cr);
+                    fillLine(cr, {250, 240, 220}, lw);
+                }
+            cairo_move_to(cr, w * 0.18, h * 0.9);
+            cairo_curve_to(cr, w * 0.15, h * 0.15, w * 0.85, h * 0.15, w * 0.82, h * 0.9);
+            cairo_close_path(cr);
+            fillLine(cr, c, lw, 0.55);
+            if (viking) {
+                cairo_rectangle(cr, w * 0.18, h * 0.72, w * 0.64, h * 0.1);
+                fill(cr, kGold);
+            } else {
+                cairo_rectangle(cr, w * 0.3, h * 0.6, w * 0.4, h * 0.06);
+                fill(cr, {40, 40, 50});
+                cairo_move_to(cr, w / 2, h * 0.22);
+                cairo_curve_to(cr, w * 0.6, h * 0.0, w * 0.75, h * 0.05, w * 0.8, h * 0.1);
+                stroke(cr, {220, 50, 60}, lw * 2);
+            }
+            shine(cr, w * 0.38, h * 0.35, w * 0.08, h * 0.05, 0.6);
+            break;
+        }
+        case ClothLook::Cap:
+            drawCap(cr, b, c, 1);
+            break;
+        case ClothLook::BunnyEars:
+            for (int side : {-1, 1}) {
+                ellipse(cr, w / 2 + side * w * 0.2, h * 0.45, w * 0.12, h * 0.42);
+                fillLine(cr, c, lw, 0.7);
+                ellipse(cr, w / 2 + side * w * 0.2, h * 0.47, w * 0.06, h * 0.32);
+                fill(cr, {255, 180, 200});
+            }
+            cairo_move_to(cr, w * 0.15, h * 0.92);
+            cairo_curve_to(cr, w * 0.3, h * 0.78, w * 0.7, h * 0.78, w * 0.85, h * 0.92);
+            stroke(cr, {240, 80, 140}, lw * 1.5);
+            break;
+        case ClothLook::JesterHat:
+            for (int side : {-1, 1}) {
+                cairo_move_to(cr, w / 2, h * 0.8);
+                cairo_curve_to(cr, w / 2 + side * w * 0.1, h * 0.3, w / 2 + side * w * 0.3, h * 0.1,
+                               w / 2 + side * w * 0.44, h * 0.3);
+                cairo_curve_to(cr, w / 2 + side * w * 0.35, h * 0.5, w / 2 + side * w * 0.3,
+                               h * 0.7, w / 2 + side * w * 0.3, h * 0.85);
+                cairo_close_path(cr);
+                fillLine(cr, side < 0 ? c : Rgb{250, 200, 40}, lw);
+                ellipse(cr, w / 2 + side * w * 0.44, h * 0.32, b.m() * 0.07, b.m() * 0.07);
+                fillLine(cr, kGold, lw * 0.6);
+            }
+            roundRect(cr, w * 0.18, h * 0.78, w * 0.64, h * 0.14, h * 0.05);
+            fillLine(cr, shade(c, 0.8), lw);
+            break;
+        case ClothLook::FeatherCap:
+            drawCap(cr, b, c, 1);
+            leafAt(cr, w * 0.32, h * 0.5, b.m() * 0.42, -1.9, {240, 80, 60}, lw * 0.6);
+            break;
+        case ClothLook::Bow:
+            for (int side : {-1, 1}) {
+                cairo_move_to(cr, w / 2, h / 2);
+                cairo_line_to(cr, w / 2 + side * w * 0.45, h * 0.2);
+                cairo_curve_to(cr, w / 2 + side * w * 0.5, h * 0.5, w / 2 + side * w * 0.5, h * 0.6,
+                               w / 2 + side * w * 0.45, h * 0.8);
+                cairo_close_path(cr);
+                fillLine(cr, c, lw);
+            }
+            ellipse(cr, w / 2, h / 2, b.m() * 0.12, b.m() * 0.14);
+            fillLine(cr, shade(c, 0.85), lw);
+            break;
+        case ClothLook::Antlers:
+            for (int side : {-1, 1}) {
+                cairo_move_to(cr, w / 2 + side * w * 0.12, h * 0.95);
+                cairo_curve_to(cr, w / 2 + side * w * 0.2, h * 0.5, w / 2 + side * w * 0.35,
+                               h * 0.3, w / 2 + side * w * 0.4, h * 0.05);
+                cairo_move_to(cr, w / 2 + side * w * 0.22, h * 0.55);
+                cairo_line_to(cr, w / 2 + side * w * 0.45, h * 0.45);
+                cairo_move_to(cr, w / 2 + side * w * 0.3, h * 0.35);
+                cairo_line_to(cr, w / 2 + side * w * 0.2, h * 0.12);
+            }
+            stroke(cr, c, std::max(2.0, b.m() * 0.09));
+            break;
+        case ClothLook::Halo:
+            radialGlow(cr, w / 2, h / 2, b.m() * 0.5, {255, 250, 200}, 0.5);
+            ellipse(cr, w / 2, h / 2, w * 0.4, h * 0.2);
+            stroke(cr, shade(c, 0.8), b.m() * 0.14);
+            ellipse(cr, w / 2, h / 2, w * 0.4, h * 0.2);
+            stroke(cr, c, b.m() * 0.09);
+            break;
+        case ClothLook::GiftHat:
+            drawTopHat(cr, b, c);
+            cairo_rectangle(cr, w * 0.45, h * 0.15, w * 0.1, h * 0.68);
+            fill(cr, kGold);
+            for (int side : {-1, 1}) {
+                ellipse(cr, w / 2 + side * w * 0.1, h * 0.12, w * 0.1, h * 0.07);
+                fillLine(cr, kGold, lw * 0.6);
+            }
+            break;
+        default:
+            drawCap(cr, b, c, 1);
+            break;
+    }
+}
+
+void drawClothItem(cairo_t* cr, Box b, std::string_view name) {
+    const ClothPicture* p = clothPicture(name);
+    if (!p) {
+        drawCloth(cr, b, name);
+        return;
+    }
+    if (clothLookIsHat(p->look))
+        drawHatLook(cr, b, *p);
+    else
+        drawGlassesLook(cr, b, *p);
+}
+
 void drawArtifact(cairo_t* cr, Box b, std::string_view name) {
     const Rgb c = panelTint(name);
     roundRect(cr, b.w * 0.2, b.h * 0.75, b.w * 0.6, b.h * 0.2, b.h * 0.04);
@@ -1075,13 +1918,6 @@ void drawSparkle(cairo_t* cr, Box b) {
     star(cr, b.w / 2, b.h / 2, b.m() * 0.48, 4, 0.25);
     fill(cr, kWhite, 0.95);
 }
-void drawBubble(cairo_t* cr, Box b) {
-    roundRect(cr, b.w * 0.04, b.h * 0.04, b.w * 0.92, b.h * 0.74, b.m() * 0.2);
-    cairo_move_to(cr, b.w * 0.4, b.h * 0.76);
-    cairo_line_to(cr, b.w * 0.5, b.h * 0.97);
-    cairo_line_to(cr, b.w * 0.6, b.h * 0.76);
-    fillLine(cr, kWhite, b.lw() * 0.5, 0.8);
-}
 // A white glove, its finger up and to the left, where the rig puts the point it shows.
 void drawPointer(cairo_t* cr, Box b) {
     cairo_save(cr);
@@ -1168,7 +2004,7 @@ void drawRainbow(cairo_t* cr, Box b) {
     }
 }
 void drawPlanet(cairo_t* cr, Box b, std::string_view name) {
-    const Rgb c = panelTint(name);
+    const Rgb c = has(name, "2") ? Rgb{170, 110, 220} : Rgb{90, 170, 230};
     const double r = b.m() * 0.34;
     ellipse(cr, b.w / 2, b.h / 2, r, r);
     fillLine(cr, c, b.lw());
@@ -1240,6 +2076,16 @@ void drawBoxBody(cairo_t* cr, Box b, std::string_view name) {
     const Rgb c = panelTint(name);
     roundRect(cr, 0.5, 0.5, b.w - 1, b.h - 1, b.m() * 0.08);
     fillLine(cr, c, b.lw() * 0.6);
+    // The box's side in shadow, its front lit.
+    cairo_rectangle(cr, b.w * 0.62, b.lw(), b.w * 0.38 - b.lw(), b.h - 2 * b.lw());
+    fill(cr, shade(c, 0.85));
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, b.h);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.22);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0.12);
+    cairo_set_source(cr, g);
+    cairo_rectangle(cr, b.lw(), b.lw(), b.w - 2 * b.lw(), b.h - 2 * b.lw());
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
     cairo_rectangle(cr, b.w * 0.42, 0, b.w * 0.16, b.h);
     fill(cr, kGold);
 }
@@ -1507,9 +2353,533 @@ void drawGlyph(cairo_t* cr, Box b, int g, Rgb ink) {
     }
 }
 
+// ---------------------------------------------------------------- window pieces and pictures
+
+// A light piece: white fill, a soft grey rim, a faint shade along the bottom, so a tint colours it
+// and its edges still read on a white window.
+constexpr Rgb kPieceRim{178, 178, 190};
+void lightFill(cairo_t* cr, double lw, Rgb fillColour = kWhite) {
+    paint(cr, fillColour);
+    cairo_fill_preserve(cr);
+    paint(cr, kPieceRim);
+    cairo_set_line_width(cr, lw);
+    cairo_stroke(cr);
+}
+
+void drawPiece(cairo_t* cr, Box b, int which) {
+    const double lw = std::max(1.5, b.m() * 0.05), in = lw / 2 + 0.5;
+    const double r = std::min(b.h / 2 - in, 18.0);
+    switch (which) {
+        case piece::Left:  // rounded on the left, running on past the right edge
+            roundRect(cr, in, in, b.w + r * 2, b.h - 2 * in, r);
+            lightFill(cr, lw);
+            break;
+        case piece::Right:
+            roundRect(cr, -r * 2, in, b.w + r * 2 - in, b.h - 2 * in, std::min(r, b.w - in));
+            lightFill(cr, lw);
+            break;
+        case piece::Middle:
+            cairo_rectangle(cr, -lw, in, b.w + 2 * lw, b.h - 2 * in);
+            lightFill(cr, lw);
+            break;
+        case piece::Top: {
+            const double rr = std::min(b.w / 2 - in, b.h - in);
+            roundRect(cr, in, in, b.w - 2 * in, b.h + rr * 2, rr);
+            lightFill(cr, lw);
+            break;
+        }
+        case piece::MiddleV:
+            cairo_rectangle(cr, in, -lw, b.w - 2 * in, b.h + 2 * lw);
+            lightFill(cr, lw);
+            break;
+        case piece::Bottom: {
+            // The bubble's bottom edge, and its tail pointing down in the middle.
+            const double body = b.h * 0.55, rr = std::min(body - in, 14.0);
+            cairo_move_to(cr, in, -lw);
+            cairo_line_to(cr, in, body - rr);
+            cairo_arc_negative(cr, in + rr, body - rr, rr, kPi, kPi / 2);
+            cairo_line_to(cr, b.w * 0.44, body);
+            cairo_line_to(cr, b.w / 2, b.h - in);
+            cairo_line_to(cr, b.w * 0.56, body);
+            cairo_line_to(cr, b.w - in - rr, body);
+            cairo_arc_negative(cr, b.w - in - rr, body - rr, rr, kPi / 2, 0);
+            cairo_line_to(cr, b.w - in, -lw);
+            cairo_close_path(cr);
+            lightFill(cr, lw);
+            break;
+        }
+        case piece::Bar:
+            roundRect(cr, in, in, b.w - 2 * in, b.h - 2 * in, (b.h - 2 * in) / 2);
+            lightFill(cr, lw);
+            roundRect(cr, in + lw * 1.5, in + lw * 1.5, b.w - 2 * in - lw * 3,
+                      b.h - 2 * in - lw * 3, (b.h - 2 * in - lw * 3) / 2);
+            fill(cr, {226, 226, 234});
+            break;
+        case piece::Button:
+            roundRect(cr, in, in, b.w - 2 * in, b.h - 2 * in, b.h * 0.28);
+            lightFill(cr, lw);
+            roundRect(cr, in + lw, b.h * 0.62, b.w - 2 * in - 2 * lw, b.h * 0.3, b.h * 0.2);
+            fill(cr, {236, 236, 242});
+            break;
+        case piece::Border:
+            roundRect(cr, lw, lw, b.w - 2 * lw, b.h - 2 * lw, b.h * 0.28);
+            stroke(cr, kWhite, lw * 2);
+            roundRect(cr, lw * 2.2, lw * 2.2, b.w - 4.4 * lw, b.h - 4.4 * lw, b.h * 0.24);
+            stroke(cr, kPieceRim, std::max(1.0, lw * 0.4));
+            break;
+        case piece::RibbonBand:
+        case piece::RibbonEnd: {
+            const Rgb red{214, 44, 70};
+            const double y0 = b.h * 0.18, y1 = b.h * 0.82;
+            if (which == piece::RibbonBand) {
+                cairo_rectangle(cr, -lw, y0, b.w + 2 * lw, y1 - y0);
+            } else {  // the notched tail at the right
+                cairo_move_to(cr, -lw, y0);
+                cairo_line_to(cr, b.w - in, y0);
+                cairo_line_to(cr, b.w * 0.6, b.h / 2);
+                cairo_line_to(cr, b.w - in, y1);
+                cairo_line_to(cr, -lw, y1);
+                cairo_close_path(cr);
+            }
+            fillLine(cr, red, lw);
+            cairo_rectangle(cr, -lw, y0 + (y1 - y0) * 0.15,
+                            b.w * (which == piece::RibbonEnd ? 0.5 : 1) + lw, (y1 - y0) * 0.08);
+            fill(cr, kWhite, 0.35);
+            break;
+        }
+        case piece::GoldLeft:
+        case piece::GoldRight: {
+            const bool left = which == piece::GoldLeft;
+            roundRect(cr, left ? in : -b.w, in, b.w * 2 - in, b.h - 2 * in, (b.h - 2 * in) / 2);
+            fillLine(cr, kGold, lw, 0.7);
+            roundRect(cr, left ? in + lw * 2 : -b.w, b.h * 0.14, b.w * 2, b.h * 0.22, b.h * 0.1);
+            fill(cr, kWhite, 0.35);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void drawSpeech(cairo_t* cr, Box b, bool gold) {
+    const double lw = std::max(1.5, b.m() * 0.035), in = lw + 0.5;
+    const double body = b.h * 0.8, r = b.m() * 0.2;
+    roundRect(cr, in, in, b.w - 2 * in, body - in, r);
+    cairo_move_to(cr, b.w * 0.38, body - lw);
+    cairo_line_to(cr, b.w * 0.5, b.h - in);
+    cairo_line_to(cr, b.w * 0.62, body - lw);
+    cairo_close_path(cr);
+    cairo_path_t* p = cairo_copy_path(cr);
+    stroke(cr, gold ? kGold : kPieceRim, lw * 2);
+    cairo_append_path(cr, p);
+    cairo_path_destroy(p);
+    fill(cr, kWhite);
+    // A faint gloss at the top.
+    roundRect(cr, in + r * 0.5, in + lw * 1.5, b.w - 2 * in - r, body * 0.16, r * 0.5);
+    fill(cr, {236, 240, 250}, 0.7);
+}
+
+void drawFigure(cairo_t* cr, Box b, Rgb c, int mood) {
+    // Body, eyes, cheeks and mouth in one, standing on two feet, as on the meadow.
+    const double w = b.w, h = b.h;
+    const double bw = std::min(w * 0.92, h * 0.8), bh = std::min(h * 0.82, bw * 1.12);
+    const double x = (w - bw) / 2, y = h * 0.04;
+    const double lw = std::max(1.0, bw * 0.035);
+    for (int side : {-1, 1}) {  // feet
+        ellipse(cr, w / 2 + side * bw * 0.22, y + bh * 0.98, bw * 0.18, bh * 0.08);
+        fillLine(cr, shade(c, 0.85), lw, 0.55);
+    }
+    for (int side : {-1, 1}) {  // ears
+        ellipse(cr, w / 2 + side * bw * 0.3, y + bh * 0.1, bw * 0.12, bw * 0.12);
+        fillLine(cr, c, lw, 0.55);
+    }
+    cairo_move_to(cr, w / 2, y + bh * 0.04);
+    cairo_curve_to(cr, x + bw * 1.02, y + bh * 0.04, x + bw, y + bh * 0.98, w / 2, y + bh * 0.97);
+    cairo_curve_to(cr, x, y + bh * 0.98, x - bw * 0.02, y + bh * 0.04, w / 2, y + bh * 0.04);
+    cairo_close_path(cr);
+    fillLine(cr, c, lw, 0.55);
+    ellipse(cr, w / 2, y + bh * 0.74, bw * 0.26, bh * 0.17);
+    fill(cr, mix(c, kWhite, 0.45));
+    if (mood == 2) {  // the old man: a white beard and brows, a walking stick
+        cairo_move_to(cr, w / 2 - bw * 0.3, y + bh * 0.55);
+        cairo_curve_to(cr, w / 2 - bw * 0.3, y + bh * 0.95, w / 2 + bw * 0.3, y + bh * 0.95,
+                       w / 2 + bw * 0.3, y + bh * 0.55);
+        cairo_curve_to(cr, w / 2 + bw * 0.1, y + bh * 0.65, w / 2 - bw * 0.1, y + bh * 0.65,
+                       w / 2 - bw * 0.3, y + bh * 0.55);
+        cairo_close_path(cr);
+        fillLine(cr, {248, 248, 248}, lw, 0.7);
+        cairo_move_to(cr, x + bw * 0.98, y + bh * 0.3);
+        cairo_line_to(cr, x + bw * 0.98, h * 0.99);
+        stroke(cr, kBark, std::max(2.0, bw * 0.05));
+    }
+    const double ey = y + bh * 0.38, er = bw * 0.1;
+    for (int side : {-1, 1}) {
+        const double ex = w / 2 + side * bw * 0.17;
+        if (mood == 2) {
+            cairo_move_to(cr, ex - er, ey);
+            cairo_curve_to(cr, ex - er * 0.5, ey + er * 0.6, ex + er * 0.5, ey + er * 0.6, ex + er,
+                           ey);
+            stroke(cr, kInk, lw * 1.2);
+            cairo_move_to(cr, ex - er * 1.2, ey - er * 0.9);
+            cairo_line_to(cr, ex + er * 1.2, ey - er * 1.2 + side * er * 0.3);
+            stroke(cr, kWhite, lw * 2);
+            continue;
+        }
+        ellipse(cr, ex, ey, er, er * 1.2);
+        fillLine(cr, kWhite, lw * 0.8, 0.3);
+        ellipse(cr, ex + er * 0.1, ey + er * 0.15, er * 0.6, er * 0.75);
+        fill(cr, {30, 24, 40});
+        shine(cr, ex - er * 0.2, ey - er * 0.25, er * 0.25, er * 0.25, 0.95);
+        ellipse(cr, w / 2 + side * bw * 0.3, y + bh * 0.52, bw * 0.07, bh * 0.035);
+        fill(cr, {255, 170, 190}, 0.8);
+        if (mood == 1) {  // tears
+            dropPath(cr, ex + side * er * 0.6, ey + er * 2.2, er * 0.5);
+            fillLine(cr, {120, 200, 250}, lw * 0.5, 0.7);
+        }
+    }
+    const double my = y + bh * 0.56;
+    if (mood == 1) {  // a sad mouth
+        cairo_move_to(cr, w / 2 - bw * 0.1, my + bh * 0.04);
+        cairo_curve_to(cr, w / 2 - bw * 0.05, my - bh * 0.02, w / 2 + bw * 0.05, my - bh * 0.02,
+                       w / 2 + bw * 0.1, my + bh * 0.04);
+        stroke(cr, {120, 30, 50}, lw * 1.2);
+    } else if (mood != 2) {
+        cairo_move_to(cr, w / 2 - bw * 0.12, my);
+        cairo_curve_to(cr, w / 2 - bw * 0.06, my + bh * 0.08, w / 2 + bw * 0.06, my + bh * 0.08,
+                       w / 2 + bw * 0.12, my);
+        cairo_close_path(cr);
+        fillLine(cr, {120, 30, 50}, lw * 0.6, 0.7);
+    }
+    shine(cr, x + bw * 0.3, y + bh * 0.2, bw * 0.1, bh * 0.06, 0.35);
+}
+
+void drawFigurePart(cairo_t* cr, Box b, Rgb c, int part) {
+    const double lw = std::max(1.0, b.m() * 0.05);
+    switch (part) {
+        case 1:  // a hand
+            ellipse(cr, b.w / 2, b.h * 0.55, b.w * 0.42, b.h * 0.36);
+            fillLine(cr, c, lw, 0.55);
+            ellipse(cr, b.w * 0.22, b.h * 0.32, b.w * 0.12, b.h * 0.16);
+            fillLine(cr, c, lw, 0.55);
+            break;
+        case 2:  // a foot
+            ellipse(cr, b.w / 2, b.h * 0.55, b.w * 0.45, b.h * 0.38);
+            fillLine(cr, c, lw, 0.55);
+            break;
+        case 3:  // an open, smiling mouth
+            cairo_move_to(cr, b.w * 0.08, b.h * 0.2);
+            cairo_curve_to(cr, b.w * 0.2, b.h * 1.05, b.w * 0.8, b.h * 1.05, b.w * 0.92, b.h * 0.2);
+            cairo_curve_to(cr, b.w * 0.6, b.h * 0.3, b.w * 0.4, b.h * 0.3, b.w * 0.08, b.h * 0.2);
+            cairo_close_path(cr);
+            fillLine(cr, {120, 30, 50}, lw, 0.7);
+            ellipse(cr, b.w / 2, b.h * 0.72, b.w * 0.2, b.h * 0.14);
+            fill(cr, {240, 110, 120});
+            break;
+        default:  // a big eye
+            drawEye(cr, b);
+            break;
+    }
+}
+
+void drawComet(cairo_t* cr, Box b) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(b.w, 0, 0, b.h);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.8, 0);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 0.8, 0.9);
+    cairo_set_source(cr, g);
+    cairo_move_to(cr, b.w * 0.95, b.h * 0.05);
+    cairo_line_to(cr, b.w * 0.38, b.h * 0.5);
+    cairo_line_to(cr, b.w * 0.5, b.h * 0.62);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    star(cr, b.w * 0.3, b.h * 0.7, b.m() * 0.26, 5, 0.45);
+    fillLine(cr, {255, 230, 110}, b.lw(), 0.7);
+}
+
+void drawLandscape(cairo_t* cr, Box b, int which) {
+    if (which == 1) {
+        drawStrip(cr, b, 1, 2);
+        drawSun(cr, {b.h * 0.5, b.h * 0.5});
+        cairo_save(cr);
+        cairo_translate(cr, b.w * 0.55, b.h * 0.05);
+        drawCloud(cr, {b.w * 0.3, b.h * 0.18});
+        cairo_restore(cr);
+        return;
+    }
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, b.h);
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.55, 0.45, 0.85);
+    cairo_pattern_add_color_stop_rgb(sky, 1, 1.0, 0.75, 0.6);
+    cairo_set_source(cr, sky);
+    cairo_rectangle(cr, 0, 0, b.w, b.h);
+    cairo_fill(cr);
+    cairo_pattern_destroy(sky);
+    for (int i = 0; i < 14; ++i) {
+        star(cr, std::fmod(i * 97.0, b.w), std::fmod(i * 41.0, b.h * 0.6) + 6, 3 + i % 3, 4, 0.3);
+        fill(cr, kWhite, 0.8);
+    }
+}
+
+void drawChar(cairo_t* cr, Box b, std::string_view name) {
+    std::string text = name == "colon"   ? ":"
+                       : name == "comma" ? ","
+                       : name == "point" ? "."
+                                         : std::string(name.substr(0, 1));
+    cairo_select_font_face(cr, "Roboto", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, b.h * 1.05);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    // Fitted into the frame, inside a one-unit margin.
+    const double s =
+        std::min({1.0, (b.w - 3) / std::max(1.0, e.width), (b.h - 3) / std::max(1.0, e.height)});
+    cairo_save(cr);
+    cairo_translate(cr, b.w / 2, b.h / 2);
+    cairo_scale(cr, s, s);
+    cairo_move_to(cr, -e.width / 2 - e.x_bearing, -e.height / 2 - e.y_bearing);
+    cairo_text_path(cr, text.c_str());
+    cairo_restore(cr);
+    cairo_path_t* p = cairo_copy_path(cr);
+    stroke(cr, {90, 50, 20}, std::max(1.5, b.h * 0.12));
+    cairo_append_path(cr, p);
+    cairo_path_destroy(p);
+    fill(cr, {255, 236, 140});
+}
+
+void drawStamp(cairo_t* cr, Box b) {
+    const double r = b.m() * 0.46;
+    ellipse(cr, b.w / 2, b.h / 2, r, r);
+    fillLine(cr, {60, 180, 70}, std::max(1.5, r * 0.1), 0.6);
+    cairo_move_to(cr, b.w / 2 - r * 0.5, b.h / 2);
+    cairo_line_to(cr, b.w / 2 - r * 0.12, b.h / 2 + r * 0.4);
+    cairo_line_to(cr, b.w / 2 + r * 0.55, b.h / 2 - r * 0.4);
+    stroke(cr, kWhite, std::max(2.0, r * 0.22));
+}
+
+void drawCard(cairo_t* cr, Box b, int which) {
+    const double lw = std::max(1.5, b.m() * 0.035), in = lw + 0.5, r = b.m() * 0.12;
+    roundRect(cr, in, in, b.w - 2 * in, b.h - 2 * in, r);
+    if (which == 1) {  // a frame around a friend's picture: rim only
+        stroke(cr, {70, 110, 200}, lw * 2);
+        return;
+    }
+    lightFill(cr, lw * 1.5, which == 2 ? Rgb{250, 250, 255} : kWhite);
+    roundRect(cr, in + lw * 2, in + lw * 2, b.w - 2 * in - lw * 4, b.h - 2 * in - lw * 4, r * 0.7);
+    stroke(cr, {232, 232, 240}, lw);
+}
+
+void drawBoard(cairo_t* cr, Box b) {
+    const double lw = b.lw();
+    for (int side : {-1, 1}) {
+        cairo_rectangle(cr, b.w / 2 + side * b.w * 0.3 - b.w * 0.03, b.h * 0.5, b.w * 0.06,
+                        b.h * 0.48);
+        fillLine(cr, kBark, lw * 0.7);
+    }
+    roundRect(cr, b.w * 0.04, b.h * 0.06, b.w * 0.92, b.h * 0.66, b.h * 0.1);
+    fillLine(cr, {222, 170, 104}, lw, 0.6);
+    for (int k = 1; k < 3; ++k) {
+        cairo_move_to(cr, b.w * 0.08, b.h * (0.06 + 0.22 * k));
+        cairo_line_to(cr, b.w * 0.92, b.h * (0.06 + 0.22 * k));
+    }
+    stroke(cr, {196, 140, 80}, lw * 0.5);
+}
+
+void drawRays(cairo_t* cr, Box b) {
+    const double r = b.m() * 0.5;
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * kPi / 6;
+        cairo_move_to(cr, b.w / 2, b.h / 2);
+        cairo_line_to(cr, b.w / 2 + std::cos(a - 0.12) * r, b.h / 2 + std::sin(a - 0.12) * r);
+        cairo_line_to(cr, b.w / 2 + std::cos(a + 0.12) * r, b.h / 2 + std::sin(a + 0.12) * r);
+        cairo_close_path(cr);
+    }
+    cairo_pattern_t* g = cairo_pattern_create_radial(b.w / 2, b.h / 2, 0, b.w / 2, b.h / 2, r);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.85, 0.9);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 0.85, 0);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+void drawSocial(cairo_t* cr, Box b, int which) {
+    const Rgb blue{66, 103, 178}, pink{214, 60, 140};
+    const double lw = std::max(1.0, b.m() * 0.05);
+    auto person = [&](double cx, double cy, double s) {
+        ellipse(cr, cx, cy - s * 0.45, s * 0.3, s * 0.3);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy + s * 0.55, s * 0.55, kPi, 2 * kPi);
+        cairo_close_path(cr);
+        fill(cr, kWhite);
+    };
+    if (which == 3 || which == 4) {  // a band: the friends' mark and three bars of a title
+        roundRect(cr, lw, lw, b.w - 2 * lw, b.h - 2 * lw, (b.h - 2 * lw) * 0.3);
+        fillLine(cr, blue, lw);
+        const double s = b.h * 0.55;
+        person(b.w * 0.12 + s * 0.3, b.h * 0.48, s * 0.7);
+        person(b.w * 0.12 + s * 0.9, b.h * 0.52, s * 0.6);
+        for (int k = 0; k < 3; ++k) {
+            roundRect(cr, b.w * 0.12 + s * 1.6, b.h * (0.3 + 0.15 * k), b.w * (0.5 - 0.1 * k),
+                      b.h * 0.09, b.h * 0.04);
+            fill(cr, kWhite, 0.9);
+        }
+        return;
+    }
+    roundRect(cr, lw, lw, b.w - 2 * lw, b.h - 2 * lw, b.m() * 0.22);
+    fillLine(cr, which == 2 ? pink : blue, lw);
+    if (which == 2) {  // a camera
+        roundRect(cr, b.w * 0.22, b.h * 0.22, b.w * 0.56, b.h * 0.56, b.m() * 0.14);
+        stroke(cr, kWhite, lw * 1.6);
+        ellipse(cr, b.w / 2, b.h / 2, b.m() * 0.13, b.m() * 0.13);
+        stroke(cr, kWhite, lw * 1.6);
+        ellipse(cr, b.w * 0.66, b.h * 0.33, b.m() * 0.03, b.m() * 0.03);
+        fill(cr, kWhite);
+        return;
+    }
+    person(b.w * 0.4, b.h * 0.5, b.m() * 0.4);
+    person(b.w * 0.64, b.h * 0.54, b.m() * 0.32);
+}
+
+void drawRating(cairo_t* cr, Box b) {
+    drawHeart(cr, {b.w, b.h}, {236, 80, 110});
+    for (int i = 0; i < 5; ++i) {
+        const double a = kPi * (1.1 + 0.2 * i);
+        star(cr, b.w / 2 + std::cos(a) * b.w * 0.38, b.h * 0.62 + std::sin(a) * b.h * 0.4,
+             b.m() * 0.1);
+        fillLine(cr, kGold, b.lw() * 0.5, 0.6);
+    }
+}
+
+void drawCrown(cairo_t* cr, double x, double y, double w, double h, double lw) {
+    crownPath(cr, x, y, w, h);
+    fillLine(cr, kGold, lw, 0.65);
+    for (int k = 0; k < 3; ++k) {
+        ellipse(cr, x + w * (0.25 + 0.25 * k), y + h * 0.75, w * 0.06, w * 0.06);
+        fill(cr, {226, 30, 72});
+    }
+}
+void drawVip(cairo_t* cr, Box b, int which) {
+    const Rgb purple{120, 60, 180};
+    const double lw = b.lw();
+    if (which == 3) {  // a small gold tag with a crown
+        roundRect(cr, lw, lw, b.w - 2 * lw, b.h - 2 * lw, b.h * 0.3);
+        fillLine(cr, purple, lw);
+        drawCrown(cr, b.w * 0.3, b.h * 0.22, b.w * 0.4, b.h * 0.56, lw * 0.6);
+        return;
+    }
+    radialGlow(cr, b.w / 2, b.h / 2, b.m() * 0.5, {255, 230, 140}, 0.7);
+    if (which == 1) {  // a purple medallion under a gold crown
+        ellipse(cr, b.w / 2, b.h * 0.58, b.m() * 0.36, b.m() * 0.36);
+        fillLine(cr, purple, lw, 0.6);
+        star(cr, b.w / 2, b.h * 0.6, b.m() * 0.2);
+        fill(cr, kGold);
+        drawCrown(cr, b.w * 0.27, b.h * 0.08, b.w * 0.46, b.h * 0.3, lw);
+        return;
+    }
+    // The window's picture: a chest of gold and rubies under a crown.
+    const double cw = b.m() * 1.1, ch = b.m() * 0.5, x = (b.w - cw) / 2, y = b.h * 0.45;
+    roundRect(cr, x, y, cw, ch, ch * 0.1);
+    fillLine(cr, {160, 90, 50}, lw);
+    for (int k = 0; k < 6; ++k) {
+        ellipse(cr, x + cw * (0.15 + 0.14 * k), y - ch * 0.05 - (k % 2) * ch * 0.1, cw * 0.08,
+                cw * 0.06);
+        fillLine(cr, kGold, lw * 0.5, 0.7);
+    }
+    drawGem(cr, x + cw * 0.3, y - ch * 0.15, ch * 0.22, {226, 30, 72});
+    drawGem(cr, x + cw * 0.7, y - ch * 0.12, ch * 0.2, {70, 130, 230});
+    cairo_rectangle(cr, x, y + ch * 0.35, cw, ch * 0.14);
+    fill(cr, kGold);
+    roundRect(cr, b.w / 2 - ch * 0.12, y + ch * 0.28, ch * 0.24, ch * 0.3, ch * 0.05);
+    fillLine(cr, kGold, lw * 0.6);
+    drawCrown(cr, b.w / 2 - ch * 0.5, b.h * 0.08, ch, ch * 0.6, lw);
+}
+
+void drawResources(cairo_t* cr, Box b) {
+    cairo_save(cr);
+    cairo_translate(cr, b.w * 0.02, b.h * 0.35);
+    drawCandy(cr, {b.w * 0.5, b.h * 0.4}, 1);
+    cairo_restore(cr);
+    drawGem(cr, b.w * 0.68, b.h * 0.55, b.m() * 0.22, {226, 30, 72});
+    cairo_save(cr);
+    cairo_translate(cr, b.w * 0.3, b.h * 0.05);
+    drawSeed(cr, {b.w * 0.4, b.h * 0.45});
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, b.w * 0.28, b.h * 0.55);
+    drawTicket(cr, {b.w * 0.44, b.h * 0.45}, {90, 170, 240}, glyph::Clock);
+    cairo_restore(cr);
+}
+
+void drawFlask(cairo_t* cr, Box b) {
+    const double lw = std::max(0.8, b.m() * 0.1);
+    cairo_move_to(cr, b.w * 0.35, b.h * 0.05);
+    cairo_line_to(cr, b.w * 0.65, b.h * 0.05);
+    cairo_line_to(cr, b.w * 0.65, b.h * 0.4);
+    cairo_line_to(cr, b.w * 0.95, b.h * 0.92);
+    cairo_line_to(cr, b.w * 0.05, b.h * 0.92);
+    cairo_line_to(cr, b.w * 0.35, b.h * 0.4);
+    cairo_close_path(cr);
+    fillLine(cr, {150, 80, 230}, lw, 0.6);
+}
+
+void drawNullQuest(cairo_t* cr, Box b) {
+    const double lw = std::max(1.5, b.m() * 0.04), in = lw + 0.5;
+    roundRect(cr, in, in, b.w - 2 * in, b.h - 2 * in, b.m() * 0.2);
+    lightFill(cr, lw);
+    cairo_save(cr);
+    cairo_translate(cr, b.w * 0.2, b.h * 0.2);
+    drawGlyph(cr, {b.w * 0.6, b.h * 0.6}, glyph::Question, {150, 150, 164});
+    cairo_restore(cr);
+}
+
+// A button's ground: a rounded face in the button's colour, lit from above (lighter at the top,
+// deeper at the bottom), with a darker rim and a gloss along its top edge.
+void drawButtonGround(cairo_t* cr, Box b, Rgb c) {
+    const double r = std::min({6.0, b.w / 4, b.h / 4});
+    roundRect(cr, 0, 0, b.w, b.h, r);
+    fill(cr, shade(c, 0.62));
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, b.h);
+    const Rgb top = mix(c, kWhite, 0.12), bottom = shade(c, 0.9);
+    cairo_pattern_add_color_stop_rgb(g, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0);
+    cairo_set_source(cr, g);
+    roundRect(cr, 1, 1, b.w - 2, b.h - 2, std::max(0.0, r - 1));
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    const double band = std::min(6.0, b.h * 0.12);
+    roundRect(cr, 3, 2, b.w - 6, band, band / 2);
+    fill(cr, kWhite, 0.28);
+}
+
+// An achievement's medal: a gold-rimmed disc in the track's colour carrying its sign.
+void drawMedal(cairo_t* cr, Box b, std::string_view name) {
+    struct Track {
+        std::string_view id;
+        int glyph;
+        Rgb colour;
+    };
+    static constexpr Track kTracks[] = {
+        {"daily", glyph::Calendar, {230, 90, 80}},      {"distance", glyph::Map, {70, 150, 220}},
+        {"grow_buddys", glyph::ArrowUp, {90, 180, 80}}, {"open_buddy", glyph::Egg, {240, 150, 60}},
+        {"open_dress", glyph::Hat, {160, 90, 210}},     {"open_food", glyph::Apple, {220, 70, 110}},
+        {"pass_zones", glyph::Map, {60, 170, 160}},     {"scavenge", glyph::Lens, {200, 140, 60}},
+        {"touch_drum", glyph::Note, {230, 70, 70}},     {"weekly", glyph::List, {90, 110, 220}},
+    };
+    Track t{"", glyph::Cup, {120, 140, 200}};
+    for (const Track& k : kTracks)
+        if (name.substr(std::min(name.size(), std::string_view("achiev_icon_").size())) == k.id)
+            t = k;
+    const double r = b.m() * 0.46;
+    ellipse(cr, b.w / 2, b.h / 2, r, r);
+    fillLine(cr, kGold, std::max(1.0, r * 0.08), 0.65);
+    ellipse(cr, b.w / 2, b.h / 2, r * 0.8, r * 0.8);
+    fill(cr, t.colour);
+    shine(cr, b.w / 2 - r * 0.3, b.h / 2 - r * 0.4, r * 0.3, r * 0.16, 0.3);
+    cairo_save(cr);
+    cairo_translate(cr, b.w / 2 - r * 0.62, b.h / 2 - r * 0.62);
+    drawGlyph(cr, {r * 1.24, r * 1.24}, t.glyph);
+    cairo_restore(cr);
+}
 }  // namespace
 
-bool keepsPanelGround(Kind kind) { return kind == Kind::Glyph; }
+bool keepsPanelGround(Kind) { return false; }
 
 void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::string_view name,
              double w, double h) {
@@ -1581,7 +2951,7 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
             drawEggMystery(cr, b);
             break;
         case Kind::Food:
-            drawFood(cr, b, numberAt(name, 0));
+            drawFoodItem(cr, b, "food_" + std::to_string(numberAt(name, 0)));
             break;
         case Kind::Hat:
             drawCap(cr, b, panelTint(name), 2);
@@ -1590,7 +2960,7 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
             drawGlasses(cr, b, shade(panelTint(name), 0.7));
             break;
         case Kind::Cloth:
-            drawCloth(cr, b, name);
+            drawClothItem(cr, b, name);
             break;
         case Kind::Candy:
             drawCandy(cr, b, numberAt(name, 0, 1));
@@ -1678,7 +3048,7 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
             drawSparkle(cr, b);
             break;
         case Kind::Bubble:
-            drawBubble(cr, b);
+            drawSpeech(cr, b, rule.param == 1);
             break;
         case Kind::Pointer:
             drawPointer(cr, b);
@@ -1747,7 +3117,74 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
         case Kind::Plate:
             drawPlate(cr, b, name, rule.param == 1);
             break;
+        case Kind::Piece:
+            drawPiece(cr, b, rule.param);
+            break;
+        case Kind::Figure:
+            drawFigure(cr, b, figureColour(name), rule.param);
+            break;
+        case Kind::FigurePart:
+            drawFigurePart(cr, b,
+                           has(name, "ou2") ? figureColour("ou2_ye") : figureColour("o_body"),
+                           rule.param);
+            break;
+        case Kind::Cake:
+            if (rule.param == 1) {
+                cairo_move_to(cr, w * 0.1, h * 0.9);
+                for (int i = 0; i < 4; ++i)
+                    cairo_curve_to(cr, w * (0.1 + 0.2 * i), h * (0.2 + 0.1 * i),
+                                   w * (0.3 + 0.2 * i), h * (0.2 + 0.1 * i), w * (0.3 + 0.2 * i),
+                                   h * 0.9);
+                cairo_close_path(cr);
+                fillLine(cr, {255, 246, 236}, b.lw(), 0.75);
+            } else {
+                drawLayerCake(cr, w / 2, h * 0.55, b.m() * 0.48, {250, 170, 200}, b.lw(), false);
+            }
+            break;
+        case Kind::Comet:
+            drawComet(cr, b);
+            break;
+        case Kind::Landscape:
+            drawLandscape(cr, b, rule.param);
+            break;
+        case Kind::Char:
+            drawChar(cr, b, name);
+            break;
+        case Kind::Stamp:
+            drawStamp(cr, b);
+            break;
+        case Kind::Card:
+            drawCard(cr, b, rule.param);
+            break;
+        case Kind::Board:
+            drawBoard(cr, b);
+            break;
+        case Kind::Rays:
+            drawRays(cr, b);
+            break;
+        case Kind::Social:
+            drawSocial(cr, b, rule.param);
+            break;
+        case Kind::Rating:
+            drawRating(cr, b);
+            break;
+        case Kind::Vip:
+            drawVip(cr, b, rule.param);
+            break;
+        case Kind::Resources:
+            drawResources(cr, b);
+            break;
+        case Kind::Flask:
+            drawFlask(cr, b);
+            break;
+        case Kind::NullQuest:
+            drawNullQuest(cr, b);
+            break;
+        case Kind::Medal:
+            drawMedal(cr, b, name);
+            break;
         case Kind::Glyph:
+            drawButtonGround(cr, b, panelTint(name));
             // Bars and strips (a mission row's panel) keep their ground alone.
             if (w < 3 * h && h < 3 * w) {
                 const double m = b.m() * 0.14;

@@ -79,3 +79,259 @@ inline bool clothIsHat(std::string_view cloth) {
 }
 
 }  // namespace assetgen
+
+namespace assetgen {
+
+// What each food, cloth and booster picture shows, named by the noun its item's name carries: the
+// drawing follows the look, and a check holds the noun against the catalogue's name.
+enum class FoodLook {
+    Beet,
+    Drop,
+    Jar,
+    Clover,
+    Nut,
+    Tart,
+    Leaf,
+    Cake,
+    Pie,
+    Melon,
+    CandyCorn,
+    Roll,
+    Crumble,
+    Honeycomb,
+    Brittle,
+    Puff,
+    Toffee,
+    Jelly,
+    Bun,
+    Bean,
+    Snap,
+    RiceCake,
+    Marshmallow,
+    Salad,
+    Pudding,
+    StarFruit,
+    Nectar,
+    Cheese,
+    Berry,
+    CottonCandy,
+    Pear,
+    Crystal,
+    Fig,
+    Sprout,
+    Blossom,
+};
+
+struct FoodPicture {
+    std::string_view frame;
+    FoodLook look;
+    std::string_view noun;  // what the item's name says it is
+    Rgb colour;
+};
+
+inline constexpr FoodPicture kFoodPictures[] = {
+    {"food_1", FoodLook::Beet, "beet", {170, 40, 90}},
+    {"food_2", FoodLook::Drop, "honey", {250, 180, 40}},
+    {"food_3", FoodLook::Jar, "jam", {200, 30, 80}},
+    {"food_4", FoodLook::Clover, "clover", {90, 180, 70}},
+    {"food_5", FoodLook::Nut, "nut", {190, 120, 60}},
+    {"food_6", FoodLook::Tart, "tart", {130, 60, 150}},
+    {"food_7", FoodLook::Leaf, "mint", {80, 200, 150}},
+    {"food_8", FoodLook::Cake, "cake", {220, 50, 50}},
+    {"food_9", FoodLook::Pie, "pie", {200, 20, 50}},
+    {"food_10", FoodLook::Melon, "melon", {250, 200, 60}},
+    {"food_11", FoodLook::CandyCorn, "candy corn", {250, 150, 30}},
+    {"food_12", FoodLook::Drop, "lemon", {250, 230, 60}},
+    {"food_13", FoodLook::Roll, "fig roll", {140, 70, 90}},
+    {"food_14", FoodLook::Crumble, "crumble", {190, 210, 80}},
+    {"food_15", FoodLook::Honeycomb, "honeycomb", {250, 190, 40}},
+    {"food_16", FoodLook::Brittle, "brittle", {210, 140, 50}},
+    {"food_17", FoodLook::Puff, "puff", {240, 200, 140}},
+    {"food_18", FoodLook::Toffee, "toffee", {180, 100, 40}},
+    {"food_19", FoodLook::Jelly, "jelly", {240, 90, 140}},
+    {"food_20", FoodLook::Bun, "bun", {240, 220, 160}},
+    {"food_21", FoodLook::Bean, "cocoa", {120, 70, 40}},
+    {"food_22", FoodLook::Snap, "ginger", {200, 130, 60}},
+    {"food_23", FoodLook::RiceCake, "rice cake", {245, 240, 225}},
+    {"food_24", FoodLook::Marshmallow, "marshmallow", {250, 200, 220}},
+    {"food_25", FoodLook::Salad, "salad", {230, 60, 60}},
+    {"food_26", FoodLook::Pudding, "pudding", {110, 40, 90}},
+    {"food_27", FoodLook::StarFruit, "star fruit", {250, 220, 60}},
+    {"food_28", FoodLook::Nectar, "nectar", {120, 210, 240}},
+    {"food_29", FoodLook::Cheese, "cheese", {250, 220, 110}},
+    {"food_30", FoodLook::Berry, "berry", {110, 170, 240}},
+    {"food_31", FoodLook::CottonCandy, "cloud candy", {180, 200, 250}},
+    {"food_32", FoodLook::Pear, "pear", {200, 240, 110}},
+    {"food_33", FoodLook::Crystal, "sugar", {210, 236, 255}},
+    {"food_34", FoodLook::Roll, "rainbow roll", {240, 120, 170}},
+    {"food_35", FoodLook::Fig, "fig", {250, 190, 40}},
+    {"food_36", FoodLook::Sprout, "sprout", {120, 200, 80}},
+    {"food_37", FoodLook::Cake, "royal cake", {150, 80, 210}},
+    {"food_38", FoodLook::Blossom, "blossom", {250, 150, 190}},
+    // No item is food 39; it is drawn as a sugar beet, the first food.
+    {"food_39", FoodLook::Beet, "beet", {150, 60, 120}},
+};
+
+inline const FoodPicture* foodPicture(std::string_view frame) {
+    for (const FoodPicture& f : kFoodPictures)
+        if (f.frame == frame) return &f;
+    return nullptr;
+}
+
+enum class ClothLook {
+    // glasses, worn over the eyes
+    RoundGlasses,
+    StarGlasses,
+    HeartGlasses,
+    Sunglasses,
+    Monocle,
+    Goggles,
+    SquareGlasses,
+    CatEye,
+    OperaGlasses,
+    DiamondGlasses,
+    Mask,
+    Visor,
+    DragonEyes,
+    // hats, worn on the head
+    StrawHat,
+    FlowerCrown,
+    Beanie,
+    TopHat,
+    CowboyHat,
+    PartyHat,
+    Beret,
+    Crown,
+    ChefHat,
+    PirateHat,
+    WizardHat,
+    Helmet,
+    Sombrero,
+    Cap,
+    BunnyEars,
+    JesterHat,
+    FeatherCap,
+    Bow,
+    Antlers,
+    Halo,
+    GiftHat,
+};
+
+struct ClothPicture {
+    std::string_view frame;  // the worn frame; the menu frame adds "_menu"
+    ClothLook look;
+    std::string_view noun;  // what the item's name says it is
+    Rgb colour;
+};
+
+inline constexpr ClothPicture kClothPictures[] = {
+    {"cloth_1", ClothLook::RoundGlasses, "round glasses", {60, 60, 70}},
+    {"cloth_2", ClothLook::StrawHat, "straw hat", {240, 200, 100}},
+    {"cloth_3", ClothLook::StarGlasses, "star glasses", {250, 190, 40}},
+    {"cloth_4", ClothLook::FlowerCrown, "flower crown", {250, 120, 170}},
+    {"cloth_5", ClothLook::HeartGlasses, "heart glasses", {230, 50, 90}},
+    {"cloth_6", ClothLook::Beanie, "beanie", {70, 130, 220}},
+    {"cloth_7", ClothLook::Sunglasses, "sunglasses", {30, 30, 40}},
+    {"cloth_8", ClothLook::TopHat, "top hat", {50, 48, 62}},
+    {"cloth_9", ClothLook::Monocle, "monocle", {210, 170, 60}},
+    {"cloth_10", ClothLook::CowboyHat, "cowboy hat", {170, 110, 60}},
+    {"cloth_11", ClothLook::Goggles, "goggles", {40, 170, 200}},
+    {"cloth_12", ClothLook::PartyHat, "party hat", {150, 80, 220}},
+    {"cloth_13", ClothLook::Sunglasses, "aviator glasses", {200, 160, 60}},
+    {"cloth_14", ClothLook::Beret, "beret", {200, 40, 60}},
+    {"cloth_15", ClothLook::Goggles, "goggles", {150, 100, 50}},
+    {"cloth_16", ClothLook::Crown, "crown", {250, 196, 48}},
+    {"cloth_17", ClothLook::SquareGlasses, "square glasses", {50, 50, 60}},
+    {"cloth_18", ClothLook::ChefHat, "chef hat", {250, 250, 250}},
+    {"cloth_19", ClothLook::CatEye, "cat-eye glasses", {220, 60, 140}},
+    {"cloth_20", ClothLook::PirateHat, "pirate hat", {40, 36, 48}},
+    {"cloth_21", ClothLook::Goggles, "goggles", {240, 110, 40}},
+    {"cloth_22", ClothLook::WizardHat, "wizard hat", {70, 60, 170}},
+    {"cloth_23", ClothLook::OperaGlasses, "opera glasses", {200, 160, 60}},
+    {"cloth_24", ClothLook::Helmet, "viking helmet", {150, 150, 160}},
+    {"cloth_25", ClothLook::DiamondGlasses, "diamond glasses", {120, 210, 240}},
+    {"cloth_26", ClothLook::Sombrero, "sombrero", {230, 170, 60}},
+    {"cloth_27", ClothLook::Goggles, "goggles", {230, 240, 250}},
+    {"cloth_28", ClothLook::Cap, "cap", {40, 110, 220}},
+    {"cloth_29", ClothLook::Mask, "mask", {160, 60, 200}},
+    {"cloth_30", ClothLook::Helmet, "knight helmet", {170, 176, 190}},
+    {"cloth_31", ClothLook::Goggles, "goggles", {120, 200, 120}},
+    {"cloth_32", ClothLook::BunnyEars, "bunny ears", {250, 250, 250}},
+    {"cloth_33", ClothLook::RoundGlasses, "retro glasses", {150, 80, 40}},
+    {"cloth_34", ClothLook::JesterHat, "jester hat", {220, 40, 60}},
+    {"cloth_35", ClothLook::RoundGlasses, "gold glasses", {250, 196, 48}},
+    {"cloth_36", ClothLook::FeatherCap, "feather cap", {60, 150, 90}},
+    {"cloth_37", ClothLook::Visor, "visor", {90, 200, 250}},
+    {"cloth_38", ClothLook::Bow, "bow", {240, 80, 130}},
+    {"cloth_39", ClothLook::Visor, "star visor", {250, 190, 40}},
+    {"cloth_40", ClothLook::Antlers, "antlers", {150, 100, 60}},
+    {"cloth_41", ClothLook::DiamondGlasses, "prism glasses", {200, 120, 250}},
+    {"cloth_42", ClothLook::Halo, "halo", {250, 220, 80}},
+    {"cloth_43", ClothLook::DragonEyes, "dragon eyes", {120, 200, 60}},
+    {"cloth_44", ClothLook::Crown, "royal crown", {250, 196, 48}},
+    {"cloth_free_1", ClothLook::RoundGlasses, "glasses", {90, 200, 120}},
+    {"cloth_free_2", ClothLook::GiftHat, "hat", {230, 60, 80}},
+    {"cloth_rare_1", ClothLook::TopHat, "top hat", {120, 40, 150}},
+    {"cloth_rare_2", ClothLook::Goggles, "goggles", {60, 200, 190}},
+    {"cloth_rare_3", ClothLook::Crown, "crown", {210, 220, 240}},
+    {"cloth_vip_1", ClothLook::StarGlasses, "glasses", {250, 196, 48}},
+    {"cloth_vip_2", ClothLook::TopHat, "hat", {120, 60, 170}},
+    {"cloth_vip_3", ClothLook::Crown, "crown", {250, 196, 48}},
+};
+
+inline const ClothPicture* clothPicture(std::string_view frame) {
+    if (const size_t at = frame.rfind("_menu"); at != std::string_view::npos)
+        frame = frame.substr(0, at);
+    for (const ClothPicture& c : kClothPictures)
+        if (c.frame == frame) return &c;
+    return nullptr;
+}
+inline bool clothLookIsHat(ClothLook look) { return look >= ClothLook::StrawHat; }
+
+// The boosters' pictures, by the frame-name stem the catalogue's booster rows name, and the noun
+// of the booster's name they show.
+struct BoosterPicture {
+    std::string_view stem;  // "booster_5" covers "booster_5_icon", "_iconbig" and "_on"
+    std::string_view noun;
+};
+inline constexpr BoosterPicture kBoosterPictures[] = {
+    {"seedling", "seedling"},   {"ic_skiptime", "time skip"}, {"sugarberry", "sugarberry"},
+    {"booster_5", "cook"},      {"boost_seeker", "seeker"},   {"boost_hat", "hat"},
+    {"ic_skipads", "skip-ads"}, {"booster_2", "finder"},      {"booster_4", "double"},
+    {"booster_6", "exchange"},
+};
+inline const BoosterPicture* boosterPicture(std::string_view frame) {
+    const BoosterPicture* best = nullptr;
+    for (const BoosterPicture& b : kBoosterPictures)
+        if (frame.substr(0, b.stem.size()) == b.stem &&
+            (!best || b.stem.size() > best->stem.size()))
+            best = &b;
+    return best;
+}
+
+}  // namespace assetgen
+
+namespace assetgen {
+
+// The intro's and the windows' whole buddies, by frame name: the colour of the buddy type each
+// shows (an egg's letters name the type: "b_2b" is the type of egg "egg_2b").
+struct FigureColour {
+    std::string_view frame;
+    std::string_view egg;
+};
+inline constexpr FigureColour kFigures[] = {
+    {"o_body", "egg_1a"},      {"b_2b", "egg_2b"},         {"b_2c", "egg_2c"},
+    {"b_3a", "egg_3a"},        {"b_3b", "egg_3b"},         {"b_3c", "egg_3c"},
+    {"blu_r", "egg_2b"},       {"mi_o", "egg_1b"},         {"ye_o", "egg_3a"},
+    {"ou_blue", "egg_4a"},     {"ou_ora", "egg_1a"},       {"ou_pink_2", "egg_1c"},
+    {"ou2_pi", "egg_1c"},      {"ou2_ye", "egg_3a"},       {"int_po_pi_2", "egg_1c"},
+    {"int_po_ye_2", "egg_3a"}, {"ic_cry_buddy", "egg_2b"}, {"oldman", "egg_1b"},
+};
+inline Rgb figureColour(std::string_view frame) {
+    for (const FigureColour& f : kFigures)
+        if (f.frame == frame)
+            if (const BuddyType* t = buddyByEgg(f.egg)) return t->rgb;
+    return kBuddyTypes[0].rgb;
+}
+
+}  // namespace assetgen

@@ -97,7 +97,47 @@ enum class Kind {
     // the dark plate a HUD counter or a countdown writes its white numbers on; the rule's number
     // is 1 for the skip-time button, which carries its booster's mark at the right end
     Plate,
+    // window, bubble and bar pieces, white or light so the game's tint shows; the rule's number
+    // says which piece (see Piece)
+    Piece,
+    // the intro and the windows' pictures
+    Figure,      // a whole buddy in the colour its name gives (Figures in art_data.h)
+    FigurePart,  // a coloured hand (1), foot (2), mouth (3), eye (4) of the intro's buddies
+    Cake,        // a layer cake; 1: a swirl of cream
+    Comet,
+    Landscape,  // the intro's backdrops: 1 the meadow under the sky, 2 a band of evening sky
+    Char,       // a glyph of the digits sheet: its name's first character, ':' ',' '.'
+    Stamp,      // the calendar's "received" tick
+    Card,       // a light card with a rim: a calendar day, a friend's picture frame
+    Board,      // a wooden sign board
+    Rays,       // a burst of light rays
+    Social,     // 1 friends, 2 camera, 3 the social network's logo band
+    Rating,     // five stars over a heart
+    Vip,        // 1 the bonus crown plate, 2 the window's treasure, 3 the "VIP" tag
+    Resources,  // candies, rubies and seeds in a heap
+    Flask,
+    NullQuest,  // an achievement not begun: a light plate with a grey question mark
+    Medal,      // an achievement's medal, its sign by the track in its name
 };
+
+// Which piece a Kind::Piece frame is.
+namespace piece {
+enum : int {
+    Left = 1,    // the left end of a horizontal bubble or pill (rounded on the left)
+    Middle,      // its stretched middle
+    Right,       // its right end
+    Top,         // the top end of a vertical bubble
+    MiddleV,     // its stretched middle
+    Bottom,      // its bottom end, with the tail
+    Bar,         // a whole rounded bar: a bar's frame
+    Button,      // a whole rounded button body
+    Border,      // the rim of a rounded button alone
+    RibbonEnd,   // a ribbon's notched end
+    RibbonBand,  // a ribbon's stretched middle
+    GoldLeft,    // the gold ends of a pill button
+    GoldRight,
+};
+}  // namespace piece
 
 // Glyph numbers for Kind::Glyph and Kind::Booster.
 namespace glyph {
@@ -190,7 +230,7 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.artifacts", "art_*", Kind::Artifact},
     {"res.common.achievments", "achiev_lavr_*", Kind::Laurel},
     {"res.common.achievments", "achiev_lent_*", Kind::Ribbon},
-    {"res.common.achievments", "achiev_icon_*", Kind::Glyph, glyph::Cup},
+    {"res.common.achievments", "achiev_icon_*", Kind::Medal},
     {"res.common.forest_mining", "candies_icon", Kind::CandyIcon},
     {"res.common.forest_mining", "ruby_icon", Kind::Ruby},
     {"res.common.forest_mining", "semechko_icon", Kind::Seed},
@@ -241,6 +281,100 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.into.into", "back3", Kind::Strip},
     {"res.into.into", "int_bubble_#", Kind::Bubble},
     {"res.into.into", "int_beans", Kind::Seed},
+    // the intro's scene: buddies, their parts, cakes, candies and the sky
+    {"res.into.into", "ou_bg_1", Kind::Landscape, 1},
+    {"res.into.into", "ou2_bg_2", Kind::Landscape, 2},
+    {"res.into.into", "o_body", Kind::Figure},
+    {"res.into.into", "*hand*", Kind::FigurePart, 1},
+    {"res.into.into", "o_leg", Kind::FigurePart, 2},
+    {"res.into.into", "*mo*", Kind::FigurePart, 3},
+    {"res.into.into", "ou2_eye_#", Kind::FigurePart, 4},
+    {"res.into.into", "o_shadow", Kind::Shadow},
+    {"res.into.into", "b_#*", Kind::Figure},
+    {"res.into.into", "blu_r", Kind::Figure},
+    {"res.into.into", "mi_o", Kind::Figure},
+    {"res.into.into", "ye_o", Kind::Figure},
+    {"res.into.into", "ou_blue", Kind::Figure},
+    {"res.into.into", "ou_ora", Kind::Figure},
+    {"res.into.into", "ou_pink_2", Kind::Figure},
+    {"res.into.into", "ou2_pi", Kind::Figure},
+    {"res.into.into", "ou2_ye", Kind::Figure},
+    {"res.into.into", "int_po_*", Kind::Figure},
+    {"res.into.into", "*tort*", Kind::Cake},
+    {"res.into.into", "int_cake_#", Kind::Cake},
+    {"res.into.into", "ou_krem_#", Kind::Cake, 1},
+    {"res.into.into", "ou_tbak", Kind::GiftBox},
+    {"res.into.into", "ou3_bob", Kind::Candy},
+    {"res.into.into", "ou3_light", Kind::Glow},
+    {"res.into.into", "com_#", Kind::Comet},
+    {"res.into.into", "ob_#", Kind::Cloud},
+    {"res.into.into", "pla*cl*", Kind::Cloud},
+    {"res.into.into", "raz", Kind::Seedling},
+    {"res.into.into", "t1", Kind::TreeStage},
+    {"res.into.into", "texture", Kind::Glow},
+    // the digits sheet: glyphs
+    {"res.number.number", "*", Kind::Char},
+    // the progress bar's parts
+    {"res.progressbar.progressbar", "flask_pb", Kind::Flask},
+    {"res.progressbar.progressbar", "form_pb", Kind::Piece, piece::Bar},
+    // pictures of the windows
+    {"res.common.*", "*extra_#", Kind::Sparkle},
+    {"res.bird.*", "*extra_#", Kind::Sparkle},
+    {"res.bird.*", "too", Kind::Heart},
+    {"res.common.*", "btn_ok_shop2", Kind::Stamp},
+    {"res.common.*", "buble_quest#", Kind::Bubble},
+    {"res.common.*", "buble_pok", Kind::Bubble},
+    {"res.common.*", "buble", Kind::Bubble},
+    {"res.common.*", "bubble", Kind::Bubble},
+    {"res.common.*", "mb_bubble_#", Kind::Bubble},
+    {"res.common.*", "rew_bubble", Kind::Bubble},
+    {"res.common.*", "daily_bubble", Kind::Bubble},
+    {"res.common.*", "vip_*_bubble", Kind::Bubble, 1},
+    {"res.common.*", "bubble_weekly_mission", Kind::Bubble, 1},
+    {"res.common.*", "bubble_mission_left", Kind::Piece, piece::Left},
+    {"res.common.*", "bubble_mission_center", Kind::Piece, piece::Middle},
+    {"res.common.*", "bubble_mission_right", Kind::Piece, piece::Right},
+    {"res.common.*", "map_bubble_top", Kind::Piece, piece::Top},
+    {"res.common.*", "map_bubble_mid", Kind::Piece, piece::MiddleV},
+    {"res.common.*", "map_bubble_bot", Kind::Piece, piece::Bottom},
+    {"res.common.*", "menu_border", Kind::Piece, piece::Right},
+    {"res.common.*", "income_border", Kind::Piece, piece::Bar},
+    {"res.common.*", "body_shop_btn*", Kind::Piece, piece::Button},
+    {"res.common.*", "border_shop_btn*", Kind::Piece, piece::Border},
+    {"res.common.*", "sub_lent_edge", Kind::Piece, piece::RibbonEnd},
+    {"res.common.*", "sub_lent_center", Kind::Piece, piece::RibbonBand},
+    {"res.common.*", "sub_mainbtn_left", Kind::Piece, piece::GoldLeft},
+    {"res.common.*", "sub_mainbtn_right", Kind::Piece, piece::GoldRight},
+    {"res.common.*", "paytree_bubble", Kind::Board},
+    {"res.common.*", "daily_border_#", Kind::Card},
+    {"res.common.*", "fb_border_icon", Kind::Card, 1},
+    {"res.common.*", "btn_active_bg", Kind::Card, 2},
+    {"res.common.*", "fb_ring", Kind::Ring},
+    {"res.common.*", "sub_shadow_vip", Kind::Shadow},
+    {"res.common.*", "daily_sh", Kind::Shadow},
+    {"res.common.*", "*grad_#", Kind::Glow},
+    {"res.common.*", "circle", Kind::Glow},
+    {"res.common.*", "*_ray", Kind::Rays},
+    {"res.common.*", "rand_sh_#", Kind::Sparkle},
+    {"res.common.*", "ic_show", Kind::Eye},
+    {"res.common.*", "ic_craft", Kind::Glyph, glyph::Gear},
+    {"res.common.*", "icon_fb", Kind::Social, 1},
+    {"res.common.*", "inst_icon", Kind::Social, 2},
+    {"res.common.*", "facebook_logo", Kind::Social, 3},
+    {"res.common.*", "btn_login_fb", Kind::Social, 4},
+    {"res.common.*", "btn_terms_and_privacy", Kind::Piece, piece::Button},
+    {"res.common.*", "iconRate", Kind::Rating},
+    {"res.common.*", "ic_cry_buddy", Kind::Figure, 1},
+    {"res.common.*", "oldman", Kind::Figure, 2},
+    {"res.common.*", "vip_bonus", Kind::Vip, 1},
+    {"res.common.*", "sub_standart_img", Kind::Vip, 2},
+    {"res.common.*", "vip_shop", Kind::Vip, 3},
+    {"res.common.*", "resurses_all", Kind::Resources},
+    {"res.common.*", "m_shop_allresource", Kind::Resources},
+    {"res.common.*", "daily_cry", Kind::Ruby, 1},
+    {"res.common.*", "five", Kind::Star},
+    {"res.common.*", "int_exp", Kind::Ether},
+    {"res.common.*", "m_null_quest", Kind::NullQuest},
     // the interface sheets: candies, rubies, seeds, ether, tickets, boosters
     {"res.common.*", "bob", Kind::Candy},
     {"res.common.*", "bob_#", Kind::Candy},
@@ -337,10 +471,11 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "btn_store", Kind::Glyph, glyph::Bag},
     {"res.common.*", "btn_icon_shop", Kind::Glyph, glyph::Bag},
     {"res.common.*", "btn_food*", Kind::Glyph, glyph::Apple},
-    {"res.common.*", "btn_eda_menu", Kind::Glyph, glyph::Apple},
+    {"res.common.*", "btn_eda_menu", Kind::Food},
     {"res.common.*", "btn_cloth*", Kind::Glyph, glyph::Hat},
-    {"res.common.*", "btn_shmot_menu", Kind::Glyph, glyph::Hat},
+    {"res.common.*", "btn_shmot_menu", Kind::Hat},
     {"res.common.*", "btn_undress", Kind::Glyph, glyph::Hat},
+    {"res.common.*", "btn_eggs_menu", Kind::Egg},
     {"res.common.*", "btn_eggs*", Kind::Glyph, glyph::Egg},
     {"res.common.*", "btn_boostmenu*", Kind::Glyph, glyph::Bolt},
     {"res.common.*", "btn_mission", Kind::Glyph, glyph::List},
@@ -366,7 +501,7 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "hints_off", Kind::Glyph, glyph::BulbOff},
     {"res.common.*", "lang", Kind::Glyph, glyph::Globe},
     {"res.common.*", "daily15", Kind::Glyph, glyph::Calendar},
-    {"res.common.*", "ic_congrat_quest", Kind::Glyph, glyph::Cup},
+    {"res.common.*", "ic_congrat_quest", Kind::Plate},
     {"res.common.*", "m_*", Kind::Glyph, glyph::List},
 };
 // clang-format on

@@ -134,7 +134,7 @@ void drawLoose(const std::string& sheet, const std::string& name, int w, int h, 
     Image img(w * scale, h * scale);
     const bool jpg = out.extension() == ".jpg";
     const Rgb tint = panelTint(name);
-    const auto rule = jpg ? std::nullopt : classify(sheet, name);
+    const auto rule = classify(sheet, name);
     if (rule) {
         if (keepsPanelGround(rule->kind)) drawPanel(img, 0, 0, img.w, img.h, tint, scale);
         ArtLayer art(img.w, img.h);

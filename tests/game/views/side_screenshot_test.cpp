@@ -5,12 +5,14 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/backend/sdl/offscreen.h"
 #include "fixture.h"
 #include "game/box.h"
 #include "game/interface.h"
+#include "support/drawn_frame.h"
 #include "support/layout_audit.h"
 #include "support/picture_fixture.h"
 #include "tools/assetgen/panel.h"
@@ -50,9 +52,13 @@ protected:
     ::testing::AssertionResult shows(const Picture& pic, const eng::DisplayObject& o,
                                      const std::string& frame) {
         const auto b = o.contentBounds();
-        const auto p =
-            assetgen::whiteShape(frame) ? assetgen::Rgb{255, 255, 255} : assetgen::panelTint(frame);
-        const Rgba want{p.r, p.g, p.b};
+        // The frame's own generated pixel at that point: white for the shapes the game tints.
+        static drawntest::DrawnFrames frames;
+        const auto c = assetgen::whiteShape(frame)
+                           ? std::optional<drawntest::Rgba>(drawntest::Rgba{255, 255, 255, 255})
+                           : frames.at(frame, 0.5, 4 / b.height());
+        if (!c) return ::testing::AssertionFailure() << frame << ": no such frame";
+        const Rgba want{(*c)[0], (*c)[1], (*c)[2]};
         const Rgba got =
             pic.at(static_cast<int>((b.xMin + b.xMax) / 2), static_cast<int>(b.yMin + 4));
         if (sdltest::near(got, want, 4)) return ::testing::AssertionSuccess();
@@ -124,9 +130,10 @@ TEST_F(SidePicture, TheGiftBoxOnTheMeadow) {
     ASSERT_TRUE(giftBox->isVisible);
     EXPECT_TRUE(giftBox->anim) << "its skeleton plays";
     // Box cells lie across the whole slot, most beyond the screen the field shows: the picture
-    // takes it to a point in view, whatever the field's scroll.
+    // takes it to a point in view below the VIP bonus window that opens meanwhile, whatever the
+    // field's scroll.
     ASSERT_TRUE(giftBox->parent());
-    const auto inView = giftBox->parent()->contentToLocal(420, 760);
+    const auto inView = giftBox->parent()->contentToLocal(420, 950);
     giftBox->setPosition(inView.x, inView.y);
     engine->runFor(100);
     Picture pic(shoot("gift_box"));

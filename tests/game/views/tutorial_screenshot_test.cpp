@@ -14,6 +14,7 @@
 #include "game/interface.h"
 #include "game/treebeets.h"
 #include "game/tutorial.h"
+#include "support/drawn_frame.h"
 #include "support/layout_audit.h"
 #include "support/picture_fixture.h"
 #include "tools/assetgen/panel.h"
@@ -81,11 +82,16 @@ protected:
                 whites += distance(pic.at(int(x), int(y)), {255, 255, 255}) < 30;
         EXPECT_GT(whites, 40) << "the text is drawn in white on the plate";
 
+        // The old man as the generator drew him, where the board puts him.
         const auto man = hud->oldman->contentBounds();
-        const auto tint = assetgen::panelTint("oldman");
-        const Rgba m = pic.at(static_cast<int>((man.xMin + man.xMax) / 2) + 10,
-                              static_cast<int>(man.yMin + 6));
-        EXPECT_LE(distance(m, {tint.r, tint.g, tint.b}), 12) << sdltest::str(m);
+        const int mx = static_cast<int>((man.xMin + man.xMax) / 2),
+                  my = static_cast<int>(man.yMin + man.height() * 0.3);
+        static drawntest::DrawnFrames frames;
+        const auto drawn =
+            frames.at("oldman", (mx - man.xMin) / man.width(), (my - man.yMin) / man.height());
+        ASSERT_TRUE(drawn && (*drawn)[3] == 255);
+        const Rgba m = pic.at(mx, my);
+        EXPECT_LE(distance(m, {(*drawn)[0], (*drawn)[1], (*drawn)[2]}), 12) << sdltest::str(m);
 
         int changed = 0;
         for (double x = hb.xMin; x < hb.xMax; x += 2)

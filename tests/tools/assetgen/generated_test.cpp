@@ -25,13 +25,15 @@ const fs::path kRes = QL_RES_DIR;
 
 using assetstest::SheetCatalogue;
 
-// Frames no rule of the drawn art classifies stay named panels.
-TEST_F(SheetCatalogue, SheetFramesArePanelsInTheirTint) {
+// Every frame is drawn as what it depicts: the old man, the VIP bonus, a digit, a bubble (the
+// first of two names on one rectangle) show next to none of their panel tint, and the sheet stays
+// clear between frames.
+TEST_F(SheetCatalogue, FramesOnceLabelledPanelsAreDrawn) {
     const std::vector<std::pair<std::string, std::string>> frames = {
         {"res.common.common_1", "oldman"},
         {"res.common.common_1", "vip_bonus"},
         {"res.number.number", "7Spec"},
-        {"res.common.common_2", "bubble"},  // the first of two names on one rectangle
+        {"res.common.common_2", "bubble"},
     };
     for (const auto& [dotted, name] : frames) {
         SCOPED_TRACE(name);
@@ -41,19 +43,24 @@ TEST_F(SheetCatalogue, SheetFramesArePanelsInTheirTint) {
         std::string pic = dotted;
         std::replace(pic.begin(), pic.end(), '.', '/');
         const assetgen::Rgb tint = assetgen::panelTint(name);
+        const std::array<uint8_t, 4> panel{tint.r, tint.g, tint.b, 255};
         for (int scale : {1, 2}) {
             testpng::Png px(
                 (scale == 1 ? kRes / (pic + ".png") : testpng::at2x(kRes / (pic + ".png")))
                     .string());
             ASSERT_TRUE(px.ok());
             ASSERT_EQ(px.width(), int(info->getSheet().sheetContentWidth) * scale);
-            // Inside the rim, above the label.
-            const auto c = px.rgba(int(f.x + f.width / 2) * scale, int(f.y + 3) * scale);
-            EXPECT_EQ(c, (std::array<uint8_t, 4>{tint.r, tint.g, tint.b, 255}));
-            // Between frames the sheet is transparent.
+            int inTint = 0, drawn = 0;
+            for (int y = int(f.y) * scale; y < int(f.y + f.height) * scale; ++y)
+                for (int x = int(f.x) * scale; x < int(f.x + f.width) * scale; ++x) {
+                    inTint += px.rgba(x, y) == panel;
+                    drawn += px.rgba(x, y)[3] >= 64;
+                }
+            const double area = f.width * f.height * scale * scale;
+            EXPECT_LT(inTint / area, 0.02) << "a panel in its tint";
+            EXPECT_GT(drawn / area, 0.05) << "nothing drawn";
             if (f.x >= 1) {
-                EXPECT_NE(px.rgba(int(f.x - 1) * scale, int(f.y + f.height / 2) * scale),
-                          (std::array<uint8_t, 4>{tint.r, tint.g, tint.b, 255}));
+                EXPECT_EQ(px.rgba(int(f.x - 1) * scale, int(f.y + f.height / 2) * scale)[3], 0);
             }
         }
     }

@@ -1,0 +1,136 @@
+// Each food, cloth, egg and booster picture shows what its item's name says: the generator
+// declares what it draws for every such frame (the noun of its look), and the catalogue's English
+// name must carry that noun. An egg shows the egg of the buddy type it hatches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/constdata.h"
+#include "tools/assetgen/art_data.h"
+#include "tools/assetgen/art_kinds.h"
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The item's English name: the text itself, or the "header" part of a record.
+std::string englishName(const ql::constdata& cd, const std::string& id) {
+    const nlohmann::json* e = cd.textEntry({id});
+    if (!e || !e->contains("en")) return {};
+    const nlohmann::json& en = (*e)["en"];
+    if (en.is_string()) return en.get<std::string>();
+    if (en.is_object() && en.contains("header")) return en["header"].get<std::string>();
+    return {};
+}
+
+// The frame names a sheet descriptor holds.
+std::vector<std::string> framesOf(const char* descriptor) {
+    std::ifstream in(std::filesystem::path(QL_SOURCE_DIR) / "game" / "res" / descriptor);
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> out;
+    if (j.is_discarded()) return out;
+    for (const auto& [name, index] : j["frameIndex"].items()) out.push_back(name);
+    return out;
+}
+
+class ItemPictures : public ::testing::Test {
+protected:
+    void SetUp() override { cd.init(); }
+    ql::constdata cd;
+};
+
+TEST_F(ItemPictures, EachFoodShowsWhatItsNameSays) {
+    ASSERT_FALSE(cd.food.empty());
+    for (const ql::FoodRow& row : cd.food) {
+        SCOPED_TRACE(row.name);
+        const std::string name = englishName(cd, row.name);
+        ASSERT_FALSE(name.empty());
+        const assetgen::FoodPicture* p = assetgen::foodPicture(row.name);
+        ASSERT_NE(p, nullptr) << "no look declared";
+        EXPECT_NE(lower(name).find(p->noun), std::string::npos)
+            << "\"" << name << "\" drawn as " << p->noun;
+        const auto rule = assetgen::classify("res.common.food", row.name);
+        ASSERT_TRUE(rule);
+        EXPECT_EQ(rule->kind, assetgen::Kind::Food);
+    }
+    // Every food frame of the sheet has its look.
+    for (const std::string& frame : framesOf("common/food.json")) {
+        if (frame.rfind("food_", 0) == 0) {
+            EXPECT_NE(assetgen::foodPicture(frame), nullptr) << frame;
+        }
+    }
+}
+
+TEST_F(ItemPictures, EachClothShowsWhatItsNameSaysWhereItIsWorn) {
+    std::vector<const ql::ClothRow*> rows;
+    for (const auto* list : {&cd.clothes, &cd.freeclothes, &cd.payclothes})
+        for (const ql::ClothRow& r : *list) rows.push_back(&r);
+    ASSERT_EQ(rows.size(), 52u);
+    for (const ql::ClothRow* row : rows) {
+        SCOPED_TRACE(row->name);
+        const std::string name = englishName(cd, row->name);
+        ASSERT_FALSE(name.empty());
+        for (const std::string& frame : {row->name, row->name + "_menu"}) {
+            const assetgen::ClothPicture* p = assetgen::clothPicture(frame);
+            ASSERT_NE(p, nullptr) << frame << ": no look declared";
+            EXPECT_NE(lower(name).find(p->noun), std::string::npos)
+                << "\"" << name << "\" drawn as " << p->noun;
+            // A hat is drawn as a hat, worn on the head; glasses over the eyes.
+            EXPECT_EQ(assetgen::clothLookIsHat(p->look), row->button.hat) << frame;
+        }
+        const auto worn = assetgen::classify("res.common.cloth", row->name);
+        const auto menu = assetgen::classify("res.common.cloth_menu", row->name + "_menu");
+        ASSERT_TRUE(worn && menu);
+        EXPECT_EQ(worn->kind, assetgen::Kind::Cloth);
+        EXPECT_EQ(menu->kind, assetgen::Kind::Cloth);
+    }
+}
+
+TEST_F(ItemPictures, EachEggShowsTheEggOfTheTypeItHatches) {
+    ASSERT_EQ(cd.eggs.size(), 23u);
+    for (const ql::EggRow& row : cd.eggs) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(englishName(cd, row.name).empty());
+        const assetgen::BuddyType* t = assetgen::buddyByEgg(row.name);
+        ASSERT_NE(t, nullptr) << "the egg has no buddy colour";
+        EXPECT_EQ(t->pipType, row.button.pok_type.value_or(""));
+        for (const std::string& frame : {row.name, row.name + "_mini", row.name + "_menu"}) {
+            const auto rule = assetgen::classify("res.bird.birds", frame);
+            ASSERT_TRUE(rule) << frame;
+            EXPECT_EQ(rule->kind, assetgen::Kind::Egg) << frame;
+        }
+    }
+}
+
+TEST_F(ItemPictures, EachBoosterShowsWhatItsNameSays) {
+    ASSERT_FALSE(cd.booster.empty());
+    for (const ql::BoosterRow& row : cd.booster) {
+        SCOPED_TRACE(row.name);
+        const std::string name = lower(englishName(cd, row.name));
+        ASSERT_FALSE(name.empty());
+        std::vector<std::string> frames{row.icon_shop};
+        if (row.icon_game) frames.push_back(*row.icon_game);
+        if (row.descript) frames.push_back(row.descript->icon);
+        for (const std::string& frame : frames) {
+            const assetgen::BoosterPicture* p = assetgen::boosterPicture(frame);
+            ASSERT_NE(p, nullptr) << frame << ": no look declared";
+            EXPECT_NE(name.find(p->noun), std::string::npos)
+                << frame << ": \"" << name << "\" drawn as " << p->noun;
+            const auto rule = assetgen::classify("res.common.common_1", frame);
+            ASSERT_TRUE(rule) << frame;
+            EXPECT_NE(rule->kind, assetgen::Kind::Glyph) << frame << " is a picture, not a button";
+        }
+    }
+}
+
+}  // namespace
