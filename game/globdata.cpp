@@ -342,8 +342,8 @@ std::optional<std::vector<eng::AsyncWriter::File>> globdata::saveJobs() {
         if (f.bytes.size() <= kMostSaveBytes) continue;
         if (!tooLarge_) {
             tooLarge_ = true;
-            eng::log("globdata: the save is refused: " + f.path.filename().string() +
-                     " would be " + std::to_string(f.bytes.size()) + " bytes, more than the " +
+            eng::log("globdata: the save is refused: " + f.path.filename().string() + " would be " +
+                     std::to_string(f.bytes.size()) + " bytes, more than the " +
                      std::to_string(kMostSaveBytes) +
                      " the game reads back; both save files stay as they were");
         }

@@ -102,8 +102,8 @@ private:
     bool savingDisabled_ = false;
     bool blocked_ = false;
     bool lastSaveFailed_ = false;
-    bool tooLarge_ = false;     // the last save was refused for its size (logged once)
-    mutable bool unindented_ = false;  // the record was last written without indents (logged once)
+    bool tooLarge_ = false;             // the last save was refused for its size (logged once)
+    mutable bool unindented_ = false;   // the record was last written without indents (logged once)
     std::vector<std::string> pending_;  // the files of the save on its way
     std::vector<std::string> written_;
 };
