@@ -166,7 +166,9 @@ TEST(SaveLimits, ASaveThatWouldPassTheLimitLeavesTheLastGoodPair) {
         EXPECT_TRUE(after[f] == before.at(f)) << "the save file stays as it was";
         // The loading scene's refresh copies the good pair it found, nothing else.
         const std::string copy = std::string(f).replace(std::string(f).size() - 5, 5, "copy.json");
-        if (after.count(copy)) EXPECT_TRUE(after[copy] == before.at(f));
+        if (after.count(copy)) {
+            EXPECT_TRUE(after[copy] == before.at(f));
+        }
     }
     EXPECT_TRUE(save(docs / "dovevedid.json"));
     EXPECT_TRUE(save(docs / "settings.json"));
