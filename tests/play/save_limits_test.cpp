@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -285,26 +286,33 @@ TEST(WallClock, AStoppedGameResumesWithTheGapAsTimeAwayInsteadOfReplayingIt) {
     ASSERT_TRUE(game.started());
     ASSERT_TRUE(waitForLog(game, "yasli: session start, ", 60s)) << game.log();
     std::this_thread::sleep_for(2500ms);
+    // A machine loaded enough to hold one frame past a second makes a resume of its own: the
+    // stop's is the one that counts about 6 s away.
+    static const std::regex away(R"(yasli: session start, (\d+) s away)");
+    auto longestAway = [&] {
+        const std::string log = game.log();
+        int most = -1;
+        for (std::sregex_iterator it(log.begin(), log.end(), away), end; it != end; ++it)
+            most = std::max(most, std::stoi((*it)[1]));
+        return most;
+    };
     game.stop();
     const int beatsBefore = heartbeats(game.log());
     std::this_thread::sleep_for(6s);
     game.signal(SIGCONT);
-    ASSERT_TRUE(waitForLog(game, "yasli: session start, ", 30s, 2)) << game.log();
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (longestAway() < 5 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
     const int beatsAfter = heartbeats(game.log());
+    const int counted = longestAway();
     game.signal(SIGTERM);
     int status = 0;
     ASSERT_TRUE(game.waitFor(60s, status)) << game.log();
     const std::string log = game.log();
     EXPECT_EQ(exitStatus(status), 0) << log;
-
     EXPECT_NE(log.find("the wall clock ran "), std::string::npos) << log;
-    static const std::regex away(R"(yasli: session start, (\d+) s away)");
-    std::vector<int> counted;
-    for (std::sregex_iterator it(log.begin(), log.end(), away), end; it != end; ++it)
-        counted.push_back(std::stoi((*it)[1]));
-    ASSERT_GE(counted.size(), 2u) << log;
-    EXPECT_GE(counted[1], 5) << log;
-    EXPECT_LE(counted[1], 8) << log;
+    EXPECT_GE(counted, 5) << log;
+    EXPECT_LE(counted, 8) << log;
     // The 6 s were not played: no burst of the game's 2 s heartbeats on its return.
     EXPECT_LE(beatsAfter - beatsBefore, 1) << log;
 }
