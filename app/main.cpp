@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/pacing.h"
 #include "engine/backend/headless/headless.h"
 #include "engine/backend/headless/script.h"
 #include "engine/backend/sdl/offscreen.h"
@@ -24,6 +26,7 @@
 #include "engine/io/lock.h"
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
+#include "game/config.h"
 #include "game/main.h"
 
 namespace {
@@ -41,9 +44,11 @@ struct Options {
 };
 
 // Exit statuses besides 0: 1 the run's saves did not reach the disk (or the screenshot failed),
-// 2 a bad command line, 3 another game is running on the same documents folder.
+// 2 a bad command line, 3 another game is running on the same documents folder, 4 a config.json
+// that is there cannot be read.
 constexpr int kBadOption = 2;
 constexpr int kAlreadyRunning = 3;
+constexpr int kBadConfig = 4;
 
 int refuse(const std::string& message) {
     eng::log("ERROR: " + message);
@@ -70,6 +75,21 @@ std::string defaultResources() {
     return "res";
 }
 
+// A stretch of wall time that the game did not run: the game suspends at its last frame (and
+// saves, as a suspend does), the device clock moves on by the stretch, and the game resumes with
+// it as time away.
+void resumeAfter(eng::Engine& engine, double gapMs) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", gapMs / 1000);
+    eng::log(std::string("the wall clock ran ") + seconds +
+             " s past the game (the process was stopped or the machine slept): a suspend and a "
+             "resume, the gap is time away");
+    engine.injectSystem(eng::SystemEventType::ApplicationSuspend);
+    eng::AsyncWriter::shared().waitIdle();
+    engine.clock().shiftDevice(static_cast<int64_t>(std::llround(gapMs / 1000)));
+    engine.injectSystem(eng::SystemEventType::ApplicationResume);
+}
+
 }  // namespace
 
 // An exception that reaches here escaped the engine's dispatcher: a fault, and std::terminate
@@ -80,8 +100,10 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     cli.add_flag("--headless", o.headless, "Run without a window");
     cli.add_option("--documents", o.documents, "Folder for the save files");
     cli.add_option("--resources", o.resources, "Folder of the game's resources");
-    cli.add_option("--clock", o.clockText, "Start the device clock at these Unix seconds");
-    cli.add_option("--seconds", o.secondsText, "Run this many seconds of game time, then exit");
+    auto* clockOption =
+        cli.add_option("--clock", o.clockText, "Start the device clock at these Unix seconds");
+    auto* secondsOption =
+        cli.add_option("--seconds", o.secondsText, "Run this many seconds of game time, then exit");
     cli.add_option("--script", o.script, "Timed input for headless play");
     cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame at the end");
     try {
@@ -95,7 +117,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     if (o.resources.empty()) o.resources = defaultResources();
 
     // Each bad option gets one clear line and a non-zero exit, before anything starts.
-    if (!o.secondsText.empty()) {
+    // Given but empty ("") is a bad value, not an absent option.
+    if (secondsOption->count() > 0) {
         auto s = wholeNumber<double>(o.secondsText);
         if (!s || !std::isfinite(*s) || *s < 0) {
             return refuse("--seconds " + shown(o.secondsText) +
@@ -104,7 +127,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         }
         o.seconds = *s;
     }
-    if (!o.clockText.empty()) {
+    if (clockOption->count() > 0) {
         auto c = wholeNumber<int64_t>(o.clockText);
         if (!c || !eng::Clock::inRange(*c)) {
             return refuse("--clock " + shown(o.clockText) +
@@ -128,12 +151,22 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         if (!script) return kBadOption;
     }
 
+    eng::Paths paths;
+    paths.setResourceDir(o.resources);
+    paths.setDocumentsDir(o.documents);
+    // Without its config the game would check the inventory with another digest salt and set it
+    // aside as damaged: a config that is there but cannot be read stops the game before it
+    // touches the documents folder.
+    if (const auto cfg = ql::loadConfig(paths); !cfg.unreadable.empty()) {
+        eng::log("ERROR: " + cfg.unreadable +
+                 "; the game does not start, and the save files are left as they are");
+        return kBadConfig;
+    }
+
     // One game at a time on a documents folder: a second one would delete the first one's
     // unfinished writes and lose its saves. A folder that cannot be made cannot be saved to
     // either; the end of the run says so.
     eng::FileLock lock;
-    eng::Paths paths;
-    paths.setDocumentsDir(o.documents);
     if (auto docs = paths.folder(eng::Folder::Documents)) {
         const auto got = lock.acquire(*docs / "quellorn.lock");
         if (got == eng::FileLock::Result::HeldByAnother) {
@@ -185,9 +218,12 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
 
     const double frame = engine.frameMs();
     const bool paced = backend->realTime() || o.seconds < 0;
-    auto wallStart = std::chrono::steady_clock::now();
+    app::Pacer pacer(app::wallMs(), engine.millis());
     while (!eng::stopRequested() && !engine.exitRequested()) {
         if (o.seconds >= 0 && engine.millis() + 1e-9 >= o.seconds * 1000) break;
+        if (paced) {
+            if (auto gap = pacer.stall(app::wallMs(), engine.millis())) resumeAfter(engine, *gap);
+        }
         if (script) script->feed(engine);
         engine.step(frame);
         // A run that is not paced by the wall clock must not outrun the disk: each save lands
@@ -195,15 +231,22 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         if (!paced) eng::AsyncWriter::shared().waitIdle();
         if (backend->realTime()) backend->present(engine.render());
         if (paced) {
-            auto due =
-                wallStart + std::chrono::microseconds(static_cast<int64_t>(engine.millis() * 1000));
-            std::this_thread::sleep_until(due);
+            const double wait = pacer.due(engine.millis()) - app::wallMs();
+            if (wait > 0)
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(static_cast<int64_t>(wait * 1000)));
         }
     }
     // Stopped by a signal before the main scene's session start: nothing of this run has been
-    // played, so the files stay as they were. After it, the exit saves as it always does.
+    // played, so nothing more is saved. The start's own saves (the load writes the record back)
+    // are on disk already, and the log says which. After it, the exit saves as it always does.
     if (eng::stopRequested() && !ql::sessionStarted()) {
-        eng::log("stopped by a signal before the game began; the save files are left as they were");
+        const std::string written = ql::savedThisRun();
+        eng::log(written.empty()
+                     ? "stopped by a signal before the game began; this run saved nothing"
+                     : "stopped by a signal before the game began; nothing of play is saved, "
+                       "only what the start had written: " +
+                           written);
     } else {
         engine.injectSystem(eng::SystemEventType::ApplicationExit);
     }

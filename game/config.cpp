@@ -72,6 +72,7 @@ PlatformColumn Config::column(Platform p) const {
 void Config::apply(const eng::Json& j, const std::string& what) {
     if (!j.is_object()) {
         eng::log("config: " + what + " is not a JSON object, ignored");
+        if (unreadable.empty()) unreadable = what + " is not a JSON object";
         return;
     }
     const std::pair<const char*, std::string*> fields[] = {
@@ -99,6 +100,9 @@ void Config::apply(const eng::Json& j, const std::string& what) {
             // The value itself may be a secret: name the key only.
             eng::log(std::string("config: ") + what + ": \"" + key +
                      "\" is not a text, kept the default");
+            // The development salt would make the deployment's inventory read as damaged.
+            if (field == &digestSalt && unreadable.empty())
+                unreadable = what + ": \"digestSalt\" is not a text";
             continue;
         }
         *field = it->get<std::string>();
@@ -123,28 +127,33 @@ Config loadConfig(const eng::Paths& paths) {
     for (const auto& file : files) {
         if (file.empty() || !eng::exists(file)) continue;
         const std::string shown = "\"" + eng::printable(file.string()) + "\"";
+        auto skip = [&](const std::string& why) {
+            eng::log("WARNING: config: " + shown + " " + why + "; ignored");
+            if (c.unreadable.empty()) c.unreadable = shown + " " + why;
+        };
         // A device or a pipe would never end (or never start): only a plain file is read.
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {
-            eng::log("WARNING: config: " + shown + " is not a regular file; ignored");
+            skip("is not a regular file");
             continue;
         }
         const eng::FileRead read = eng::readFile(file, kMaxConfigBytes);
         if (read.status == eng::FileRead::TooLarge) {
-            eng::log("WARNING: config: " + shown + " is larger than " +
-                     std::to_string(kMaxConfigBytes) + " bytes; ignored");
+            skip("is larger than " + std::to_string(kMaxConfigBytes) + " bytes");
             continue;
         }
+        if (read.status == eng::FileRead::Missing) continue;  // gone since the look above
         if (!read.ok()) {
-            if (read.status != eng::FileRead::Missing)
-                eng::log("WARNING: config: " + shown + " cannot be read (" + read.error +
-                         "); ignored");
+            skip("cannot be read (" + read.error + ")");
             continue;
         }
-        const auto* text = &read.text;
-        auto j = eng::parseJson(*text, file.string());
-        if (!j) continue;
-        c.apply(*j, file.string());
+        // The parser's line names the place only: the text holds the password and the salt.
+        auto j = eng::parseJson(read.text, file.string());
+        if (!j) {
+            if (c.unreadable.empty()) c.unreadable = shown + " is not valid JSON";
+            continue;
+        }
+        c.apply(*j, shown);
     }
     return c;
 }

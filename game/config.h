@@ -82,10 +82,15 @@ struct Config {
     // How long the loading scene waits for the advertising service before going on without it.
     double adsWaitSeconds = 10;
 
+    // A config file that is there but could not be used, and why; empty when every file
+    // present was read. The digest salt may then not be the deployment's, and the inventory
+    // signed with it would read as damaged: the game must not start on the save files.
+    std::string unreadable;
+
     PlatformColumn column(Platform p) const;
 
     // Fills the fields named in `j` (an object with the keys above); a key of the wrong type is
-    // logged and keeps its value.
+    // logged and keeps its value (a digest salt of the wrong type also sets `unreadable`).
     void apply(const eng::Json& j, const std::string& what);
 };
 
@@ -94,7 +99,9 @@ const Config& config();
 void setConfig(Config c);
 
 // Reads the resource folder's "config.json", then the documents folder's one over it.
-// Missing files are normal; unreadable or malformed ones are logged and skipped.
+// Missing files are normal; one that is there but is not a plain file of at most 1 MiB holding
+// a JSON object is logged (where it fails, never what it holds), skipped and named in
+// `unreadable`.
 Config loadConfig(const eng::Paths& paths);
 
 }  // namespace ql

@@ -290,7 +290,21 @@ void globdata::block(const std::string& why) {
     inventory_.block("the settings are not saved this run");
 }
 
-std::string globdata::encode() const { return eng::dumpJson(settings, 2); }
+std::string globdata::encode() const {
+    std::string text = eng::dumpJson(settings, 2);
+    if (text.size() <= kMostSaveBytes) {
+        unindented_ = false;
+        return text;
+    }
+    std::string compact = eng::dumpJson(settings, -1);
+    if (compact.size() < text.size() && !unindented_) {
+        unindented_ = true;
+        eng::log("globdata: " + filename + " indented would be " + std::to_string(text.size()) +
+                 " bytes, more than the game reads back; it is written without indents (" +
+                 std::to_string(compact.size()) + " bytes)");
+    }
+    return compact;
+}
 
 bool globdata::save() {
     if (savingDisabled_) return false;
@@ -323,6 +337,26 @@ std::optional<std::vector<eng::AsyncWriter::File>> globdata::saveJobs() {
     // writes nothing over what the folder holds.
     if (!inventory_.empty()) out.push_back({documents_ / inventory::filename, inventory_.encode()});
     out.push_back({documents_ / filename, encode()});
+    // The reader's limit bounds the writer: a text the next start would refuse replaces nothing.
+    for (const auto& f : out) {
+        if (f.bytes.size() <= kMostSaveBytes) continue;
+        if (!tooLarge_) {
+            tooLarge_ = true;
+            eng::log("globdata: the save is refused: " + f.path.filename().string() + " would be " +
+                     std::to_string(f.bytes.size()) + " bytes, more than the " +
+                     std::to_string(kMostSaveBytes) +
+                     " the game reads back; both save files stay as they were");
+        }
+        lastSaveFailed_ = true;
+        inventory_.saveWritten(false);
+        return std::nullopt;
+    }
+    if (tooLarge_) {
+        tooLarge_ = false;
+        eng::log("globdata: the save fits again and is written");
+    }
+    pending_.clear();
+    for (const auto& f : out) pending_.push_back(f.path.filename().string());
     return out;
 }
 
@@ -331,6 +365,11 @@ fs::path globdata::commitMark() const { return documents_ / controlfiles::commit
 void globdata::saveWritten(bool ok) {
     lastSaveFailed_ = !ok;
     inventory_.saveWritten(ok);
+    if (!ok) return;
+    for (const auto& name : pending_) {
+        if (std::find(written_.begin(), written_.end(), name) == written_.end())
+            written_.push_back(name);
+    }
 }
 
 bool globdata::check_lang() const {

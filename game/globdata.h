@@ -55,7 +55,9 @@ public:
     void setDefault();
     // The saved game now: the play fills its records in (`beforeSave`), then the record and the
     // inventory are written as one commit ("settings.json" and "dovevedid.json" together, never
-    // one alone). False (logged) when they could not be written; both stay in memory.
+    // one alone). False (logged) when they could not be written, or when either text would be
+    // larger than the game reads back (`kMostSaveBytes`): then nothing is replaced and the files
+    // on disk stay as they were. Both stay in memory.
     bool save();
     // Set by the main scene while it runs: copies what play holds only in its modules (the
     // balances, the buddies, the eggs, the tree, the day record) into both stores.
@@ -66,8 +68,11 @@ public:
     // is); blocks the inventory too. `why` is logged once.
     void block(const std::string& why);
     bool blocked() const { return blocked_; }
-    // The last write attempt failed (or was blocked).
+    // The last write attempt failed (or was blocked, or refused as too large).
     bool lastSaveFailed() const { return lastSaveFailed_; }
+    // The save files this run has written, in the order first written ("settings.json",
+    // "dovevedid.json"); empty when nothing reached the disk.
+    const std::vector<std::string>& writtenThisRun() const { return written_; }
 
     // Stops every later save, deletes both save files and their backups and
     // asks the engine to end the app.
@@ -78,11 +83,13 @@ public:
     // The field layout added when the record has none.
     static eng::Json defaultLayer();
 
-    // The text `save` writes.
+    // The text `save` writes: indented, or without indents when only that stays within what the
+    // game reads back (a record of that size is one edited from outside, kept whole).
     std::string encode() const;
     // A save written behind the frame (the main scene's): both files and their texts now, the
-    // inventory first (left out while it is empty), or nothing when they may not be written (then
-    // the save counts as failed, as `save` would). Write them as one commit under `commitMark()`.
+    // inventory first (left out while it is empty), or nothing when they may not be written or a
+    // text is too large (then the save counts as failed, as `save` would). Write them as one
+    // commit under `commitMark()`.
     std::optional<std::vector<eng::AsyncWriter::File>> saveJobs();
     std::filesystem::path commitMark() const;
     // What became of such a save (of both files).
@@ -95,6 +102,10 @@ private:
     bool savingDisabled_ = false;
     bool blocked_ = false;
     bool lastSaveFailed_ = false;
+    bool tooLarge_ = false;             // the last save was refused for its size (logged once)
+    mutable bool unindented_ = false;   // the record was last written without indents (logged once)
+    std::vector<std::string> pending_;  // the files of the save on its way
+    std::vector<std::string> written_;
 };
 
 }  // namespace ql

@@ -51,9 +51,17 @@ bool inventory::saveItems() {
         lastSaveFailed_ = true;
         return false;
     }
+    const std::string text = encode();
+    // The reader's limit bounds the writer: a text the next start would refuse replaces nothing.
+    if (text.size() > kMostSaveBytes) {
+        eng::log(std::string("inventory: the save is refused: ") + filename + " would be " +
+                 std::to_string(text.size()) + " bytes, more than the game reads back");
+        lastSaveFailed_ = true;
+        return false;
+    }
     // A save of the running game may still be on its way to disk; it must not land after this one.
     eng::AsyncWriter::shared().waitIdle();
-    lastSaveFailed_ = !eng::writeFileAtomic(documents_ / filename, encode());
+    lastSaveFailed_ = !eng::writeFileAtomic(documents_ / filename, text);
     if (lastSaveFailed_) {
         eng::log(std::string("inventory: could not save ") + filename +
                  "; the store stays in memory");
@@ -71,11 +79,15 @@ void inventory::block(const std::string& why) {
 void inventory::moveLegacyFile() {
     const fs::path legacy = documents_ / legacyFilename;
     if (blocked_ || !eng::exists(legacy)) return;
-    auto text = eng::readText(legacy);
-    if (!text) {
-        eng::log(std::string("inventory: cannot read ") + legacyFilename + "; left in place");
+    // Held to the limit of the file it becomes, which the game must read back.
+    eng::FileRead read = eng::readFile(legacy, kMostSaveBytes);
+    if (!read.ok()) {
+        eng::log(std::string("inventory: cannot read ") + legacyFilename + " (" +
+                 (read.status == eng::FileRead::Missing ? std::string("gone") : read.error) +
+                 "); left in place");
         return;
     }
+    const std::string* text = &read.text;
     // The file it replaces is kept aside first, and the old file goes only once its text is
     // safely in the new one.
     const fs::path target = documents_ / filename;

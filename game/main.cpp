@@ -195,6 +195,13 @@ const std::vector<std::string>& startupSteps() { return gSteps; }
 bool sessionStarted() { return gSessionStarted; }
 void markSessionStarted() { gSessionStarted = true; }
 
+std::string savedThisRun() {
+    if (!hasRegistry() || !R().GD) return {};
+    std::string out;
+    for (const auto& name : R().GD->writtenThisRun()) out += (out.empty() ? "" : " and ") + name;
+    return out;
+}
+
 void saveInMemory() {
     if (!hasRegistry()) return;
     if (R().inventory) R().inventory->saveItems();
@@ -259,6 +266,13 @@ void start(eng::Engine& e) {
     gSteps.clear();
     gSessionStarted = false;
     setConfig(loadConfig(e.paths()));
+    // The save files are checked with the config's digest salt: without it they stay untouched.
+    if (!config().unreadable.empty()) {
+        eng::log("start-up: " + config().unreadable + "; the game does not start");
+        R() = QL{};
+        e.requestExit();
+        return;
+    }
     const auto& launch = launchSettings();
     eng::Textures::instance().setImageSuffix(launch.imageSuffix, launch.imageSuffixFromScale);
 

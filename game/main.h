@@ -32,6 +32,10 @@ bool onKeyEvent(const eng::KeyEvent& e);
 bool sessionStarted();
 void markSessionStarted();
 
+// The save files this run has written so far, as the log names them ("dovevedid.json and
+// settings.json"); empty when nothing reached the disk.
+std::string savedThisRun();
+
 // Writes the settings and the inventory held in memory (the main scene does its own on exit).
 void saveInMemory();
 

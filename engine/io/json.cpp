@@ -1,6 +1,8 @@
 #include "engine/io/json.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/io/paths.h"
@@ -44,6 +46,19 @@ bool nestedTooDeep(std::string_view text) {
     return false;
 }
 
+// "line L, column C" of the 1-based byte `at` (the parser's count of what it read).
+std::string placeOf(std::string_view text, std::size_t at) {
+    const std::size_t end = std::min(at > 0 ? at - 1 : 0, text.size());
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
+}
+
 const Json* member(const Json& object, std::string_view key) {
     if (!object.is_object()) return nullptr;
     auto it = object.find(key);
@@ -66,8 +81,13 @@ std::optional<Json> parseJson(std::string_view text, std::string_view what) {
     }
     try {
         return Json::parse(text);
-    } catch (const std::exception& e) {
-        log("json: " + printable(what) + ": " + printable(e.what()));
+    } catch (const Json::parse_error& e) {
+        // The parser's own message quotes what it read last, and a config's text holds
+        // passwords and salts: only the place is logged.
+        log("json: " + printable(what) + ": not valid JSON at " + placeOf(text, e.byte));
+    } catch (const std::exception&) {
+        // A number too large to hold, for one; its message quotes the number.
+        log("json: " + printable(what) + ": a value cannot be decoded");
     }
     return std::nullopt;
 }

@@ -19,7 +19,8 @@ using Json = nlohmann::json;
 inline constexpr int kMaxJsonDepth = 512;
 
 // The decoded value, or nothing with a log line naming `what` (a file name or
-// request) and the reason.
+// request) and where the text stops being JSON; never the text itself, which
+// may hold a password.
 std::optional<Json> parseJson(std::string_view text, std::string_view what = "json");
 
 // Indented text (one member per line). Invalid UTF-8 in strings is replaced

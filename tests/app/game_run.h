@@ -35,9 +35,10 @@ struct Run {
     bool says(const std::string& fragment) const { return log.find(fragment) != std::string::npos; }
 };
 
-// `quellorn --headless` with `args`, its output in `dir`/log.txt.
+// `quellorn --headless` with `args`, its output in `dir`/log.txt. A run that would not end is
+// stopped after a minute (SIGTERM), so a test fails instead of hanging.
 inline Run runGame(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-    std::string cmd = quote(QL_QUELLORN_BIN) + " --headless";
+    std::string cmd = "timeout 60 " + quote(QL_QUELLORN_BIN) + " --headless";
     for (const auto& a : args) cmd += " " + quote(a);
     const auto log = dir / "log.txt";
     cmd += " > " + quote(log.string()) + " 2>&1";

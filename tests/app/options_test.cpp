@@ -19,6 +19,8 @@ TEST(GameOptions, EachBadOptionGetsOneClearLineAndANonZeroExit) {
         {{"--seconds", "-5"}, "--seconds \"-5\" is not a number of seconds"},
         {{"--seconds", "nan"}, "--seconds \"nan\" is not a number of seconds"},
         {{"--seconds", "5x"}, "--seconds \"5x\" is not a number of seconds"},
+        {{"--seconds", ""}, "--seconds \"\" is not a number of seconds"},
+        {{"--clock", ""}, "--clock \"\" is not a time the clock can show"},
         {{"--script", (dir / "a-folder").string()}, "is a folder, not a file"},
         {{"--script", (dir / "no-script.txt").string()}, "there is no script"},
         {{"--resources", (dir / "no-resources").string()}, "the resource folder"},

@@ -159,5 +159,58 @@ TEST(Config, NonRegularAndOversizedFilesAreIgnoredWithOneLine) {
         EXPECT_EQ(cfg.appID, "from.resources");
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_TRUE(log.contains(c.says)) << log.lines()[0];
+        // The start must not go on with a salt that may not be the deployment's.
+        EXPECT_NE(cfg.unreadable.find("docs/config.json\" " + std::string(c.says)),
+                  std::string::npos)
+            << cfg.unreadable;
     }
+}
+
+// Every config that is there but cannot be used is named, so the start can refuse to touch the
+// save files; a syntax error is logged by its place, never by the text (a password, a salt).
+TEST(Config, AConfigThatCannotBeUsedIsNamedAndItsTextNeverLogged) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* unreadable;  // nullptr: usable
+    } cases[] = {
+        {"a syntax error after the password",
+         "{\n  \"serverPassword\": \"hunter2-secret\",\n  \"digestSalt\": \"salt-secret\" x\n}",
+         "is not valid JSON"},
+        {"a list", "[\"hunter2-secret\"]", "is not a JSON object"},
+        {"a salt that is not a text", R"({"digestSalt": 7, "serverPassword": "hunter2-secret"})",
+         "\"digestSalt\" is not a text"},
+        {"a password that is not a text", R"({"serverPassword": 7})", nullptr},
+        {"a good file", R"({"serverPassword": "hunter2-secret", "digestSalt": "salt-secret"})",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = coretest::freshDir();
+        ASSERT_TRUE(eng::writeFileAtomic(dir / "config.json", c.text));
+        eng::Paths paths;
+        paths.setResourceDir(dir);
+        paths.setDocumentsDir(dir / "nothing-here");
+        eng::ScopedLogCapture log;
+        const auto cfg = ql::loadConfig(paths);
+        if (c.unreadable) {
+            EXPECT_NE(cfg.unreadable.find(c.unreadable), std::string::npos) << cfg.unreadable;
+            EXPECT_NE(cfg.unreadable.find("config.json"), std::string::npos) << cfg.unreadable;
+        } else {
+            EXPECT_EQ(cfg.unreadable, "");
+        }
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+        }
+        EXPECT_EQ(cfg.unreadable.find("secret"), std::string::npos) << cfg.unreadable;
+    }
+    // The syntax error names its line.
+    auto dir = coretest::freshDir();
+    ASSERT_TRUE(eng::writeFileAtomic(dir / "config.json", cases[0].text));
+    eng::Paths paths;
+    paths.setResourceDir(dir);
+    paths.setDocumentsDir(dir / "nothing-here");
+    eng::ScopedLogCapture log;
+    ql::loadConfig(paths);
+    EXPECT_TRUE(log.contains("config.json: not valid JSON at line 3, column")) << log.lines()[0];
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -357,6 +358,93 @@ TEST(Globdata, ASaveStartedWhileAnotherIsBeingWrittenLandsLast) {
     writer.waitIdle();
     EXPECT_EQ(onDisk(), std::pair(Json{{"value", 20}}, Json(2)));
     EXPECT_FALSE(std::filesystem::exists(docs / ql::controlfiles::commitFilename));
+}
+
+int linesWith(const eng::ScopedLogCapture& log, std::string_view fragment) {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.find(fragment) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+// The reader's limit bounds the writer: a save whose settings or inventory text would pass it
+// replaces neither file (logged once while it lasts), and the next save that fits goes as usual.
+TEST(Globdata, ASaveTheGameCouldNotReadBackReplacesNothing) {
+    auto docs = savestest::freshDir();
+    eng::Engine e;
+    ql::inventory inv(docs, kSalt);
+    ql::globdata gd(docs, inv);
+    {
+        eng::ScopedLogCapture quiet;
+        gd.load();
+        ASSERT_TRUE(ql::giveStartingInventory(inv, gd));
+    }
+    const std::string settingsBefore = read(docs / "settings.json");
+    const std::string inventoryBefore = read(docs / "dovevedid.json");
+    const std::string tooLong(ql::kMostSaveBytes, 'x');
+
+    struct Case {
+        const char* name;
+        std::function<void()> grow, shrink;
+        const char* refused;
+    } cases[] = {
+        {"the settings", [&] { gd.settings["facebook"]["player_data"]["name"] = tooLong; },
+         [&] { gd.settings["facebook"]["player_data"].erase("name"); }, "settings.json would be"},
+        {"the inventory", [&] { inv.setItemValue("boost_note", tooLong); },
+         [&] { inv.setItemValue("boost_note", nullptr); }, "dovevedid.json would be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::ScopedLogCapture log;
+        c.grow();
+        inv.setItemValue("rubies", 42);
+        EXPECT_FALSE(gd.save());
+        EXPECT_FALSE(inv.saveItems());
+        EXPECT_FALSE(gd.saveJobs()) << "the save behind the frame is refused too";
+        EXPECT_TRUE(gd.lastSaveFailed());
+        EXPECT_TRUE(inv.lastSaveFailed());
+        EXPECT_EQ(read(docs / "settings.json"), settingsBefore);
+        EXPECT_EQ(read(docs / "dovevedid.json"), inventoryBefore);
+        EXPECT_EQ(linesWith(log, "the save is refused"), 1);
+        EXPECT_EQ(linesWith(log, c.refused), 1);
+        EXPECT_FALSE(std::filesystem::exists(docs / ql::controlfiles::commitFilename));
+
+        c.shrink();
+        EXPECT_TRUE(gd.save());
+        EXPECT_TRUE(log.contains("the save fits again"));
+        EXPECT_FALSE(gd.lastSaveFailed());
+        EXPECT_EQ(savestest::decode(read(docs / "dovevedid.json"))["rubies"]["value"], 42);
+        inv.setItemValue("rubies", 0);
+        ASSERT_TRUE(gd.save());
+    }
+}
+
+// A record edited from outside that reads within the limit but would pass it indented (buddies
+// beyond the meadow's cap stay in the save) is written without indents, whole, and the next
+// start reads it back instead of starting a new game.
+TEST(Globdata, ARecordTooLargeIndentedIsWrittenWithoutIndentsAndReadsBack) {
+    auto docs = savestest::freshDir();
+    eng::Engine e;
+    Json stored = {{"score", 5}, {"start_count", 4}, {"buddys", Json::array()}};
+    stored["training"] = {{"trainComplete", true}, {"numberTrain", 20}};
+    for (int i = 0; i < 250'000; ++i) stored["buddys"].push_back({{"color", "red"}, {"level", 1}});
+    const std::string text = stored.dump();
+    ASSERT_LT(text.size(), ql::kMostSaveBytes);
+    ASSERT_GT(eng::dumpJson(stored, 2).size(), ql::kMostSaveBytes);
+    write(docs / "settings.json", text);
+
+    eng::ScopedLogCapture log;
+    Json first = loadFrom(docs, nullptr);  // the load saves the record at once
+    EXPECT_EQ(first["start_count"], 5);
+    const std::string written = read(docs / "settings.json");
+    EXPECT_LE(written.size(), ql::kMostSaveBytes);
+    EXPECT_EQ(linesWith(log, "it is written without indents"), 1);
+    EXPECT_FALSE(log.contains("the save is refused"));
+
+    Json second = loadFrom(docs, nullptr);
+    EXPECT_EQ(second["start_count"], 6) << "not a new game";
+    EXPECT_EQ(second["training"]["trainComplete"], true);
+    EXPECT_EQ(second["buddys"].size(), 250'000u);
+    EXPECT_FALSE(log.contains("too large"));
 }
 
 TEST(Globdata, CheckLang) {

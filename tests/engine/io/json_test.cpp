@@ -20,6 +20,29 @@ TEST(Json, GarbageGivesNothingAndALogLineNamingTheSource) {
     }
 }
 
+// The parser's own message quotes what it read last; a config's text holds a password there.
+TEST(Json, AParseErrorSaysWhereNeverWhat) {
+    struct Case {
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {"{\n  \"serverPassword\": \"hunter2-secret\" oops\n}", "at line 2, column 38"},
+        {"{\"digestSalt\": hunter2-secret}", "at line 1, column 16"},
+        {"{\"serverPassword\": \"hunter2-secret", "at line 1, column 35"},
+        {"{\"n\": 1e99999, \"serverPassword\": \"hunter2-secret\"}", "cannot be decoded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        eng::ScopedLogCapture logs;
+        EXPECT_EQ(eng::parseJson(c.text, "config.json"), std::nullopt);
+        ASSERT_EQ(logs.lines().size(), 1u);
+        EXPECT_TRUE(logs.contains("config.json")) << logs.lines()[0];
+        EXPECT_TRUE(logs.contains(c.where)) << logs.lines()[0];
+        EXPECT_FALSE(logs.contains("hunter2")) << logs.lines()[0];
+        EXPECT_FALSE(logs.contains("1e99999")) << logs.lines()[0];
+    }
+}
+
 TEST(Json, ParsesValidTextAndDumpsItIndented) {
     auto v = eng::parseJson(R"({"b":[1,2],"a":{"x":"y"}})");
     ASSERT_TRUE(v);
