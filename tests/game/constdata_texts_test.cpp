@@ -41,7 +41,8 @@ std::vector<std::pair<std::string, std::string>> pieces(const json& v) {
     if (v.is_string()) out.emplace_back("", v.get<std::string>());
     if (v.is_array())
         for (std::size_t k = 0; k < v.size(); ++k)
-            out.emplace_back("[" + std::to_string(k) + "]", v[k].is_string() ? v[k].get<std::string>() : "");
+            out.emplace_back("[" + std::to_string(k) + "]",
+                             v[k].is_string() ? v[k].get<std::string>() : "");
     if (v.is_object())
         for (const auto& [part, text] : v.items())
             out.emplace_back("." + part, text.is_string() ? text.get<std::string>() : "");
@@ -133,8 +134,7 @@ TEST_F(Catalogue, EveryLanguageHoldsEveryEnglishTextWithItsMarkers) {
                 if (!dayPart && !en.empty() && text.empty()) faults.push_back(where + ": empty");
                 const auto enLines = lines(en), ownLines = lines(text);
                 for (std::size_t l = 0; l < ownLines.size() && l < enLines.size(); ++l) {
-                    const double limit =
-                        std::max(1.5 * width(enLines[l]), width(enLines[l]) + 10);
+                    const double limit = std::max(1.5 * width(enLines[l]), width(enLines[l]) + 10);
                     if (width(ownLines[l]) > limit)
                         faults.push_back(where + ": \"" + ownLines[l] + "\" is wider than \"" +
                                          enLines[l] + "\" allows");
