@@ -133,7 +133,7 @@ std::string_view de() {
   "candy_fountain_descript": "Ein Brunnen, aus dem immer Bonbons sprudeln.",
   "st_firs_beet": "Statue der Ersten Rübe",
   "st_firs_beet_descript": "Zu Ehren der allerersten Zuckerrübe.",
-  "rainbow_arch": "Regenbogenbogen",
+  "rainbow_arch": "Regenbogentor",
   "rainbow_arch_descript": "Die Kumpel sagen, er führt ins Land der Süßigkeiten.",
   "beet_lamp": "Rübenlampe",
   "beet_lamp_descript": "Sie hält den Wald die ganze Nacht hell.",

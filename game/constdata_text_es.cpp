@@ -23,7 +23,7 @@ std::string_view es() {
  "getBonusFree": "Ver un vídeo",
  "hour_short": "h",
  "hurray": "¡Hurra!",
- "increaseby": "Los ingresos suben",
+ "increaseby": "Los ingresos suben en",
  "locked": "Bloqueado",
  "main_menu": "Menú",
  "map_unlocked": "Se desbloquea aquí:",

@@ -100,7 +100,7 @@ std::string_view fr() {
   },
   "open_dress": {
    "quest": "Débloque des vêtements",
-   "titles": ["Tailleur", "Créateur", "Styliste", "Tendance", "Icône de mode"]
+   "titles": ["Tailleur", "Créateur", "Styliste", "Pro du style", "Icône de mode"]
   },
   "scavenge": {
    "quest": "Enlève les mini-obstacles",

@@ -133,7 +133,7 @@ std::string_view nl() {
   "candy_fountain_descript": "Een fontein die altijd snoepjes blijft spuiten.",
   "st_firs_beet": "Beeld van de Eerste Biet",
   "st_firs_beet_descript": "Ter ere van de allereerste suikerbiet.",
-  "rainbow_arch": "Regenboogboog",
+  "rainbow_arch": "Regenboogpoort",
   "rainbow_arch_descript": "De maatjes zeggen dat hij naar snoepland leidt.",
   "beet_lamp": "Bietenlamp",
   "beet_lamp_descript": "Hij houdt het bos de hele nacht verlicht.",

@@ -23,7 +23,7 @@ std::string_view pt() {
  "getBonusFree": "Ver um vídeo",
  "hour_short": "h",
  "hurray": "Viva!",
- "increaseby": "A renda sobe",
+ "increaseby": "A renda sobe em",
  "locked": "Bloqueado",
  "main_menu": "Menu",
  "map_unlocked": "Liberado aqui:",
