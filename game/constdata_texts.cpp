@@ -38,18 +38,13 @@ void addBranch(json& node, const std::string& code, const json& column, const st
     for (const auto& [key, value] : column.items()) {
         const std::string id = path.empty() ? key : path + "." + key;
         auto it = node.find(key);
-        if (it == node.end() || !it->is_object()) {
-            skipped.push_back(id);
-        } else if (auto en = it->find("en"); en != it->end()) {
-            if (sameShape(*en, value))
-                (*it)[code] = value;
-            else
-                skipped.push_back(id);
-        } else if (value.is_object()) {
+        const bool known = it != node.end() && it->is_object();
+        if (known && it->contains("en") && sameShape((*it)["en"], value))
+            (*it)[code] = value;
+        else if (known && !it->contains("en") && value.is_object())
             addBranch(*it, code, value, id, skipped);
-        } else {
+        else
             skipped.push_back(id);
-        }
     }
 }
 
