@@ -112,7 +112,7 @@ std::string_view de() {
   },
   "daily": {
    "quest": "Erfülle Tagesmissionen",
-   "titles": ["Bienchen", "Schaffer", "Macher", "Champion", "Held des Tages"]
+   "titles": ["Bienchen", "Arbeitstier", "Macher", "Champion", "Held des Tages"]
   }
  },
  "bold12": {

@@ -230,7 +230,7 @@ std::string_view fr() {
   "7.1": "Ton copain dégage le chemin.\nJoue du tambour en attendant !",
   "7.2": "Fais glisser un copain de niveau 10 sur l'arbre :\nles grands arbres donnent plus de №2",
   "8.1": "Une nouvelle espèce de copain est née !\nChaque espèce a son propre œuf",
-  "8.2": "Tambour pour l'enlever !",
+  "8.2": "Tambourine pour l'enlever !",
   "8.3": "Chaque espèce veut son propre aliment.\nMonte-les tous au niveau 10",
   "9.0": "Touche le minuteur de l'arbre\npour passer l'attente",
   "9.01": "Un grand obstacle barre le chemin.\nFais pousser l'arbre soleil pour lever la brume",

@@ -112,7 +112,7 @@ std::string_view it() {
   },
   "daily": {
    "quest": "Completa missioni giornaliere",
-   "titles": ["Ape operosa", "Lavoratore", "Realizzatore", "Campione", "Eroe del giorno"]
+   "titles": ["Ape operosa", "Lavoratore", "Vincente", "Campione", "Eroe del giorno"]
   }
  },
  "bold12": {

@@ -112,7 +112,7 @@ std::string_view pt() {
   },
   "daily": {
    "quest": "Cumpra missões diárias",
-   "titles": ["Abelhinha", "Trabalhador", "Realizador", "Campeão", "Herói do dia"]
+   "titles": ["Abelhinha", "Trabalhador", "Vencedor", "Campeão", "Herói do dia"]
   }
  },
  "bold12": {

@@ -112,7 +112,7 @@ std::string_view sv() {
   },
   "daily": {
    "quest": "Klara dagsuppdrag",
-   "titles": ["Flitig bi", "Slitvarg", "Presterare", "Mästare", "Dagens hjälte"]
+   "titles": ["Flitigt bi", "Slitvarg", "Presterare", "Mästare", "Dagens hjälte"]
   }
  },
  "bold12": {

@@ -83,7 +83,7 @@ std::string_view tr() {
   },
   "touch_drum": {
    "quest": "Davula vur",
-   "titles": ["Tıkırtıcı", "Davulcu", "Ritim Bekçisi", "Gök Gürültüsü", "Davul Ustası"],
+   "titles": ["Vurucu", "Davulcu", "Ritim Bekçisi", "Gürleyen Eller", "Davul Ustası"],
    "style": "yeni bir davul"
   },
   "pass_zones": {
@@ -112,7 +112,7 @@ std::string_view tr() {
   },
   "daily": {
    "quest": "Günlük görevleri tamamla",
-   "titles": ["Çalışkan Arı", "Emekçi", "Başarılı", "Şampiyon", "Günün Kahramanı"]
+   "titles": ["Çalışkan Arı", "Emekçi", "Azimli", "Şampiyon", "Günün Kahramanı"]
   }
  },
  "bold12": {
