@@ -1,4 +1,5 @@
 #include "game/constdata.h"
+#include "game/constdata_texts.h"
 
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
@@ -302,6 +303,7 @@ constdata::constdata(const ScreenMetrics& screen) {
 
     loadRows();
     loadTexts();
+    addTextColumns();
     // Load-time steps, in the order of the original file.
     for (auto* list : {&clothes, &freeclothes, &payclothes})
         for (auto& row : *list) row.button.type = "dress";
@@ -455,6 +457,20 @@ const json* constdata::textEntry(std::initializer_list<std::string_view> path) c
         if (!node) return nullptr;
     }
     return node;
+}
+
+void constdata::addTextColumns() {
+    for (const TextColumn& column : textColumns()) {
+        const std::string code(column.code);
+        auto parsed = eng::parseJson(column.json, "the " + code + " texts");
+        if (!parsed) continue;  // the English text stands in for every id
+        const auto skipped = addTextColumn(text, code, *parsed);
+        if (skipped.empty()) continue;
+        std::string ids;
+        for (const auto& id : skipped) ids += (ids.empty() ? "\"" : ", \"") + id + "\"";
+        eng::log("constdata: the " + code + " texts leave out what the English table lacks or " +
+                 "shapes otherwise: " + ids);
+    }
 }
 
 std::string constdata::getText(std::initializer_list<std::string_view> path,

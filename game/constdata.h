@@ -303,6 +303,7 @@ public:
 private:
     void loadRows();  // the authored rows, constdata_rows.cpp
     void loadTexts();
+    void addTextColumns();  // the other languages, constdata_text_<code>.cpp
 
     CatalogueLinks links_;
     mutable nlohmann::json ownSettings_ = nlohmann::json::object();

@@ -424,7 +424,7 @@ TEST_F(Catalogue, MissingTextShowsItsId) {
     EXPECT_EQ(cd.getText({"no_such_text"}), "no_such_text");
     EXPECT_EQ(cd.getText({"missions", "nothing"}), "nothing");
     EXPECT_EQ(cd.getText({"booster1"}, "header"), "Double candies");
-    settings["lang"] = "sv";  // a language without a column falls back to English
+    settings["lang"] = "xx";  // a language without a column falls back to English
     EXPECT_EQ(cd.getText({"claim"}), "Claim");
 }
 
