@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/log.h"
+#include "engine/io/paths.h"
+#include "game/artifacts.h"
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
@@ -24,7 +27,7 @@ eng::Point tree_reward::target(const std::function<eng::Point()>& link) const {
 
 std::shared_ptr<eng::Image> tree_reward::getImage(const std::string& frame) {
     auto front = front_.lock();
-    if (!R().ih || !sheets_) return nullptr;
+    if (frame.empty() || !R().ih || !sheets_) return nullptr;
     auto img = R().ih->findInSheets(frame, *sheets_, 0, 0, front.get());
     if (!img) return nullptr;
     img->anchorX = img->anchorY = 0.5;
@@ -100,8 +103,10 @@ tree_reward::FlightPtr tree_reward::berryFromTree(double x, double y) {
 tree_reward::FlightPtr tree_reward::resFromTree(double x, double y, const std::string& element) {
     const eng::Point T = target(links_.sideMenuButton);
     if (links_.appendElement) links_.appendElement(element);
-    std::string big = element + "_big", small = element + "_small";
-    return launch(big, {{x, y}, {x + 100, y + 500}, {x + 600, y + 300}, {x + 500, T.y - 100}, T},
+    // The element's own picture from the elements table; an id the table lacks flies none.
+    const ArtifactElement* el = artifacts::element(element);
+    if (!el) eng::log("tree reward: \"" + eng::printable(element) + "\" is no artifact element");
+    return launch(el ? el->img_big : std::string(), {{x, y}, {x + 100, y + 500}, {x + 600, y + 300}, {x + 500, T.y - 100}, T},
                   1.8, eng::easing::inCubic, [show = links_.showItem, element] {
                       if (show) show(element);
                   });
