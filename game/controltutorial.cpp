@@ -269,8 +269,7 @@ bool controltutorial::event(const eng::Json& params) {
                 is("crackegg") || (lead_ != Lead::None && is("buddyup")))
                 dismantleMiniBlockage(1);
             else if (lead_ == Lead::Feed && is("out_food")) {
-                if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000)))
-                    call(links_.boxCountdown, 1.0);
+                if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) giftBoxForCandies();
             } else if (lead_ != Lead::None && is("openBoxMenu"))
                 growThreeBuddys(3);
             else if (lead_ != Lead::None && is("closeBoxMenu")) {
@@ -384,6 +383,10 @@ void controltutorial::lowCandyCheck() {
     if (n != 8 && n != 9) return;
     if (stepBonusPending_) return;
     if (links_.candiesAtLeast && links_.candiesAtLeast(3000)) return;
+    giftBoxForCandies();
+}
+
+void controltutorial::giftBoxForCandies() {
     if (links_.boxVisible && links_.boxVisible()) return;
     const int tickets = links_.inventoryCount ? links_.inventoryCount("skipads") : 0;
     if (tickets == 0) {
@@ -644,10 +647,11 @@ void controltutorial::moreBuddy() {
     const auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
     const size_t b = buddies().size(), e = eggs.size();
     const bool open = links_.eggStripOpen && links_.eggStripOpen();
-    // Too few candies for the egg: the gift box brings them. The hand leaves the strip to the
-    // hints, which lead a buddy onto the box; its window's close looks again.
+    // Too few candies for the egg: the gift box brings them (a ticket first when none is held,
+    // since no advert runs yet). The hand leaves the strip to the hints, which lead a buddy onto
+    // the box; its window's close looks again.
     if (b + e < 3 && links_.canBuyEgg && !links_.canBuyEgg("egg_1a")) {
-        if (!(links_.boxVisible && links_.boxVisible())) call(links_.boxCountdown, 1.0);
+        giftBoxForCandies();
         if (open) call(links_.closeStrips);
         hideHand();
         return;
@@ -712,7 +716,7 @@ void controltutorial::growThreeBuddys(int stage) {
             }
             return;
         case 2:
-            if (!rich) call(links_.boxCountdown, 1.0);
+            if (!rich) giftBoxForCandies();
             return;
         case 3:
             stageTimer(200, [weak] {
@@ -855,7 +859,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
         call(links_.button, "food", true);
         hideHand();
         if (tutorial && tutorial->isNewText("6")) tutorial->text("6", 7000);
-        if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) call(links_.boxCountdown, 1.0);
+        if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) giftBoxForCandies();
         return true;
     }
     // One of the asked colour is grown but busy at the tree or a blocker: its release runs
@@ -889,7 +893,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
     lead_ = Lead::Buy;
     call(links_.button, "eggs", true);
     // Too few candies for it: the gift box brings them.
-    if (links_.canBuyEgg && !links_.canBuyEgg(egg)) call(links_.boxCountdown, 1.0);
+    if (links_.canBuyEgg && !links_.canBuyEgg(egg)) giftBoxForCandies();
     TutorialHint h;
     if (links_.eggStripOpen && links_.eggStripOpen()) {
         h.step = 2;

@@ -190,6 +190,9 @@ private:
     void stageTimer(double ms, std::function<void()> fn);
     void cancelStageTimer();
     void lowCandyCheck();
+    // Short of candies: the gift box is called, and while no skip-ads ticket is held (the box
+    // shows only with a ticket or an advert) the one-ticket bonus is queued first.
+    void giftBoxForCandies();
     // Queues the bonus pop-up once; the grant is made as the queue takes the entry, so a game
     // that stops before the window opens keeps it.
     struct BonusOrder {

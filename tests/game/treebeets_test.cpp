@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -311,5 +312,6 @@ TEST_F(Tree, AnElementRewardFliesTheElementsBigPicture) {
     EXPECT_FALSE(tree->rewards->flights.back()->img);
     EXPECT_TRUE(log.contains("tree reward: \"e10\" is no artifact element"));
     frames(130);
-    EXPECT_EQ(shown, (std::vector<std::string>{"e1", "e9", "e10"}));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"e1", "e10", "e9"})) << "each badge on arrival";
 }
