@@ -106,8 +106,9 @@ tree_reward::FlightPtr tree_reward::resFromTree(double x, double y, const std::s
     // The element's own picture from the elements table; an id the table lacks flies none.
     const ArtifactElement* el = artifacts::element(element);
     if (!el) eng::log("tree reward: \"" + eng::printable(element) + "\" is no artifact element");
-    return launch(el ? el->img_big : std::string(), {{x, y}, {x + 100, y + 500}, {x + 600, y + 300}, {x + 500, T.y - 100}, T},
-                  1.8, eng::easing::inCubic, [show = links_.showItem, element] {
+    return launch(el ? el->img_big : std::string(),
+                  {{x, y}, {x + 100, y + 500}, {x + 600, y + 300}, {x + 500, T.y - 100}, T}, 1.8,
+                  eng::easing::inCubic, [show = links_.showItem, element] {
                       if (show) show(element);
                   });
 }
