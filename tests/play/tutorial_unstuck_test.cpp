@@ -272,7 +272,9 @@ TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
                 row.prepare(s, inv);
                 inv["candys"] = {{"value", purse.candies}};
             };
-            p.horizonMs = 20000;
+            // A buddy led to a gift box that stands over the mini blocker may be taken by the
+            // blocker instead, and comes back 23 s later.
+            p.horizonMs = 30000;
             plans.push_back(p);
             planRows.push_back(&row);
         }
