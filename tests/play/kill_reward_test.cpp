@@ -247,6 +247,19 @@ std::vector<Source> sources() {
          .shows = {"inventory/rubies/value", "missions/daily/[id=give_ruby]/complete"},
          .exact = {{"inventory/rubies/value", 7 + 25},
                    {"missions/daily/[id=give_ruby]/complete", true}}},
+        // No seed left for the next tree: the tree a second from grown finishes, the no-seeds
+        // window comes up and its ticket button, tapped 8 s into the run, spends a skip-ads
+        // ticket for two seeds that fly to the counter; the first one plants the next tree.
+        {.name = "noseeds",
+         .claim = "noseeds",
+         .fields = {{"training", kTrained},
+                    {"layer", treeLayer(nullptr)},
+                    {"seedlings", {{"count", 0}}},
+                    {"subscribe", kVipTaken}},
+         .taps = {{8000, 384, 938}},
+         .shows = {"inventory/skipads/value", "seedlings/count", "layer/tree_count"},
+         .exact = {{"inventory/skipads/value", 2 - 1}},
+         .landing = {30, 60}},
         // A quest's chest left unopened: its window comes up at the start and the middle chest,
         // tapped 6 s into the run, grants its reward and clears the chest's mark.
         {.name = "chest",

@@ -2,6 +2,10 @@
 // back, and the seventh tree brings the clothes back to the HUD and to the shop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
+
+#include "engine/backend/sdl/offscreen.h"
 #include "fixture.h"
 #include "game/interface.h"
 #include "game/smart_finger.h"
@@ -51,4 +55,10 @@ TEST_F(Scene, AFinishedTreeHoldsTheHintsBackAndTheSeventhBringsTheClothesBack) {
     const auto at = badge->group->localToContent(0, 0);
     EXPECT_NEAR(at.x, button.xMax - 15, 1);
     EXPECT_NEAR(at.y, button.yMin + 15, 1);
+
+    const auto dir = std::filesystem::path(QL_TEST_TMP) / "views";
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / "cloth_badge.png").string();
+    EXPECT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path));
+    std::cout << "picture: " << path << "\n";
 }
