@@ -42,6 +42,7 @@ tree_reward::FlightPtr tree_reward::launch(const std::string& picture,
     f->img = getImage(picture);
     f->path = graphBezie({.points = std::move(points), .duration = seconds, .easing = easing});
     f->method = std::move(arrival);
+    f->delayMs = delayMs_;
     std::weak_ptr<tree_reward> self = weak_from_this();
     std::weak_ptr<Flight> weak = f;
     f->vAnime = enterframe_add([self, weak](const eng::FrameEvent& e) {
@@ -54,8 +55,10 @@ tree_reward::FlightPtr tree_reward::launch(const std::string& picture,
 }
 
 void tree_reward::fly(const FlightPtr& f, double nowMs) {
-    if (!f->time) {
-        f->time = nowMs;
+    if (!f->time) f->time = nowMs + f->delayMs;
+    if (nowMs < *f->time) return;
+    if (!f->started) {
+        f->started = true;
         if (f->img) {
             f->img->isVisible = true;
             f->img->xScale = f->img->yScale = 0.1;
@@ -153,6 +156,7 @@ void tree_reward::seedFromTree(double x, double y) {
 
 void tree_reward::rewardFromType(const RewardFromTypeParams& p) {
     const std::string& t = p.type;
+    delayMs_ = p.delayMs;
     if (t == "boost_berry") {
         berryFromTree(p.x, p.y - 140);
     } else if (t == "exp") {
@@ -175,6 +179,7 @@ void tree_reward::rewardFromType(const RewardFromTypeParams& p) {
     } else if (t == "boost_seeker") {
         boostSeekerFromTree(p.x, p.y);
     }
+    delayMs_ = 0;
 }
 
 }  // namespace ql
