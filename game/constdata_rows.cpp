@@ -509,7 +509,7 @@ void constdata::loadTexts() {
   },
   "scavenge": {
    "quest": {
-    "en": "Collect forest finds"
+    "en": "Dismantle mini blockers"
    },
    "titles": {
     "en": [

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/core/log.h"
+#include "game/constdata.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -269,8 +270,7 @@ bool controltutorial::event(const eng::Json& params) {
                 is("crackegg") || (lead_ != Lead::None && is("buddyup")))
                 dismantleMiniBlockage(1);
             else if (lead_ == Lead::Feed && is("out_food")) {
-                if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000)))
-                    call(links_.boxCountdown, 1.0);
+                if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) giftBoxForCandies();
             } else if (lead_ != Lead::None && is("openBoxMenu"))
                 growThreeBuddys(3);
             else if (lead_ != Lead::None && is("closeBoxMenu")) {
@@ -384,6 +384,10 @@ void controltutorial::lowCandyCheck() {
     if (n != 8 && n != 9) return;
     if (stepBonusPending_) return;
     if (links_.candiesAtLeast && links_.candiesAtLeast(3000)) return;
+    giftBoxForCandies();
+}
+
+void controltutorial::giftBoxForCandies() {
     if (links_.boxVisible && links_.boxVisible()) return;
     const int tickets = links_.inventoryCount ? links_.inventoryCount("skipads") : 0;
     if (tickets == 0) {
@@ -520,20 +524,31 @@ bool controltutorial::checkFood() {
     const double food = links_.foodOnField ? links_.foodOnField() : 0;
     const double need = links_.foodNeeded ? links_.foodNeeded() : 0;
     if (need <= food) return false;
+    if (links_.candiesAtLeast && !links_.candiesAtLeast(1000)) topUpTo("1000");
+    return true;
+}
+
+void controltutorial::topUpTo(const std::string& amount) {
     // One top-up at a time: a flight still on its way would otherwise be topped up again and
     // over-grant when both land.
-    if (!flightPending_ && links_.candiesAtLeast && !links_.candiesAtLeast(1000) &&
-        links_.candies && links_.candyFlight) {
-        const std::string value = currencyconvertor::subtract_str_str("1000", links_.candies());
-        const auto s = screen();
-        flightPending_ = true;
-        links_.candyFlight(value, s.left - 20 + jitter(), s.cy + 80 + jitter());
-        std::weak_ptr<controltutorial> weak = weak_from_this();
-        later(kTopUpHoldMs, [weak] {
-            if (auto me = weak.lock()) me->flightPending_ = false;
-        });
-    }
-    return true;
+    if (flightPending_ || !links_.candies || !links_.candyFlight) return;
+    if (currencyconvertor::isThereMore_str(links_.candies(), amount)) return;  // enough already
+    const std::string value = currencyconvertor::subtract_str_str(amount, links_.candies());
+    const auto s = screen();
+    flightPending_ = true;
+    links_.candyFlight(value, s.left - 20 + jitter(), s.cy + 80 + jitter());
+    std::weak_ptr<controltutorial> weak = weak_from_this();
+    later(kTopUpHoldMs, [weak] {
+        if (auto me = weak.lock()) me->flightPending_ = false;
+    });
+}
+
+std::optional<std::string> controltutorial::eggPrice(const std::string& egg) const {
+    const auto& cd = R().constdata;
+    if (!cd) return std::nullopt;
+    for (const auto& row : cd->eggs)
+        if (row.name == egg) return row.button.price;
+    return std::nullopt;
 }
 
 void controltutorial::feedBuddy(std::optional<int> stage) {
@@ -644,13 +659,31 @@ void controltutorial::moreBuddy() {
     const auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
     const size_t b = buddies().size(), e = eggs.size();
     const bool open = links_.eggStripOpen && links_.eggStripOpen();
-    // Too few candies for the egg: the gift box brings them. The hand leaves the strip to the
-    // hints, which lead a buddy onto the box; its window's close looks again.
+    // Too few candies for the egg: a candy flight brings them up to its price, as step 3 tops
+    // them up for food. The gift box would need a ticket and a free buddy, and the only buddy
+    // may be at the mini blocker or gone with it.
     if (b + e < 3 && links_.canBuyEgg && !links_.canBuyEgg("egg_1a")) {
-        if (!(links_.boxVisible && links_.boxVisible())) call(links_.boxCountdown, 1.0);
-        if (open) call(links_.closeStrips);
-        hideHand();
-        return;
+        const auto price = eggPrice("egg_1a");
+        if (!price) {
+            // Without the catalogue's price the gift box is the way to candies.
+            giftBoxForCandies();
+            if (open) call(links_.closeStrips);
+            hideHand();
+            return;
+        }
+        topUpTo(*price);
+        // Buying from the strip reports nothing while the egg is too dear: look again once the
+        // flight has landed.
+        if (!recheckPending_) {
+            recheckPending_ = true;
+            std::weak_ptr<controltutorial> weak = weak_from_this();
+            later(kTopUpHoldMs + 100, [weak] {
+                auto me = weak.lock();
+                if (!me) return;
+                me->recheckPending_ = false;
+                if (me->numberTrain() == 5) me->moreBuddy();
+            });
+        }
     }
     if (b + e < 3 && !open) {
         call(links_.button, "eggs", true);
@@ -712,7 +745,7 @@ void controltutorial::growThreeBuddys(int stage) {
             }
             return;
         case 2:
-            if (!rich) call(links_.boxCountdown, 1.0);
+            if (!rich) giftBoxForCandies();
             return;
         case 3:
             stageTimer(200, [weak] {
@@ -855,7 +888,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
         call(links_.button, "food", true);
         hideHand();
         if (tutorial && tutorial->isNewText("6")) tutorial->text("6", 7000);
-        if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) call(links_.boxCountdown, 1.0);
+        if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) giftBoxForCandies();
         return true;
     }
     // One of the asked colour is grown but busy at the tree or a blocker: its release runs
@@ -889,7 +922,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
     lead_ = Lead::Buy;
     call(links_.button, "eggs", true);
     // Too few candies for it: the gift box brings them.
-    if (links_.canBuyEgg && !links_.canBuyEgg(egg)) call(links_.boxCountdown, 1.0);
+    if (links_.canBuyEgg && !links_.canBuyEgg(egg)) giftBoxForCandies();
     TutorialHint h;
     if (links_.eggStripOpen && links_.eggStripOpen()) {
         h.step = 2;

@@ -190,6 +190,13 @@ private:
     void stageTimer(double ms, std::function<void()> fn);
     void cancelStageTimer();
     void lowCandyCheck();
+    // Short of candies: the gift box is called, and while no skip-ads ticket is held (the box
+    // shows only with a ticket or an advert) the one-ticket bonus is queued first.
+    void giftBoxForCandies();
+    // A candy flight that brings the balance up to `amount`, one at a time.
+    void topUpTo(const std::string& amount);
+    // The candy price of a strip egg from the catalogue; none without one or for a free egg.
+    std::optional<std::string> eggPrice(const std::string& egg) const;
     // Queues the bonus pop-up once; the grant is made as the queue takes the entry, so a game
     // that stops before the window opens keeps it.
     struct BonusOrder {
@@ -214,6 +221,7 @@ private:
     TutorialScreen screen() const;
     std::vector<TutorialBuddy> buddies() const;
     bool flightPending_ = false;
+    bool recheckPending_ = false;  // step 5 looks again once a top-up has landed
     // What step 7 leads the player to while no buddy qualifies for the mini blocker.
     enum class Lead { None, Feed, Hatch, Buy };
     Lead lead_ = Lead::None;

@@ -43,6 +43,8 @@ struct RewardFromTypeParams {
     double x = 0, y = 0;
     std::string type;
     std::string pip_name;
+    // The picture leaves this much later; the reward is credited at once, in the claim's frame.
+    double delayMs = 0;
 };
 
 struct ForestServices {

@@ -168,10 +168,8 @@ public:
         return s;
     }
     std::tm today() override {
-        const std::time_t t = std::time(nullptr);
-        std::tm out{};
-        localtime_r(&t, &out);
-        return out;
+        if (eng::Engine::exists()) return eng::Engine::current().clock().localTime();
+        return std::tm{};
     }
     int random(int lo, int hi) override {
         if (hi <= lo) return lo;

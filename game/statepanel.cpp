@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "game/constdata.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
@@ -439,19 +440,16 @@ void statepanel::tap(ForestHouse& house) {
     const std::int64_t cycle = std::max(1, t->sec_to_pasinc.value_or(1));
     if (*second < cycle) return;
     rec["second"] = 0;
-    std::weak_ptr<statepanel> self = weak_from_this();
-    std::weak_ptr<ForestHouse> weakHouse =
-        std::static_pointer_cast<ForestHouse>(house.shared_from_this());
-    const std::string kind = t->type_reward;
+    // Every reward is credited in the claim's frame, so a save never holds the claim without
+    // them; only their pictures leave 200 ms apart.
+    const eng::Point from = house.localToContent(0, -240);
     for (int i = 1; i <= house.count; ++i)
-        timer_add(weakHouse, 200.0 * i, [self, weakHouse, kind] {
-            auto me = self.lock();
-            auto h = weakHouse.lock();
-            if (!me || !h) return;
-            const eng::Point from = h->localToContent(0, -240);
-            me->ctx_.rewardFromType(
-                {.x = from.x, .y = from.y, .type = kind, .pip_name = h->buddy_id});
-        });
+        ctx_.rewardFromType({.x = from.x,
+                             .y = from.y,
+                             .type = t->type_reward,
+                             .pip_name = house.buddy_id,
+                             .delayMs = 200.0 * i});
+    eng::killPoint("claim:house");
     updateDataToSecond(house, 0);
 }
 

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/log.h"
+#include "engine/io/paths.h"
+#include "game/artifacts.h"
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
@@ -24,7 +27,7 @@ eng::Point tree_reward::target(const std::function<eng::Point()>& link) const {
 
 std::shared_ptr<eng::Image> tree_reward::getImage(const std::string& frame) {
     auto front = front_.lock();
-    if (!R().ih || !sheets_) return nullptr;
+    if (frame.empty() || !R().ih || !sheets_) return nullptr;
     auto img = R().ih->findInSheets(frame, *sheets_, 0, 0, front.get());
     if (!img) return nullptr;
     img->anchorX = img->anchorY = 0.5;
@@ -39,6 +42,7 @@ tree_reward::FlightPtr tree_reward::launch(const std::string& picture,
     f->img = getImage(picture);
     f->path = graphBezie({.points = std::move(points), .duration = seconds, .easing = easing});
     f->method = std::move(arrival);
+    f->delayMs = delayMs_;
     std::weak_ptr<tree_reward> self = weak_from_this();
     std::weak_ptr<Flight> weak = f;
     f->vAnime = enterframe_add([self, weak](const eng::FrameEvent& e) {
@@ -51,8 +55,10 @@ tree_reward::FlightPtr tree_reward::launch(const std::string& picture,
 }
 
 void tree_reward::fly(const FlightPtr& f, double nowMs) {
-    if (!f->time) {
-        f->time = nowMs;
+    if (!f->time) f->time = nowMs + f->delayMs;
+    if (nowMs < *f->time) return;
+    if (!f->started) {
+        f->started = true;
         if (f->img) {
             f->img->isVisible = true;
             f->img->xScale = f->img->yScale = 0.1;
@@ -100,9 +106,12 @@ tree_reward::FlightPtr tree_reward::berryFromTree(double x, double y) {
 tree_reward::FlightPtr tree_reward::resFromTree(double x, double y, const std::string& element) {
     const eng::Point T = target(links_.sideMenuButton);
     if (links_.appendElement) links_.appendElement(element);
-    std::string big = element + "_big", small = element + "_small";
-    return launch(big, {{x, y}, {x + 100, y + 500}, {x + 600, y + 300}, {x + 500, T.y - 100}, T},
-                  1.8, eng::easing::inCubic, [show = links_.showItem, element] {
+    // The element's own picture from the elements table; an id the table lacks flies none.
+    const ArtifactElement* el = artifacts::element(element);
+    if (!el) eng::log("tree reward: \"" + eng::printable(element) + "\" is no artifact element");
+    return launch(el ? el->img_big : std::string(),
+                  {{x, y}, {x + 100, y + 500}, {x + 600, y + 300}, {x + 500, T.y - 100}, T}, 1.8,
+                  eng::easing::inCubic, [show = links_.showItem, element] {
                       if (show) show(element);
                   });
 }
@@ -147,6 +156,7 @@ void tree_reward::seedFromTree(double x, double y) {
 
 void tree_reward::rewardFromType(const RewardFromTypeParams& p) {
     const std::string& t = p.type;
+    delayMs_ = p.delayMs;
     if (t == "boost_berry") {
         berryFromTree(p.x, p.y - 140);
     } else if (t == "exp") {
@@ -169,6 +179,7 @@ void tree_reward::rewardFromType(const RewardFromTypeParams& p) {
     } else if (t == "boost_seeker") {
         boostSeekerFromTree(p.x, p.y);
     }
+    delayMs_ = 0;
 }
 
 }  // namespace ql

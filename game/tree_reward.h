@@ -54,6 +54,8 @@ public:
         std::shared_ptr<eng::Image> img;
         trajectory path;
         std::optional<double> time;
+        double delayMs = 0;  // from its first frame to its start
+        bool started = false;
         std::function<void()> method;
         EnterFramePtr vAnime;
     };
@@ -89,6 +91,7 @@ private:
     eng::Point target(const std::function<eng::Point()>& link) const;
 
     TreeRewardLinks links_;
+    double delayMs_ = 0;  // of the flights `rewardFromType` is launching
     std::shared_ptr<const sheetList> sheets_;
     std::weak_ptr<eng::Group> front_;
 };

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The static checks: the engine's layers (tools/check-layers.sh), the save reads of game/
-# (tools/check-save-reads.sh: no unchecked integer conversion of a saved number), then clang-tidy
-# with the root .clang-tidy over every source of the build; with --changed only over the sources
-# changed since the merge base with main, with --sources over every source outside tests/ (what CI
-# runs: the test programs are half the sources and half the time). Fails on any finding.
+# (tools/check-save-reads.sh: no unchecked integer conversion of a saved number), the clock of
+# game/ (tools/check-clock.sh: game time only from the engine's clock), the functions of game/
+# that nothing calls (tools/check-uncalled.sh: each that stays is listed with its reason), then
+# clang-tidy with the root .clang-tidy over every source of the build; with --changed only over
+# the sources changed since the merge base with main, with --sources over every source outside
+# tests/ (what CI runs: the test programs are half the sources and half the time). Fails on any
+# finding.
 #
 # clang-tidy sees each source on its own, as the build would compile it without batching: the
 # compile commands come from a configure-only tree beside the build (BUILD-lint, unity build off),
@@ -19,6 +22,8 @@ build=${1:-build} jobs=${2:-$(nproc)} mode=${3:-}
 
 tools/check-layers.sh
 tools/check-save-reads.sh
+tools/check-clock.sh
+tools/check-uncalled.sh
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     echo "lint: no $build/CMakeCache.txt; configure the build first" >&2

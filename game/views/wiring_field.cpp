@@ -2,6 +2,7 @@
 // strips and the forest, the grid, the seedlings, the drum, the effects and the houses.
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/core/easing.h"
 #include "engine/runtime/engine.h"
@@ -161,15 +162,19 @@ TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone, const yasli& s) {
         t.props.xScale = t.props.yScale = 1;
         t.onComplete = [cloth](eng::DisplayObject*) {
             if (auto& h = R().interface) {
-                eng::Point corner;
-                if (cloth->rectangle) {
+                // The badge goes into the button's parent: the corner in the parent's units.
+                std::optional<eng::Point> corner;
+                if (cloth->rectangle && cloth->parent()) {
                     const auto b = cloth->rectangle->contentBounds();
-                    corner = cloth->contentToLocal(b.xMax - 15, b.yMin + 15);
+                    corner = cloth->parent()->contentToLocal(b.xMax - 15, b.yMin + 15);
                 }
                 h->showAlarm({.p = cloth, .position = corner});
             }
         };
         eng::Engine::current().transitions().to(cloth, t);
+        // The clothes come back to the shop with their button.
+        if (auto& w = R().controlwidget)
+            if (auto shop = w->get<wgt_shop>("store")) shop->showDressTab();
     };
     l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
     l.useSkipTime = spendSkipTime;
@@ -184,8 +189,9 @@ TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone, const yasli& s) {
     l.appendEther = [](const std::string& action) {
         if (R().controlquest) R().controlquest->appendEther(action);
     };
+    // The next hint waits longer after a finish: the counter starts below zero.
     l.stopHints = [] {
-        if (R().smart_finger) R().smart_finger->controller();
+        if (R().smart_finger) R().smart_finger->controller(std::nullopt, smart_finger::kAfterTree);
     };
     l.playerScore = [](int score) {
         if (R().nw) R().nw->player_score_to_bd(score);

@@ -120,10 +120,9 @@ Json* wgt_missions::saved() const {
 
 std::tm wgt_missions::now() const {
     if (links_.localTime) return links_.localTime();
-    const std::time_t t = std::time(nullptr);
-    std::tm out{};
-    localtime_r(&t, &out);
-    return out;
+    // The device clock, as the missions themselves count days by it.
+    if (eng::Engine::exists()) return eng::Engine::current().clock().localTime();
+    return std::tm{};
 }
 
 std::string wgt_missions::text(std::initializer_list<std::string_view> path) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/globdata.h"
@@ -106,6 +107,7 @@ void wgt_noseeds::show() {
     addTicketButton(text({"missions", "congrat", "seeds"}), buttonY(0), [this] {
         closeReward();
         sendSeeds(kTicketSeeds);
+        eng::killPoint("claim:noseeds");
     });
 
     refresh_.reset();

@@ -581,3 +581,11 @@ TEST(CatalogueUnbound, NothingBreaksBeforeTheStoresAreLinked) {
 }
 
 }  // namespace
+
+// An achievement's task names what its track counts: the "Seeker" track counts the mini blockers
+// dismantled (the only report of "scavenge").
+TEST_F(Catalogue, TheSeekerAchievementSaysItCountsDismantledMiniBlockers) {
+    const std::string quest = cd.getText({"achievment", "scavenge", "quest"});
+    EXPECT_NE(quest.find("mini blockers"), std::string::npos) << quest;
+    EXPECT_EQ(quest.find("forest"), std::string::npos) << quest;
+}

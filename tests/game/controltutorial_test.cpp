@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "game/constdata.h"
 #include "support/core_fixture.h"
 #include "support/tutorial_fakes.h"
 
@@ -235,6 +236,7 @@ TEST_F(Tutorial, StepFiveAsksForThreeBuddies) {
 // to the hints, the box window moves the hand to its ticket, and its close looks again 3000 ms
 // later, when the box's candies have landed.
 TEST_F(Tutorial, StepFiveShortOfCandiesLeadsToTheGiftBoxAndBackToTheEggs) {
+    w.inventory["skipads"] = 3;  // step 4's tickets
     w.candies = 0;
     w.buddies = {buddyAt(0, 10)};
     w.eggStripOpen = true;
@@ -254,10 +256,34 @@ TEST_F(Tutorial, StepFiveShortOfCandiesLeadsToTheGiftBoxAndBackToTheEggs) {
     EXPECT_EQ(w.step(), 5);
 }
 
+// Step 5 short of candies for the egg in the game, whose catalogue prices it: with no buddy left
+// to carry to the gift box (the mini blocker took the only one) and no ticket, a candy flight
+// brings the balance up to the egg's price, once until it lands, and the hand shows the eggs.
+TEST_F(Tutorial, StepFiveShortOfCandiesTopsThemUpToTheEggsPrice) {
+    auto cd = std::make_shared<ql::constdata>();
+    cd->init();
+    ql::R().constdata = cd;
+    w.candies = 300;
+    w.eggPrice = 1100;
+    auto t = at(5);
+    EXPECT_EQ(w.count("flight 800"), 1) << "1100 - 300";
+    EXPECT_EQ(w.count("countdown 1"), 0) << "no gift box";
+    EXPECT_TRUE(has("on eggs"));
+    EXPECT_EQ(w.view->hints.back().params.step, 1) << "the hand on the eggs button";
+    t->event({{"type", "hidebotmenu"}});
+    EXPECT_EQ(w.count("flight 800"), 1) << "one flight on its way";
+    w.candies = 1100;
+    w.eggStripOpen = true;
+    t->event({{"type", "but_egg_press"}});
+    EXPECT_EQ(w.view->hints.back().params.x, 333) << "the hand on the egg in the strip";
+    EXPECT_EQ(w.step(), 5);
+}
+
 // Step 6 short of candies: each pile restarts the gift box; the box window moves the hand to its
 // ticket button 200 ms later, its close brings stage 1 back 3000 ms later. With every buddy at
 // level 10 it ends, and step 7 starts at once.
 TEST_F(Tutorial, StepSixLeadsToTheGiftBoxWhenShortAndEndsWithEveryBuddyGrown) {
+    w.inventory["skipads"] = 3;  // step 4's tickets
     w.candies = 300;
     w.buddies = {buddyAt(0, 10), buddyAt(1, 4)};
     w.mini = ql::TutorialMiniBlocker{};  // what step 7 then waits at
@@ -408,6 +434,7 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
     };
     for (const auto& c : cases) {
         w = World{};
+        w.inventory["skipads"] = 3;  // step 4's tickets
         w.mini =
             ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}, .allAtTen = c.allAtTen};
         w.buddies = c.buddies;
@@ -558,6 +585,36 @@ TEST_F(Tutorial, StepSevenWithoutAStandingBlocker) {
     t = at(7);
     EXPECT_EQ(w.step(), 8);
     EXPECT_EQ(w.inventory["skip_time"], 3);
+}
+
+// Steps 6 and 7 short of candies with no skip-ads ticket (step 4's window was lost with a stop):
+// the gift box shows only with a ticket or an advert, and no advert runs before step 8, so the
+// one-ticket window comes first; its opening grants the ticket and calls the box at once. A
+// second report while it waits queues no second window.
+TEST_F(Tutorial, ShortOfCandiesWithNoTicketTheGiftBoxWaitsForTheOneTicketWindow) {
+    struct Case {
+        const char* what;
+        int step;
+        const char* report;  // another report while the window waits
+    };
+    for (const Case& c : {Case{"step 6", 6, "out_food"}, Case{"step 7's feeding", 7, "putbuddy"}}) {
+        w = World{};
+        w.candies = 0;
+        w.buddies = {buddyAt(0, 10), buddyAt(1, 9)};
+        w.mini = ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}, .allAtTen = true};
+        auto t = at(c.step);
+        e.runFor(650);
+        EXPECT_EQ(w.queue.size(), 1u) << c.what;
+        EXPECT_EQ(w.inventory["skipads"], 1) << c.what << ": granted as the queue takes it";
+        EXPECT_EQ(w.count("countdown 1"), 0) << c.what << ": no box without a ticket";
+        t->event({{"type", c.report}});
+        e.runFor(650);
+        EXPECT_EQ(w.queue.size(), 1u) << c.what;
+        w.openQueued();
+        EXPECT_GE(w.count("countdown 1"), 1) << c.what << ": the opening calls the box";
+        EXPECT_EQ(w.inventory["skipads"], 1) << c.what;
+        EXPECT_EQ(w.step(), c.step) << c.what;
+    }
 }
 
 // Steps 8 and 9 short of candies: a burst of reports queues one window and grants one ticket;

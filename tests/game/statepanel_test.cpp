@@ -152,12 +152,14 @@ TEST_F(ForestHouses, AHouseOfAnotherKindPaysOneRewardPerPipOnATapAfterAFullCycle
     const double t0 = e.clock().millis();
     tapOf (&h)();
     EXPECT_EQ(rec("pokvip2")["second"], 0);
-    for (int i = 0; i < 40; ++i) e.step(20);
+    // Each pip's reward is paid in the claim's frame, so no save holds the claim without it; its
+    // picture leaves 200 ms after the last one's.
     ASSERT_EQ(rewards.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rewards[i].params.type, "exp");
         EXPECT_EQ(rewards[i].params.pip_name, "pokvip2");
-        EXPECT_NEAR(rewards[i].atMs - t0, 200.0 * (i + 1), 20);
+        EXPECT_DOUBLE_EQ(rewards[i].atMs, t0);
+        EXPECT_DOUBLE_EQ(rewards[i].params.delayMs, 200.0 * (i + 1));
     }
     EXPECT_DOUBLE_EQ(rewards[0].params.y, h.localToContent(0, -240).y);
     EXPECT_TRUE(flights.empty());

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/tree_reward.h"
@@ -285,4 +287,31 @@ TEST_F(Tree, TreeRewardsCreditAtTheStartAndBadgeAtTheArrival) {
     frames(130);
     EXPECT_TRUE(tree->rewards->flights.empty());
     EXPECT_EQ(badges.size(), 6u);
+}
+
+// A "res" reward flies the element's own big picture from the elements table, and the side
+// menu's badge names the element; an id outside the table flies no picture and says so.
+TEST_F(Tree, AnElementRewardFliesTheElementsBigPicture) {
+    std::vector<std::string> credited, shown;
+    auto& l = tree->rewards->links();
+    l.appendElement = [&](const std::string& el) { credited.push_back(el); };
+    l.showItem = [&](const std::string& el) { shown.push_back(el); };
+    eng::ScopedLogCapture log;
+    for (const char* el : {"e1", "e9"}) {
+        l.random_element = [el] { return std::string(el); };
+        tree->rewards->rewardFromType({.x = 300, .y = 500, .type = "res", .pip_name = "pok1"});
+    }
+    ASSERT_EQ(tree->rewards->flights.size(), 2u);
+    for (const auto& f : tree->rewards->flights) EXPECT_TRUE(f->img) << "a picture flies";
+    EXPECT_FALSE(log.contains("not found in sheets")) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(credited, (std::vector<std::string>{"e1", "e9"}));
+
+    l.random_element = [] { return std::string("e10"); };
+    tree->rewards->rewardFromType({.x = 300, .y = 500, .type = "res", .pip_name = "pok1"});
+    ASSERT_EQ(tree->rewards->flights.size(), 3u);
+    EXPECT_FALSE(tree->rewards->flights.back()->img);
+    EXPECT_TRUE(log.contains("tree reward: \"e10\" is no artifact element"));
+    frames(130);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"e1", "e10", "e9"})) << "each badge on arrival";
 }

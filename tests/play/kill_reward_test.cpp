@@ -97,6 +97,7 @@ struct Source {
     const char* claim;  // the claim's kill point is "claim:" + claim
     Json items, fields;
     std::vector<Tap> taps;
+    std::string moves;  // script lines before the taps: drags of the field
     // As in the same two runs never killed: paid once, not twice and not lost.
     std::vector<const char*> shows;
     Json exact = Json::object();   // path -> the value the paid reward leaves
@@ -125,6 +126,17 @@ Json treeLayer(const char* type) {
 }
 
 std::vector<Source> sources() {
+    // Nine grown trees in the forest, and the field dragged towards it eight times.
+    Json forestLayer = ql::globdata::defaultLayer();
+    forestLayer["tree_count"] = 12;
+    forestLayer["lasttree"] = Json::array();
+    for (int i = 0; i < 9; ++i)
+        forestLayer["lasttree"].push_back({{"tree", {{"type", "s1"}, {"xp", 1}}},
+                                           {"second", 0},
+                                           {"buddy", {{"type", "pok1"}, {"level", 10}}}});
+    std::string towardsTheForest;
+    for (int i = 0; i < 8; ++i)
+        towardsTheForest += drag(5000 + i * 700, {100, 300}, {700, 300}, 0, 60);
     Json blockerLayer = ql::globdata::defaultLayer();
     blockerLayer["tree_cur"] = {{"xp", 4}, {"type", "s0"}, {"mainers", Json::array()}};
     return {
@@ -247,6 +259,35 @@ std::vector<Source> sources() {
          .shows = {"inventory/rubies/value", "missions/daily/[id=give_ruby]/complete"},
          .exact = {{"inventory/rubies/value", 7 + 25},
                    {"missions/daily/[id=give_ruby]/complete", true}}},
+        // A forest house of two free-green buddies whose cycle is up: the field dragged to the
+        // forest, the house tapped 11 s into the run; each buddy's skip-time booster is credited
+        // as its flight starts, 200 ms apart.
+        {.name = "house",
+         .claim = "house",
+         .fields = {{"training", kTrained},
+                    {"layer", forestLayer},
+                    {"buddy_house", Json::array({{{"color", "free_green"}, {"type", 1}}})},
+                    {"buddy_to_tree",
+                     {{"free_green", {{"used", 0}, {"noused", 2}, {"second", 200000}}}}},
+                    {"subscribe", kVipTaken}},
+         .taps = {{11000, 414, 700}},
+         .moves = towardsTheForest,
+         .shows = {"inventory/skip_time/value"},
+         .exact = {{"inventory/skip_time/value", 2}},
+         .landing = {12, 24}},
+        // No seed left for the next tree: the tree a second from grown finishes, the no-seeds
+        // window comes up and its ticket button, tapped 8 s into the run, spends a skip-ads
+        // ticket for two seeds that fly to the counter; the first one plants the next tree.
+        {.name = "noseeds",
+         .claim = "noseeds",
+         .fields = {{"training", kTrained},
+                    {"layer", treeLayer(nullptr)},
+                    {"seedlings", {{"count", 0}}},
+                    {"subscribe", kVipTaken}},
+         .taps = {{8000, 384, 938}},
+         .shows = {"inventory/skipads/value", "seedlings/count", "layer/tree_count"},
+         .exact = {{"inventory/skipads/value", 2 - 1}},
+         .landing = {30, 60}},
         // A quest's chest left unopened: its window comes up at the start and the middle chest,
         // tapped 6 s into the run, grants its reward and clears the chest's mark.
         {.name = "chest",
@@ -311,6 +352,7 @@ TEST_P(KillReward, PaysExactlyOnceWhereverTheKillFalls) {
     const auto script = dir / "claim.txt";
     {
         std::ofstream out(script);
+        out << src.moves;
         for (const Tap& t : src.taps) out << tap(t.at, t.x, t.y);
     }
     // The first save after the claim is the autosave 30 s into the run; the run after is on the

@@ -157,9 +157,10 @@ TEST(TutorialUnstuck, StepTenWithoutItsChestOffersItOnceAndEnds) {
     EXPECT_EQ(r.outcome.settings["tutorialchest"], true);
 }
 
-// From every saved step, with no candies and the shop closed (as every start leaves it),
-// following the hand reaches the next step. A state it cannot leave is named in `stuck`, and the
-// run must show it still is.
+// From every saved step, with no candies or too few for an egg, with the skip-ads tickets that
+// the earlier steps granted or with none (a start drops a bonus window still queued, and its
+// grant with it), and the shop closed (as every start leaves it), following the hand reaches the
+// next step. A state it cannot leave is named in `stuck`, and the run must show it still is.
 TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
     struct Row {
         int step;
@@ -245,27 +246,44 @@ TEST(TutorialUnstuck, FromEverySavedStepTheHandLeadsToTheNext) {
              s["showboxreward"] = true;
          }},
     };
+    // The purses: candies, and the skip-ads tickets held from step 5 on.
+    struct Purse {
+        const char* candies;
+        int tickets;
+    };
+    // An egg costs 1100.
+    const std::vector<Purse> purses = {{"0", 3}, {"0", 0}, {"1000", 0}};
     std::vector<FollowPlan> plans;
+    std::vector<const Row*> planRows;
     for (const auto& row : rows) {
-        FollowPlan p;
-        p.what = "step " + std::to_string(row.step);
-        p.step = row.step;
-        p.target = row.step + 1;
-        // What the earlier steps granted stays in the save: the three tickets of step 4's end,
-        // the three skip-time boosters of step 7's.
-        p.prepare = [row](Json& s, Json& inv) {
-            if (row.step >= 5) inv["skipads"] = {{"value", 3}};
-            if (row.step >= 8) inv["skip_time"] = {{"value", 3}};
-            row.prepare(s, inv);
-        };
-        p.horizonMs = 20000;
-        plans.push_back(p);
+        for (const Purse& purse : purses) {
+            // Before step 5 no ticket was granted: the ticket purses are the same there.
+            if (row.step < 5 && purse.tickets > 0) continue;
+            FollowPlan p;
+            p.what = "step " + std::to_string(row.step) + " with " + purse.candies +
+                     " candies and " + std::to_string(purse.tickets) + " tickets";
+            p.step = row.step;
+            p.target = row.step + 1;
+            // What the earlier steps granted stays in the save: the tickets of step 4's end
+            // (unless their window was lost), the three skip-time boosters of step 7's.
+            p.prepare = [row, purse](Json& s, Json& inv) {
+                if (row.step >= 5) inv["skipads"] = {{"value", purse.tickets}};
+                if (row.step >= 8) inv["skip_time"] = {{"value", 3}};
+                row.prepare(s, inv);
+                inv["candys"] = {{"value", purse.candies}};
+            };
+            // A buddy led to a gift box that stands over the mini blocker may be taken by the
+            // blocker instead, and comes back 23 s later.
+            p.horizonMs = 30000;
+            plans.push_back(p);
+            planRows.push_back(&row);
+        }
     }
     const auto results = followAll(plans);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].stuck)
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (planRows[i]->stuck)
             EXPECT_FALSE(results[i].reached)
-                << rows[i].stuck << ": " << report(plans[i], results[i]);
+                << planRows[i]->stuck << ": " << report(plans[i], results[i]);
         else
             EXPECT_TRUE(results[i].reached) << report(plans[i], results[i]);
     }

@@ -324,6 +324,23 @@ TEST_F(MissionsWindow, TheWeeklyCountdown) {
     EXPECT_EQ(window->weeklyCountdown(), "10h");
 }
 
+// In the game the window reads the engine's device clock, which --clock sets: far from the
+// computer's clock, three days into the week, three days stay.
+TEST_F(MissionsWindow, TheCountdownsReadTheDeviceClock) {
+    prepare({rec("feed_buddys", 10, "rubys"), rec("touch_drum", 10, "candys"),
+             rec("open_giftbox", 2, "skip_time")},
+            rec("distance", 960, "free_egg_1"));
+    clock = localAt(2024, 5, 2, 10, 0, 0);
+    saved()["day_create_weekly_quest"] = "120";  // 2024-04-29
+    saved()["date_create_weekly_quest"] = "2024-04-29";
+    std::tm at = clock;
+    engine->clock().setUnixStart(std::mktime(&at));
+    window->bind({.adverts = ads});
+    openIt();
+    EXPECT_EQ(window->weeklyCountdown(), "3d");
+    EXPECT_EQ(window->dailyCountdown(), "14:00:00");
+}
+
 // Pictures of both windows, as a player sees them.
 // The weekly counter stands over its reward picture, never on it, whatever the reward.
 TEST_F(MissionsWindow, TheWeeklyCounterStaysClearOfItsPicture) {
