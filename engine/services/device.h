@@ -56,6 +56,8 @@ public:
     void installDesktop();
     // Only this machine's facts (headless runs keep the scripted services).
     void installDesktopFacts();
+    // Alerts drawn inside the game's window (a window brings them).
+    void installDesktopAlerts();
     std::shared_ptr<LocalStore> localStore();
 
     // The device clock as a UTC calendar date and time.
