@@ -423,7 +423,8 @@ TEST_F(Catalogue, TextPlaceholdersStandWhereTheScreensPutValues) {
 // The big blocker's stages: at the first the hand taps the drum, which sends buddies running into
 // the blocker; at the second it taps a buddy stuck there. Each text asks for what its hand shows.
 TEST_F(Catalogue, TheBigBlockersTextsAskForWhatTheHandShows) {
-    const std::string drum = cd.getText({"tutorial", "9.1"}), pull = cd.getText({"tutorial", "9.2"});
+    const std::string drum = cd.getText({"tutorial", "9.1"}),
+                      pull = cd.getText({"tutorial", "9.2"});
     EXPECT_NE(drum.find("drum"), std::string::npos) << drum;
     EXPECT_EQ(drum.find("Drag"), std::string::npos) << drum;
     EXPECT_NE(pull.find("stuck"), std::string::npos) << pull;
