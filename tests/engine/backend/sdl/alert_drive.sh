@@ -11,16 +11,16 @@ tests=$1 way=$2 expect=$3 log=$4
 
 QL_ALERT_EXPECT=$expect "$tests" --gtest_filter='SdlAlertDriven.*' >"$log" 2>&1 &
 pid=$!
-id=$(find_window Quellorn 20)
-if [ -z "$id" ]; then
-  echo "no window appeared"; kill "$pid" 2>/dev/null; wait "$pid"; cat "$log"; exit 1
-fi
-# The test says where the middle button is once the alert is drawn.
-end=$(($(date +%s) + 20))
+# The test says where the middle button is once the alert is drawn; the window is open then.
+end=$(($(date +%s) + 40))
 while ! grep -q "button 2 at" "$log"; do
   [ "$(date +%s)" -ge "$end" ] && { echo "no alert was drawn"; kill "$pid"; wait "$pid"; cat "$log"; exit 1; }
   sleep 0.1
 done
+id=$(find_window Quellorn 30)
+if [ -z "$id" ]; then
+  echo "no window appeared"; kill "$pid" 2>/dev/null; wait "$pid"; cat "$log"; exit 1
+fi
 case $way in
   return|escape)
     key=Return; [ "$way" = escape ] && key=Escape

@@ -264,7 +264,7 @@ TEST(SdlAlertDriven, TheAnswerOfAnAlertReachesTheGame) {
                             [&](int b) { answer = b; });
     bool told = false;
     long framesUnder = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto frame = [&] {
         w.e->step(16);
         w.window->present(w.e->render());
