@@ -54,7 +54,7 @@ public:
     // The drawable size in pixels (what the engine's screen maps the content onto).
     int pixelWidth() const { return pixelW_; }
     int pixelHeight() const { return pixelH_; }
-    // Hands the window's size and scale to the engine and gives it the window's native alerts;
+    // Hands the window's size and scale to the engine and gives it alerts drawn inside the window;
     // call before any picture is loaded.
     void attach(Engine& engine);
 
