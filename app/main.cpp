@@ -183,7 +183,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     // A window when asked for and possible; its size decides the content height at launch.
     std::unique_ptr<eng::SdlBackend> window;
     if (!o.headless) {
-        window = eng::SdlBackend::create();
+        const auto docs = paths.folder(eng::Folder::Documents);
+        window =
+            eng::SdlBackend::create(docs ? *docs / eng::kWindowSizeFile : std::filesystem::path());
         if (!window) eng::log("running headless");
     }
 

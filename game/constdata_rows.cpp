@@ -858,10 +858,10 @@ void constdata::loadTexts() {
    "en": "A big blocker closes the way.\nGrow the sun tree to lift its fog"
   },
   "9.1": {
-   "en": "Drag two buddies of level 10\nonto the big blocker"
+   "en": "Tap the drum: buddies run from the forest\nand jump into the big blocker"
   },
   "9.2": {
-   "en": "Tap the drum to break\nthe blocker faster!"
+   "en": "Tap the buddies stuck in the blocker\nto pull them out"
   },
   "10": {
    "en": "Well done! Now the forest is yours"

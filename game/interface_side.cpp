@@ -159,8 +159,22 @@ void sideButton::bubbleShow(const std::string& text, const std::string& style) {
     const auto& main = *hud->other_btns->main_btn;
     const std::string caption =
         R().constdata ? R().constdata->getText({"achievment", "unlocked"}) : "unlocked";
-    hud->showBubble(shared_from_this(), hud->topMenuGroup.get(), {caption, text}, "center",
-                    main.x + 80, main.y, "left", style);
+    eng::Group* into = hud->topMenuGroup.get();
+    double x = main.x + 80, y = main.y;
+    // Most achievements are reached in a window (the shop's unlocks): the bubble then stands
+    // over the windows, where it would stand in the HUD, and not hidden behind them.
+    eng::Group* windows = R().controlwidget ? R().controlwidget->group.get() : nullptr;
+    const bool windowOpen = windows && into &&
+                            std::any_of(windows->children().begin(), windows->children().end(),
+                                        [](const auto& c) { return c && c->isVisible; });
+    if (windowOpen) {
+        const eng::Point at = into->localToContent(x, y);
+        const eng::Point local = windows->contentToLocal(at.x, at.y);
+        into = windows;
+        x = local.x;
+        y = local.y;
+    }
+    hud->showBubble(shared_from_this(), into, {caption, text}, "center", x, y, "left", style);
 }
 
 void sideButton::showItem(const std::string& ic, int count) {

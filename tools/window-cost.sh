@@ -19,6 +19,8 @@ trap 'rm -rf "$work"' EXIT
 make_save() {
     docs=$1
     "$game" --headless --documents "$docs" --seconds 0 >/dev/null 2>&1
+    # The window the figures were measured in: 432 x 640, kept as a player's own size.
+    printf '{"width":432,"height":640}' >"$docs/window.json"
     python3 - "$docs/settings.json" <<'EOF'
 import json, sys
 path = sys.argv[1]

@@ -212,11 +212,14 @@ void DesktopAdverts::play(AdKind kind, const std::string& placement) {
         return t;
     };
     const double top = s.screenOriginY;
-    centred("Advert", 64, top + s.visibleHeight * 0.25)->setFillColor(1, 1, 1);
-    const std::string what = kind == AdKind::Rewarded ? "Rewarded video" : toString(kind);
-    centred(what + (placement.empty() ? "" : ": " + placement), 28,
+    // The placement is the game's name for where the advert is shown, not the player's: it goes
+    // to the log, and the player reads what the advert is.
+    const bool rewarded = kind == AdKind::Rewarded;
+    centred(rewarded ? "Rewarded video" : "Advert", 64, top + s.visibleHeight * 0.25)
+        ->setFillColor(1, 1, 1);
+    centred(rewarded ? "Watch it to the end for your reward" : "The game goes on after it", 32,
             top + s.visibleHeight * 0.25 + 100)
-        ->setFillColor(0.7f, 0.7f, 0.7f);
+        ->setFillColor(0.85f, 0.85f, 0.85f);
     ov->countdown = centred(" ", 40, top + s.visibleHeight * 0.5);
     ov->countdown->setFillColor(1, 1, 1);
 
@@ -238,7 +241,8 @@ void DesktopAdverts::play(AdKind kind, const std::string& placement) {
     });
     ov->beganAt = host_.clock.millis();
     overlay_ = std::move(ov);
-    log("adverts: the advert is on screen");
+    log(std::string("adverts: the advert is on screen (") + toString(kind) +
+        (placement.empty() ? "" : ", placement \"" + placement + "\"") + ")");
     began();
 }
 

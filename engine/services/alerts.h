@@ -1,10 +1,14 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
+
+class Group;
+struct ServiceHost;
 
 // A native alert: a title, a message and its buttons. The listener gets the pressed button's
 // 1-based index, or 0 when the alert was closed without one.
@@ -47,6 +51,34 @@ protected:
 private:
     std::vector<PendingAlert> open_;
     std::deque<int> planned_;
+};
+
+// The desktop's alerts, drawn inside the game's window over everything else, one at a time, oldest
+// first: the game runs on beneath, a cover over the whole window keeps every touch from it, and a
+// tap on a button answers. Keys: Return picks the first button, the back key (Escape) the last.
+// Answers planned by a script (answerNext) still apply.
+class DesktopAlerts : public ScriptedAlerts {
+public:
+    explicit DesktopAlerts(ServiceHost& h);
+    ~DesktopAlerts() override;
+    DesktopAlerts(const DesktopAlerts&) = delete;
+    DesktopAlerts& operator=(const DesktopAlerts&) = delete;
+    bool answer(int button) override;
+    void update() override;
+    // A key pressed while an alert is shown ("return" or "back"): true when the alert took it.
+    // Any other key is kept from the game too, but answers nothing.
+    bool key(const std::string& key);
+    // The alert on screen (tests press its buttons through the engine's touches).
+    Group* overlay() const;
+
+protected:
+    void present(size_t count) override;
+
+private:
+    struct Overlay;
+    void removeOverlay();
+    ServiceHost& host_;
+    std::unique_ptr<Overlay> overlay_;
 };
 
 }  // namespace eng

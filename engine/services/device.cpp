@@ -29,6 +29,8 @@ void Device::installDesktopFacts() {
     facts_ = std::make_unique<DesktopSystemFacts>(info, localStore());
 }
 
+void Device::installDesktopAlerts() { alerts_ = std::make_unique<DesktopAlerts>(host_); }
+
 void Device::installDesktop() {
     browser_ = std::make_unique<DesktopBrowser>();
     notifications_ = std::make_unique<DesktopNotifications>(host_, localStore());

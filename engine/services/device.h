@@ -20,7 +20,7 @@ class LocalStore;
 
 // What a phone offers natively, one service each. A new engine holds the scripted services (tests
 // and headless runs choose every outcome); the desktop installs its own with installDesktop(),
-// the window its native alerts.
+// the window its alerts drawn inside it.
 class Device {
 public:
     // The parts of the engine the services use (ServiceHost), its guard included.
@@ -56,6 +56,8 @@ public:
     void installDesktop();
     // Only this machine's facts (headless runs keep the scripted services).
     void installDesktopFacts();
+    // Alerts drawn inside the game's window (a window brings them).
+    void installDesktopAlerts();
     std::shared_ptr<LocalStore> localStore();
 
     // The device clock as a UTC calendar date and time.

@@ -292,6 +292,16 @@ bool wgt_achievments::createRow(const std::string& id, double posY, eng::Group& 
         g->insert(button);
         IhLayout::moveToCenter(button, frame, "vertical");
         IhLayout::moveFromRight(button, button->contentBounds().width() + 24, frame);
+        // The texts left of the button end 10 units before it: a longer wording is drawn smaller
+        // to fit, rather than running under the button.
+        const double buttonLeft = g->contentToLocal(button->contentBounds().xMin, 0).x;
+        for (const eng::ObjectPtr& t : {eng::ObjectPtr(title), eng::ObjectPtr(quest),
+                                        eng::ObjectPtr(progress), eng::ObjectPtr(line)}) {
+            const eng::Bounds b = t->contentBounds();
+            const double w = g->contentToLocal(b.xMax, 0).x - g->contentToLocal(b.xMin, 0).x;
+            const double room = buttonLeft - 10 - t->x;
+            if (room > 0 && w > room) t->xScale = t->yScale = t->xScale * room / w;
+        }
         std::weak_ptr<wgt_achievments> self =
             std::static_pointer_cast<wgt_achievments>(shared_from_this());
         row.press = newButtonFromElement({.btn = button,

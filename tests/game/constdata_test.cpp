@@ -420,6 +420,17 @@ TEST_F(Catalogue, TextPlaceholdersStandWhereTheScreensPutValues) {
     EXPECT_EQ(count(cd.getText({"inst", "regulations"}), "&"), 1u);
 }
 
+// The big blocker's stages: at the first the hand taps the drum, which sends buddies running into
+// the blocker; at the second it taps a buddy stuck there. Each text asks for what its hand shows.
+TEST_F(Catalogue, TheBigBlockersTextsAskForWhatTheHandShows) {
+    const std::string drum = cd.getText({"tutorial", "9.1"}),
+                      pull = cd.getText({"tutorial", "9.2"});
+    EXPECT_NE(drum.find("drum"), std::string::npos) << drum;
+    EXPECT_EQ(drum.find("Drag"), std::string::npos) << drum;
+    EXPECT_NE(pull.find("stuck"), std::string::npos) << pull;
+    EXPECT_EQ(pull.find("drum"), std::string::npos) << pull;
+}
+
 TEST_F(Catalogue, MissingTextShowsItsId) {
     EXPECT_EQ(cd.getText({"no_such_text"}), "no_such_text");
     EXPECT_EQ(cd.getText({"missions", "nothing"}), "nothing");

@@ -178,6 +178,9 @@ inline const std::vector<Exception>& exceptions() {
          "white on the achievement bubble's green (129, 189, 36) is 2.3:1: the game's bubble "
          "colours",
          {129, 189, 36}},
+        {"missions", "under", "All done for today",
+         "the missions window's finished row is another piece of work: its line runs under the "
+         "claim button"},
         {"main-*", "screen", "backscroll",
          "the forest back button waits beyond the right edge until the view is in the forest"},
         {"main-*", "frame", "backscroll",
@@ -595,6 +598,46 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             for (const auto& c : g->children()) walk(c);
     };
     walk(subject.root);
+
+    // A text that runs under a button drawn over it (a long line cut off by the button beside
+    // it) cannot be read whole.
+    std::vector<std::pair<const eng::DisplayObject*, eng::Bounds>> buttons;
+    std::function<void(const eng::ObjectPtr&)> collect = [&](const eng::ObjectPtr& o) {
+        if (!o->isVisible) return;
+        if (ql::getPressButton(*o) && shown(*o)) {
+            const eng::Bounds b = o->contentBounds().intersect(clipOf(*o));
+            if (!b.empty()) buttons.emplace_back(o.get(), b);
+        }
+        if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
+            for (const auto& c : g->children()) collect(c);
+    };
+    collect(subject.root);
+    for (size_t i = 0; i < full.texts.size(); ++i) {
+        const auto* src = dynamic_cast<const eng::Text*>(full.texts[i].source);
+        if (!src || !within(src, subject.root.get()) || !shown(*src)) continue;
+        const auto m = std::find_if(masks.begin(), masks.end(), [&](const detail::TextMask& t) {
+            return t.text == src->text();
+        });
+        if (m == masks.end()) continue;
+        for (const auto& [button, b] : buttons) {
+            if (within(src, button)) continue;
+            const eng::Bounds both = m->box.intersect(b);
+            // More than a sliver of the glyphs, and not a text drawn on the button's middle
+            // (a label over it).
+            if (both.empty() || both.width() < 6 || both.height() < 6) continue;
+            if (m->box.xMin >= b.xMin - 1 && m->box.xMax <= b.xMax + 1) continue;
+            // Only a button drawn over the glyphs hides them: one beneath the text does not.
+            int hidden = 0;
+            for (int y = static_cast<int>(both.yMin * sc.scale);
+                 y < static_cast<int>(both.yMax * sc.scale); ++y)
+                for (int x = static_cast<int>(both.xMin * sc.scale);
+                     x < static_cast<int>(both.xMax * sc.scale); ++x)
+                    if (m->at(x, y) >= 96 && !m->shows(x, y)) ++hidden;
+            if (hidden <= 3) continue;
+            add("under", src->text(),
+                "runs under the button " + boxText(b) + " at " + boxText(both));
+        }
+    }
     return out;
 }
 

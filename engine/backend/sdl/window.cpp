@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/backend/sdl/alerts.h"
 #include "engine/backend/sdl/drawer.h"
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/backend/sdl/sound.h"
+#include "engine/backend/sdl/window_size.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/runtime/engine.h"
@@ -133,6 +133,27 @@ std::unique_ptr<SdlBackend> SdlBackend::create(int width, int height, WindowDraw
     return b;
 }
 
+std::unique_ptr<SdlBackend> SdlBackend::create(const std::filesystem::path& sizeFile,
+                                               WindowDrawing drawing) {
+    int usableW = 0, usableH = 0;
+    if (displayAvailable() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(0, &r) == 0) {
+            usableW = r.w;
+            usableH = r.h;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    WindowSize size = fittedWindowSize(usableW, usableH);
+    if (auto kept = keptWindowSize(sizeFile, usableW, usableH)) size = *kept;
+    auto b = create(size.width, size.height, drawing);
+    if (b) {
+        b->sizeFile_ = sizeFile;
+        SDL_GetWindowSize(b->window_, &b->keptW_, &b->keptH_);
+    }
+    return b;
+}
+
 SdlDrawer& SdlBackend::drawer() {
     if (!drawer_) drawer_ = std::make_unique<SdlDrawer>(renderer_);
     return *drawer_;
@@ -176,7 +197,7 @@ void SdlBackend::updateSize() {
 void SdlBackend::attach(Engine& engine) {
     engine_ = &engine;
     updateSize();
-    engine.device().setNativeAlerts(std::make_unique<SdlAlerts>(window_));
+    engine.device().installDesktopAlerts();
 }
 
 AudioOutput* SdlBackend::audioOutput() { return audio_.get(); }
@@ -185,12 +206,14 @@ bool SdlBackend::pollInput(Engine& engine) {
     bool open = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        if (alertTakes(ev, engine)) continue;
         switch (input_.handle(ev, engine)) {
             case SdlInput::Action::Quit:
                 open = false;
                 break;
             case SdlInput::Action::Resized:
                 updateSize();
+                keepSize();
                 break;
             case SdlInput::Action::Screenshot:
                 screenshotToDocuments(engine);
@@ -203,6 +226,37 @@ bool SdlBackend::pollInput(Engine& engine) {
         }
     }
     return open;
+}
+
+void SdlBackend::keepSize() {
+    if (sizeFile_.empty()) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0 || (w == keptW_ && h == keptH_)) return;
+    keptW_ = w;
+    keptH_ = h;
+    keepWindowSize(sizeFile_, {w, h});
+}
+
+bool SdlBackend::alertTakes(const SDL_Event& ev, Engine& engine) {
+    if (ev.type != SDL_KEYDOWN && ev.type != SDL_KEYUP) return false;
+    const SDL_Keycode k = ev.key.keysym.sym;
+    if (k == SDLK_F12) return false;  // screenshots are the window's, not the game's
+    auto* alerts = dynamic_cast<DesktopAlerts*>(&engine.device().nativeAlerts());
+    if (ev.type == SDL_KEYUP) {
+        // The release of a key that an alert took is the alert's too: an Escape that closed
+        // the alert must not reach the game as its back key.
+        return heldByAlert_.erase(k) > 0;
+    }
+    if (!alerts || alerts->open().empty()) return false;
+    if (ev.key.repeat == 0) {
+        heldByAlert_.insert(k);
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER)
+            alerts->key("return");
+        else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK)
+            alerts->key("back");
+    }
+    return true;
 }
 
 bool SdlBackend::drawFrame(const DrawList& list) {

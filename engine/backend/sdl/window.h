@@ -1,12 +1,16 @@
 #pragma once
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/backend/backend.h"
 #include "engine/backend/sdl/damage.h"
 #include "engine/backend/sdl/input.h"
+#include "engine/backend/sdl/window_size.h"
 
+union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -25,7 +29,7 @@ class OffscreenRenderer;
 enum class WindowDrawing { Auto, Compositor, Renderer };
 
 // The game in a desktop window: SDL2 window and renderer (accelerated, else software), mouse and
-// touch input, SDL_mixer sound, native alerts as message boxes, and F12 screenshots of what the
+// touch input, SDL_mixer sound, alerts drawn inside the window, and F12 screenshots of what the
 // window shows into the documents folder. Composited, a frame that draws what the last one drew
 // is not drawn or shown again, and a changed one is drawn again only where it changed.
 class SdlBackend : public Backend {
@@ -40,12 +44,17 @@ public:
     static std::unique_ptr<SdlBackend> create(int width = kDefaultWidth,
                                               int height = kDefaultHeight,
                                               WindowDrawing drawing = WindowDrawing::Auto);
+    // The game's window: at the size the player gave it last, kept in `sizeFile`, else at the
+    // content's aspect as tall as most of the display's usable height; each resize by the player
+    // is kept there for the next start.
+    static std::unique_ptr<SdlBackend> create(const std::filesystem::path& sizeFile,
+                                              WindowDrawing drawing = WindowDrawing::Auto);
     ~SdlBackend() override;
 
     // The drawable size in pixels (what the engine's screen maps the content onto).
     int pixelWidth() const { return pixelW_; }
     int pixelHeight() const { return pixelH_; }
-    // Hands the window's size and scale to the engine and gives it the window's native alerts;
+    // Hands the window's size and scale to the engine and gives it alerts drawn inside the window;
     // call before any picture is loaded.
     void attach(Engine& engine);
 
@@ -77,6 +86,10 @@ public:
 private:
     SdlBackend() = default;
     void updateSize();
+    // A key while an alert is shown goes to the alert and not to the game: true when taken.
+    bool alertTakes(const SDL_Event& ev, Engine& engine);
+    // Writes the window's size, when the player changed it, into the size file.
+    void keepSize();
     void screenshotToDocuments(Engine& engine);
     // Draws the frame into the window's back buffer; false when a composited window already
     // shows it and nothing needs presenting.
@@ -106,6 +119,9 @@ private:
     Engine* engine_ = nullptr;
     int pixelW_ = kDefaultWidth, pixelH_ = kDefaultHeight;
     std::vector<std::string> pendingShots_;  // F12 presses, taken at the next frame shown
+    std::set<int> heldByAlert_;              // keys pressed while an alert was shown
+    std::filesystem::path sizeFile_;         // where the player's size is kept (empty: nowhere)
+    int keptW_ = 0, keptH_ = 0;
 };
 
 }  // namespace eng

@@ -95,3 +95,90 @@ TEST(ScriptedAlerts, AScriptAnswersAlertsAtItsTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The middle of an overlay's child by its name.
+std::pair<double, double> middleOf(Group* overlay, const std::string& name) {
+    for (auto& c : overlay->children())
+        if (c->name == name) {
+            const Bounds b = c->contentBounds();
+            return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+        }
+    ADD_FAILURE() << "no " << name;
+    return {-1, -1};
+}
+
+void tapAt(Engine& e, std::pair<double, double> p) {
+    e.injectTouch(TouchPhase::Began, 1, p.first, p.second);
+    e.injectTouch(TouchPhase::Ended, 1, p.first, p.second);
+}
+
+// The desktop's alert is drawn in the game's window: the game's frames and timers go on beneath
+// it, no touch reaches the game, a tapped button answers through the listener, and the keys
+// answer as a dialog's do (Return the first button, the back key the last) without reaching
+// the game's own key listeners.
+TEST(DesktopAlerts, TheGameRunsBeneathAndOnlyTheAlertTakesTouchesAndKeys) {
+    Engine e;
+    e.device().installDesktopAlerts();
+    auto& alerts = dynamic_cast<DesktopAlerts&>(e.device().nativeAlerts());
+    int gameTouches = 0, gameKeys = 0;
+    auto game = newRect(&e.stage(), 0, 0, 768, 1136);
+    game->anchorX = game->anchorY = 0;
+    game->addTouchListener([&](TouchEvent& t) {
+        if (t.phase == TouchPhase::Began) ++gameTouches;
+        return true;
+    });
+    e.addKeyListener([&](const KeyEvent&) {
+        ++gameKeys;
+        return true;
+    });
+    std::vector<int> got;
+    e.device().showAlert("Share", "Please, connect to internet!", {"Ok", "Later", "Never"},
+                         [&](int b) { got.push_back(b); });
+    e.device().showAlert("Rate us", "Do you like the game?", {"Yes", "No"},
+                         [&](int b) { got.push_back(10 + b); });
+    const long framesBefore = e.frameCount();
+    e.runFor(500);
+    EXPECT_GT(e.frameCount(), framesBefore + 20) << "the game loop runs under the alert";
+    ASSERT_NE(alerts.overlay(), nullptr);
+    // Something the game puts on the stage later stays beneath the alert.
+    newRect(&e.stage(), 0, 0, 10, 10);
+    e.runFor(20);
+    EXPECT_EQ(e.stage().child(e.stage().numChildren() - 1).get(), alerts.overlay());
+
+    tapAt(e, {384, 100});  // the cover over the game
+    EXPECT_EQ(gameTouches, 0);
+    EXPECT_TRUE(got.empty());
+    tapAt(e, middleOf(alerts.overlay(), "alert button 2"));
+    EXPECT_EQ(got, std::vector<int>{2});
+    EXPECT_EQ(alerts.overlay(), nullptr);
+
+    e.runFor(20);  // the next alert comes at the next frame
+    ASSERT_NE(alerts.overlay(), nullptr);
+    EXPECT_TRUE(alerts.key("back"));
+    EXPECT_EQ(got, (std::vector<int>{2, 12}));
+    EXPECT_EQ(gameKeys, 0);
+
+    e.runFor(20);
+    EXPECT_EQ(alerts.overlay(), nullptr);
+    EXPECT_FALSE(alerts.key("back")) << "with no alert shown the key is the game's";
+    tapAt(e, {384, 100});
+    EXPECT_EQ(gameTouches, 1);
+}
+
+TEST(DesktopAlerts, ReturnPicksTheFirstButtonAndAnAlertWithoutButtonsAnswersNone) {
+    Engine e;
+    e.device().installDesktopAlerts();
+    auto& alerts = dynamic_cast<DesktopAlerts&>(e.device().nativeAlerts());
+    std::vector<int> got;
+    e.device().showAlert("Error", "File error.", {"Ok", "Retry"}, [&](int b) { got.push_back(b); });
+    e.device().showAlert("Note", "Nothing to choose", {}, [&](int b) { got.push_back(b); });
+    e.runFor(20);
+    EXPECT_TRUE(alerts.key("return"));
+    e.runFor(20);
+    tapAt(e, middleOf(alerts.overlay(), "alert button 1"));  // its "Ok" closes it
+    EXPECT_EQ(got, (std::vector<int>{1, 0}));
+}
+
+}  // namespace

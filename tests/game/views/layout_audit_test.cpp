@@ -5,6 +5,7 @@
 // test folder's "layout-audit".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -15,8 +16,11 @@
 
 #include "fixture.h"
 #include "game/interface.h"
+#include "game/src/achievement.h"
 #include "game/treebeets.h"
 #include "game/views/yasli.h"
+#include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 #include "support/grown_trees.h"
 #include "support/layout_audit.h"
 
@@ -95,5 +99,39 @@ TEST_P(LayoutAudit, TheHudAndTheFixedButtons) {
 
 INSTANTIATE_TEST_SUITE_P(MainScene, LayoutAudit, ::testing::ValuesIn(cases()),
                          layoutaudit::CaseName());
+
+class HudOverWindows : public Scene {};
+
+// An achievement reached while the shop is open (its unlocks count for several tracks): the
+// achievements button's bubble stands over the shop, its texts seen whole and readable.
+TEST_F(HudOverWindows, AnAchievementsBubbleStandsOverTheOpenShop) {
+    launch(kNoon, gameSteps, [&] { lateSave(settings()); });
+    for (int i = 0; i < 4 * 60; ++i) engine->step(1000.0 / 60);
+    ASSERT_EQ(layoutaudit::checkWindows(*engine, "bubble"), "no open window\n");
+    auto& hud = *ql::R().interface;
+    ASSERT_TRUE(hud.btns.store && hud.ahievment);
+    hud.btns.store->onRelease();
+    for (int i = 0; i < 60; ++i) engine->step(1000.0 / 60);
+    auto shop = ql::R().controlwidget->get<ql::wgt_shop>("store");
+    ASSERT_TRUE(shop && shop->group && shop->group->isVisible) << "the shop is open";
+    ql::R().achievement->checkActiveAchievement("open_food", 1e9);
+    for (int i = 0; i < 30; ++i) engine->step(1000.0 / 60);
+
+    std::shared_ptr<ql::speechBubble> shown;
+    for (const auto& b : hud.bubbles)
+        if (b->state) shown = b;
+    ASSERT_TRUE(shown) << "the achievement's bubble shows";
+    const auto& layer = ql::R().controlwidget->group;
+    ASSERT_EQ(shown->group->parent(), layer.get()) << "it stands in the window layer";
+    const auto& kids = layer->children();
+    const auto at = [&](const eng::ObjectPtr& o) { return std::find(kids.begin(), kids.end(), o); };
+    EXPECT_GT(at(shown->group), at(shop->group)) << "drawn after the shop";
+
+    const auto picture =
+        std::filesystem::path(QL_TEST_TMP) / "layout-audit" / "main-late-shop-bubble.png";
+    layoutaudit::Subject s{shown->group, layoutaudit::screenOf(*engine), "main-late-bubble"};
+    EXPECT_EQ(layoutaudit::report(layoutaudit::audit(*engine, s, {.picture = picture})), "");
+    std::cout << "picture: " << picture.string() << "\n";
+}
 
 }  // namespace

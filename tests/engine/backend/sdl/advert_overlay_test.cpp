@@ -2,7 +2,11 @@
 // included, with its countdown and its button.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/backend/sdl/offscreen.h"
+#include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "support/picture_fixture.h"
 
@@ -35,4 +39,26 @@ TEST(AdvertOverlay, CoversTheWindowWithItsCountdownAndButton) {
     EXPECT_TRUE(sdltest::near(at((b.xMin + b.xMax) / 2, b.yMin + 5), {51, 128, 230}, 6))
         << sdltest::str(at((b.xMin + b.xMax) / 2, b.yMin + 5));
     EXPECT_NEAR((b.xMin + b.xMax) / 2, 384, 1);
+}
+
+// The placement is the game's id of where the advert shows ("Udvoenie bobov"), no title for a
+// player: the overlay says what the advert is, and the id goes to the log.
+TEST(AdvertOverlay, TitlesTheAdvertForThePlayerAndLogsItsPlacement) {
+    auto dir = sdltest::tmpDir("advert-title");
+    ScopedLogCapture log;
+    Engine e(EngineConfig{.pixelWidth = 432, .pixelHeight = 640, .documentsDir = dir.string()});
+    e.device().installDesktop();
+    auto& ads = static_cast<DesktopAdverts&>(e.device().adverts());
+    ads.start({}, nullptr);
+    e.runFor(1100);
+    ads.show(AdKind::Rewarded, "Udvoenie bobov");
+    e.runFor(100);
+    ASSERT_NE(ads.overlay(), nullptr);
+    std::vector<std::string> texts;
+    for (auto& c : ads.overlay()->children())
+        if (auto* t = dynamic_cast<Text*>(c.get())) texts.push_back(t->text());
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Rewarded video");
+    for (const auto& t : texts) EXPECT_EQ(t.find("Udvoenie"), std::string::npos) << t;
+    EXPECT_TRUE(log.contains("placement \"Udvoenie bobov\""));
 }

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Runs the game in a window under Xvfb for a second of game time and checks that it exits
-# cleanly, used the window and wrote a screenshot of what the window shows (432 x 640), then runs
-# the window tests of test_engine_backend_sdl there, on OpenGL (llvmpipe under Xvfb: composited)
-# and on SDL's software renderer. Native alerts: a message box over the window answered with
-# xdotool (Return, Escape, a click) reaches its listener, and the game's own alert for a damaged
-# inventory file, answered the same way, reaches the game. Also checks that without a display the game falls back to headless.
+# cleanly, used the window and wrote a screenshot of what the window shows: a first start opens
+# at the content's aspect as tall as nine tenths of the screen (1024 x 768 here: 467 x 691), a
+# resize by the player is kept for the next start. Then runs the window tests of
+# test_engine_backend_sdl there, on OpenGL (llvmpipe under Xvfb: composited) and on SDL's software
+# renderer. Alerts: one drawn inside the window answered with xdotool (Return, Escape, a click)
+# reaches its listener, and the game's own alert for a damaged inventory file, answered the same
+# way, reaches the game. Also checks that without a display the game falls back to headless.
 # Exit 77 (skipped) when no X server can be started here.
 set -u
 xvfb_run=$1 game=$2 tests=$3 dir=$4
@@ -25,7 +27,21 @@ if grep -q "Xvfb failed to start\|xvfb-run: error" "$dir/window.log"; then
 fi
 [ $rc -eq 0 ] || { echo "window run exited $rc"; cat "$dir/window.log"; exit 1; }
 grep -q "renderer" "$dir/window.log" || { echo "no window was opened"; cat "$dir/window.log"; exit 1; }
-[ "$(png_size "$dir/window.png")" = "432 640" ] || { echo "screenshot size: $(png_size "$dir/window.png")"; exit 1; }
+[ "$(png_size "$dir/window.png")" = "467 691" ] || { echo "first start's size: $(png_size "$dir/window.png")"; exit 1; }
+
+# The player resizes the window: the next start opens at that size.
+xvfb sh -c '
+  . "$4/find_window.sh"
+  "$1" --seconds 4 --documents "$2" >"$3" 2>&1 &
+  pid=$!
+  id=$(find_window Quellorn 20) && sleep 1 && xdotool windowsize "$id" 500 740
+  wait $pid' sh "$game" "$dir/docs" "$dir/resize.log" "$(dirname "$0")" ||
+  { echo "the resized run failed"; cat "$dir/resize.log"; exit 1; }
+grep -q '"height":740' "$dir/docs/window.json" && grep -q '"width":500' "$dir/docs/window.json" ||
+  { echo "the resize was not kept"; cat "$dir/docs/window.json" "$dir/resize.log"; exit 1; }
+xvfb "$game" --seconds 1 --documents "$dir/docs" --screenshot "$dir/kept.png" >"$dir/kept.log" 2>&1 ||
+  { echo "the run after the resize failed"; cat "$dir/kept.log"; exit 1; }
+[ "$(png_size "$dir/kept.png")" = "500 740" ] || { echo "kept size: $(png_size "$dir/kept.png")"; exit 1; }
 
 xvfb env SDL_RENDER_DRIVER=opengl "$tests" --gtest_filter='SdlWindow.*:SdlComposited.*' >"$dir/tests.log" 2>&1 ||
   { echo "window tests failed"; cat "$dir/tests.log"; exit 1; }
@@ -34,7 +50,7 @@ grep -q "SKIPPED" "$dir/tests.log" && { echo "window tests skipped under Xvfb"; 
 xvfb env SDL_RENDER_DRIVER=software "$tests" --gtest_filter='SdlWindow.*:SdlComposited.*' \
   >"$dir/tests-software.log" 2>&1 || { echo "window tests failed in software"; cat "$dir/tests-software.log"; exit 1; }
 
-# Native alerts, answered as a player would.
+# Alerts, answered as a player would.
 command -v xdotool >/dev/null 2>&1 || { echo "xdotool is missing (deps/debian-packages.txt)"; exit 1; }
 here=$(dirname "$0")
 for case in "return 1" "escape 3" "click 2"; do
@@ -49,8 +65,10 @@ xvfb sh -c '
   . "$4/find_window.sh"
   "$1" --seconds 1 --documents "$2" >"$3" 2>&1 &
   pid=$!
-  id=$(find_window Error 20) && xdotool mousemove --window "$id" 5 5 && xdotool windowfocus "$id"
-  sleep 0.2; xdotool key Return
+  id=$(find_window Quellorn 20) && xdotool mousemove --window "$id" 5 5 && xdotool windowfocus "$id"
+  end=$(($(date +%s) + 20))
+  until grep -q "ALERT: Error" "$3" || [ "$(date +%s)" -ge "$end" ]; do sleep 0.1; done
+  sleep 0.3; xdotool key Return
   wait $pid' sh "$game" "$dir/damaged" "$dir/game-alert.log" "$here" ||
   { echo "game run with the alert failed"; cat "$dir/game-alert.log"; exit 1; }
 grep -q 'alert "Error" answered: 1 (Ok)' "$dir/game-alert.log" ||

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -244,26 +245,56 @@ TEST(SdlWindow, TheWindowDrawsWhatTheOffscreenRendererDraws) {
 
 namespace {
 
-// A native alert over the real window, answered by someone at the X server: alert_drive.sh runs
-// it under Xvfb and answers with xdotool, naming the button it expects in QL_ALERT_EXPECT.
-TEST(SdlAlertDriven, TheAnswerOfANativeAlertReachesTheGame) {
+// An alert inside the real window, answered by someone at the X server: alert_drive.sh runs it
+// under Xvfb and answers with xdotool, naming the button it expects in QL_ALERT_EXPECT. The game
+// goes on drawing frames meanwhile, and no key pressed for the alert reaches the game.
+TEST(SdlAlertDriven, TheAnswerOfAnAlertReachesTheGame) {
     const char* expect = std::getenv("QL_ALERT_EXPECT");
     if (!expect) GTEST_SKIP() << "answered by tests/sdl/alert_drive.sh";
     auto docs = sdltest::tmpDir("window-alert");
     OpenWindow w(docs);
     ASSERT_TRUE(w.window) << "no window";
     newRect(&w.e->stage(), 0, 0, 768, 1136)->setFillColor(0, 0.4f, 0);
-    int answer = -1;
+    int answer = -1, gameKeys = 0;
+    w.e->addKeyListener([&](const KeyEvent&) {
+        ++gameKeys;
+        return true;
+    });
     w.e->device().showAlert("Pick a colour", "Which one?", {"Red", "Green", "Blue"},
                             [&](int b) { answer = b; });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (answer < 0 && std::chrono::steady_clock::now() < until) {
+    bool told = false;
+    long framesUnder = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto frame = [&] {
         w.e->step(16);
         w.window->present(w.e->render());
         SDL_Delay(5);
+    };
+    while (answer < 0 && std::chrono::steady_clock::now() < until) {
+        frame();
+        auto* alerts = dynamic_cast<DesktopAlerts*>(&w.e->device().nativeAlerts());
+        if (!told && alerts && alerts->overlay()) {
+            // Where the middle button is, in the window's points, for the driver's click.
+            for (auto& c : alerts->overlay()->children())
+                if (c->name == "alert button 2") {
+                    const Bounds b = c->contentBounds();
+                    const Screen& s = w.e->screen();
+                    // Xvfb has no high-density screens: a point is a pixel.
+                    std::printf("button 2 at %ld %ld\n",
+                                std::lround(((b.xMin + b.xMax) / 2 - s.screenOriginX) * s.scale),
+                                std::lround(((b.yMin + b.yMax) / 2 - s.screenOriginY) * s.scale));
+                    std::fflush(stdout);
+                }
+            told = true;
+        }
+        ++framesUnder;
     }
+    // The key's release and a while after it: still nothing for the game.
+    for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(answer, std::atoi(expect));
     EXPECT_TRUE(w.e->device().alerts().empty());
+    EXPECT_GT(framesUnder, 5) << "the game ran while the alert was shown";
+    EXPECT_EQ(gameKeys, 0) << "a key for the alert reached the game";
     std::printf("answered: %d\n", answer);
 }
 
