@@ -234,8 +234,10 @@ std::string_view fr() {
   "8.3": "Chaque espèce veut son propre aliment.\nMonte-les tous au niveau 10",
   "9.0": "Touche le minuteur de l'arbre\npour passer l'attente",
   "9.01": "Un grand obstacle barre le chemin.\nFais pousser l'arbre soleil pour lever la brume",
-  "9.1": "Fais glisser deux copains de niveau 10\nsur le grand obstacle",
-  "9.2": "Touche le tambour pour briser\nl'obstacle plus vite !",
+  "9.1": "Touche le tambour : les copains courent
+du bois et sautent dans le grand obstacle",
+  "9.2": "Touche les copains coincés
+pour les en sortir",
   "10": "Bravo ! La forêt est à toi"
  },
  "type_reward_shop": {
