@@ -94,7 +94,8 @@ TEST(ServerReplies, AnOversizedIdIsNotSavedAndAFailingPollIsLoggedOnceThenCounte
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         const auto settings = readSave(settledSave(docs, "settings.json"));
         ASSERT_TRUE(settings) << "the game reads back what it wrote";
-        EXPECT_EQ((*settings)["player_id"], "p-41");
+        EXPECT_TRUE((*settings)["player_id"] == "p-41")
+            << (*settings)["player_id"].dump().substr(0, 80);
         EXPECT_LT(std::filesystem::file_size(settledSave(docs, "settings.json")), 64u << 10);
 
         // Eight or more failed polls: the first logged, the count at ten, and the run's count when

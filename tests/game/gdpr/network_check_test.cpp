@@ -645,10 +645,10 @@ TEST_F(Nw, OnlyAShortTokenOrAWholeNumberIsKeptAsAnId) {
         log.clear();
         nw->player_date_to_bd();
         ASSERT_TRUE(settle("/api/player_data/", n + 1));
-        if (c.kept) {
-            EXPECT_NE(settings["player_id"], "before");
-        } else {
-            EXPECT_EQ(settings["player_id"], "before");
+        // Compared, not printed: a failure must not print nine MiB.
+        const bool before = settings["player_id"] == "before";
+        EXPECT_EQ(before, !c.kept) << settings["player_id"].dump().substr(0, 80);
+        if (!c.kept) {
             EXPECT_TRUE(log.contains("nw: ")) << "the refusal is logged";
         }
         EXPECT_LE(settings.dump().size(), 1024u);
