@@ -213,6 +213,7 @@ struct Http::Transfer {
     bool decodeJson = false;
     std::shared_ptr<DecodeJob> decoding;  // while the body is being decoded
     std::size_t* held = nullptr;          // the Http's count of what replies hold
+    std::size_t heldLimit = kMaxHeldBytes;
     std::size_t mine = 0, headerBytes = 0;
     std::string tooLarge;  // why the reply was cut off, when it was
     char errbuf[CURL_ERROR_SIZE] = {};
@@ -248,9 +249,9 @@ struct Http::Transfer {
             tooLarge = std::string(what) + " larger than " + std::to_string(limit) + " bytes";
             return false;
         }
-        if (held && *held + n > kMaxHeldBytes) {
-            tooLarge = "the replies under way would hold more than " +
-                       std::to_string(kMaxHeldBytes) + " bytes";
+        if (held && *held + n > heldLimit) {
+            tooLarge = "the replies under way would hold more than " + std::to_string(heldLimit) +
+                       " bytes";
             return false;
         }
         mine += n;
@@ -286,7 +287,8 @@ struct Http::Transfer {
 };
 
 // The transfer engine is started by the first request.
-Http::Http() : alive_(std::make_shared<bool>(true)) {}
+Http::Http(std::size_t maxHeldBytes)
+    : maxHeld_(maxHeldBytes), alive_(std::make_shared<bool>(true)) {}
 
 Http::~Http() {
     *alive_ = false;
@@ -307,6 +309,7 @@ Http::Id Http::request(Request req, Callback onDone) {
     t->maxBody = std::min(req.maxBodyBytes, kMaxBodyBytes);
     t->decodeJson = req.decodeJson;
     t->held = &held_;
+    t->heldLimit = maxHeld_;
 
     auto refuse = [&](std::string why) {
         log("http: " + printable(req.method) + " " + printable(withoutQuery(req.url)) +

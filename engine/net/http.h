@@ -64,7 +64,8 @@ public:
     // would take more fails.
     static constexpr std::size_t kMaxHeldBytes = std::size_t{64} << 20;
 
-    Http();
+    // `maxHeldBytes`: what the replies under way may hold together.
+    explicit Http(std::size_t maxHeldBytes = kMaxHeldBytes);
     // Abandons every transfer; no callback is called.
     ~Http();
     Http(const Http&) = delete;
@@ -101,6 +102,7 @@ private:
     void* multi_ = nullptr;  // CURLM*, made by the first request
     bool triedStart_ = false;
     Id nextId_ = 1;
+    std::size_t maxHeld_;
     std::size_t held_ = 0;  // declared before transfers_: each gives its bytes back here
     std::map<Id, std::unique_ptr<Transfer>> transfers_;
     std::vector<Id> ready_;  // finished, waiting for their callback (after a decode, if asked)

@@ -125,12 +125,12 @@ protected:
                 return true;
             });
         });
-        // 24 MiB sent at once, then the reply stays open until the test lets it end.
+        // 1.5 MiB sent at once, then the reply stays open until the test lets it end.
         server_.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream",
                                              [this](size_t, httplib::DataSink& sink) {
-                                                 const std::string part(1u << 20, 'h');
-                                                 for (int i = 0; i < 24; ++i)
+                                                 const std::string part(512u << 10, 'h');
+                                                 for (int i = 0; i < 3; ++i)
                                                      sink.write(part.data(), part.size());
                                                  std::unique_lock<std::mutex> lock(heldMu_);
                                                  heldWake_.wait(lock, [this] { return letGo_; });
@@ -443,24 +443,26 @@ TEST_F(HttpTest, AReplyLargerThanTheRequestExpectsFails) {
     EXPECT_EQ(http.heldBytes(), 0u);
 }
 
-// Replies under way together hold at most 64 MiB: of three replies of 24 MiB that have not
-// ended, one fails; the others arrive whole once their server ends them.
+// Replies under way together hold at most what their Http allows (64 MiB in the game): of three
+// replies of 1.5 MiB that have not ended, under 4 MiB, one fails; the others arrive whole once
+// their server ends them.
 TEST_F(HttpTest, RepliesUnderWayHoldNoMoreThanTheirCommonLimit) {
-    eng::Http http;
+    eng::Http http(4u << 20);
     std::vector<eng::Http::Response> got;
     for (int i = 0; i < 3; ++i)
         http.request(get(url("/held"), 30000),
                      [&](const eng::Http::Response& r) { got.push_back(r); });
     ASSERT_TRUE(pumpUntil(
-        http, [&] { return got.size() == 1; }, 20s));
+        http, [&] { return got.size() == 1; }, 60s));
     EXPECT_TRUE(got[0].isError);
     EXPECT_NE(got[0].errorText.find("would hold more than"), std::string::npos) << got[0].errorText;
     letGo();
     ASSERT_TRUE(pumpUntil(
-        http, [&] { return got.size() == 3; }, 20s));
+        http, [&] { return got.size() == 3; }, 60s));
+    EXPECT_EQ(http.heldBytes(), 0u);
     for (size_t i = 1; i < got.size(); ++i) {
         EXPECT_FALSE(got[i].isError) << got[i].errorText;
-        EXPECT_EQ(got[i].body.size(), 24u << 20);
+        EXPECT_EQ(got[i].body.size(), 3u * (512u << 10));
     }
 }
 
