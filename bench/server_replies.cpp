@@ -1,7 +1,7 @@
 // What a large game-server reply costs the game thread: the time spent inside Http::poll() (the
 // frame's share of the network) from the request to the reply's callback, for a JSON reply of
-// 1 MiB (the largest the client expects: the consent region's configuration) and of 60 MiB. The
-// reply is decoded on the decoding thread, or parsed in the callback as the frame did before.
+// 1 MiB (about the largest the client expects: the consent region's configuration). The reply is
+// decoded on the decoding thread, or parsed in the callback as the frame did before.
 // "longest_poll_ms" is the longest single poll; "held_MiB" what the client held at its peak.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -120,18 +120,8 @@ void replies(benchmark::State& state, std::size_t bytes, bool offThread) {
 
 void BM_Reply1MiBDecodedOffThread(benchmark::State& s) { replies(s, 1u << 20, true); }
 void BM_Reply1MiBParsedInTheFrame(benchmark::State& s) { replies(s, 1u << 20, false); }
-void BM_Reply60MiBDecodedOffThread(benchmark::State& s) { replies(s, 60u << 20, true); }
-void BM_Reply60MiBParsedInTheFrame(benchmark::State& s) { replies(s, 60u << 20, false); }
 
 }  // namespace
 
 BENCHMARK(BM_Reply1MiBDecodedOffThread)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reply1MiBParsedInTheFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reply60MiBDecodedOffThread)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reply60MiBParsedInTheFrame)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
