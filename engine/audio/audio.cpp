@@ -38,7 +38,6 @@ void Audio::disposeSound(const SoundPtr& s) {
     if (!s) return;
     for (int c = 1; c <= kChannels; ++c)
         if (ch_[c].sound == s) finish(c, false);
-    calls_.push_back("dispose " + s->path);
     if (out_) out_->unload(*s);
 }
 
@@ -62,8 +61,6 @@ int Audio::play(const SoundPtr& s, PlayOptions opts) {
     ch.paused = false;
     ch.endsAt = opts.loops < 0 ? -1 : *now_ + s->lengthMs * (opts.loops + 1);
     ch.onComplete = std::move(opts.onComplete);
-    calls_.push_back("play " + std::to_string(c) + " " + s->path +
-                     " loops=" + std::to_string(opts.loops));
     if (out_) out_->play(c, *s, opts.loops);
     return c;
 }
@@ -80,7 +77,6 @@ void Audio::finish(int c, bool completed) {
 }
 
 void Audio::stop(int channel) {
-    calls_.push_back("stop " + std::to_string(channel));
     if (channel > 0 && channel <= kChannels) {
         fades_[channel].active = false;
         finish(channel, false);
@@ -143,7 +139,6 @@ void Audio::fade(int channel, FadeOptions opts) {
     opts.to = std::clamp(opts.to, 0.0, 1.0);
     Fade& f = fades_[channel];
     f = Fade{true, getVolume(channel), *now_, 0, std::move(opts)};
-    calls_.push_back("fade " + std::to_string(channel));
     stepFade(channel);  // the first step at once
 }
 

@@ -76,9 +76,6 @@ public:
     int findFreeChannel(int from = 1) const;
     void reserveChannels(int n) { reserved_ = n; }
     int reservedChannels() const { return reserved_; }
-    // A record of calls ("play 3 res/sounds/tap.wav loops=0", "stop 3", ...) for tests.
-    const std::vector<std::string>& calls() const { return calls_; }
-    void clearCalls() { calls_.clear(); }
     void update();
 
 private:
@@ -105,7 +102,6 @@ private:
     double master_ = 1;
     int reserved_ = 0;
     int nextId_ = 1;
-    std::vector<std::string> calls_;
 };
 
 }  // namespace eng

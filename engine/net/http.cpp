@@ -4,10 +4,16 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "engine/core/dynlib.h"
 #include "engine/core/log.h"
@@ -123,7 +129,75 @@ std::string withoutQuery(std::string_view url) {
     return std::string(url.substr(0, url.find_first_of("?#")));
 }
 
+// A body as JSON, or null. Quiet: what the reply was is the caller's to say. Values nested past
+// kMaxJsonDepth are never built (they would cost their destruction's stack).
+std::shared_ptr<const Json> decodeBody(const std::string& body) {
+    bool tooDeep = false;
+    const Json::parser_callback_t keep = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth <= kMaxJsonDepth) return true;
+        tooDeep = true;
+        return false;
+    };
+    Json j = Json::parse(body, keep, /*allow_exceptions=*/false);
+    if (tooDeep || j.is_discarded()) return nullptr;
+    return std::make_shared<const Json>(std::move(j));
+}
+
+// One body handed to the decoding thread; the transfer and the thread share it, so a request
+// cancelled meanwhile frees nothing the thread still reads.
+struct DecodeJob {
+    std::string body;
+    std::shared_ptr<const Json> json;
+    std::atomic<bool> done{false};
+};
+
 }  // namespace
+
+// Decodes bodies one after another on its own thread, in the order they came.
+class Http::Decoder {
+public:
+    Decoder() : thread_([this] { run(); }) {}
+    ~Decoder() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    void add(std::shared_ptr<DecodeJob> job) {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::shared_ptr<DecodeJob> job;
+            {
+                std::unique_lock<std::mutex> lock(mu_);
+                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (stop_) return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            job->json = decodeBody(job->body);
+            job->done.store(true, std::memory_order_release);
+        }
+    }
+
+    std::mutex mu_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<DecodeJob>> queue_;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts once the rest exists
+};
 
 struct Http::Transfer {
     Id id = 0;
@@ -135,13 +209,20 @@ struct Http::Transfer {
     std::string url;
     std::string requestBody;  // curl reads it in place
     Response response;
-    bool tooLarge = false;
+    std::size_t maxBody = kMaxBodyBytes;
+    bool decodeJson = false;
+    std::shared_ptr<DecodeJob> decoding;  // while the body is being decoded
+    std::size_t* held = nullptr;          // the Http's count of what replies hold
+    std::size_t heldLimit = kMaxHeldBytes;
+    std::size_t mine = 0, headerBytes = 0;
+    std::string tooLarge;  // why the reply was cut off, when it was
     char errbuf[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
         detach();
         if (easy) curl()->easy_cleanup(easy);
         if (headerList) curl()->slist_free_all(headerList);
+        release();
     }
 
     void detach() {
@@ -149,19 +230,40 @@ struct Http::Transfer {
         multi = nullptr;
     }
 
+    void release() {
+        if (held) *held -= mine;
+        mine = 0;
+    }
+
     void fail(std::string text) {
         response = Response{};
         response.isError = true;
         response.errorText = std::move(text);
+        release();
+    }
+
+    // Counts `n` more bytes against the reply's own limit and what all replies hold; false (with
+    // the reason) when they do not fit.
+    bool take(std::size_t n, std::size_t have, std::size_t limit, const char* what) {
+        if (have + n > limit) {
+            tooLarge = std::string(what) + " larger than " + std::to_string(limit) + " bytes";
+            return false;
+        }
+        if (held && *held + n > heldLimit) {
+            tooLarge = "the replies under way would hold more than " + std::to_string(heldLimit) +
+                       " bytes";
+            return false;
+        }
+        mine += n;
+        if (held) *held += n;
+        return true;
     }
 
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
         const size_t n = size * count;
-        if (t->response.body.size() + n > kMaxBodyBytes) {
-            t->tooLarge = true;
-            return 0;  // aborts the transfer with CURLE_WRITE_ERROR
-        }
+        // A zero return aborts the transfer with CURLE_WRITE_ERROR.
+        if (!t->take(n, t->response.body.size(), t->maxBody, "the reply is")) return 0;
         t->response.body.append(data, n);
         return n;
     }
@@ -169,6 +271,8 @@ struct Http::Transfer {
     static size_t onHeader(char* data, size_t size, size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
         const size_t n = size * count;
+        if (!t->take(n, t->headerBytes, kMaxHeaderBytes, "the reply's headers are")) return 0;
+        t->headerBytes += n;
         std::string_view line(data, n);
         if (line.starts_with("HTTP/")) {
             // A new reply begins (after a redirect or a 100 Continue): only the
@@ -183,10 +287,12 @@ struct Http::Transfer {
 };
 
 // The transfer engine is started by the first request.
-Http::Http() : alive_(std::make_shared<bool>(true)) {}
+Http::Http(std::size_t maxHeldBytes)
+    : maxHeld_(maxHeldBytes), alive_(std::make_shared<bool>(true)) {}
 
 Http::~Http() {
     *alive_ = false;
+    decoder_.reset();    // waits for the body being decoded, if any
     transfers_.clear();  // detaches each handle before cleaning it up
     if (multi_) curl()->multi_cleanup(static_cast<CURLM*>(multi_));
 }
@@ -200,6 +306,10 @@ Http::Id Http::request(Request req, Callback onDone) {
     t->onDone = std::move(onDone);
     t->method = req.method;
     t->url = req.url;
+    t->maxBody = std::min(req.maxBodyBytes, kMaxBodyBytes);
+    t->decodeJson = req.decodeJson;
+    t->held = &held_;
+    t->heldLimit = maxHeld_;
 
     auto refuse = [&](std::string why) {
         log("http: " + printable(req.method) + " " + printable(withoutQuery(req.url)) +
@@ -237,6 +347,8 @@ Http::Id Http::request(Request req, Callback onDone) {
     api->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!req.caFile.empty()) api->easy_setopt(e, CURLOPT_CAINFO, req.caFile.c_str());
     api->easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+    // A reply that announces a larger body is refused before any of it comes.
+    api->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
     api->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     api->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     api->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -282,6 +394,26 @@ Http::Id Http::request(Request req, Callback onDone) {
 
 bool Http::cancel(Id id) { return transfers_.erase(id) > 0; }
 
+void Http::decode(Transfer& t) {
+    if (!decoder_ && !decoderFailed_) {
+        try {
+            decoder_ = std::make_unique<Decoder>();
+        } catch (const std::exception& ex) {
+            decoderFailed_ = true;
+            log(std::string("http: no decoding thread (") + ex.what() +
+                "); replies are decoded in the frame");
+        }
+    }
+    if (!decoder_) {
+        t.response.json = decodeBody(t.response.body);
+        return;
+    }
+    t.decoding = std::make_shared<DecodeJob>();
+    t.decoding->body = std::move(t.response.body);
+    t.response.body.clear();
+    decoder_->add(t.decoding);
+}
+
 void Http::poll() {
     if (transfers_.empty()) return;
     auto* multi = static_cast<CURLM*>(multi_);
@@ -312,8 +444,11 @@ void Http::poll() {
                 long status = 0;
                 api->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
                 t->response.status = static_cast<int>(status);
-            } else if (t->tooLarge) {
-                t->fail("the reply is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+                if (t->decodeJson && !t->response.body.empty()) decode(*t);
+            } else if (!t->tooLarge.empty()) {
+                t->fail(t->tooLarge);
+            } else if (result == CURLE_FILESIZE_EXCEEDED) {
+                t->fail("the reply is larger than " + std::to_string(t->maxBody) + " bytes");
             } else {
                 std::string text = api->easy_strerror(result);
                 if (t->errbuf[0]) text += std::string(": ") + t->errbuf;
@@ -327,9 +462,19 @@ void Http::poll() {
     std::vector<Id> ready;
     ready.swap(ready_);
     const auto alive = alive_;
-    for (Id id : ready) {
-        auto it = transfers_.find(id);
+    for (auto at = ready.begin(); at != ready.end(); ++at) {
+        auto it = transfers_.find(*at);
         if (it == transfers_.end()) continue;  // cancelled by an earlier callback
+        if (const auto& job = it->second->decoding) {
+            if (!job->done.load(std::memory_order_acquire)) {
+                // Replies keep the order they finished in: this one and those after it wait.
+                ready_.insert(ready_.begin(), at, ready.end());
+                return;
+            }
+            it->second->response.body = std::move(job->body);
+            it->second->response.json = job->json;
+            it->second->decoding.reset();
+        }
         std::unique_ptr<Transfer> t = std::move(it->second);
         transfers_.erase(it);
         if (!t->onDone) continue;

@@ -1,7 +1,9 @@
 #include "game/gdpr/network_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "engine/audio/audio.h"
@@ -25,6 +27,18 @@ namespace {
 constexpr const char* kLoading = "load_full_plugin";
 constexpr const char* kConsent = "gdpr.gdpr";
 constexpr std::size_t kMaxTokenBytes = 4096;
+constexpr std::size_t kMaxIdBytes = 128;
+
+// What each reply may be, for what it carries. The time, an id, a status or an ignored answer
+// is a short JSON object; the page token is a line of text; the friends' scores are one short
+// record per friend asked about; the consent-region reply is the advertising service's
+// configuration, of which one member is read. Anything larger is no reply of this server.
+constexpr std::size_t kShortReply = 4096;
+constexpr std::size_t kTokenReply = kMaxTokenBytes + 2;  // and its line break
+constexpr std::size_t kScoresReplyBase = 4096;
+constexpr std::size_t kScoreBytesPerFriend = 256;
+constexpr std::size_t kMaxScoresReply = std::size_t{2} << 20;
+constexpr std::size_t kRegionReply = std::size_t{1} << 20;
 
 bool isLoopbackHost(const std::string& host) {
     if (host == "localhost" || host == "[::1]") return true;
@@ -69,12 +83,71 @@ const eng::Json* member(const eng::Json& object, const char* key) {
 }
 
 // A reply body that "contains the text id" and decodes to a JSON value.
-std::optional<eng::Json> decodedWith(const eng::Http::Response& r, const char* needle) {
-    if (r.isError || r.body.find(needle) == std::string::npos) return std::nullopt;
-    return eng::parseJson(r.body, "game-server reply");
+const eng::Json* decodedWith(const eng::Http::Response& r, const char* needle) {
+    if (r.isError || !r.json || r.body.find(needle) == std::string::npos) return nullptr;
+    return r.json.get();
+}
+
+// Why an id from the server cannot be kept, or null when it can: a whole number, or a short
+// text of the characters ids and tokens are made of. It is saved with the settings and sent
+// back with every request, so nothing else is taken.
+std::optional<std::string> unusableId(const eng::Json& id) {
+    if (id.is_number_integer()) return std::nullopt;
+    if (id.is_number_float()) {
+        const double d = id.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) return std::nullopt;
+        return "a number that is not whole";
+    }
+    if (!id.is_string())
+        return std::string("the JSON ") + id.type_name() + ", not a text or a number";
+    const auto& text = id.get_ref<const std::string&>();
+    if (text.empty()) return "an empty text";
+    if (text.size() > kMaxIdBytes)
+        return "a text of " + std::to_string(text.size()) + " bytes, more than " +
+               std::to_string(kMaxIdBytes);
+    for (unsigned char c : text) {
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            std::string_view("-._~:+/=").find(static_cast<char>(c)) != std::string_view::npos;
+        if (!ok) return "a text with characters no id has";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
+
+RepeatedFailure::~RepeatedFailure() { endRun(); }
+
+void RepeatedFailure::failed(const std::string& kind, const std::string& detail) {
+    if (count_ > 0 && kind == kind_) {
+        ++count_;
+        long long p = 10;
+        while (p < count_) p *= 10;
+        if (p == count_)
+            eng::log(what_ + " still fails (" + kind_ + "), " + std::to_string(count_) +
+                     " times in a row");
+        return;
+    }
+    endRun();
+    kind_ = kind;
+    count_ = 1;
+    eng::log(what_ + " failed: " + detail);
+}
+
+void RepeatedFailure::succeeded() {
+    if (count_ == 0) return;
+    eng::log(what_ + " works again, after " + std::to_string(count_) + " failure" +
+             (count_ == 1 ? "" : "s") + " (" + kind_ + ")");
+    count_ = 0;
+    kind_.clear();
+}
+
+void RepeatedFailure::endRun() {
+    if (count_ > 1)
+        eng::log(what_ + " failed " + std::to_string(count_) + " times in a row (" + kind_ + ")");
+    count_ = 0;
+    kind_.clear();
+}
 
 std::optional<std::string> checkedBase(const std::string& base, std::string* why) {
     auto fail = [&](const char* reason) -> std::optional<std::string> {
@@ -222,10 +295,12 @@ eng::Json& network_check::settings() {
 }
 
 void network_check::send(const std::string& method, const std::string& path, const eng::Json* body,
-                         bool auth, Reply onDone, std::optional<long> timeoutMs) {
+                         bool auth, Expect expect, Reply onDone, std::optional<long> timeoutMs) {
     eng::Http::Request req;
     req.method = method;
     req.url = base_ + path;
+    req.maxBodyBytes = expect.maxBytes;
+    req.decodeJson = expect.json;
     req.timeoutMs = timeoutMs.value_or(server_.requestTimeoutMs);
     req.caFile = server_.caFile;
     // A redirect could carry the credentials somewhere else.
@@ -250,16 +325,21 @@ void network_check::poll() {
     pollInFlight_ = true;
     const std::string path = "/check/?ts=" + std::to_string(engine_.clock().now());
     send(
-        "GET", path, nullptr, false,
+        "GET", path, nullptr, false, {kShortReply},
         [this](const eng::Http::Response& r) {
             pollInFlight_ = false;
             if (r.isError) {
                 networkAvailable_ = false;
+                pollFailures_.failed("no reply", "no reply (" + eng::printable(r.errorText) + ")");
                 return;
             }
             if (r.body.empty()) return;
-            auto j = eng::parseJson(r.body, "reachability reply");
-            networkAvailable_ = j && j->is_object() && j->contains("ts");
+            networkAvailable_ = r.json && r.json->is_object() && r.json->contains("ts");
+            if (networkAvailable_) return pollFailures_.succeeded();
+            const std::string kind =
+                "status " + std::to_string(r.status) + ", " +
+                (r.json ? "a reply without a time" : "a reply that is not JSON");
+            pollFailures_.failed(kind, kind + ": " + shortForLog(r.body));
         },
         server_.pollTimeoutMs);
 }
@@ -283,13 +363,14 @@ void network_check::errorMessage(const std::string& message, const std::string& 
                          {"message", message},
                          {"trace", trace},
                          {"os", engine_.device().facts().osText()}};
-    send("POST", "/api/error/", &body, true, [](const eng::Http::Response& r) {
-        if (r.isError)
-            eng::log("nw: the error report was not delivered: " + eng::printable(r.errorText));
-        else
-            eng::log("nw: error report answered " + std::to_string(r.status) + ": " +
-                     shortForLog(r.body));
-    });
+    send("POST", "/api/error/", &body, true, {kShortReply, false},
+         [](const eng::Http::Response& r) {
+             if (r.isError)
+                 eng::log("nw: the error report was not delivered: " + eng::printable(r.errorText));
+             else
+                 eng::log("nw: error report answered " + std::to_string(r.status) + ": " +
+                          shortForLog(r.body));
+         });
 }
 
 void network_check::pushEvent(const std::string& name_event, const eng::Json& parameters) {
@@ -321,16 +402,27 @@ void network_check::pushEvent(const std::string& name_event, const eng::Json& pa
         body["spent_ruby"] = static_cast<long long>(spentRuby);
     else
         body["spent_ruby"] = spentRuby;
-    send("POST", "/api/player_event/", &body, true, {});
+    send("POST", "/api/player_event/", &body, true, {kShortReply, false}, {});
 }
 
 void network_check::player_data(const eng::Json& body) {
     if (!configured()) return;
-    send("POST", "/api/player_data/", &body, true, [this](const eng::Http::Response& r) {
-        auto j = decodedWith(r, "id");
-        if (!j) return;
-        if (const eng::Json* id = member(*j, "id")) settings()["player_id"] = *id;
-    });
+    send("POST", "/api/player_data/", &body, true, {kShortReply},
+         [this](const eng::Http::Response& r) {
+             if (r.isError) {
+                 eng::log("nw: no player-data reply (" + eng::printable(r.errorText) + ")");
+                 return;
+             }
+             const eng::Json* j = decodedWith(r, "id");
+             const eng::Json* id = j ? member(*j, "id") : nullptr;
+             if (!id) return;
+             if (auto why = unusableId(*id)) {
+                 eng::log("nw: the player id of the server's reply is not kept (" + *why +
+                          "); the stored one stays");
+                 return;
+             }
+             settings()["player_id"] = *id;
+         });
 }
 
 void network_check::player_date_to_bd() {
@@ -370,9 +462,11 @@ void network_check::player_score_update(const std::vector<std::string>& list_fri
     const eng::Json* id = member(settings(), "player_id");
     if (!id || !configured()) return;
     const eng::Json body{{"token", *id}, {"list_friends_id", list_friends_id}};
-    send("POST", "/api/player_data/scores/", &body, true,
+    const std::size_t expected =
+        std::min(kMaxScoresReply, kScoresReplyBase + kScoreBytesPerFriend * list_friends_id.size());
+    send("POST", "/api/player_data/scores/", &body, true, {expected},
          [cb = std::move(callback)](const eng::Http::Response& r) {
-             auto j = decodedWith(r, "id");
+             const eng::Json* j = decodedWith(r, "id");
              // The friends leaderboard reads a list; anything else is not a list of scores.
              if (!j || !j->is_array() || j->empty() || !cb) return;
              cb(*j);
@@ -393,17 +487,22 @@ void network_check::registerUser() {
                    {"ostype", facts.osText()},
                    {"targeting", eng::getString(s, "gdpr") != "false"}};
     if (idfa && mayUseAdvertisingId()) body["idfa"] = *idfa;
-    send("POST", "/api/user/", &body, true, [this](const eng::Http::Response& r) {
+    send("POST", "/api/user/", &body, true, {kShortReply}, [this](const eng::Http::Response& r) {
         registering_ = false;
-        auto j = decodedWith(r, "id");
+        const eng::Json* j = decodedWith(r, "id");
         const eng::Json* id = j ? member(*j, "id") : nullptr;
-        if (id && (id->is_string() || id->is_number()) && !decimalText(*id).empty()) {
+        std::optional<std::string> why;
+        if (id && !(why = unusableId(*id))) {
             user_id = *id;
             settings()["user_id"] = *id;
-        } else {
-            // In memory only: the next launch starts again from the stored value.
-            user_id = -1;
+            return;
         }
+        if (why)
+            eng::log("nw: the user id of the registration's reply is not kept (" + *why + ")");
+        else if (r.isError)
+            eng::log("nw: the registration failed (" + eng::printable(r.errorText) + ")");
+        // In memory only: the next launch starts again from the stored value.
+        user_id = -1;
     });
 }
 
@@ -417,7 +516,7 @@ void network_check::pageToken() {
         return;
     }
     send("GET", "/api/user/token/?id=" + urlEncode(decimalText(user_id)), nullptr, true,
-         [this](const eng::Http::Response& r) {
+         {kTokenReply, false}, [this](const eng::Http::Response& r) {
              std::string token = r.body;
              while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
                  token.pop_back();
@@ -456,9 +555,8 @@ void network_check::open_url_to_browser(bool flag) {
 void network_check::get_user_state() {
     if (user_id.is_null() || user_id == -1 || !configured()) return;
     send("GET", "/api/user/status/?id=" + urlEncode(decimalText(user_id)), nullptr, true,
-         [this](const eng::Http::Response& r) {
-             if (r.isError) return;
-             auto j = eng::parseJson(r.body, "user status reply");
+         {kShortReply}, [this](const eng::Http::Response& r) {
+             const eng::Json* j = r.isError ? nullptr : r.json.get();
              if (!j || !j->is_object()) return;
              auto it = j->find("userStatus");
              if (it == j->end() || !it->is_string()) return;
@@ -497,8 +595,7 @@ void network_check::openConsentScene() {
 }
 
 void network_check::regionReply(const eng::Http::Response& r) {
-    std::optional<eng::Json> j;
-    if (!r.isError && !r.body.empty()) j = eng::parseJson(r.body, "consent-region reply");
+    const eng::Json* j = r.isError ? nullptr : r.json.get();
     const eng::Json* eea = j ? member(*j, "is_request_in_eea_or_unknown") : nullptr;
     // Only a clear "no" spares the questions; a reply without the member asks them.
     if (eea && eea->is_boolean() && !eea->get<bool>()) {
@@ -534,6 +631,8 @@ void network_check::check_show_gdpr() {
         req.timeoutMs = server_.requestTimeoutMs;
         req.caFile = server_.caFile;
         req.followRedirects = false;
+        req.maxBodyBytes = kRegionReply;
+        req.decodeJson = true;
         std::weak_ptr<Life> life = life_;
         engine_.http().request(std::move(req), [this, life](const eng::Http::Response& r) {
             if (auto l = life.lock(); l && l->alive) regionReply(r);

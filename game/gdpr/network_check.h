@@ -54,6 +54,25 @@ QL_LINKS(NetworkLinks, settings, getItemValue, candyShort, showRemoval, setVolum
 
 NetworkLinks networkLinksFromRegistry();
 
+// A failure that repeats (a server down, or answering garbage once a second) is logged when it
+// begins; after that only its count: at each power of ten, and when it changes or ends.
+class RepeatedFailure {
+public:
+    explicit RepeatedFailure(std::string what) : what_(std::move(what)) {}
+    ~RepeatedFailure();
+    RepeatedFailure(const RepeatedFailure&) = delete;
+    RepeatedFailure& operator=(const RepeatedFailure&) = delete;
+    // `kind` tells one failure from another ("no reply", "status 500, not JSON"); `detail` is
+    // what the first line of a run says.
+    void failed(const std::string& kind, const std::string& detail);
+    void succeeded();
+
+private:
+    void endRun();
+    std::string what_, kind_;
+    long long count_ = 0;
+};
+
 class network_check {
 public:
     const NetworkLinks& links() const { return links_; }
@@ -98,10 +117,16 @@ private:
         bool alive = true;
     };
     using Reply = std::function<void(const eng::Http::Response&)>;
+    // What a request's reply may be: at most `maxBytes`, and decoded as JSON (off the frame) or
+    // taken as text.
+    struct Expect {
+        std::size_t maxBytes;
+        bool json = true;
+    };
 
     void poll();
     void send(const std::string& method, const std::string& path, const eng::Json* body, bool auth,
-              Reply onDone, std::optional<long> timeoutMs = std::nullopt);
+              Expect expect, Reply onDone, std::optional<long> timeoutMs = std::nullopt);
     // The advertising id the requests may carry under the current consent state.
     std::string eventUserId() const;
     bool mayUseAdvertisingId() const;
@@ -123,6 +148,7 @@ private:
     bool registering_ = false;
     eng::TimerPtr pollTimer_;
     eng::TimerPtr idWait_;  // the 200 ms wait for a registration's reply
+    RepeatedFailure pollFailures_{"nw: the reachability check"};
     std::shared_ptr<Life> life_ = std::make_shared<Life>();
 };
 

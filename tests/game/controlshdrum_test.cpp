@@ -5,6 +5,7 @@
 
 #include "game/controlshdrum.h"
 #include "game/sfx.h"
+#include "support/audio_recorder.h"
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 class DrumTest : public fieldtest::Field {
 protected:
+    testsupport::AudioRecorder audio{e.audio()};
     DrumTest() {
         sheets = ih->collectSheets("res.common",
                                    {ql::SheetSource::record("res.common.other.other"), "common_3"});
@@ -43,12 +45,6 @@ protected:
         auto b = drum().img->contentBounds();
         return {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
     }
-    const std::vector<std::string>& audioCalls() { return e.audio().calls(); }
-    bool called(const std::string& line) {
-        const auto& c = audioCalls();
-        return std::find(c.begin(), c.end(), line) != c.end();
-    }
-
     ql::sheetList sheets;
     std::shared_ptr<controlshdrum> ctl;
     eng::GroupPtr layer;
@@ -168,10 +164,8 @@ TEST_F(DrumTest, BuddiesDanceOrCheerAndTheBlockerCountsWorkers) {
 
 TEST_F(DrumTest, TheLoopPlaysOnChannelTenAndFadesAfterAQuietSecond) {
     press(3);
-    EXPECT_EQ(std::count_if(audioCalls().begin(), audioCalls().end(),
-                            [](const std::string& c) { return c.rfind("play 10 ", 0) == 0; }),
-              1);  // one loop for the whole streak
-    EXPECT_TRUE(called("play 10 " + reg.registry().sfx->drummer->path + " loops=-1"));
+    EXPECT_EQ(audio.count("play 10 "), 1);  // one loop for the whole streak
+    EXPECT_TRUE(audio.has("play 10 " + reg.registry().sfx->drummer->path + " loops=-1"));
     EXPECT_EQ(e.audio().getVolume(10), 1);
     e.step(1001);
     EXPECT_NEAR(e.audio().getVolume(10), 0.9, 1e-9);  // the fade's first step at once

@@ -11,20 +11,16 @@
 #include "game/inventory.h"
 #include "game/ql.h"
 #include "game/sfx.h"
+#include "support/audio_recorder.h"
 #include "support/toolkit_fixture.h"
 
 using namespace ql;
 
 namespace {
 
-int countCalls(eng::Audio& a, const std::string& prefix) {
-    return static_cast<int>(
-        std::count_if(a.calls().begin(), a.calls().end(),
-                      [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
-}
-
 struct SfxTest : ::testing::Test {
     eng::Engine e{tkt::resConfig()};
+    testsupport::AudioRecorder audio{e.audio()};
     sfx s{e.audio()};
 };
 
@@ -37,8 +33,8 @@ TEST_F(SfxTest, ThemeDoesNotRestartWhilePlayingAndStopLetsItStartAgain) {
     e.audio().setVolume(0.5, 20);
     e.runFor(3000);
     EXPECT_TRUE(s.play(s.main_theme, {.channel = 20, .loops = -1}));
-    EXPECT_EQ(countCalls(e.audio(), "play 20"), 1);
-    EXPECT_EQ(countCalls(e.audio(), "stop 20"), 1);  // the one stop before the first start
+    EXPECT_EQ(audio.count("play 20"), 1);
+    EXPECT_EQ(audio.count("stop 20"), 0);  // the playing theme was never cut off
     EXPECT_DOUBLE_EQ(e.audio().getVolume(20), 0.5);
     EXPECT_TRUE(s.state(s.main_theme));
     EXPECT_TRUE(e.audio().isChannelPlaying(20));
@@ -47,7 +43,7 @@ TEST_F(SfxTest, ThemeDoesNotRestartWhilePlayingAndStopLetsItStartAgain) {
     EXPECT_FALSE(s.state(s.main_theme));
     EXPECT_FALSE(e.audio().isChannelPlaying(20));
     s.play(s.main_theme, {.channel = 20, .loops = -1});
-    EXPECT_EQ(countCalls(e.audio(), "play 20"), 2);
+    EXPECT_EQ(audio.count("play 20"), 2);
     EXPECT_DOUBLE_EQ(e.audio().getVolume(20), 1);  // whoever starts it sets 0.5 again
 }
 
@@ -90,13 +86,13 @@ TEST_F(SfxTest, QueuePlaysInOrderAndStopKeepsThePosition) {
     EXPECT_FALSE(q->stopQueue());  // already stopped
 
     // Played again: the first entry again, then the second.
-    e.audio().clearCalls();
+    audio.clear();
     EXPECT_TRUE(q->playQueue());
     e.runFor(10000);
     EXPECT_EQ(j, (std::vector<std::string>{"open cancel", "open done", "close done"}));
-    ASSERT_EQ(countCalls(e.audio(), "play "), 2);
-    EXPECT_NE(e.audio().calls()[0].find("open.mp3"), std::string::npos);
-    EXPECT_NE(e.audio().calls()[1].find("close.mp3"), std::string::npos);
+    ASSERT_EQ(audio.count("play "), 2);
+    EXPECT_NE(audio.calls[0].find("open.mp3"), std::string::npos);
+    EXPECT_NE(audio.calls[1].find("close.mp3"), std::string::npos);
     EXPECT_EQ(q->position, 3);
     EXPECT_FALSE(q->play);
 }
@@ -120,20 +116,20 @@ TEST_F(SfxTest, DelayedEntryWaitsAndAStopBeforeItNeverPlays) {
     s.loadSounds(sfx::catalogue());
     auto q = s.newQueue({{.snd = "open", .delay = 500}});
     e.runFor(400);
-    EXPECT_EQ(countCalls(e.audio(), "play "), 0);
+    EXPECT_EQ(audio.count("play "), 0);
     e.runFor(200);
-    EXPECT_EQ(countCalls(e.audio(), "play "), 1);
+    EXPECT_EQ(audio.count("play "), 1);
 
     auto r = s.newQueue({{.snd = "close", .delay = 500}});
     e.runFor(100);
     EXPECT_TRUE(r->stopQueue());
     e.runFor(1000);
-    EXPECT_EQ(countCalls(e.audio(), "play "), 1);
+    EXPECT_EQ(audio.count("play "), 1);
     // Played again later, it waits its delay once and plays once.
     EXPECT_TRUE(r->playQueue());
     EXPECT_TRUE(r->playQueue());
     e.runFor(1000);
-    EXPECT_EQ(countCalls(e.audio(), "play "), 2);
+    EXPECT_EQ(audio.count("play "), 2);
 }
 
 TEST_F(SfxTest, UnknownIdIsPassedOverAndTheQueueGoesOn) {
@@ -157,7 +153,7 @@ TEST_F(SfxTest, DestroyReleasesEverything) {
     EXPECT_FALSE(s.drummer);
     EXPECT_FALSE(e.audio().isChannelPlaying(20));
     EXPECT_TRUE(log.contains("SFX: disposed open"));
-    EXPECT_EQ(countCalls(e.audio(), "dispose "), 22 + 2 + 4) << "catalogue, theme, drum, voices";
+    EXPECT_EQ(audio.count("unload "), 22 + 2 + 4) << "catalogue, theme, drum, voices";
     EXPECT_TRUE(s.congrat.empty());
 }
 
@@ -183,7 +179,7 @@ TEST_F(SwitchTest, MusicOffPlaysNothingAndLeavesTheStateAsItWas) {
     settings()["musicOn"] = false;
     EXPECT_FALSE(s.play(s.main_theme, {.channel = 20, .loops = -1}));
     EXPECT_FALSE(s.state(s.main_theme));
-    EXPECT_EQ(countCalls(e.audio(), "play "), 0);
+    EXPECT_EQ(audio.count("play "), 0);
 
     settings()["musicOn"] = true;
     EXPECT_TRUE(s.play(s.main_theme, {.channel = 20, .loops = -1}));
@@ -210,7 +206,7 @@ TEST_F(SwitchTest, SoundsOffSilencesNewQueuesAndLetsAPlayingOneFinish) {
     EXPECT_TRUE(playing->play);
     e.runFor(5000);
     EXPECT_FALSE(playing->play);
-    EXPECT_EQ(countCalls(e.audio(), "play "), 1);
+    EXPECT_EQ(audio.count("play "), 1);
 }
 
 TEST_F(SfxTest, DisposingTheCatalogueAndStoppingAllChannelsButOne) {

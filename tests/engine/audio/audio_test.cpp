@@ -1,6 +1,9 @@
 // Stepped volume fades on the frame clock, headless.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <memory>
 
 #include "engine/runtime/engine.h"
 
@@ -62,6 +65,30 @@ TEST(AudioFade, CancelStopAndTheMasterRampUp) {
     EXPECT_TRUE(e.audio().isChannelPlaying(3));
     e.audio().fade(4, {.step = 0});  // no usable step: nothing happens
     EXPECT_FALSE(e.audio().isFading(4));
+}
+
+// Hours of play call the audio hundreds of thousands of times: it keeps nothing per call, so the
+// heap after a long session is the heap after its first minutes.
+TEST(AudioMemory, ALongSessionOfPlaysStopsFadesAndDisposalsHoldsNothingMore) {
+    Engine e(cfg());
+    auto loop = e.audio().loadSound("res/sounds/1.mp3");
+    ASSERT_TRUE(loop);
+    auto session = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            e.audio().play(loop, {.channel = 3});
+            e.audio().fade(3, {.to = 0.5});
+            e.audio().stop(3);
+            auto effect = std::make_shared<Sound>(*loop);
+            e.audio().play(effect);
+            e.audio().disposeSound(effect);
+        }
+    };
+    session(1000);
+    const std::size_t before = mallinfo2().uordblks;
+    session(100000);
+    const std::size_t after = mallinfo2().uordblks;
+    if (before == 0 && after == 0) GTEST_SKIP() << "this allocator gives no heap figures";
+    EXPECT_LT(after, before + 64 * 1024) << "bytes in use grew from " << before << " to " << after;
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -105,6 +107,37 @@ protected:
         server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
         });
+        server_.Get("/json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"ts": 1714640400, "list": [1, 2]})", "application/json");
+        });
+        server_.Get("/deep", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(600, '[') + std::string(600, ']'), "application/json");
+        });
+        // 100 KB, announced or streamed without a length.
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(100000, 'b'), "text/plain");
+        });
+        server_.Get("/big-stream", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                const std::string part(10000, 's');
+                for (int i = 0; i < 10; ++i) sink.write(part.data(), part.size());
+                sink.done();
+                return true;
+            });
+        });
+        // 1.5 MiB sent at once, then the reply stays open until the test lets it end.
+        server_.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](size_t, httplib::DataSink& sink) {
+                                                 const std::string part(512u << 10, 'h');
+                                                 for (int i = 0; i < 3; ++i)
+                                                     sink.write(part.data(), part.size());
+                                                 std::unique_lock<std::mutex> lock(heldMu_);
+                                                 heldWake_.wait(lock, [this] { return letGo_; });
+                                                 sink.done();
+                                                 return true;
+                                             });
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -113,6 +146,7 @@ protected:
     }
 
     void TearDown() override {
+        letGo();
         server_.stop();
         if (thread_.joinable()) thread_.join();
     }
@@ -121,9 +155,10 @@ protected:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-    // Polls as a frame loop would until `done` holds or two seconds pass.
-    static bool pumpUntil(eng::Http& http, const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + 2s;
+    // Polls as a frame loop would until `done` holds or `limit` passes.
+    static bool pumpUntil(eng::Http& http, const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = 2s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             http.poll();
@@ -150,9 +185,20 @@ protected:
         return std::nullopt;
     }
 
+    void letGo() {
+        {
+            std::lock_guard<std::mutex> lock(heldMu_);
+            letGo_ = true;
+        }
+        heldWake_.notify_all();
+    }
+
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+    std::mutex heldMu_;
+    std::condition_variable heldWake_;
+    bool letGo_ = false;
 };
 
 TEST_F(HttpTest, GoodReplyWithBodyStatusAndHeaders) {
@@ -368,6 +414,105 @@ TEST_F(HttpTest, RepliesComeOnlyFromPollOnTheCallingThread) {
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(calls, 0) << "nothing arrives between polls";
     ASSERT_TRUE(pumpUntil(http, [&] { return calls == 8; }));
+}
+
+// A request says how large a reply it expects; a larger one fails, whether its length was
+// announced or not, and holds nothing once delivered.
+TEST_F(HttpTest, AReplyLargerThanTheRequestExpectsFails) {
+    for (const char* path : {"/big", "/big-stream"}) {
+        SCOPED_TRACE(path);
+        auto req = get(url(path));
+        req.maxBodyBytes = 4096;
+        auto r = fetch(req);
+        EXPECT_TRUE(r.isError);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.body.empty());
+        EXPECT_NE(r.errorText.find("larger than 4096 bytes"), std::string::npos) << r.errorText;
+
+        req.maxBodyBytes = 100000;
+        r = fetch(req);
+        EXPECT_FALSE(r.isError) << r.errorText;
+        EXPECT_EQ(r.body.size(), 100000u);
+    }
+    eng::Http http;
+    bool done = false;
+    auto req = get(url("/big"));
+    req.maxBodyBytes = 4096;
+    http.request(req, [&](const eng::Http::Response&) { done = true; });
+    ASSERT_TRUE(pumpUntil(http, [&] { return done; }));
+    EXPECT_EQ(http.heldBytes(), 0u);
+}
+
+// Replies under way together hold at most what their Http allows (64 MiB in the game): of three
+// replies of 1.5 MiB that have not ended, under 4 MiB, one fails; the others arrive whole once
+// their server ends them.
+TEST_F(HttpTest, RepliesUnderWayHoldNoMoreThanTheirCommonLimit) {
+    eng::Http http(4u << 20);
+    std::vector<eng::Http::Response> got;
+    for (int i = 0; i < 3; ++i)
+        http.request(get(url("/held"), 30000),
+                     [&](const eng::Http::Response& r) { got.push_back(r); });
+    ASSERT_TRUE(pumpUntil(
+        http, [&] { return got.size() == 1; }, 60s));
+    EXPECT_TRUE(got[0].isError);
+    EXPECT_NE(got[0].errorText.find("would hold more than"), std::string::npos) << got[0].errorText;
+    letGo();
+    ASSERT_TRUE(pumpUntil(
+        http, [&] { return got.size() == 3; }, 60s));
+    EXPECT_EQ(http.heldBytes(), 0u);
+    for (size_t i = 1; i < got.size(); ++i) {
+        EXPECT_FALSE(got[i].isError) << got[i].errorText;
+        EXPECT_EQ(got[i].body.size(), 3u * (512u << 10));
+    }
+}
+
+// A reply asked for as JSON arrives decoded, in the callback on the calling thread; one that is
+// not JSON, or nested too deep, arrives with its body and no value.
+TEST_F(HttpTest, AJsonReplyArrivesDecodedAndAnythingElseWithItsBodyOnly) {
+    struct Case {
+        const char* path;
+        bool decode;
+        bool json;
+    };
+    const auto self = std::this_thread::get_id();
+    for (const Case& c :
+         {Case{"/json", true, true}, Case{"/json", false, false}, Case{"/garbage", true, false},
+          Case{"/deep", true, false}, Case{"/fail", true, false}}) {
+        SCOPED_TRACE(c.path);
+        eng::Http http;
+        std::optional<eng::Http::Response> got;
+        auto req = get(url(c.path));
+        req.decodeJson = c.decode;
+        http.request(req, [&](const eng::Http::Response& r) {
+            EXPECT_EQ(std::this_thread::get_id(), self);
+            got = r;
+        });
+        ASSERT_TRUE(pumpUntil(http, [&] { return got.has_value(); }));
+        EXPECT_FALSE(got->isError);
+        EXPECT_FALSE(got->body.empty());
+        EXPECT_EQ(got->json != nullptr, c.json);
+        if (c.json) {
+            EXPECT_EQ((*got->json)["list"], eng::Json({1, 2}));
+        }
+    }
+
+    // Each of many replies comes once, decoded when asked; a cancelled one never comes.
+    eng::Http http;
+    std::vector<std::string> order;
+    for (int i = 0; i < 6; ++i) {
+        auto req = get(url(i % 2 ? "/hello" : "/json"));
+        req.decodeJson = i % 2 == 0;
+        http.request(req, [&, i](const eng::Http::Response& r) {
+            order.push_back(std::to_string(i) + (r.json ? " json" : " text"));
+        });
+    }
+    const auto dropped = http.request(
+        get(url("/json")), [&](const eng::Http::Response&) { order.emplace_back("cancelled"); });
+    http.cancel(dropped);
+    ASSERT_TRUE(pumpUntil(http, [&] { return order.size() == 6 && http.pending() == 0; }));
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<std::string>{"0 json", "1 text", "2 json", "3 text", "4 json",
+                                               "5 text"}));
 }
 
 }  // namespace

@@ -611,6 +611,144 @@ TEST_F(Nw, TheConsentCheckFollowsTheStoredAnswerTheNetworkAndTheRegion) {
     }
 }
 
+// ---------------------------------------------------------------- what the server may send
+
+// An id is saved with the settings and sent back with every request: only a whole number or a
+// short token is kept; anything else is logged and the stored id stays.
+TEST_F(Nw, OnlyAShortTokenOrAWholeNumberIsKeptAsAnId) {
+    struct Case {
+        std::string body;
+        bool kept;
+        const char* what;
+    };
+    const std::string nineMiB(9u << 20, 'x');
+    const Case cases[] = {
+        {R"({"id": "550e8400-e29b-41d4-a716-446655440000"})", true, "a uuid"},
+        {R"({"id": 12345})", true, "a number"},
+        {R"({"id": "aGVsbG8/d29ybGQ+Cg=="})", true, "a base64 token"},
+        {"{\"id\": \"" + nineMiB + "\"}", false, "nine MiB"},
+        {"{\"id\": \"" + std::string(129, '7') + "\"}", false, "129 bytes"},
+        {R"({"id": {"nested": "77"}})", false, "an object"},
+        {R"({"id": ["77"]})", false, "a list"},
+        {R"({"id": true})", false, "a flag"},
+        {R"({"id": 5.5})", false, "a fraction"},
+        {R"({"id": ""})", false, "an empty text"},
+        {R"({"id": "a b"})", false, "a space"},
+        {R"({"id": "77\n"})", false, "a line break"},
+    };
+    load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings["player_id"] = "before";
+        server->script("/api/player_data/", Reply{200, c.body});
+        const size_t n = server->count("/api/player_data/");
+        log.clear();
+        nw->player_date_to_bd();
+        ASSERT_TRUE(settle("/api/player_data/", n + 1));
+        // Compared, not printed: a failure must not print nine MiB.
+        const bool before = settings["player_id"] == "before";
+        EXPECT_EQ(before, !c.kept) << settings["player_id"].dump().substr(0, 80);
+        if (!c.kept) {
+            EXPECT_TRUE(log.contains("nw: ")) << "the refusal is logged";
+        }
+        EXPECT_LE(settings.dump().size(), 1024u);
+    }
+
+    // A registration whose id is refused is a failed one: -1 in memory, the stored id stays.
+    settings["user_id"] = nullptr;
+    settings.erase("user_id");
+    for (const std::string& body :
+         {"{\"id\": \"" + nineMiB + "\"}", std::string(R"({"id": "a b"})")}) {
+        load();
+        server->script("/api/user/", Reply{200, body});
+        nw->open_url_to_browser();
+        ASSERT_TRUE(pump([&] { return nw->user_id == -1; }));
+        EXPECT_FALSE(settings.contains("user_id"));
+    }
+}
+
+// Each reply may be as large as what its request expects, no larger: the time, an id or a status
+// is a short object, the friends' scores a short record per friend asked about.
+TEST_F(Nw, AReplyLargerThanItsRequestExpectsIsNotTaken) {
+    const std::string pad(64u << 10, ' ');
+    settings["player_id"] = "p-9";
+    settings["user_id"] = "u-1";
+    load();
+    ASSERT_TRUE(pump([&] { return nw->isReachable(); }));
+
+    server->script("/check/", Reply{200, "{\"ts\": 1" + pad + "}"});
+    const size_t polls = server->count("/check/");
+    ASSERT_TRUE(pump([&] { return server->count("/check/") >= polls + 2; }));
+    ASSERT_TRUE(pump([&] { return e.http().pending() == 0; }));
+    EXPECT_FALSE(nw->isReachable()) << "a padded time";
+
+    server->script("/api/player_data/", Reply{200, "{\"id\": 5" + pad + "}"});
+    nw->player_date_to_bd();
+    ASSERT_TRUE(settle("/api/player_data/"));
+    EXPECT_EQ(settings["player_id"], "p-9") << "a padded id";
+
+    settings["gdpr"] = "keep";
+    server->script("/api/user/status/", Reply{200, R"({"userStatus": "DELETED")" + pad + "}"});
+    nw->get_user_state();
+    ASSERT_TRUE(settle("/api/user/status/"));
+    EXPECT_EQ(settings["gdpr"], "keep") << "a padded status";
+    EXPECT_EQ(removals, 0);
+
+    // Two friends' scores in 64 KiB are no scores; a hundred friends' may take 20 KiB.
+    std::string many = "[";
+    for (int i = 0; i < 100; ++i)
+        many += (i ? ", " : "") + std::string(R"({"id": "100000000000)") + std::to_string(i) +
+                R"(", "score": 123456789, "name": ")" + std::string(120, 'n') + "\"}";
+    many += "]";
+    ASSERT_GT(many.size(), 16000u);
+    std::vector<std::string> hundred;
+    for (int i = 0; i < 100; ++i) hundred.push_back("100000000000" + std::to_string(i));
+    int called = 0;
+    server->script("/api/player_data/scores/", Reply{200, R"([{"id": "f1", "score": 40}])" + pad});
+    nw->player_score_update({"f1", "f2"}, [&](const Json&) { ++called; });
+    ASSERT_TRUE(settle("/api/player_data/scores/"));
+    EXPECT_EQ(called, 0) << "padded scores";
+    server->script("/api/player_data/scores/", Reply{200, many});
+    nw->player_score_update(hundred, [&](const Json& j) { called += static_cast<int>(j.size()); });
+    ASSERT_TRUE(settle("/api/player_data/scores/", 2));
+    EXPECT_EQ(called, 100);
+}
+
+TEST_F(Nw, AConsentRegionReplyOfMoreThanAMegabyteAsksTheQuestions) {
+    server->script("/getconfig/pubvendors",
+                   Reply{200, R"({"is_request_in_eea_or_unknown": false, "vendors": ")" +
+                                  std::string(1u << 20, 'v') + "\"}"});
+    load();
+    ASSERT_TRUE(pump([&] { return nw->isReachable(); }));
+    nw->check_show_gdpr();
+    ASSERT_TRUE(pump([&] { return !scenes.empty() && scenes.back() == "gdpr.gdpr"; }));
+    EXPECT_EQ(settings["es_state"], true);
+}
+
+// A server that answers an error page or garbage every second logs when it begins, then counts:
+// at ten failures, when the failure changes and when the server answers again.
+TEST_F(Nw, ARepeatedPollFailureIsLoggedOnceAndThenItsCount) {
+    std::vector<Reply> replies(12, Reply{500, "Internal Server Error", "text/html"});
+    replies.insert(replies.end(), 5, Reply{200, R"({"ok": 1})"});
+    replies.push_back(Reply{200, R"({"ts": 1})"});
+    server->script("/check/", replies);
+    load();
+    ASSERT_TRUE(pump([&] { return server->count("/check/") >= 18 && nw->isReachable(); }, 20000ms));
+    std::vector<std::string> lines;
+    for (const auto& l : log.lines())
+        if (l.find("reachab") != std::string::npos) lines.push_back(l);
+    const std::string error = "status 500, a reply that is not JSON";
+    const std::string noTime = "status 200, a reply without a time";
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "nw: the reachability check failed: " + error + ": Internal Server Error",
+                  "nw: the reachability check still fails (" + error + "), 10 times in a row",
+                  "nw: the reachability check failed 12 times in a row (" + error + ")",
+                  "nw: the reachability check failed: " + noTime + R"(: {"ok": 1})",
+                  "nw: the reachability check works again, after 5 failures (" + noTime + ")",
+              }));
+}
+
 // ---------------------------------------------------------------- TLS
 
 class NwTls : public Nw {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/audio/audio.h"
 #include "fixture.h"
@@ -9,6 +10,7 @@
 #include "game/sfx.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_questreward.h"
+#include "support/audio_recorder.h"
 
 using namespace viewstest;
 using ::testing::Contains;
@@ -151,8 +153,12 @@ TEST_F(Scene, TheTreeIsRestoredReplacedOrLeftToTheTutorial) {
 TEST_F(Scene, MusicFollowsTheSwitchAndTheSoundEffectsAreRegisteredEither) {
     for (bool music : {true, false}) {
         SCOPED_TRACE(music);
-        launch(kNoon, {}, [&] { settings()["musicOn"] = music; });
-        const auto& played = engine->audio().calls();
+        std::optional<testsupport::AudioRecorder> audio;
+        launch(kNoon, {}, [&] {
+            settings()["musicOn"] = music;
+            audio.emplace(engine->audio());
+        });
+        const auto& played = audio->calls;
         const bool theme = std::any_of(played.begin(), played.end(), [](const std::string& c) {
             return c.rfind("play 20 ", 0) == 0 && c.find("main_theme") != std::string::npos;
         });

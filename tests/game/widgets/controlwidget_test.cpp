@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/audio_recorder.h"
 #include "support/testdir.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
@@ -77,6 +79,7 @@ protected:
         engine = std::make_unique<eng::Engine>(eng::EngineConfig{
             .resourceDir = QL_RES_DIR,
             .documentsDir = testsupport::freshDir("widgets", ".documents").string()});
+        audio.emplace(engine->audio());
         ql::start(*engine);
         ql::clean_scene();                              // no loading scene here
         ql::R().sfx->loadSounds(ql::sfx::catalogue());  // as the main scene does
@@ -92,6 +95,7 @@ protected:
     }
     void TearDown() override {
         ql::controlwidget::factories() = saved;
+        audio.reset();
         engine.reset();
     }
     ql::controlwidget& cw() { return *ql::R().controlwidget; }
@@ -101,7 +105,7 @@ protected:
         engine->injectTouch(eng::TouchPhase::Ended, 1, x, y);
     }
     bool played(const std::string& sound) const {
-        const auto& c = engine->audio().calls();
+        const auto& c = audio->calls;
         return std::any_of(c.begin(), c.end(), [&](const std::string& s) {
             return s.rfind("play ", 0) == 0 && s.find("res/sounds/" + sound + ".") != s.npos;
         });
@@ -109,6 +113,7 @@ protected:
 
     eng::ScopedLogCapture quiet;  // the start-up's lines
     std::unique_ptr<eng::Engine> engine;
+    std::optional<testsupport::AudioRecorder> audio;
     ql::RegistryScope reg;
     std::map<std::string, ql::controlwidget::Factory> saved;
     std::shared_ptr<FakeWindow> menu, bonus, missions;
