@@ -234,10 +234,8 @@ std::string_view de() {
   "8.3": "Jede Art wünscht sich ihr eigenes Futter.\nBring alle auf Stufe 10",
   "9.0": "Tippe auf den Timer des Baums,\num die Wartezeit zu überspringen",
   "9.01": "Eine große Sperre versperrt den Weg.\nLass den Sonnenbaum wachsen: der Nebel weicht",
-  "9.1": "Tippe auf die Trommel: Kumpel laufen
-aus dem Wald in die große Sperre",
-  "9.2": "Tippe auf die Kumpel in der Sperre,
-um sie herauszuziehen",
+  "9.1": "Tippe auf die Trommel: Kumpel laufen\naus dem Wald in die große Sperre",
+  "9.2": "Tippe auf die Kumpel in der Sperre,\num sie herauszuziehen",
   "10": "Gut gemacht! Jetzt gehört der Wald dir"
  },
  "type_reward_shop": {

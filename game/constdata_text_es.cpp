@@ -234,10 +234,8 @@ std::string_view es() {
   "8.3": "Cada clase quiere su propia comida.\nSúbelos a todos al nivel 10",
   "9.0": "Toca el temporizador del árbol\npara saltarte la espera",
   "9.01": "Un gran bloqueo cierra el paso.\nHaz crecer el árbol del sol para quitar la niebla",
-  "9.1": "Toca el tambor: los amiguitos corren
-del bosque y saltan al gran bloqueo",
-  "9.2": "Toca a los amiguitos atrapados
-para sacarlos del bloqueo",
+  "9.1": "Toca el tambor: los amiguitos corren\ndel bosque y saltan al gran bloqueo",
+  "9.2": "Toca a los amiguitos atrapados\npara sacarlos del bloqueo",
   "10": "¡Bien hecho! Ahora el bosque es tuyo"
  },
  "type_reward_shop": {

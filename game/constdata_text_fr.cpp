@@ -234,10 +234,8 @@ std::string_view fr() {
   "8.3": "Chaque espèce veut son propre aliment.\nMonte-les tous au niveau 10",
   "9.0": "Touche le minuteur de l'arbre\npour passer l'attente",
   "9.01": "Un grand obstacle barre le chemin.\nFais pousser l'arbre soleil pour lever la brume",
-  "9.1": "Touche le tambour : les copains courent
-du bois et sautent dans le grand obstacle",
-  "9.2": "Touche les copains coincés
-pour les en sortir",
+  "9.1": "Touche le tambour : les copains courent\ndu bois et sautent dans le grand obstacle",
+  "9.2": "Touche les copains coincés\npour les en sortir",
   "10": "Bravo ! La forêt est à toi"
  },
  "type_reward_shop": {

@@ -234,10 +234,8 @@ std::string_view it() {
   "8.3": "Ogni specie vuole il suo cibo.\nPortali tutti al livello 10",
   "9.0": "Tocca il timer dell'albero\nper saltare l'attesa",
   "9.01": "Un grande blocco chiude la strada.\nFai crescere l'albero del sole per la nebbia",
-  "9.1": "Tocca il tamburo: gli amichetti corrono
-dal bosco e saltano nel grande blocco",
-  "9.2": "Tocca gli amichetti bloccati
-per tirarli fuori",
+  "9.1": "Tocca il tamburo: gli amichetti corrono\ndal bosco e saltano nel grande blocco",
+  "9.2": "Tocca gli amichetti bloccati\nper tirarli fuori",
   "10": "Ben fatto! Ora il bosco è tuo"
  },
  "type_reward_shop": {

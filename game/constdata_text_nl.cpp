@@ -234,10 +234,8 @@ std::string_view nl() {
   "8.3": "Elke soort wil zijn eigen eten.\nBreng ze allemaal naar level 10",
   "9.0": "Tik op de timer van de boom\nom het wachten over te slaan",
   "9.01": "Een grote blokkade verspert de weg.\nKweek de zonneboom om de mist te verdrijven",
-  "9.1": "Tik op de trommel: maatjes rennen uit
-het bos de grote blokkade in",
-  "9.2": "Tik op de vastzittende maatjes
-om ze eruit te trekken",
+  "9.1": "Tik op de trommel: maatjes rennen uit\nhet bos de grote blokkade in",
+  "9.2": "Tik op de vastzittende maatjes\nom ze eruit te trekken",
   "10": "Goed gedaan! Nu is het bos van jou"
  },
  "type_reward_shop": {

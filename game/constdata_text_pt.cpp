@@ -234,10 +234,8 @@ std::string_view pt() {
   "8.3": "Cada espécie quer sua própria comida.\nLeve todos ao nível 10",
   "9.0": "Toque no timer da árvore\npara pular a espera",
   "9.01": "Um grande bloqueio fecha o caminho.\nCultive a árvore do sol para tirar a névoa",
-  "9.1": "Toque o tambor: os amiguinhos correm
-da floresta para o grande bloqueio",
-  "9.2": "Toque nos amiguinhos presos
-para tirá-los do bloqueio",
+  "9.1": "Toque o tambor: os amiguinhos correm\nda floresta para o grande bloqueio",
+  "9.2": "Toque nos amiguinhos presos\npara tirá-los do bloqueio",
   "10": "Muito bem! Agora a floresta é sua"
  },
  "type_reward_shop": {

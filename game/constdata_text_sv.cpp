@@ -234,10 +234,8 @@ std::string_view sv() {
   "8.3": "Varje sort vill ha sin egen mat.\nMata alla till nivå 10",
   "9.0": "Tryck på trädets timer\nför att hoppa över väntan",
   "9.01": "En stor spärr stänger vägen.\nOdla solträdet för att lyfta dimman",
-  "9.1": "Tryck på trumman: kompisar springer
-från skogen in i den stora spärren",
-  "9.2": "Tryck på kompisarna som fastnat
-för att dra ut dem",
+  "9.1": "Tryck på trumman: kompisar springer\nfrån skogen in i den stora spärren",
+  "9.2": "Tryck på kompisarna som fastnat\nför att dra ut dem",
   "10": "Bra jobbat! Nu är skogen din"
  },
  "type_reward_shop": {

@@ -234,10 +234,8 @@ std::string_view tr() {
   "8.3": "Her tür kendi yiyeceğini ister.\nHepsini 10. seviyeye kadar besle",
   "9.0": "Beklemeyi atlamak için\nağacın sayacına dokun",
   "9.01": "Büyük bir engel yolu kapatıyor.\nSisini kaldırmak için güneş ağacını büyüt",
-  "9.1": "Davula dokun: minikler ormandan koşup
-büyük engele atlar",
-  "9.2": "Engelde sıkışan miniklere
-dokunup onları çıkar",
+  "9.1": "Davula dokun: minikler ormandan koşup\nbüyük engele atlar",
+  "9.2": "Engelde sıkışan miniklere\ndokunup onları çıkar",
   "10": "Aferin! Artık orman senin"
  },
  "type_reward_shop": {
