@@ -9,10 +9,13 @@
 # The save is a first run's, edited to what a player holds after some weeks (9 forest trees,
 # 40 houses, 30 buddies, the tutorial done), as the window and main-scene benchmarks set it up.
 # Headless runs are paced by the wall clock (no --seconds, stopped by SIGINT) like the window.
+# The window is held at WIDTH x HEIGHT pixels (default 432 x 640, QL_COST_SIZE=WxH): it is
+# resized to that as soon as it opens, whatever size the game opens it at.
 set -eu
 game=${1:-build/app/quellorn}
 seconds=${2:-30}
 runs=${3:-3}
+size=${QL_COST_SIZE:-432x640}
 work=$(mktemp -d /tmp/quellorn-window-cost.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -50,9 +53,19 @@ run_once() {
     make_save "$docs"
     out="$work/$way-$n.txt"
     if [ "$way" = window ]; then
+        # The game's window found by its title and set to the size measured (no window manager
+        # under Xvfb: the size is taken as asked).
         xvfb-run -a -s '-screen 0 1024x768x24' sh -c \
-            '"$1" --documents "$2" --seconds "$3" >"$4.log" 2>&1 & echo $! >"$4.pid"; wait' \
-            sh "$game" "$docs" "$seconds" "$out" &
+            '"$1" --documents "$2" --seconds "$3" >"$4.log" 2>&1 & echo $! >"$4.pid"
+             for i in $(seq 100); do
+                 id=$(xdotool search --name "^Quellorn\$" 2>/dev/null | head -n 1) || true
+                 if [ -n "$id" ]; then
+                     xdotool windowsize "$id" "${5%x*}" "${5#*x}"; break
+                 fi
+                 sleep 0.05
+             done
+             wait' \
+            sh "$game" "$docs" "$seconds" "$out" "$size" &
     else
         sh -c '"$1" --headless --documents "$2" >"$4.log" 2>&1 & echo $! >"$4.pid"; wait' \
             sh "$game" "$docs" "$seconds" "$out" &
