@@ -154,7 +154,8 @@ namespace {
 
 // The idle late game as a player leaves it open in the default 432 x 640 window: frames as the
 // game runs them (step, draw list, and the window drawing only what changed), over 600 frames
-// (ten seconds of play) an iteration. Besides the time of a frame, what its pixels cost: the
+// (ten seconds of play) an iteration, from the scene's start (path 0: its first window opening,
+// as tools/window-cost.sh sees it) or once it has settled (1: ten seconds later). Besides the time of a frame, what its pixels cost: the
 // pixels that changed (the union of what moved, old places and new), the pixels drawn again,
 // the blends per pixel drawn again, and the share of each stage (the game's step, its draw list,
 // finding what changed, drawing, handing the picture to SDL, showing it). core_at_60fps is the
@@ -166,7 +167,8 @@ void BM_IdleLateGameWindow(benchmark::State& state) {
         state.SkipWithError("no composited window");
         return;
     }
-    for (int i = 0; i < 120; ++i) {
+    const int warm = state.range(0) == 0 ? 120 : 720;
+    for (int i = 0; i < warm; ++i) {
         w.e->step(w.e->frameMs());
         w.window->present(w.e->render());
     }
@@ -207,6 +209,12 @@ void BM_IdleLateGameWindow(benchmark::State& state) {
     state.counters["share_upload"] = share(c.uploadMs - c0.uploadMs);
     state.counters["share_present"] = share(c.presentMs - c0.presentMs);
 }
-BENCHMARK(BM_IdleLateGameWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_IdleLateGameWindow)
+    ->ArgName("settled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
