@@ -58,10 +58,10 @@ struct Windowed {
         if (!eng::SdlBackend::displayAvailable()) setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         if (path != Path::Offscreen && path != Path::OffscreenOneThread)
-            window = eng::SdlBackend::create(width, height,
-                                             path == Path::Renderer
-                                                 ? eng::WindowDrawing::Renderer
-                                                 : eng::WindowDrawing::Compositor);
+            window =
+                eng::SdlBackend::create(width, height,
+                                        path == Path::Renderer ? eng::WindowDrawing::Renderer
+                                                               : eng::WindowDrawing::Compositor);
         eng::EngineConfig cfg{.pixelWidth = kW,
                               .pixelHeight = kH,
                               .resourceDir = QL_RES_DIR,
@@ -155,11 +155,12 @@ namespace {
 // The idle late game as a player leaves it open in the default 432 x 640 window: frames as the
 // game runs them (step, draw list, and the window drawing only what changed), over 600 frames
 // (ten seconds of play) an iteration, from the scene's start (path 0: its first window opening,
-// as tools/window-cost.sh sees it) or once it has settled (1: ten seconds later). Besides the time of a frame, what its pixels cost: the
-// pixels that changed (the union of what moved, old places and new), the pixels drawn again,
-// the blends per pixel drawn again, and the share of each stage (the game's step, its draw list,
-// finding what changed, drawing, handing the picture to SDL, showing it). core_at_60fps is the
-// share of one core the frames take at the game's 60 frames a second.
+// as tools/window-cost.sh sees it) or once it has settled (1: ten seconds later). Besides the time
+// of a frame, what its pixels cost: the pixels that changed (the union of what moved, old places
+// and new), the pixels drawn again, the blends per pixel drawn again, and the share of each stage
+// (the game's step, its draw list, finding what changed, drawing, handing the picture to SDL,
+// showing it). core_at_60fps is the share of one core the frames take at the game's 60 frames a
+// second.
 void BM_IdleLateGameWindow(benchmark::State& state) {
     constexpr int kFrames = 600;
     Windowed w(Path::Compositor, 432, 640);

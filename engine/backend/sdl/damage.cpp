@@ -149,6 +149,17 @@ PixelRect DamageTracker::coverOf(const DrawList& list, const int* idx, const Dra
 
 void DamageTracker::uncovered(const PixelRect& box, size_t index, bool inPrev,
                               std::vector<PixelRect>& out) {
+    // Most boxes meet no cover drawn after them.
+    bool meets = false;
+    for (const Cover& c : covers_)
+        if ((inPrev ? c.prev : c.cur) > index && !intersect(box, c.r).empty()) {
+            meets = true;
+            break;
+        }
+    if (!meets) {
+        out.push_back(box);
+        return;
+    }
     parts_.assign(1, box);
     // A box cut into more pieces than this is kept as it stands: rectangles enough.
     constexpr size_t kMaxParts = 16;
@@ -321,6 +332,15 @@ size_t DamageTracker::commandAfter(size_t pieces) const {
     return cmd;
 }
 
+size_t DamageTracker::coveredFrom(const PixelRect& r) const {
+    for (auto it = covering_.rbegin(); it != covering_.rend(); ++it) {
+        const Piece& p = prev_[*it];
+        if (p.cover.x0 <= r.x0 && p.cover.y0 <= r.y0 && r.x1 <= p.cover.x1 && r.y1 <= p.cover.y1)
+            return prevOutsideClips_[p.cmd] ? p.cmd : kNoCommand;
+    }
+    return kNoCommand;
+}
+
 std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& view, int width,
                                              int height) {
     collect(list, view, width, height);
@@ -385,6 +405,9 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
         ph.add(prev_[i].key);
         prefixKeys_[i + 1] = ph.h;
     }
+    covering_.clear();
+    for (uint32_t i = 0; i < prev_.size(); ++i)
+        if (!prev_[i].cover.empty()) covering_.push_back(i);
     while (k > 0 && commandAfter(k) == kNoCommand) --k;
     stable_ = k;
     valid_ = true;

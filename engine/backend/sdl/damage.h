@@ -62,6 +62,10 @@ public:
     static constexpr size_t kNoCommand = static_cast<size_t>(-1);
     uint64_t prefixKey(size_t pieces) const;
     size_t commandAfter(size_t pieces) const;
+    // Where a redraw of `r` in the last list's frame may begin: the command of its last piece
+    // that sets every pixel of r whatever lies beneath (see setOpaque()), when that command begins
+    // outside any clip; kNoCommand when there is none. What comes before it does not show there.
+    size_t coveredFrom(const PixelRect& r) const;
 
 private:
     struct Piece {
@@ -86,6 +90,7 @@ private:
     };
     std::vector<Cover> covers_;
     std::vector<PixelRect> parts_, split_;
+    std::vector<uint32_t> covering_;  // the last list's pieces with a cover, in order
     std::unordered_map<uint64_t, std::vector<uint32_t>> where_;  // key -> indices in prev_
     std::vector<uint8_t> tiles_;
     std::vector<uint8_t> outsideClips_, prevOutsideClips_;  // per command: no clip open before it

@@ -563,8 +563,7 @@ void SdlDrawer::clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
                          static_cast<uint32_t>(g) << 8 | b);
 }
 
-bool SdlDrawer::opaque(int texture, FillEffect effect, float& u0, float& v0, float& u1,
-                       float& v1) {
+bool SdlDrawer::opaque(int texture, FillEffect effect, float& u0, float& v0, float& u1, float& v1) {
     if (!target_) return false;
     if (texture < 0) return true;
     if (canvases_.count(texture)) return false;
@@ -580,7 +579,8 @@ bool SdlDrawer::opaque(int texture, FillEffect effect, float& u0, float& v0, flo
                             (effect == FillEffect::Silhouette ? 1u : 0u),
                         bits(u0) << 32 | bits(v0), bits(u1) << 32 | bits(v1)};
     auto it = opaque_.find(key);
-    if (it == opaque_.end()) it = opaque_.emplace(key, opaqueCore(texture, effect, u0, v0, u1, v1)).first;
+    if (it == opaque_.end())
+        it = opaque_.emplace(key, opaqueCore(texture, effect, u0, v0, u1, v1)).first;
     const OpaqueCore& core = it->second;
     if (!core.any) return false;
     u0 = core.u0;

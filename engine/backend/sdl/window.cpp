@@ -252,11 +252,11 @@ bool SdlBackend::composite(const DrawList& list) {
         }
         SDL_SetTextureBlendMode(frameTexture_, SDL_BLENDMODE_NONE);
         // A change beneath what the compositor draws opaque does not show: not drawn again.
-        damage_.setOpaque([this](int texture, FillEffect effect, float& u0, float& v0,
-                                 float& u1, float& v1) {
-            return frame_ && frame_->drawer() &&
-                   frame_->drawer()->opaque(texture, effect, u0, v0, u1, v1);
-        });
+        damage_.setOpaque(
+            [this](int texture, FillEffect effect, float& u0, float& v0, float& u1, float& v1) {
+                return frame_ && frame_->drawer() &&
+                       frame_->drawer()->opaque(texture, effect, u0, v0, u1, v1);
+            });
         damage_.invalidate();
         mustShow_ = true;
     }
@@ -342,11 +342,14 @@ void SdlBackend::keepOrRender(const DrawList& list, const View& view,
         rects = {{0, 0, w, h}};
         return;
     }
+    // A rectangle inside what a piece draws opaque is drawn from that piece on.
+    std::vector<size_t> starts(rects.size());
+    for (size_t i = 0; i < rects.size(); ++i) starts[i] = damage_.coveredFrom(rects[i]);
     if (from != DamageTracker::kNoCommand) {
-        frame_->renderOverKept(list, view, rects, from);
+        frame_->renderOverKept(list, view, rects, from, &starts);
         ++overKept_;
     } else {
-        frame_->render(list, view, rects);
+        frame_->render(list, view, rects, &starts);
     }
 }
 

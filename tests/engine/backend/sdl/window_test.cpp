@@ -437,6 +437,8 @@ TEST(SdlComposited, AChangeBeneathAnOpaquePanelIsNotDrawnAgain) {
     panel->setPosition(150, 650);
     auto beside = newRect(st, 600, 900, 60, 60);
     beside->setFillColor(1, 1, 0);
+    auto onPanel = newRect(st, 210, 310, 30, 30);  // over the panel, above `under`
+    onPanel->setFillColor(1, 0, 1);
     const Screen& s = w.e->screen();
     const View view{s.scale, s.screenOriginX, s.screenOriginY};
     auto exact = [&](const char* what) {
@@ -459,7 +461,8 @@ TEST(SdlComposited, AChangeBeneathAnOpaquePanelIsNotDrawnAgain) {
         const char* what;
         std::function<void()> change;
         bool shown;
-        long most;  // pixels drawn again at most
+        long most;         // pixels drawn again at most
+        long blends = -1;  // pixels blended, when checked
     } steps[] = {
         {"moved and turned beneath the panels",
          [&] {
@@ -474,6 +477,8 @@ TEST(SdlComposited, AChangeBeneathAnOpaquePanelIsNotDrawnAgain) {
              beside->setPosition(620, 920);
          },
          true, 64L * 64},
+        // Drawn again from the panel on: what lies beneath it is not blended again.
+        {"moved on the flat panel", [&] { onPanel->setPosition(215, 315); }, true, 64L * 64, 0},
         {"out from under the flat panel", [&] { under->setPosition(470, 300); }, true, 96L * 96},
         {"the flat panel moved", [&] { flat->setPosition(120, 200); }, true, 320L * 320},
     };
@@ -481,10 +486,13 @@ TEST(SdlComposited, AChangeBeneathAnOpaquePanelIsNotDrawnAgain) {
         step.change();
         w.e->step(16);
         const long shown = w.window->framesShown();
-        const long drawn = w.window->costs().composited;
+        const SdlBackend::Costs before = w.window->costs();
         w.window->present(w.e->render());
         EXPECT_EQ(w.window->framesShown(), shown + (step.shown ? 1 : 0)) << step.what;
-        EXPECT_LE(w.window->costs().composited - drawn, step.most) << step.what;
+        EXPECT_LE(w.window->costs().composited - before.composited, step.most) << step.what;
+        if (step.blends >= 0) {
+            EXPECT_EQ(w.window->costs().blended - before.blended, step.blends) << step.what;
+        }
         exact(step.what);
     }
 }
