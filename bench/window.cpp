@@ -54,7 +54,7 @@ struct Windowed {
     ql::RegistryScope reg;
     std::unique_ptr<eng::Engine> e;
 
-    explicit Windowed(Path path, int width = kW, int height = kH) {
+    explicit Windowed(Path path, int width = kW, int height = kH, int64_t unixStart = 0) {
         if (!eng::SdlBackend::displayAvailable()) setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         if (path != Path::Offscreen && path != Path::OffscreenOneThread)
@@ -65,7 +65,8 @@ struct Windowed {
         eng::EngineConfig cfg{.pixelWidth = kW,
                               .pixelHeight = kH,
                               .resourceDir = QL_RES_DIR,
-                              .documentsDir = docs.string()};
+                              .documentsDir = docs.string(),
+                              .unixStart = unixStart};
         if (window) {
             cfg.pixelWidth = window->pixelWidth();
             cfg.pixelHeight = window->pixelHeight();
@@ -161,9 +162,13 @@ namespace {
 // (the game's step, its draw list, finding what changed, drawing, handing the picture to SDL,
 // showing it). core_at_60fps is the share of one core the frames take at the game's 60 frames a
 // second.
+// The device clock of the idle figures (2026-12-28 19:30 UTC), as tools/window-cost.sh sets it:
+// what the scene shows, its windows among it, follows the day and the hour.
+constexpr int64_t kIdleClock = 1798486200;
+
 void BM_IdleLateGameWindow(benchmark::State& state) {
     constexpr int kFrames = 600;
-    Windowed w(Path::Compositor, 432, 640);
+    Windowed w(Path::Compositor, 432, 640, kIdleClock);
     if (!w.window || !w.window->composited()) {
         state.SkipWithError("no composited window");
         return;

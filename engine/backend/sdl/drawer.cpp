@@ -579,8 +579,12 @@ bool SdlDrawer::opaque(int texture, FillEffect effect, float& u0, float& v0, flo
                             (effect == FillEffect::Silhouette ? 1u : 0u),
                         bits(u0) << 32 | bits(v0), bits(u1) << 32 | bits(v1)};
     auto it = opaque_.find(key);
-    if (it == opaque_.end())
+    // Picture coordinates that move from frame to frame (a scrolling texture) would ask anew
+    // each time: the answers are forgotten past a few thousand.
+    if (it == opaque_.end()) {
+        if (opaque_.size() >= 4096) opaque_.clear();
         it = opaque_.emplace(key, opaqueCore(texture, effect, u0, v0, u1, v1)).first;
+    }
     const OpaqueCore& core = it->second;
     if (!core.any) return false;
     u0 = core.u0;
