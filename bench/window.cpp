@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -53,18 +54,19 @@ struct Windowed {
     ql::RegistryScope reg;
     std::unique_ptr<eng::Engine> e;
 
-    explicit Windowed(Path path) {
+    explicit Windowed(Path path, int width = kW, int height = kH, int64_t unixStart = 0) {
         if (!eng::SdlBackend::displayAvailable()) setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         if (path != Path::Offscreen && path != Path::OffscreenOneThread)
             window =
-                eng::SdlBackend::create(kW, kH,
+                eng::SdlBackend::create(width, height,
                                         path == Path::Renderer ? eng::WindowDrawing::Renderer
                                                                : eng::WindowDrawing::Compositor);
         eng::EngineConfig cfg{.pixelWidth = kW,
                               .pixelHeight = kH,
                               .resourceDir = QL_RES_DIR,
-                              .documentsDir = docs.string()};
+                              .documentsDir = docs.string(),
+                              .unixStart = unixStart};
         if (window) {
             cfg.pixelWidth = window->pixelWidth();
             cfg.pixelHeight = window->pixelHeight();
@@ -146,5 +148,79 @@ BENCHMARK(BM_MainSceneFrameInAWindow)
     ->Arg(static_cast<int>(Path::OffscreenOneThread))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The idle late game as a player leaves it open in the default 432 x 640 window: frames as the
+// game runs them (step, draw list, and the window drawing only what changed), over 600 frames
+// (ten seconds of play) an iteration, from the scene's start (path 0: its first window opening,
+// as tools/window-cost.sh sees it) or once it has settled (1: ten seconds later). Besides the time
+// of a frame, what its pixels cost: the pixels that changed (the union of what moved, old places
+// and new), the pixels drawn again, the blends per pixel drawn again, and the share of each stage
+// (the game's step, its draw list, finding what changed, drawing, handing the picture to SDL,
+// showing it). core_at_60fps is the share of one core the frames take at the game's 60 frames a
+// second.
+// The device clock of the idle figures (2026-12-28 19:30 UTC), as tools/window-cost.sh sets it:
+// what the scene shows, its windows among it, follows the day and the hour.
+constexpr int64_t kIdleClock = 1798486200;
+
+void BM_IdleLateGameWindow(benchmark::State& state) {
+    constexpr int kFrames = 600;
+    Windowed w(Path::Compositor, 432, 640, kIdleClock);
+    if (!w.window || !w.window->composited()) {
+        state.SkipWithError("no composited window");
+        return;
+    }
+    const int warm = state.range(0) == 0 ? 120 : 720;
+    for (int i = 0; i < warm; ++i) {
+        w.e->step(w.e->frameMs());
+        w.window->present(w.e->render());
+    }
+    w.window->measureCosts();
+    const eng::SdlBackend::Costs c0 = w.window->costs();
+    using Clock = std::chrono::steady_clock;
+    double stepMs = 0, listMs = 0, allMs = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kFrames; ++i) {
+            const auto t0 = Clock::now();
+            w.e->step(w.e->frameMs());
+            const auto t1 = Clock::now();
+            const eng::DrawList& list = w.e->render();
+            const auto t2 = Clock::now();
+            w.window->present(list);
+            const auto t3 = Clock::now();
+            stepMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            listMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+            allMs += std::chrono::duration<double, std::milli>(t3 - t0).count();
+        }
+        frames += kFrames;
+    }
+    const eng::SdlBackend::Costs c = w.window->costs();
+    const double n = static_cast<double>(frames);
+    const double composited = static_cast<double>(c.composited - c0.composited);
+    state.counters["changed_px"] = static_cast<double>(c.changed - c0.changed) / n;
+    state.counters["composited_px"] = composited / n;
+    state.counters["blends_per_px"] =
+        composited > 0 ? static_cast<double>(c.blended - c0.blended) / composited : 0;
+    state.counters["frame_ms"] = allMs / n;
+    state.counters["core_at_60fps"] = allMs / n * 60 / 1000;
+    auto share = [&](double ms) { return allMs > 0 ? ms / allMs : 0; };
+    state.counters["share_step"] = share(stepMs);
+    state.counters["share_list"] = share(listMs);
+    state.counters["share_damage"] = share(c.damageMs - c0.damageMs);
+    state.counters["share_draw"] = share(c.drawMs - c0.drawMs);
+    state.counters["share_upload"] = share(c.uploadMs - c0.uploadMs);
+    state.counters["share_present"] = share(c.presentMs - c0.presentMs);
+}
+BENCHMARK(BM_IdleLateGameWindow)
+    ->ArgName("settled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -9,18 +9,24 @@
 # The save is a first run's, edited to what a player holds after some weeks (9 forest trees,
 # 40 houses, 30 buddies, the tutorial done), as the window and main-scene benchmarks set it up.
 # Headless runs are paced by the wall clock (no --seconds, stopped by SIGINT) like the window.
+# The device clock starts at one instant (QL_COST_CLOCK, Unix seconds; 2026-12-28 19:30 UTC), as
+# bench_window's idle figures do: what the scene shows, its windows among it, follows the day and
+# the hour. The window is held at a size (QL_COST_SIZE=WxH, default 432x640): it is resized to
+# that as soon as it opens, whatever size the game opens it at.
 set -eu
 game=${1:-build/app/quellorn}
 seconds=${2:-30}
 runs=${3:-3}
+size=${QL_COST_SIZE:-432x640}
+clock=${QL_COST_CLOCK:-1798486200}
 work=$(mktemp -d /tmp/quellorn-window-cost.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 make_save() {
     docs=$1
-    "$game" --headless --documents "$docs" --seconds 0 >/dev/null 2>&1
-    # The window the figures were measured in: 432 x 640, kept as a player's own size.
-    printf '{"width":432,"height":640}' >"$docs/window.json"
+    "$game" --headless --documents "$docs" --clock "$clock" --seconds 0 >/dev/null 2>&1
+    # The measured size, kept as a player's own so that the game also opens at it.
+    printf '{"width":%s,"height":%s}' "${size%x*}" "${size#*x}" >"$docs/window.json"
     python3 - "$docs/settings.json" <<'EOF'
 import json, sys
 path = sys.argv[1]
@@ -52,12 +58,22 @@ run_once() {
     make_save "$docs"
     out="$work/$way-$n.txt"
     if [ "$way" = window ]; then
+        # The game's window found by its title and set to the size measured (no window manager
+        # under Xvfb: the size is taken as asked).
         xvfb-run -a -s '-screen 0 1024x768x24' sh -c \
-            '"$1" --documents "$2" --seconds "$3" >"$4.log" 2>&1 & echo $! >"$4.pid"; wait' \
-            sh "$game" "$docs" "$seconds" "$out" &
+            '"$1" --documents "$2" --clock "$6" --seconds "$3" >"$4.log" 2>&1 & echo $! >"$4.pid"
+             for i in $(seq 100); do
+                 id=$(xdotool search --name "^Quellorn\$" 2>/dev/null | head -n 1) || true
+                 if [ -n "$id" ]; then
+                     xdotool windowsize "$id" "${5%x*}" "${5#*x}"; break
+                 fi
+                 sleep 0.05
+             done
+             wait' \
+            sh "$game" "$docs" "$seconds" "$out" "$size" "$clock" &
     else
-        sh -c '"$1" --headless --documents "$2" >"$4.log" 2>&1 & echo $! >"$4.pid"; wait' \
-            sh "$game" "$docs" "$seconds" "$out" &
+        sh -c '"$1" --headless --documents "$2" --clock "$5" >"$4.log" 2>&1 & echo $! >"$4.pid"
+                wait' sh "$game" "$docs" "$seconds" "$out" "$clock" &
     fi
     outer=$!
     while [ ! -s "$out.pid" ]; do sleep 0.05; done

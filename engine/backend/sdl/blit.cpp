@@ -357,6 +357,7 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
         }
         __builtin_prefetch(row + w - 1, 1);
     };
+    blended_ += static_cast<long>(w) * h;
     for (int j = 0; j < std::min(h, kAhead); ++j) prefetch(j);
     for (int j = 0; j < h; ++j) {
         if (j + kAhead < h) prefetch(j + kAhead);
@@ -408,6 +409,7 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
         int to =
             static_cast<int>(std::clamp(std::min(sTo, tTo), 0.0, static_cast<double>(x1 - x0)));
         if (to <= from) continue;
+        blended_ += to - from;
         // Texel coordinates in 16.16 fixed point, stepped along the row. Truncation instead of
         // floor only differs below zero, which the clamp to the region takes back to the first
         // texel.
@@ -564,6 +566,12 @@ BlitQueue::BlitQueue(BlitPath path, int threads, int bandRows)
       blitters_(static_cast<size_t>(threads_), Blitter(path)) {}
 
 BlitQueue::~BlitQueue() = default;
+
+long BlitQueue::blended() const {
+    long n = 0;
+    for (const Blitter& b : blitters_) n += b.blended();
+    return n;
+}
 
 void BlitQueue::add(const Job& job) {
     const int first = std::max(0, job.y0) / bandRows_;

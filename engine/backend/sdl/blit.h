@@ -48,6 +48,8 @@ public:
     // Whether this build and this CPU can run `path`.
     static bool available(BlitPath path);
     BlitPath path() const { return path_; }
+    // Pixels blended so far, a pixel once per picture drawn over it (benchmarks).
+    long blended() const { return blended_; }
 
     // dst(x0 + i, y0 + j) for i < w, j < h is blended with src(cols[i], rows[j]) times the colour.
     void rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
@@ -66,6 +68,7 @@ private:
 
     BlitPath path_;
     std::vector<int> offsets_;
+    long blended_ = 0;
 };
 
 // Blits gathered over a frame and drawn band by band: the rows are cut into bands, each band is
@@ -94,6 +97,8 @@ public:
 
     // A few threads, fewer where the process may use fewer cores.
     static int defaultThreads();
+    // Pixels blended by every run so far (benchmarks).
+    long blended() const;
 
 private:
     // Kept small: a band reads every job that touches it.

@@ -76,7 +76,113 @@ struct PixelBox {
     }
 };
 
+// Whether the drawer composites the triangles a b c, a c d as one quad: one colour, a
+// parallelogram in place and in the picture (within less than the drawer's own tolerance), the
+// picture coordinates near 0..1.
+bool blitsAsQuad(const DrawList& list, const int* idx, double scale) {
+    if (idx[3] != idx[0] || idx[4] != idx[2]) return false;
+    const Vertex &a = list.vertices[static_cast<size_t>(idx[0])],
+                 &b = list.vertices[static_cast<size_t>(idx[1])],
+                 &c = list.vertices[static_cast<size_t>(idx[2])],
+                 &d = list.vertices[static_cast<size_t>(idx[5])];
+    for (const Vertex* v : {&a, &b, &c, &d}) {
+        if (v->r != a.r || v->g != a.g || v->b != a.b || v->a != a.a) return false;
+        if (!std::isfinite(v->x) || !std::isfinite(v->y)) return false;
+        if (!(std::fabs(v->u) <= 16 && std::fabs(v->v) <= 16)) return false;
+    }
+    const double px = (static_cast<double>(a.x) + c.x - b.x - d.x) * scale;
+    const double py = (static_cast<double>(a.y) + c.y - b.y - d.y) * scale;
+    const double pu = static_cast<double>(a.u) + c.u - b.u - d.u;
+    const double pv = static_cast<double>(a.v) + c.v - b.v - d.v;
+    return std::fabs(px) <= 0.004 && std::fabs(py) <= 0.004 && std::fabs(pu) <= 4e-6 &&
+           std::fabs(pv) <= 4e-6;
+}
+
 }  // namespace
+
+PixelRect DamageTracker::coverOf(const DrawList& list, const int* idx, const DrawCmd& cmd,
+                                 const PixelRect& clip, const View& view) const {
+    // Two triangles a b c, a c d of an upright rectangle in one opaque colour, the picture region
+    // upright on it: what the drawer composites as a rectangle (SDL fills a flat one).
+    if (idx[3] != idx[0] || idx[4] != idx[2]) return {};
+    const Vertex &a = list.vertices[static_cast<size_t>(idx[0])],
+                 &b = list.vertices[static_cast<size_t>(idx[1])],
+                 &c = list.vertices[static_cast<size_t>(idx[2])],
+                 &d = list.vertices[static_cast<size_t>(idx[5])];
+    if (a.x != d.x || b.x != c.x || a.y != b.y || c.y != d.y) return {};
+    for (const Vertex* v : {&b, &c, &d})
+        if (v->r != a.r || v->g != a.g || v->b != a.b || v->a != a.a) return {};
+    if (a.a != 255) return {};
+    if (cmd.texture >= 0 && (a.u != d.u || b.u != c.u || a.v != b.v || c.v != d.v)) return {};
+    const float ua = std::min(a.u, c.u), va = std::min(a.v, c.v), ub = std::max(a.u, c.u),
+                vb = std::max(a.v, c.v);
+    float u0 = ua, v0 = va, u1 = ub, v1 = vb;
+    if (!opaque_(cmd.texture, cmd.effect, u0, v0, u1, v1)) return {};
+    // The opaque part of the picture region, in place: along each axis the picture coordinate
+    // runs linearly from corner a to corner c (flipped when it falls).
+    auto at = [](double p0, double p1, double t0, double t1, double t) {
+        return t1 == t0 ? (t <= t0 ? p0 : p1) : p0 + (t - t0) * (p1 - p0) / (t1 - t0);
+    };
+    double x0 = a.x, x1 = c.x, y0 = a.y, y1 = c.y;
+    if (cmd.texture >= 0 && ub > ua) {
+        x0 = at(a.x, c.x, a.u, c.u, u0);
+        x1 = at(a.x, c.x, a.u, c.u, u1);
+    }
+    if (cmd.texture >= 0 && vb > va) {
+        y0 = at(a.y, c.y, a.v, c.v, v0);
+        y1 = at(a.y, c.y, a.v, c.v, v1);
+    }
+    // Corners as the drawer rounds them, then a pixel in on every side: the pixels left are set
+    // whichever way the corners round and whichever triangle draws the diagonal.
+    const double s = view.scale;
+    const double px0 = (std::min(x0, x1) - view.originX) * s,
+                 px1 = (std::max(x0, x1) - view.originX) * s,
+                 py0 = (std::min(y0, y1) - view.originY) * s,
+                 py1 = (std::max(y0, y1) - view.originY) * s;
+    if (!(std::isfinite(px0) && std::isfinite(px1) && std::isfinite(py0) && std::isfinite(py1)))
+        return {};
+    auto in = [](double v) { return static_cast<int>(std::clamp(std::ceil(v) + 1, -1e8, 1e8)); };
+    auto out = [](double v) { return static_cast<int>(std::clamp(std::floor(v) - 1, -1e8, 1e8)); };
+    const PixelRect r = intersect(clip, {in(px0), in(py0), out(px1), out(py1)});
+    return r.empty() ? PixelRect{} : r;
+}
+
+void DamageTracker::uncovered(const PixelRect& box, size_t index, bool inPrev,
+                              std::vector<PixelRect>& out) {
+    // Most boxes meet no cover drawn after them.
+    bool meets = false;
+    for (const Cover& c : covers_)
+        if ((inPrev ? c.prev : c.cur) > index && !intersect(box, c.r).empty()) {
+            meets = true;
+            break;
+        }
+    if (!meets) {
+        out.push_back(box);
+        return;
+    }
+    parts_.assign(1, box);
+    // A box cut into more pieces than this is kept as it stands: rectangles enough.
+    constexpr size_t kMaxParts = 16;
+    for (const Cover& c : covers_) {
+        if ((inPrev ? c.prev : c.cur) <= index) continue;
+        split_.clear();
+        for (const PixelRect& p : parts_) {
+            const PixelRect o = intersect(p, c.r);
+            if (o.empty()) {
+                split_.push_back(p);
+                continue;
+            }
+            if (p.y0 < o.y0) split_.push_back({p.x0, p.y0, p.x1, o.y0});
+            if (o.y1 < p.y1) split_.push_back({p.x0, o.y1, p.x1, p.y1});
+            if (p.x0 < o.x0) split_.push_back({p.x0, o.y0, o.x0, o.y1});
+            if (o.x1 < p.x1) split_.push_back({o.x1, o.y0, p.x1, o.y1});
+        }
+        if (split_.size() > kMaxParts) break;
+        std::swap(parts_, split_);
+        if (parts_.empty()) return;
+    }
+    out.insert(out.end(), parts_.begin(), parts_.end());
+}
 
 void DamageTracker::collect(const DrawList& list, const View& view, int width, int height) {
     cur_.clear();
@@ -131,6 +237,9 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                 const size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
                 if (first > list.indices.size() || count > list.indices.size() - first) break;
                 const uint64_t version = cmd.texture >= 0 ? canvasVersion(cmd.texture) : 0;
+                // The drawer takes a picture's triangles six at a time while they make quads it
+                // composites itself, else three: covers only while it keeps to the sixes.
+                bool aligned = true;
                 // Two triangles at a time: one picture of a batch.
                 for (size_t i = 0; i < count; i += 6) {
                     const size_t n = std::min<size_t>(6, count - i);
@@ -156,7 +265,14 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                     }
                     if (bad) break;  // the drawer skips such a batch as well
                     const PixelRect box = pb.in(clip);
-                    if (!box.empty()) cur_.push_back({h.h, box, at});
+                    if (box.empty()) continue;
+                    PixelRect cover;
+                    if (opaque_ && cmd.texture >= 0 && aligned)
+                        aligned = n == 6 && blitsAsQuad(list, &list.indices[first + i], s);
+                    if (opaque_ && aligned && n == 6 && cmd.blend == BlendMode::Normal &&
+                        box.area() >= kCoverFrom && (cmd.texture < 0 || version == 0))
+                        cover = coverOf(list, &list.indices[first + i], cmd, clip, view);
+                    cur_.push_back({h.h, box, at, cover});
                 }
                 break;
             }
@@ -196,7 +312,7 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                 }
                 if (pb.empty()) break;  // no line shows
                 const PixelRect box = pb.in(clip);
-                if (!box.empty()) cur_.push_back({h.h, box, at});
+                if (!box.empty()) cur_.push_back({h.h, box, at, {}});
                 break;
             }
         }
@@ -216,6 +332,15 @@ size_t DamageTracker::commandAfter(size_t pieces) const {
     return cmd;
 }
 
+size_t DamageTracker::coveredFrom(const PixelRect& r) const {
+    for (auto it = covering_.rbegin(); it != covering_.rend(); ++it) {
+        const Piece& p = prev_[*it];
+        if (p.cover.x0 <= r.x0 && p.cover.y0 <= r.y0 && r.x1 <= p.cover.x1 && r.y1 <= p.cover.y1)
+            return prevOutsideClips_[p.cmd] ? p.cmd : kNoCommand;
+    }
+    return kNoCommand;
+}
+
 std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& view, int width,
                                              int height) {
     collect(list, view, width, height);
@@ -231,8 +356,11 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
         for (uint32_t i = 0; i < prev_.size(); ++i) where_[prev_[i].key].push_back(i);
         std::unordered_map<uint64_t, size_t> next;  // key -> how far its list was used
         std::vector<uint8_t> matched(prev_.size(), 0);
+        std::vector<uint8_t> fresh(cur_.size(), 0);
+        covers_.clear();
         long last = -1;
-        for (const Piece& p : cur_) {
+        for (size_t ci = 0; ci < cur_.size(); ++ci) {
+            const Piece& p = cur_[ci];
             auto it = where_.find(p.key);
             bool found = false;
             if (it != where_.end()) {
@@ -242,14 +370,19 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
                 if (at < ids.size()) {
                     last = ids[at];
                     matched[ids[at]] = 1;
+                    if (!p.cover.empty())
+                        covers_.push_back(
+                            {p.cover, static_cast<uint32_t>(ci), static_cast<uint32_t>(last)});
                     ++at;
                     found = true;
                 }
             }
-            if (!found) boxes.push_back(p.box);
+            fresh[ci] = !found;
         }
+        for (size_t i = 0; i < cur_.size(); ++i)
+            if (fresh[i]) uncovered(cur_[i].box, i, false, boxes);
         for (size_t i = 0; i < prev_.size(); ++i)
-            if (!matched[i]) boxes.push_back(prev_[i].box);
+            if (!matched[i]) uncovered(prev_[i].box, i, true, boxes);
     }
     // The leading pieces both lists drew alike.
     size_t k = 0;
@@ -272,12 +405,26 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
         ph.add(prev_[i].key);
         prefixKeys_[i + 1] = ph.h;
     }
+    covering_.clear();
+    for (uint32_t i = 0; i < prev_.size(); ++i)
+        if (!prev_[i].cover.empty()) covering_.push_back(i);
     while (k > 0 && commandAfter(k) == kNoCommand) --k;
     stable_ = k;
     valid_ = true;
     view_ = view;
     width_ = width;
     height_ = height;
+    if (measure_) {
+        mask_.assign(static_cast<size_t>(std::max(0, width)) * std::max(0, height), 0);
+        for (const PixelRect& b0 : boxes) {
+            const PixelRect b = intersect(b0, {0, 0, width, height});
+            if (b.empty()) continue;
+            for (int y = b.y0; y < b.y1; ++y)
+                std::memset(&mask_[static_cast<size_t>(y) * width + b.x0], 1,
+                            static_cast<size_t>(b.x1 - b.x0));
+        }
+        changedPixels_ = static_cast<long>(std::count(mask_.begin(), mask_.end(), 1));
+    }
     return merge(boxes, width, height);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -34,8 +35,22 @@ public:
     std::vector<PixelRect> update(const DrawList& list, const View& view, int width, int height);
     // The next update() reports the whole target (its pixels were lost or replaced).
     void invalidate() { valid_ = false; }
+    // Whether the drawer draws a rectangle of one colour of alpha 255 with plain blending over the
+    // picture region u0..u1 x v0..v1 of `texture` (-1: no picture) as pixels that do not depend
+    // on what lies beneath, narrowing the region to the part that does so. Given, a change
+    // beneath such a rectangle that both frames draw alike, later in the list, is not reported:
+    // it does not show.
+    using OpaqueFn = std::function<bool(int texture, FillEffect effect, float& u0, float& v0,
+                                        float& u1, float& v1)>;
+    void setOpaque(OpaqueFn opaque) { opaque_ = std::move(opaque); }
+    // Pieces smaller than this many pixels are not asked about: they hide too little.
+    static constexpr long kCoverFrom = 1024;
     // Pieces of the last list (tests, benchmarks).
     size_t pieces() const { return prev_.size(); }
+    // With `on`, each update() also counts the pixels its changed pieces cover, old places and
+    // new, before they are gathered into rectangles (benchmarks).
+    void measure(bool on) { measure_ = on; }
+    long changedPixels() const { return changedPixels_; }
 
     // How many leading pieces of the last list the list before it drew alike, cut back to where
     // a command begins outside any clip (0 when none, or when the last update reported the whole
@@ -47,17 +62,35 @@ public:
     static constexpr size_t kNoCommand = static_cast<size_t>(-1);
     uint64_t prefixKey(size_t pieces) const;
     size_t commandAfter(size_t pieces) const;
+    // Where a redraw of `r` in the last list's frame may begin: the command of its last piece
+    // that sets every pixel of r whatever lies beneath (see setOpaque()), when that command begins
+    // outside any clip; kNoCommand when there is none. What comes before it does not show there.
+    size_t coveredFrom(const PixelRect& r) const;
 
 private:
     struct Piece {
         uint64_t key;
         PixelRect box;
-        uint32_t cmd;  // the command that draws it
+        uint32_t cmd;     // the command that draws it
+        PixelRect cover;  // pixels it sets whatever lies beneath (empty: none)
     };
+    // `box` less what the covers of later pieces both lists draw alike hide, into out.
+    void uncovered(const PixelRect& box, size_t index, bool inPrev, std::vector<PixelRect>& out);
     void collect(const DrawList& list, const View& view, int width, int height);
+    PixelRect coverOf(const DrawList& list, const int* idx, const DrawCmd& cmd,
+                      const PixelRect& clip, const View& view) const;
     std::vector<PixelRect> merge(const std::vector<PixelRect>& boxes, int width, int height);
 
     std::vector<Piece> prev_, cur_;
+    OpaqueFn opaque_;
+    // Covers of the pieces both lists draw alike: the piece's index in the new list and the old.
+    struct Cover {
+        PixelRect r;
+        uint32_t cur, prev;
+    };
+    std::vector<Cover> covers_;
+    std::vector<PixelRect> parts_, split_;
+    std::vector<uint32_t> covering_;  // the last list's pieces with a cover, in order
     std::unordered_map<uint64_t, std::vector<uint32_t>> where_;  // key -> indices in prev_
     std::vector<uint8_t> tiles_;
     std::vector<uint8_t> outsideClips_, prevOutsideClips_;  // per command: no clip open before it
@@ -65,6 +98,9 @@ private:
     std::vector<uint64_t> prefixKeys_;  // of the last list: [n] covers its first n pieces
     size_t stable_ = 0;
     bool valid_ = false;
+    bool measure_ = false;
+    long changedPixels_ = 0;
+    std::vector<uint8_t> mask_;  // measure(): the changed pixels
     View view_;
     int width_ = 0, height_ = 0;
 };

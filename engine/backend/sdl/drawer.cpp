@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -562,16 +563,91 @@ void SdlDrawer::clear(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
                          static_cast<uint32_t>(g) << 8 | b);
 }
 
+bool SdlDrawer::opaque(int texture, FillEffect effect, float& u0, float& v0, float& u1, float& v1) {
+    if (!target_) return false;
+    if (texture < 0) return true;
+    if (canvases_.count(texture)) return false;
+    reloadIfChosen();
+    // Asked again each frame for the same pieces: answered without touching the picture, which
+    // may have been let go meanwhile.
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return static_cast<uint64_t>(b);
+    };
+    const OpaqueKey key{static_cast<uint64_t>(static_cast<uint32_t>(texture)) << 1 |
+                            (effect == FillEffect::Silhouette ? 1u : 0u),
+                        bits(u0) << 32 | bits(v0), bits(u1) << 32 | bits(v1)};
+    auto it = opaque_.find(key);
+    // Picture coordinates that move from frame to frame (a scrolling texture) would ask anew
+    // each time: the answers are forgotten past a few thousand.
+    if (it == opaque_.end()) {
+        if (opaque_.size() >= 4096) opaque_.clear();
+        it = opaque_.emplace(key, opaqueCore(texture, effect, u0, v0, u1, v1)).first;
+    }
+    const OpaqueCore& core = it->second;
+    if (!core.any) return false;
+    u0 = core.u0;
+    v0 = core.v0;
+    u1 = core.u1;
+    v1 = core.v1;
+    return true;
+}
+
+SdlDrawer::OpaqueCore SdlDrawer::opaqueCore(int texture, FillEffect effect, float u0, float v0,
+                                            float u1, float v1) {
+    Source* src = picture(texture, effect);
+    if (!src || !(src->pixels || src->inParts)) return {};
+    const int sw = src->inParts ? src->width : src->pixels->w;
+    const int sh = src->inParts ? src->height : src->pixels->h;
+    if (sw <= 0 || sh <= 0) return {};
+    if (!(std::fabs(u0) <= 16 && std::fabs(u1) <= 16 && std::fabs(v0) <= 16 && std::fabs(v1) <= 16))
+        return {};
+    int c0, c1, r0, r1;
+    texelSpan(u0, u1, sw, c0, c1);
+    texelSpan(v0, v1, sh, r0, r1);
+    const BlitSource from = texelsOf(*src, c0, c1, r0, r1);
+    if (!from.pixels) return {};
+    auto solid = [&](int x0, int x1, int y0, int y1) {
+        for (int r = y0; r <= y1; ++r) {
+            const uint32_t* row = from.pixels + static_cast<ptrdiff_t>(r) * from.pitch;
+            for (int c = x0; c <= x1; ++c)
+                if (row[c] >> 24 != 255) return false;
+        }
+        return true;
+    };
+    // The rectangle of opaque texels left when the borders that are not (a panel's rounded
+    // corners, a soft edge) are cut away one texel at a time; none when a hole remains inside.
+    int x0 = c0, x1 = c1, y0 = r0, y1 = r1;
+    for (bool cut = true; cut && x0 <= x1 && y0 <= y1;) {
+        cut = false;
+        if (!solid(x0, x1, y0, y0)) ++y0, cut = true;
+        if (y0 <= y1 && !solid(x0, x1, y1, y1)) --y1, cut = true;
+        if (y0 <= y1 && !solid(x0, x0, y0, y1)) ++x0, cut = true;
+        if (y0 <= y1 && x0 <= x1 && !solid(x1, x1, y0, y1)) --x1, cut = true;
+    }
+    if (x0 > x1 || y0 > y1 || !solid(x0, x1, y0, y1)) return {};
+    // Back in picture coordinates, within the region asked about.
+    return {true, std::max(std::min(u0, u1), static_cast<float>(x0) / sw),
+            std::max(std::min(v0, v1), static_cast<float>(y0) / sh),
+            std::min(std::max(u0, u1), static_cast<float>(x1 + 1) / sw),
+            std::min(std::max(v0, v1), static_cast<float>(y1 + 1) / sh)};
+}
+
+void SdlDrawer::reloadIfChosen() {
+    if (Textures::instance().choiceGeneration() == choices_) return;
+    // Pictures now come from other files ("@2x" or not): load them again as they are drawn.
+    choices_ = Textures::instance().choiceGeneration();
+    for (auto& p : pictures_) {
+        release(p.plain);
+        release(p.silhouette);
+    }
+    opaque_.clear();
+}
+
 void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_t end, bool again) {
     ++frame_;
-    if (Textures::instance().choiceGeneration() != choices_) {
-        // Pictures now come from other files ("@2x" or not): load them again as they are drawn.
-        choices_ = Textures::instance().choiceGeneration();
-        for (auto& p : pictures_) {
-            release(p.plain);
-            release(p.silhouette);
-        }
-    }
+    reloadIfChosen();
     for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
     sdlPending_ = true;  // the caller's clear may still be queued
     const double s = view.scale, ox = view.originX, oy = view.originY;

@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -68,6 +70,14 @@ public:
     size_t cachedTextLines() const { return texts_.size(); }
     long textRasterisations() const { return rasterised_; }
     long frame() const { return frame_; }
+    // Whether an upright rectangle drawn from `texture`'s picture region u0..u1 x v0..v1 (u0 <
+    // u1, v0 < v1), in a colour of alpha 255 with plain blending, sets some of the pixels it
+    // covers whatever lies beneath: true for no picture (-1), a flat colour; else the region is
+    // narrowed to the opaque texels inside it (a panel without its rounded corners). Only where
+    // the drawer composites onto a surface; false for a canvas, or no such texels.
+    bool opaque(int texture, FillEffect effect, float& u0, float& v0, float& u1, float& v1);
+    // Pixels blended so far by the own compositing, a pixel once per picture over it.
+    long blendedPixels() const { return blits_.blended(); }
 
 private:
     // A rectangle of a picture's texels, x0 <= x < x1, y0 <= y < y1, with its pixels.
@@ -146,6 +156,8 @@ private:
     // Keeps the placed vertices before the first change a draw makes to them in place.
     void keepPristine();
     void evictTexts();
+    // Pictures read again after Textures chose other files for them.
+    void reloadIfChosen();
     void setClip();
     // SDL's software renderer truncates the position and the size of a rectangle separately, which
     // opens one-pixel seams between neighbours; corners on whole pixels avoid that.
@@ -181,6 +193,14 @@ private:
     long reads_ = 0;
     std::vector<std::pair<int, bool>> wholes_;  // pictures in parts whose whole is held
     uint64_t choices_ = 0;  // Textures::choiceGeneration() the pictures were loaded under
+    // opaque()'s answers by picture, silhouette and texel region; emptied with the pictures.
+    using OpaqueKey = std::array<uint64_t, 3>;  // picture and silhouette, u0 v0, u1 v1
+    struct OpaqueCore {
+        bool any = false;
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    };
+    OpaqueCore opaqueCore(int texture, FillEffect effect, float u0, float v0, float u1, float v1);
+    std::map<OpaqueKey, OpaqueCore> opaque_;
 };
 
 }  // namespace eng

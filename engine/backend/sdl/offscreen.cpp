@@ -45,17 +45,23 @@ void OffscreenRenderer::render(const DrawList& list, const View& view) {
 }
 
 void OffscreenRenderer::render(const DrawList& list, const View& view,
-                               const std::vector<PixelRect>& rects) {
+                               const std::vector<PixelRect>& rects,
+                               const std::vector<size_t>* starts) {
     if (!drawer_) return;
     auto* r = static_cast<SDL_Renderer*>(renderer_);
     bool again = false;  // the list's vertices are placed once for all the rectangles
-    for (const PixelRect& pr : rects) {
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const PixelRect& pr = rects[i];
         if (pr.empty()) continue;
         const SDL_Rect rc{pr.x0, pr.y0, pr.x1 - pr.x0, pr.y1 - pr.y0};
         drawer_->setBounds(&rc);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        drawer_->clear(0, 0, 0, 255);
-        drawer_->draw(list, view, 0, static_cast<size_t>(-1), again);
+        const size_t start = starts ? (*starts)[i] : DamageTracker::kNoCommand;
+        if (start == DamageTracker::kNoCommand) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            drawer_->clear(0, 0, 0, 255);
+        }
+        drawer_->draw(list, view, start == DamageTracker::kNoCommand ? 0 : start,
+                      static_cast<size_t>(-1), again);
         again = true;
         SDL_RenderFlush(r);
     }
@@ -80,18 +86,30 @@ void OffscreenRenderer::renderKeeping(const DrawList& list, const View& view, si
 }
 
 void OffscreenRenderer::renderOverKept(const DrawList& list, const View& view,
-                                       const std::vector<PixelRect>& rects, size_t from) {
+                                       const std::vector<PixelRect>& rects, size_t from,
+                                       const std::vector<size_t>* starts) {
     if (!drawer_) return;
     if (kept_.empty()) {
-        render(list, view, rects);
+        render(list, view, rects, starts);
         return;
     }
     auto* r = static_cast<SDL_Renderer*>(renderer_);
     bool again = false;
-    for (const PixelRect& pr0 : rects) {
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const PixelRect& pr0 = rects[i];
         const PixelRect pr{std::max(0, pr0.x0), std::max(0, pr0.y0), std::min(width_, pr0.x1),
                            std::min(height_, pr0.y1)};
         if (pr.empty()) continue;
+        const size_t start = starts ? (*starts)[i] : DamageTracker::kNoCommand;
+        if (start != DamageTracker::kNoCommand && start > from) {
+            // What the kept picture holds does not show here.
+            const SDL_Rect rc{pr.x0, pr.y0, pr.x1 - pr.x0, pr.y1 - pr.y0};
+            drawer_->setBounds(&rc);
+            drawer_->draw(list, view, start, static_cast<size_t>(-1), again);
+            again = true;
+            SDL_RenderFlush(r);
+            continue;
+        }
         for (int y = pr.y0; y < pr.y1; ++y)
             std::memcpy(static_cast<uint8_t*>(surface_->pixels) +
                             static_cast<ptrdiff_t>(y) * surface_->pitch +

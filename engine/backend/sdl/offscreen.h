@@ -30,14 +30,17 @@ public:
     // Clears to opaque black, then draws the list.
     void render(const DrawList& list, const View& view);
     // Draws the list again only inside `rects` (cleared first); the rest keeps its pixels.
-    void render(const DrawList& list, const View& view, const std::vector<PixelRect>& rects);
+    // `starts`, when given, holds for each rectangle a command its drawing may begin at without
+    // clearing it (what comes before does not show there), or DamageTracker::kNoCommand.
+    void render(const DrawList& list, const View& view, const std::vector<PixelRect>& rects,
+                const std::vector<size_t>* starts = nullptr);
     // As render(list, view), keeping a copy of the picture the commands before `from` draw
     // (`from` begins outside any clip): a part of the frame that stays, such as a background.
     void renderKeeping(const DrawList& list, const View& view, size_t from);
     // As render(list, view, rects) for a list whose commands before `from` draw what the kept
     // picture holds: each rectangle starts from its copy and draws only the commands from `from`.
     void renderOverKept(const DrawList& list, const View& view, const std::vector<PixelRect>& rects,
-                        size_t from);
+                        size_t from, const std::vector<size_t>* starts = nullptr);
     bool kept() const { return !kept_.empty(); }
     void dropKept() { kept_ = {}; }
     // The picture itself: ARGB8888, width() x height().

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,10 @@ bool SdlBackend::displayAvailable() {
 }
 
 namespace {
+
+double msSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
 
 // What draws an OpenGL renderer's pictures, as the driver names it ("llvmpipe (LLVM 15.0.6, 256
 // bits)"); empty for other renderers.
@@ -300,10 +305,17 @@ bool SdlBackend::composite(const DrawList& list) {
             return drawFrame(list);
         }
         SDL_SetTextureBlendMode(frameTexture_, SDL_BLENDMODE_NONE);
+        // A change beneath what the compositor draws opaque does not show: not drawn again.
+        damage_.setOpaque(
+            [this](int texture, FillEffect effect, float& u0, float& v0, float& u1, float& v1) {
+                return frame_ && frame_->drawer() &&
+                       frame_->drawer()->opaque(texture, effect, u0, v0, u1, v1);
+            });
         damage_.invalidate();
         mustShow_ = true;
     }
     std::vector<PixelRect> rects;
+    auto t = std::chrono::steady_clock::now();
     if (engine_) {
         const Screen& s = engine_->screen();
         const View view{s.scale, s.screenOriginX, s.screenOriginY};
@@ -313,7 +325,18 @@ bool SdlBackend::composite(const DrawList& list) {
         long area = 0;
         for (const PixelRect& r : rects) area += r.area();
         if (rects.size() > 1 && area * 4 > static_cast<long>(w) * h * 3) rects = {{0, 0, w, h}};
+        if (measuring_) {
+            ++costs_.frames;
+            costs_.changed += damage_.changedPixels();
+            costs_.damageMs += msSince(t);
+            t = std::chrono::steady_clock::now();
+        }
         if (!rects.empty()) keepOrRender(list, view, rects);
+        if (measuring_) {
+            for (const PixelRect& r : rects) costs_.composited += r.area();
+            costs_.drawMs += msSince(t);
+            t = std::chrono::steady_clock::now();
+        }
     }
     if (rects.empty() && !mustShow_) return false;
     SDL_Surface* pic = frame_->surface();
@@ -338,7 +361,14 @@ bool SdlBackend::composite(const DrawList& list) {
     }
     if (!whole) ++shownInPart_;
     mustShow_ = false;
+    if (measuring_) costs_.uploadMs += msSince(t);
     return true;
+}
+
+SdlBackend::Costs SdlBackend::costs() const {
+    Costs c = costs_;
+    c.blended = frame_ && frame_->drawer() ? frame_->drawer()->blendedPixels() : 0;
+    return c;
 }
 
 void SdlBackend::keepOrRender(const DrawList& list, const View& view,
@@ -366,11 +396,14 @@ void SdlBackend::keepOrRender(const DrawList& list, const View& view,
         rects = {{0, 0, w, h}};
         return;
     }
+    // A rectangle inside what a piece draws opaque is drawn from that piece on.
+    std::vector<size_t> starts(rects.size());
+    for (size_t i = 0; i < rects.size(); ++i) starts[i] = damage_.coveredFrom(rects[i]);
     if (from != DamageTracker::kNoCommand) {
-        frame_->renderOverKept(list, view, rects, from);
+        frame_->renderOverKept(list, view, rects, from, &starts);
         ++overKept_;
     } else {
-        frame_->render(list, view, rects);
+        frame_->render(list, view, rects, &starts);
     }
 }
 
@@ -382,7 +415,9 @@ void SdlBackend::present(const DrawList& list) {
     for (const auto& path : pendingShots_) writeWindowPng(path);
     pendingShots_.clear();
     if (!changed) return;
+    const auto t = std::chrono::steady_clock::now();
     SDL_RenderPresent(renderer_);
+    if (measuring_) costs_.presentMs += msSince(t);
     ++shown_;
 }
 

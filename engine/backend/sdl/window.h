@@ -77,6 +77,18 @@ public:
     long framesShownInPart() const { return shownInPart_; }
     // Frames drawn over the kept picture of what stayed beneath the changes.
     long framesOverKept() const { return overKept_; }
+    // What composited frames cost so far, counted once measureCosts() is on (benchmarks): the
+    // pixels that changed (the union of what moved, old places and new), the pixels drawn again,
+    // the pixels blended (once per picture over them), and the time of each stage in ms.
+    struct Costs {
+        long frames = 0, changed = 0, composited = 0, blended = 0;
+        double damageMs = 0, drawMs = 0, uploadMs = 0, presentMs = 0;
+    };
+    void measureCosts() {
+        measuring_ = true;
+        damage_.measure(true);
+    }
+    Costs costs() const;
     // The next frame is drawn and shown whole, changed or not.
     void invalidate() {
         damage_.invalidate();
@@ -119,9 +131,14 @@ private:
     Engine* engine_ = nullptr;
     int pixelW_ = kDefaultWidth, pixelH_ = kDefaultHeight;
     std::vector<std::string> pendingShots_;  // F12 presses, taken at the next frame shown
+<<<<<<< HEAD
     std::set<int> heldByAlert_;              // keys pressed while an alert was shown
     std::filesystem::path sizeFile_;         // where the player's size is kept (empty: nowhere)
     int keptW_ = 0, keptH_ = 0;
+=======
+    bool measuring_ = false;
+    Costs costs_;
+>>>>>>> wincost
 };
 
 }  // namespace eng

@@ -166,4 +166,71 @@ TEST(DamageTracker, ManyScatteredChangesMergeIntoAFewRectanglesThatStillCoverThe
     EXPECT_LE(area(rects), 4L * DamageTracker::kTile * DamageTracker::kTile);
 }
 
+// A change beneath a later opaque rectangle that both frames draw alike does not show, and is
+// left out; the same change with the rectangle translucent, changed itself, or beneath it in one
+// frame only is not.
+TEST(DamageTracker, LeavesOutWhatAnUnchangedOpaqueRectangleDrawnLaterHides) {
+    struct Scene {
+        std::shared_ptr<Rect> mover, panel, above;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+        std::vector<Point2> changed, untouched;
+    };
+    const Case cases[] = {
+        {"moved beneath the panel",
+         [](Scene& sc) { sc.mover->setPosition(260, 330); },
+         {},
+         {{250, 320}, {600, 900}}},
+        {"moved from beneath the panel to beside it",
+         [](Scene& sc) { sc.mover->setPosition(620, 330); },
+         {{630, 340}},
+         {{250, 320}}},
+        {"moved above the panel",
+         [](Scene& sc) { sc.above->setPosition(300, 420); },
+         {{305, 405}, {305, 425}},
+         {{450, 250}}},
+        {"the panel translucent",
+         [](Scene& sc) {
+             sc.panel->setFillColor(0.2f, 0.6f, 0.2f, 0.99f);
+             sc.mover->setPosition(260, 330);
+         },
+         {{250, 320}, {450, 250}},
+         {{700, 1000}}},
+        {"the panel moved off what moved",
+         [](Scene& sc) {
+             sc.panel->setPosition(100, 700);
+             sc.mover->setPosition(260, 330);
+         },
+         {{250, 320}, {300, 750}},
+         {{700, 1000}}},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        newRect(&e.stage(), 0, 0, kW, kH)->setFillColor(0.1f, 0.1f, 0.3f);
+        Scene sc;
+        sc.mover = newRect(&e.stage(), 200, 300, 40, 40);
+        sc.mover->setFillColor(1, 0, 0);
+        sc.panel = newRect(&e.stage(), 100, 200, 400, 300);
+        sc.panel->setFillColor(0.2f, 0.6f, 0.2f);
+        sc.above = newRect(&e.stage(), 300, 400, 10, 10);
+        sc.above->setFillColor(1, 1, 0);
+        DamageTracker d;
+        d.setOpaque(
+            [](int texture, FillEffect, float&, float&, float&, float&) { return texture < 0; });
+        const View view{0.5, 0, 0};
+        d.update(e.render(), view, kW / 2, kH / 2);
+        c.change(sc);
+        const auto rects = d.update(e.render(), view, kW / 2, kH / 2);
+        for (auto p : c.changed)
+            EXPECT_TRUE(covers(rects, p.x / 2, p.y / 2)) << c.what << " " << p.x << "," << p.y;
+        for (auto p : c.untouched)
+            EXPECT_FALSE(covers(rects, p.x / 2, p.y / 2)) << c.what << " " << p.x << "," << p.y;
+        if (c.changed.empty()) {
+            EXPECT_TRUE(rects.empty()) << c.what;
+        }
+    }
+}
+
 }  // namespace

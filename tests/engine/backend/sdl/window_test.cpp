@@ -458,4 +458,90 @@ TEST(SdlComposited, EachFrameShowsExactlyWhatTheOffscreenRendererDrawsOfIt) {
     EXPECT_EQ(w.window->framesShown(), shown + 1);
 }
 
+// Changes beneath what is drawn opaque over them, a flat panel or a picture whose only
+// transparent texels are its rounded corners, do not show: such a frame is not drawn again, and
+// one that also changes beside the panels is drawn again only there; every frame still exactly
+// what the off-screen renderer draws of it.
+TEST(SdlComposited, AChangeBeneathAnOpaquePanelIsNotDrawnAgain) {
+    auto dir = sdltest::tmpDir("window-covered");
+    CompositedWindow w(dir);
+    if (!w.window) GTEST_SKIP() << "no window, not even SDL's dummy one";
+    Group* st = &w.e->stage();
+    const std::string rounded =
+        sdltest::writePicture(dir / "rounded.png", 32, 32, [](int x, int y) -> sdltest::Rgba {
+            const int cx = std::min(x, 31 - x), cy = std::min(y, 31 - y);
+            return cx + cy < 3 ? sdltest::Rgba{0, 0, 0, 0} : sdltest::Rgba{200, 180, 40, 255};
+        });
+    Blocks blocks(dir);
+    newRect(st, 0, 0, 768, 1136)->setFillColor(0.1f, 0.2f, 0.3f);
+    auto under = newImage(st, blocks.white, 64, 64);  // beneath the flat panel
+    under->setPosition(200, 300);
+    auto turning = newImage(st, blocks.white, 64, 64);  // beneath the rounded picture
+    turning->setPosition(300, 750);
+    auto flat = newRect(st, 100, 200, 400, 300);
+    flat->setFillColor(0.2f, 0.6f, 0.2f);
+    auto panel = newImage(st, rounded, 400, 300);
+    panel->setPosition(150, 650);
+    auto beside = newRect(st, 600, 900, 60, 60);
+    beside->setFillColor(1, 1, 0);
+    auto onPanel = newRect(st, 210, 310, 30, 30);  // over the panel, above `under`
+    onPanel->setFillColor(1, 0, 1);
+    const Screen& s = w.e->screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    auto exact = [&](const char* what) {
+        const DrawList& list = w.e->render();
+        const auto windowPath = (dir / "window.png").string(), offPath = (dir / "off.png").string();
+        ASSERT_TRUE(w.window->saveScreenshot(list, windowPath)) << what;
+        OffscreenRenderer off(w.window->pixelWidth(), w.window->pixelHeight());
+        off.render(list, view);
+        ASSERT_TRUE(off.savePng(offPath));
+        sdltest::Picture shownPic(windowPath), offPic(offPath);
+        ASSERT_TRUE(shownPic.ok() && offPic.ok());
+        EXPECT_EQ(differences(shownPic, offPic), "") << what;
+    };
+    for (int i = 0; i < 3; ++i) {
+        w.e->step(16);
+        w.window->present(w.e->render());
+    }
+    w.window->measureCosts();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool shown;
+        long most;         // pixels drawn again at most
+        long blends = -1;  // pixels blended, when checked
+    } steps[] = {
+        {"moved and turned beneath the panels",
+         [&] {
+             under->setPosition(260, 340);
+             turning->rotation = 30;
+         },
+         false, 0},
+        {"beneath the panels and beside them",
+         [&] {
+             under->setPosition(250, 330);
+             turning->rotation = 60;
+             beside->setPosition(620, 920);
+         },
+         true, 64L * 64},
+        // Drawn again from the panel on: what lies beneath it is not blended again.
+        {"moved on the flat panel", [&] { onPanel->setPosition(215, 315); }, true, 64L * 64, 0},
+        {"out from under the flat panel", [&] { under->setPosition(470, 300); }, true, 96L * 96},
+        {"the flat panel moved", [&] { flat->setPosition(120, 200); }, true, 320L * 320},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        w.e->step(16);
+        const long shown = w.window->framesShown();
+        const SdlBackend::Costs before = w.window->costs();
+        w.window->present(w.e->render());
+        EXPECT_EQ(w.window->framesShown(), shown + (step.shown ? 1 : 0)) << step.what;
+        EXPECT_LE(w.window->costs().composited - before.composited, step.most) << step.what;
+        if (step.blends >= 0) {
+            EXPECT_EQ(w.window->costs().blended - before.blended, step.blends) << step.what;
+        }
+        exact(step.what);
+    }
+}
+
 }  // namespace
