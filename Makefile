@@ -33,9 +33,10 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (without the benchmarks,
-# which the suite does not run).
+# which the suite does not run). fontconfig's cache, which the art generator leaves, is not a leak
+# of ours.
 asan:
-	$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug WERROR=$(WERROR) EXTRA_CMAKE="-DQL_SANITIZE=ON -DQL_BENCH=OFF"
+	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp $(MAKE) test BUILD=build-asan BUILD_TYPE=Debug WERROR=$(WERROR) EXTRA_CMAKE="-DQL_SANITIZE=ON -DQL_BENCH=OFF"
 
 # Each figure as the median of ten repetitions, with their spread (stddev, cv).
 bench: build
