@@ -49,11 +49,6 @@ std::filesystem::path pictureDir() {
     return dir;
 }
 
-eng::Json readJson(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return eng::Json::parse(in, nullptr, false);
-}
-
 // Screen points whose colour lies near `want` (the field's light shifts it a little).
 int pixelsNear(const testpng::Png& shot, const assetgen::Rgb& want, int tol) {
     int n = 0;

@@ -135,6 +135,20 @@ inline std::string drag(int at, std::pair<int, int> from, std::pair<int, int> to
     return out + line(t + stepMs, "ended", to.first, to.second);
 }
 
+// A plain JSON file (no digest); a discarded value when it is missing or not JSON.
+inline eng::Json readJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return eng::Json::parse(in, nullptr, false);
+}
+
+// How often `fragment` stands in `log`.
+inline size_t occurrences(const std::string& log, const std::string& fragment) {
+    size_t n = 0;
+    for (size_t at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1))
+        ++n;
+    return n;
+}
+
 // A save file's record, its digest checked as the game checks it; nothing when it is missing
 // or bad.
 inline std::optional<eng::Json> readSave(const std::filesystem::path& file) {

@@ -23,18 +23,6 @@ namespace {
 constexpr int64_t kClock = 1714640400;
 const std::string kSalt = "save-limits-salt-0123456789abcdef0123456789abcdef0123456789abcdef";
 
-eng::Json readJson(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return eng::Json::parse(in, nullptr, false);
-}
-
-size_t occurrences(const std::string& log, const std::string& fragment) {
-    size_t n = 0;
-    for (size_t at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1))
-        ++n;
-    return n;
-}
-
 // A first run's files past the tutorial, then edited by `edit`; the backups go (they would not
 // match the edited file). The documents folder's config gives the deployment salt.
 void prepare(

@@ -13,11 +13,6 @@ namespace {
 // 2024-05-02 09:00:00 UTC.
 constexpr int64_t kClock = 1714640400;
 
-eng::Json readJson(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return eng::Json::parse(in, nullptr, false);
-}
-
 // A new game's files past the tutorial, with the zone closed by a blocker in `blocker` and the
 // sun tree `tree` on the current spot.
 struct SunTreeGame {

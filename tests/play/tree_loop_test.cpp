@@ -14,11 +14,6 @@ namespace {
 // 2024-05-02 09:00:00 UTC.
 constexpr int64_t kClock = 1714640400;
 
-eng::Json readJson(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return eng::Json::parse(in, nullptr, false);
-}
-
 }  // namespace
 
 TEST(TreeLoop, AGrownTreeIsCountedMovesToTheForestAndTheNextSeedIsPlanted) {

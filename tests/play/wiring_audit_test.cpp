@@ -52,11 +52,6 @@ std::set<std::string> emptyLinks(const std::string& log) {
     return out;
 }
 
-eng::Json readJson(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return eng::Json::parse(in, nullptr, false);
-}
-
 std::string runGame(const std::filesystem::path& dir, std::vector<std::string> args) {
     Game game(dir / "documents", dir / "log.txt", std::move(args));
     EXPECT_TRUE(game.started());
