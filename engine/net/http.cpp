@@ -477,6 +477,9 @@ void Http::poll() {
         }
         std::unique_ptr<Transfer> t = std::move(it->second);
         transfers_.erase(it);
+        // Its bytes leave the count before the callback, which may destroy this Http and the count.
+        t->release();
+        t->held = nullptr;
         if (!t->onDone) continue;
 
         std::string message;
