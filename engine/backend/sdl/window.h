@@ -131,14 +131,11 @@ private:
     Engine* engine_ = nullptr;
     int pixelW_ = kDefaultWidth, pixelH_ = kDefaultHeight;
     std::vector<std::string> pendingShots_;  // F12 presses, taken at the next frame shown
-<<<<<<< HEAD
     std::set<int> heldByAlert_;              // keys pressed while an alert was shown
     std::filesystem::path sizeFile_;         // where the player's size is kept (empty: nowhere)
     int keptW_ = 0, keptH_ = 0;
-=======
     bool measuring_ = false;
     Costs costs_;
->>>>>>> wincost
 };
 
 }  // namespace eng
