@@ -352,24 +352,35 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
     } else {
         // Pieces matched in order: each new piece takes the first unmatched old one with its
         // fingerprint after the last match; what stays unmatched on either side is damage.
-        where_.clear();
-        for (uint32_t i = 0; i < prev_.size(); ++i) where_[prev_[i].key].push_back(i);
-        std::unordered_map<uint64_t, size_t> next;  // key -> how far its list was used
-        std::vector<uint8_t> matched(prev_.size(), 0);
-        std::vector<uint8_t> fresh(cur_.size(), 0);
+        byKey_.resize(prev_.size());
+        for (uint32_t i = 0; i < prev_.size(); ++i) byKey_[i] = i;
+        std::sort(byKey_.begin(), byKey_.end(), [this](uint32_t a, uint32_t b) {
+            return prev_[a].key != prev_[b].key ? prev_[a].key < prev_[b].key : a < b;
+        });
+        used_.assign(prev_.size(), 0);
+        matched_.assign(prev_.size(), 0);
+        fresh_.assign(cur_.size(), 0);
         covers_.clear();
         long last = -1;
         for (size_t ci = 0; ci < cur_.size(); ++ci) {
             const Piece& p = cur_[ci];
-            auto it = where_.find(p.key);
+            const auto run =
+                std::lower_bound(byKey_.begin(), byKey_.end(), p.key,
+                                 [this](uint32_t i, uint64_t key) { return prev_[i].key < key; });
             bool found = false;
-            if (it != where_.end()) {
-                size_t& at = next[p.key];
-                const auto& ids = it->second;
-                while (at < ids.size() && static_cast<long>(ids[at]) <= last) ++at;
-                if (at < ids.size()) {
-                    last = ids[at];
-                    matched[ids[at]] = 1;
+            if (run != byKey_.end() && prev_[*run].key == p.key) {
+                const size_t start = static_cast<size_t>(run - byKey_.begin());
+                uint32_t& at = used_[start];
+                auto id = [&](size_t k) -> long {
+                    const size_t j = start + k;
+                    return j < byKey_.size() && prev_[byKey_[j]].key == p.key
+                               ? static_cast<long>(byKey_[j])
+                               : -2;
+                };
+                while (id(at) != -2 && id(at) <= last) ++at;
+                if (id(at) != -2) {
+                    last = id(at);
+                    matched_[static_cast<size_t>(last)] = 1;
                     if (!p.cover.empty())
                         covers_.push_back(
                             {p.cover, static_cast<uint32_t>(ci), static_cast<uint32_t>(last)});
@@ -377,12 +388,12 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
                     found = true;
                 }
             }
-            fresh[ci] = !found;
+            fresh_[ci] = !found;
         }
         for (size_t i = 0; i < cur_.size(); ++i)
-            if (fresh[i]) uncovered(cur_[i].box, i, false, boxes);
+            if (fresh_[i]) uncovered(cur_[i].box, i, false, boxes);
         for (size_t i = 0; i < prev_.size(); ++i)
-            if (!matched[i]) uncovered(prev_[i].box, i, true, boxes);
+            if (!matched_[i]) uncovered(prev_[i].box, i, true, boxes);
     }
     // The leading pieces both lists drew alike.
     size_t k = 0;
@@ -414,18 +425,30 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
     view_ = view;
     width_ = width;
     height_ = height;
-    if (measure_) {
-        mask_.assign(static_cast<size_t>(std::max(0, width)) * std::max(0, height), 0);
-        for (const PixelRect& b0 : boxes) {
-            const PixelRect b = intersect(b0, {0, 0, width, height});
-            if (b.empty()) continue;
-            for (int y = b.y0; y < b.y1; ++y)
-                std::memset(&mask_[static_cast<size_t>(y) * width + b.x0], 1,
-                            static_cast<size_t>(b.x1 - b.x0));
-        }
-        changedPixels_ = static_cast<long>(std::count(mask_.begin(), mask_.end(), 1));
-    }
+    if (measure_) measured_ = boxes;
     return merge(boxes, width, height);
+}
+
+long DamageTracker::changedPixels() {
+    // Counted on a mask of the boxes' bounding rectangle only: most frames change a small part.
+    PixelRect all{width_, height_, 0, 0};
+    for (const PixelRect& b0 : measured_) {
+        const PixelRect b = intersect(b0, {0, 0, width_, height_});
+        if (b.empty()) continue;
+        all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+               std::max(all.y1, b.y1)};
+    }
+    if (all.empty()) return 0;
+    const int w = all.x1 - all.x0;
+    mask_.assign(static_cast<size_t>(w) * (all.y1 - all.y0), 0);
+    for (const PixelRect& b0 : measured_) {
+        const PixelRect b = intersect(b0, all);
+        if (b.empty()) continue;
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memset(&mask_[static_cast<size_t>(y - all.y0) * w + (b.x0 - all.x0)], 1,
+                        static_cast<size_t>(b.x1 - b.x0));
+    }
+    return static_cast<long>(std::count(mask_.begin(), mask_.end(), 1));
 }
 
 std::vector<PixelRect> DamageTracker::merge(const std::vector<PixelRect>& boxes, int width,

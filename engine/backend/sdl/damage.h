@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/backend/sdl/drawer.h"
@@ -47,10 +46,11 @@ public:
     static constexpr long kCoverFrom = 1024;
     // Pieces of the last list (tests, benchmarks).
     size_t pieces() const { return prev_.size(); }
-    // With `on`, each update() also counts the pixels its changed pieces cover, old places and
-    // new, before they are gathered into rectangles (benchmarks).
+    // With `on`, each update() keeps the boxes of its changed pieces, old places and new, before
+    // they are gathered into rectangles; changedPixels() counts the pixels they cover, apart from
+    // the update so that the counting is not timed with it (benchmarks).
     void measure(bool on) { measure_ = on; }
-    long changedPixels() const { return changedPixels_; }
+    long changedPixels();
 
     // How many leading pieces of the last list the list before it drew alike, cut back to where
     // a command begins outside any clip (0 when none, or when the last update reported the whole
@@ -91,7 +91,10 @@ private:
     std::vector<Cover> covers_;
     std::vector<PixelRect> parts_, split_;
     std::vector<uint32_t> covering_;  // the last list's pieces with a cover, in order
-    std::unordered_map<uint64_t, std::vector<uint32_t>> where_;  // key -> indices in prev_
+    // The last list's pieces by fingerprint, then by place (indices in prev_), and how far each
+    // run of one fingerprint was matched (by the run's first position in byKey_).
+    std::vector<uint32_t> byKey_, used_;
+    std::vector<uint8_t> matched_, fresh_;
     std::vector<uint8_t> tiles_;
     std::vector<uint8_t> outsideClips_, prevOutsideClips_;  // per command: no clip open before it
     size_t commands_ = 0, prevCommands_ = 0;
@@ -99,8 +102,8 @@ private:
     size_t stable_ = 0;
     bool valid_ = false;
     bool measure_ = false;
-    long changedPixels_ = 0;
-    std::vector<uint8_t> mask_;  // measure(): the changed pixels
+    std::vector<PixelRect> measured_;  // measure(): the last update's changed boxes
+    std::vector<uint8_t> mask_;        // measure(): the changed pixels
     View view_;
     int width_ = 0, height_ = 0;
 };

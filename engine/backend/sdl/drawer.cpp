@@ -46,6 +46,14 @@ std::atomic<bool> gSaidScreen{false}, gSaidMultiply{false};
 
 const int kQuad[6] = {0, 1, 2, 0, 2, 3};
 
+// A decoded picture may be a view of the file's own surface, which it then holds in `userdata`.
+void freePixels(SDL_Surface* s) {
+    if (!s) return;
+    auto* owner = static_cast<SDL_Surface*>(s->userdata);
+    SDL_FreeSurface(s);
+    SDL_FreeSurface(owner);
+}
+
 // The blend modes the own compositing does; the others are SDL's.
 std::optional<BlitMode> compositing(BlendMode m) {
     switch (m) {
@@ -160,7 +168,7 @@ SdlDrawer::~SdlDrawer() {
 
 void SdlDrawer::release(Source& s) {
     if (s.texture) SDL_DestroyTexture(s.texture);
-    if (s.pixels) SDL_FreeSurface(s.pixels);
+    freePixels(s.pixels);
     s = Source{};
 }
 
@@ -224,8 +232,31 @@ SDL_Surface* SdlDrawer::decode(int id, bool silhouette) {
         return nullptr;
     }
     ++reads_;
-    SDL_Surface* pixels = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(file);
+    SDL_Surface* pixels = nullptr;
+    const uint32_t format = file->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888) {
+        pixels = file;
+    } else if (format == SDL_PIXELFORMAT_ABGR8888 && file->pitch % 4 == 0) {
+        // Red and blue swapped in place, in a view of the same pixels: a large sheet is not held
+        // twice while it is converted.
+        for (int y = 0; y < file->h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(file->pixels) +
+                                                    static_cast<ptrdiff_t>(y) * file->pitch);
+            for (int x = 0; x < file->w; ++x) {
+                const uint32_t p = row[x];
+                row[x] = (p & 0xff00ff00u) | (p & 0xffu) << 16 | (p >> 16 & 0xffu);
+            }
+        }
+        pixels = SDL_CreateRGBSurfaceWithFormatFrom(file->pixels, file->w, file->h, 32, file->pitch,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+        if (pixels)
+            pixels->userdata = file;
+        else
+            SDL_FreeSurface(file);
+    } else {
+        pixels = SDL_ConvertSurfaceFormat(file, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(file);
+    }
     if (!pixels) {
         log("ERROR: cannot convert picture \"" + info.path + "\": " + SDL_GetError());
         return nullptr;
@@ -265,7 +296,7 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
         texture(s, "\"" + info.path + "\"");
         if (s.texture && !software_ && !info.smooth)
             SDL_SetTextureScaleMode(s.texture, SDL_ScaleModeNearest);
-        SDL_FreeSurface(s.pixels);
+        freePixels(s.pixels);
         s.pixels = nullptr;
         if (!s.texture) return nullptr;
     } else if (static_cast<long>(s.pixels->w) * s.pixels->h >= partsFrom) {
@@ -380,7 +411,7 @@ void SdlDrawer::releaseWholes(const Source* keep) {
             if (held <= wholeBudget) break;
             if (s == keep || !s->pixels) continue;
             held -= static_cast<size_t>(s->pixels->pitch) * s->pixels->h;
-            SDL_FreeSurface(s->pixels);
+            freePixels(s->pixels);
             s->pixels = nullptr;
         }
     }
@@ -397,7 +428,7 @@ void SdlDrawer::releaseWholes(const Source* keep) {
             continue;
         }
         if (s && s->inParts && s->pixels) {
-            SDL_FreeSurface(s->pixels);
+            freePixels(s->pixels);
             s->pixels = nullptr;
         }
         wholes_[i] = wholes_.back();
@@ -412,7 +443,7 @@ SDL_Texture* SdlDrawer::texture(Source& s, const std::string& what) {
     SDL_Surface* whole = s.pixels ? s.pixels : s.inParts ? decode(s.id, s.silhouette) : nullptr;
     if (!whole) return nullptr;
     s.texture = SDL_CreateTextureFromSurface(r_, whole);
-    if (whole != s.pixels) SDL_FreeSurface(whole);
+    if (whole != s.pixels) freePixels(whole);
     if (!s.texture) {
         log("ERROR: cannot make a texture of " + what + ": " + SDL_GetError());
         return nullptr;

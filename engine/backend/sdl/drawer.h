@@ -58,8 +58,9 @@ public:
     int pictureKeepFrames = 600;
     // How many frames a picture in parts keeps its whole after cutting a new part.
     int wholeKeepFrames = 60;
-    // Bytes of such wholes held at most: a scene's first frame reads many sheets at once.
-    size_t wholeBudget = 8 << 20;
+    // Bytes of such wholes held at most: a scene's first frame reads many sheets at once, and
+    // one sheet of the window's size is already a megabyte or more.
+    size_t wholeBudget = 2 << 20;
     // Pictures of at least this many pixels, composited here, are kept in parts.
     long partsFrom = 128 * 1024;
     // Bytes of picture pixels held, wholes and parts, and how many times picture files were read

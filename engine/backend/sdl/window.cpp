@@ -327,8 +327,8 @@ bool SdlBackend::composite(const DrawList& list) {
         if (rects.size() > 1 && area * 4 > static_cast<long>(w) * h * 3) rects = {{0, 0, w, h}};
         if (measuring_) {
             ++costs_.frames;
-            costs_.changed += damage_.changedPixels();
             costs_.damageMs += msSince(t);
+            costs_.changed += damage_.changedPixels();
             t = std::chrono::steady_clock::now();
         }
         if (!rects.empty()) keepOrRender(list, view, rects);
