@@ -178,9 +178,6 @@ inline const std::vector<Exception>& exceptions() {
          "white on the achievement bubble's green (129, 189, 36) is 2.3:1: the game's bubble "
          "colours",
          {129, 189, 36}},
-        {"missions", "under", "All done for today",
-         "the missions window's finished row is another piece of work: its line runs under the "
-         "claim button"},
         {"main-*", "screen", "backscroll",
          "the forest back button waits beyond the right edge until the view is in the forest"},
         {"main-*", "frame", "backscroll",
