@@ -648,9 +648,16 @@ std::shared_ptr<eng::Group> wgt_questreward::rewardIcon(const chestReward& rewar
             }
     }
     if (!count.empty()) {
+        // A dark plate under the white count: it stands on the opened chest's gold and ribbon.
+        auto plate = eng::newRoundedRect(g.get(), 0, 0, 1, 1, 14);
+        plate->setFillColor(0.18f, 0.1f, 0.3f, 0.85f);
         auto t = tk::fontText(count, "res/fonts/bold_35.fnt", {1, 1, 1}, g.get());
         t->x = -t->width() / 2;
         t->y = (pic ? pic->y + pic->height() : 0) + 2;
+        plate->setWidth(t->width() + 24);
+        plate->setHeight(t->height() + 4);
+        plate->x = t->x - 12;
+        plate->y = t->y - 2;
     }
     return g;
 }
