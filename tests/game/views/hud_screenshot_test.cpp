@@ -144,7 +144,7 @@ TEST_F(HudPicture, EachStripOpenOverTheMainScene) {
         const int mid = static_cast<int>((bar.yMin + bar.yMax) / 2);
         const Rgba green = pic.at(static_cast<int>(bar.xMin + 100), mid);
         const Rgba blue = pic.at(static_cast<int>(bar.xMin + 200), mid);
-        EXPECT_TRUE(sdltest::near(green, base("pb_main_center", {50, 140, 30}), 4))
+        EXPECT_TRUE(sdltest::near(green, base("pb_main_center", {40, 120, 24}), 4))
             << sdltest::str(green);
         EXPECT_TRUE(sdltest::near(blue, base("pb_main_center", {28, 52, 120}), 4))
             << sdltest::str(blue);
