@@ -3,8 +3,8 @@
 // must find nothing it does not list as an exception. A picture of each window is written under
 // the test folder's "layout-audit".
 
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <functional>
