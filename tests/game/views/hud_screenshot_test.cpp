@@ -200,3 +200,29 @@ TEST_F(HudPicture, EachStripOpenOverTheMainScene) {
         }
     }
 }
+
+// A player past the tutorial who holds no booster of any kind still gets the booster strip at a
+// tap of its button, every piece greyed out.
+TEST_F(HudPicture, TheBoosterButtonOpensItsStripWithNoBoosterHeld) {
+    launchWithHud([this] {
+        auto& s = settings();
+        s["training"]["numberTrain"] = 10;
+        s["training"]["trainComplete"] = true;
+        for (const auto& row : ql::R().constdata->menuboost)
+            ql::R().inventory->setItemValue(row.name, 0);
+    });
+    engine->runFor(1000);
+    auto& strip = *hud->strip("booster");
+    ASSERT_FALSE(strip.isOpen());
+    // A finger's tap at the button's middle, through the hit test as a player's.
+    const auto b = hud->btns.get("booster")->btn->contentBounds();
+    const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+    engine->injectTouch(eng::TouchPhase::Began, 1, x, y);
+    engine->runFor(50);
+    engine->injectTouch(eng::TouchPhase::Ended, 1, x, y);
+    engine->runFor(600);
+    EXPECT_TRUE(strip.isOpen());
+    ASSERT_GT(strip.sm->count(), 0);
+    for (const auto& item : strip.sm->items) EXPECT_NEAR(item->obj->alpha, 0.4, 0.01) << item->path;
+    shoot("hud_booster_none");
+}
