@@ -401,7 +401,16 @@ eng::ObjectPtr wgt_questreward::attachmentImage(const eng::skel::RegionAttachmen
 
 void wgt_questreward::play(const std::string& animation) {
     current_ = animation;
-    if (anim_ && anim_->state) anim_->state->setAnimationByName(0, animation, false);
+    if (!anim_ || !anim_->state) return;
+    // The idle after an opening plays over the opening's last pose, on a track of its own: on
+    // the opening's track it would return the opened chest's lid and its reward, which it does
+    // not key, to their places over the middle chest.
+    if (animation == "04_idle") {
+        anim_->state->setAnimationByName(1, animation, false);
+        return;
+    }
+    anim_->state->clearTrack(1);
+    anim_->state->setAnimationByName(0, animation, false);
 }
 
 void wgt_questreward::onAnimationEnd() {

@@ -337,6 +337,14 @@ TEST_P(ChestTap, TheTappedChestIsTheOneThatOpens) {
     e.injectTouch(eng::TouchPhase::Began, 1, at.x, at.y);
     e.injectTouch(eng::TouchPhase::Ended, 1, at.x, at.y);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(chests[std::size_t(k - 1)].opened, k == n) << k;
+    // Once opened and idling with the offer shown, its reward still stands over it, not over
+    // another chest.
+    untilOffer();
+    frames(1500);
+    const auto& icon = chests[std::size_t(n - 1)].icon;
+    ASSERT_TRUE(icon);
+    const auto b = icon->contentBounds();
+    EXPECT_NEAR((b.xMin + b.xMax) / 2, at.x, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachChest, ChestTap, ::testing::Values(1, 2, 3));
