@@ -35,7 +35,7 @@ const char* kNumberFont = "res/fonts/bold_18.fnt";
 // The experience bar's two layers: a deep blue track and a green fill deep enough that the white
 // "EXP" and count read on it.
 constexpr rgb255 kExpTrack{28, 52, 120};
-constexpr rgb255 kExpFill{50, 140, 30};
+constexpr rgb255 kExpFill{40, 120, 24};
 
 // Cloth drops go to the cloth purchase of the economy module.
 class clothPurchase : public hudItemTaker {

@@ -29,7 +29,9 @@ const BoosterRow* rowNamed(const std::string& name) {
 std::shared_ptr<FontText> centredText(const std::string& txt, const std::string& font,
                                       eng::Group* g, double y) {
     auto t = tk::fontText(txt, font, {1, 1, 1}, g);
-    t->x = -t->width() / 2;
+    // A longer wording is drawn smaller to stay 20 units inside the 550-wide window.
+    if (t->width() > 510) t->xScale = t->yScale = 510 / t->width();
+    t->x = -t->width() * t->xScale / 2;
     t->y = y;
     return t;
 }

@@ -86,9 +86,17 @@ void wgt_boxreward::show(const boxRewardParams& params) {
             picH = pic->height();
         }
     const std::string shown = candy_ ? currencyconvertor::createShort(params.value) : params.value;
+    // A pale plate under the blue value: below the picture it stands on the stage's gift box,
+    // whose colours would swallow it.
+    auto plate = eng::newRoundedRect(reward.get(), 0, 0, 1, 1, 14);
+    plate->setFillColor(1, 1, 1, 0.9f);
     value_ = tk::fontText(shown, kValueFont, kValueBlue, reward.get());
     value_->x = -value_->width() / 2;
     value_->y = picH / 2 - 10;
+    plate->setWidth(value_->width() + 24);
+    plate->setHeight(value_->height() + 4);
+    plate->x = value_->x - 12;
+    plate->y = value_->y - 2;
     if (sheets && R().ih) {
         auto badge = eng::newGroup(reward.get());
         badge->x = 115;

@@ -226,6 +226,8 @@ void wgt_dailyreward::show(int day, bool claimable) {
 
     auto desc = tk::fontText(text({"dailereward", "description"}), "res/fonts/medium_25.fnt",
                              {1, 1, 1}, win.get());
+    // A longer wording is drawn smaller to stay 20 units inside the window.
+    if (desc->width() > kWidth - 40) desc->xScale = desc->yScale = (kWidth - 40) / desc->width();
     centreAt(desc, 0, top + 95);
 
     const int row = (day + 4) / 5;

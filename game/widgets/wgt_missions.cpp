@@ -572,8 +572,13 @@ void wgt_missions::dailyClaim(Row& row) {
     auto head = tk::fontText(text({"missions", "completed_daily"}), "res/fonts/medium_25.fnt",
                              {1, 1, 1}, &g);
     head->x = 178;
-    head->y = (kRowHeight - head->height()) / 2;
-    claimButton(row, 150, (kRowHeight - 60) / 2);
+    constexpr double kClaimWidth = 150;
+    // The header ends 10 units before the claim button: a longer wording is drawn smaller to
+    // fit rather than running under it.
+    const double room = kWidth - 24 - kClaimWidth - 10 - head->x;
+    if (head->width() > room) head->xScale = head->yScale = room / head->width();
+    head->y = (kRowHeight - head->height() * head->yScale) / 2;
+    claimButton(row, kClaimWidth, (kRowHeight - 60) / 2);
 }
 
 void wgt_missions::dailyDone(Row& row) {

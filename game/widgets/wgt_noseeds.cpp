@@ -73,7 +73,9 @@ void wgt_noseeds::show() {
             cry->y = stageY - cry->height() / 2;
         }
     auto body = tk::fontText(text({"seeds_are_over", "descript"}), kBodyFont, {1, 1, 1}, win.get());
-    body->x = -body->width() / 2;
+    // A longer wording is drawn smaller to stay 20 units inside the 550-wide window.
+    if (body->width() > 510) body->xScale = body->yScale = 510 / body->width();
+    body->x = -body->width() * body->xScale / 2;
     body->y = top() + 440;
 
     // The close control comes in after a while, so the offer is seen first.

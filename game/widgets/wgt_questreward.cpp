@@ -401,7 +401,16 @@ eng::ObjectPtr wgt_questreward::attachmentImage(const eng::skel::RegionAttachmen
 
 void wgt_questreward::play(const std::string& animation) {
     current_ = animation;
-    if (anim_ && anim_->state) anim_->state->setAnimationByName(0, animation, false);
+    if (!anim_ || !anim_->state) return;
+    // The idle after an opening plays over the opening's last pose, on a track of its own: on
+    // the opening's track it would return the opened chest's lid and its reward, which it does
+    // not key, to their places over the middle chest.
+    if (animation == "04_idle") {
+        anim_->state->setAnimationByName(1, animation, false);
+        return;
+    }
+    anim_->state->clearTrack(1);
+    anim_->state->setAnimationByName(0, animation, false);
 }
 
 void wgt_questreward::onAnimationEnd() {
@@ -648,9 +657,16 @@ std::shared_ptr<eng::Group> wgt_questreward::rewardIcon(const chestReward& rewar
             }
     }
     if (!count.empty()) {
+        // A dark plate under the white count: it stands on the opened chest's gold and ribbon.
+        auto plate = eng::newRoundedRect(g.get(), 0, 0, 1, 1, 14);
+        plate->setFillColor(0.18f, 0.1f, 0.3f, 0.85f);
         auto t = tk::fontText(count, "res/fonts/bold_35.fnt", {1, 1, 1}, g.get());
         t->x = -t->width() / 2;
         t->y = (pic ? pic->y + pic->height() : 0) + 2;
+        plate->setWidth(t->width() + 24);
+        plate->setHeight(t->height() + 4);
+        plate->x = t->x - 12;
+        plate->y = t->y - 2;
     }
     return g;
 }

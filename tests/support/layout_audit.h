@@ -1,7 +1,8 @@
 #pragma once
 // The layout audit: what a player sees of one window (or of the whole screen), checked from the
 // frame the game really draws. For every visible text: inside the window's frame and the screen,
-// not over another text, and at least 3:1 in luminance against what lies under it. For every
+// not over another text, and at least 4.5:1 in luminance against what lies under it (3:1 for
+// large text). For every
 // button: inside the frame and the screen, and its hit area where it is drawn (a touch at its
 // middle reaches it). The pixels come from the software renderer the screenshots use.
 //
@@ -112,6 +113,12 @@ inline const std::vector<Exception>& exceptions() {
          "",
          "the upgrade card's values band under white text: the eggs tab's own colours",
          {144, 136, 255}},
+        {"shop*",
+         "contrast",
+         "",
+         "the egg card's own violet under its white description and upgrade label: the eggs "
+         "tab's own colours, 4.1:1",
+         {116, 107, 238}},
         {"missions*",
          "contrast",
          "",
@@ -131,20 +138,7 @@ inline const std::vector<Exception>& exceptions() {
          {255, 47, 91}},
         // Texts that stand on a picture: its colours are the placeholder art's, not a ground the
         // window chose.
-        {"boxrew",
-         "contrast",
-         "",
-         "the amount stands on the reward's rays",
-         {-1, -1, -1},
-         false,
-         1,
-         true},
         {"tutorialbonus", "contrast", "+3", "the count stands on the reward box's effect"},
-        {"rewardquest",
-         "contrast",
-         "",
-         "an opened chest's amount stands on the chest's gold",
-         {250, 196, 48}},
         {"fb_friends", "contrast", "", "the rank stands on the row's picture"},
         {"cograt_mission",
          "contrast",
@@ -178,9 +172,6 @@ inline const std::vector<Exception>& exceptions() {
          "white on the achievement bubble's green (129, 189, 36) is 2.3:1: the game's bubble "
          "colours",
          {129, 189, 36}},
-        {"missions", "under", "All done for today",
-         "the missions window's finished row is another piece of work: its line runs under the "
-         "claim button"},
         {"main-*", "screen", "backscroll",
          "the forest back button waits beyond the right edge until the view is in the forest"},
         {"main-*", "frame", "backscroll",
@@ -344,9 +335,15 @@ struct Subject {
     std::string name;     // names the findings and the picture
 };
 
+// The font size from which a text counts as large for the contrast it needs.
+inline constexpr int kLargeText = 24;
+
 struct Options {
     std::filesystem::path picture;  // written when set
-    double minContrast = 3.0;
+    // The lowest contrast a text may stand at; large text (a font of kLargeText units or more)
+    // reads at a lower one.
+    double minContrast = 4.5;
+    double minContrastLarge = 3.0;
     // When set, only these checks fail; the other findings are printed as notes.
     std::vector<std::string> only;
 };
@@ -359,6 +356,7 @@ namespace detail {
 
 struct TextMask {
     std::string text;
+    bool large = false;
     double alpha = 1;
     eng::Bounds box;                   // the drawn glyphs, content units
     int x0 = 0, y0 = 0, w = 0, h = 0;  // the mask's pixel rectangle
@@ -460,6 +458,7 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
         if (cb.empty()) continue;
         detail::TextMask m;
         m.text = src->text();
+        m.large = src->fontSize() >= kLargeText;
         m.alpha = src->worldAlpha();
         const eng::Bounds pb{
             std::floor((cb.xMin - 4) * sc.scale), std::floor((cb.yMin - 4) * sc.scale),
@@ -538,7 +537,7 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             d.precision(2);
             d << std::fixed << "median " << median.ratio << ":1 on (" << rgb[0] << ", " << rgb[1]
               << ", " << rgb[2] << "), lowest quarter " << low << ":1, at " << boxText(m.box);
-            if (median.ratio < opt.minContrast) {
+            if (median.ratio < (m.large ? opt.minContrastLarge : opt.minContrast)) {
                 add("contrast", m.text, d.str(), rgb);
                 out.back().onFrame = frameColour != 0 && nearColour(median.ground, frameColour);
                 out.back().alpha = m.alpha;

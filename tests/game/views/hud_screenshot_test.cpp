@@ -144,7 +144,7 @@ TEST_F(HudPicture, EachStripOpenOverTheMainScene) {
         const int mid = static_cast<int>((bar.yMin + bar.yMax) / 2);
         const Rgba green = pic.at(static_cast<int>(bar.xMin + 100), mid);
         const Rgba blue = pic.at(static_cast<int>(bar.xMin + 200), mid);
-        EXPECT_TRUE(sdltest::near(green, base("pb_main_center", {50, 140, 30}), 4))
+        EXPECT_TRUE(sdltest::near(green, base("pb_main_center", {40, 120, 24}), 4))
             << sdltest::str(green);
         EXPECT_TRUE(sdltest::near(blue, base("pb_main_center", {28, 52, 120}), 4))
             << sdltest::str(blue);
@@ -199,4 +199,30 @@ TEST_F(HudPicture, EachStripOpenOverTheMainScene) {
             EXPECT_TRUE(panelAt(pic, *hat.obj, "boost_hat", {1, 1, 1, 1}, 0.4, clear));
         }
     }
+}
+
+// A player past the tutorial who holds no booster of any kind still gets the booster strip at a
+// tap of its button, every piece greyed out.
+TEST_F(HudPicture, TheBoosterButtonOpensItsStripWithNoBoosterHeld) {
+    launchWithHud([this] {
+        auto& s = settings();
+        s["training"]["numberTrain"] = 10;
+        s["training"]["trainComplete"] = true;
+        for (const auto& row : ql::R().constdata->menuboost)
+            ql::R().inventory->setItemValue(row.name, 0);
+    });
+    engine->runFor(1000);
+    auto& strip = *hud->strip("booster");
+    ASSERT_FALSE(strip.isOpen());
+    // A finger's tap at the button's middle, through the hit test as a player's.
+    const auto b = hud->btns.get("booster")->btn->contentBounds();
+    const double x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+    engine->injectTouch(eng::TouchPhase::Began, 1, x, y);
+    engine->runFor(50);
+    engine->injectTouch(eng::TouchPhase::Ended, 1, x, y);
+    engine->runFor(600);
+    EXPECT_TRUE(strip.isOpen());
+    ASSERT_GT(strip.sm->count(), 0);
+    for (const auto& item : strip.sm->items) EXPECT_NEAR(item->obj->alpha, 0.4, 0.01) << item->path;
+    shoot("hud_booster_none");
 }

@@ -4,6 +4,7 @@
 // the test folder's "layout-audit".
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <functional>
@@ -34,16 +35,25 @@ namespace {
 
 using eng::Json;
 
+// The letters of a UTF-8 text (its bytes that start a character).
+size_t letters(const std::string& s) {
+    return static_cast<size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 // Each text of the table takes its longest wording among the languages it has, in every column,
-// so the window is laid out for the widest text it can show.
+// so the window is laid out for the widest text it can show. Longest in letters, not bytes; the
+// Japanese column is left out: the desktop fonts have none of its glyphs, so its wordings would
+// be measured and drawn as rows of empty boxes.
 void longestTexts(Json& node) {
     if (!node.is_object()) return;
     if (node.contains("en")) {
         auto longestOf = [&](auto get) {
             std::string best;
             for (auto& [lang, v] : node.items()) {
+                if (lang == "ja") continue;
                 const Json* s = get(v);
-                if (s && s->is_string() && s->get<std::string>().size() > best.size())
+                if (s && s->is_string() && letters(s->get<std::string>()) > letters(best))
                     best = s->get<std::string>();
             }
             return best;

@@ -315,3 +315,36 @@ TEST_F(Chests, PictureOfTheChestsAndTheOffer) {
 }
 
 }  // namespace
+
+// Each chest opens where it is drawn: a tap on the left one opens the left one, whichever of the
+// three it is, its tap area standing over its own third of the window.
+class ChestTap : public Chests, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChestTap, TheTappedChestIsTheOneThatOpens) {
+    const int n = GetParam();
+    buildChests();
+    openChests();
+    auto& e = eng::Engine::current();
+    const auto& chests = chest()->chests();
+    for (const auto& c : chests) ASSERT_TRUE(c.tapArea);
+    const double left = chests[0].tapArea->localToContent(0, 0).x;
+    const double middle = chests[1].tapArea->localToContent(0, 0).x;
+    const double right = chests[2].tapArea->localToContent(0, 0).x;
+    EXPECT_LT(left + 100, middle);
+    EXPECT_LT(middle + 100, right);
+    EXPECT_NEAR(middle, e.screen().contentWidth / 2, 20);
+    const eng::Point at = chests[std::size_t(n - 1)].tapArea->localToContent(0, 0);
+    e.injectTouch(eng::TouchPhase::Began, 1, at.x, at.y);
+    e.injectTouch(eng::TouchPhase::Ended, 1, at.x, at.y);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(chests[std::size_t(k - 1)].opened, k == n) << k;
+    // Once opened and idling with the offer shown, its reward still stands over it, not over
+    // another chest.
+    untilOffer();
+    frames(1500);
+    const auto& icon = chests[std::size_t(n - 1)].icon;
+    ASSERT_TRUE(icon);
+    const auto b = icon->contentBounds();
+    EXPECT_NEAR((b.xMin + b.xMax) / 2, at.x, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChest, ChestTap, ::testing::Values(1, 2, 3));
