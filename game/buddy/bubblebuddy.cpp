@@ -110,6 +110,8 @@ bool bubblebuddy::generate(buddy& b) {
     } else if (b.awish == "blocker") {
         icon = WishFeature{"dance", "dance", "dance_ico", 0.8};
     }
+    // A wish with no picture (a cloth quest that names no cloth) has nothing to show.
+    if (icon && icon->img.empty()) icon.reset();
     if (icon && b.bubble->feature && b.bubble->feature->img == icon->img) return false;
     b.bubble->feature = icon;
     return true;

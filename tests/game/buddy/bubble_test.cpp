@@ -57,6 +57,19 @@ TEST_F(Bubble, TheIconFollowsTheWish) {
     EXPECT_FALSE(b->bubble->feature);
 }
 
+// A cloth wish whose quest names no cloth has no picture: no empty bubble is shown for it.
+TEST_F(Bubble, AClothWishWithNoClothNamedShowsNoBubble) {
+    settings["layer"]["tree_count"] = 7;
+    auto b =
+        one({{"color", "orange"}, {"level", 10}, {"quest", {{"glasses", false}, {"hat", false}}}});
+    b->awish = "dress";
+    real->generate(*b);
+    EXPECT_FALSE(b->bubble->feature);
+    b->bubble->state = "canshow";
+    real->show(*b);
+    EXPECT_FALSE(shown(*b));
+}
+
 TEST_F(Bubble, ATypeWithoutAFoodRowWishesAnOwnedFoodOrFoodOne) {
     auto b = one({{"color", "orange"}, {"level", 3}});
     cd.foodAddictionToPok.erase(b->params.name);
