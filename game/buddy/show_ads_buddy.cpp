@@ -23,11 +23,7 @@ std::shared_ptr<adsBuddy> create_ads_buddy(controlbuddy& manager) {
     p.skin = "default";
     p.offscreen = true;
     // The runner wears nothing.
-    p.create_image_callback = [](const eng::skel::RegionAttachment&,
-                                 const eng::skel::Slot& slot) -> eng::ObjectPtr {
-        const std::string& s = slot.data().name;
-        return s == "glasses" || s == "hat_1" || s == "hat_2" ? eng::newGroup() : nullptr;
-    };
+    p.create_image_callback = undressedBuddyImages();
     std::weak_ptr<adsBuddy> weak = runner;
     std::weak_ptr<bool> alive = manager.aliveFlag();
     controlbuddy* m = &manager;

@@ -401,6 +401,12 @@ std::shared_ptr<animInstance> spawnbuddy::createAnimation(const AnimationDataPtr
     return ih->setAnimationFromData(data, std::move(params));
 }
 
+BoundSkeleton::ImageMaker undressedBuddyImages() {
+    return [](const eng::skel::RegionAttachment&, const eng::skel::Slot& slot) -> eng::ObjectPtr {
+        return BuddyDress().slot(slot.data().name) ? eng::newGroup() : nullptr;
+    };
+}
+
 void spawnbuddy::createAnimationBuddy(const AnimationBuddyParams& a) {
     if (!a.buddy || !a.group) return;
     BuddyLook& look = *a.buddy;

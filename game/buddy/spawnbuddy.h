@@ -163,6 +163,11 @@ public:
 };
 using buddyPtr = std::shared_ptr<buddy>;
 
+// The pictures of a buddy that wears nothing, for a skeleton drawn outside the meadow (a window,
+// the advert runner): every cloth slot stays empty, since a slot's own attachment names no sheet
+// frame, and every other part comes from the sheets.
+BoundSkeleton::ImageMaker undressedBuddyImages();
+
 struct AnimationBuddyParams {
     BuddyLookPtr buddy;
     std::shared_ptr<const sheetList> sheets;

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
+#include "engine/io/commit.h"
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
 #include "game/bobsreward.h"
@@ -219,6 +220,7 @@ void forest_mining::tap(const std::shared_ptr<eng::Group>& icon) {
         if (links_.flyCandy) links_.flyCandy(cx, cy);
         pushEventPlayer("forest: find candy");
     }
+    eng::killPoint("claim:find");
     if (eng::Engine::exists()) {
         eng::TransitionParams p;
         p.time = 200;

@@ -9,6 +9,7 @@
 #include "engine/skeleton/animation_state.h"
 #include "engine/widget/scrollview.h"
 #include "game/box.h"
+#include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
 #include "game/facebookapi.h"
 #include "game/gdpr/network_check.h"
@@ -273,12 +274,7 @@ void wgt_facebook::show_post(const std::string& pipType) {
         p.sheet_list = params_.sheets;
         p.animation = "idle_5";
         p.skin = "default";
-        p.create_image_callback = [](const eng::skel::RegionAttachment&,
-                                     const eng::skel::Slot& slot) -> eng::ObjectPtr {
-            const std::string& s = slot.data().name;
-            if (s == "glasses" || s == "hat_1") return eng::newGroup();
-            return nullptr;
-        };
+        p.create_image_callback = undressedBuddyImages();
         auto cell = std::make_shared<std::weak_ptr<animInstance>>();
         auto counter = std::make_shared<int>(std::uniform_int_distribution<int>(8, 16)(rng()));
         auto current = std::make_shared<std::string>("idle_5");

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/paths.h"
+#include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/globdata.h"
@@ -156,11 +157,7 @@ void wgt_historybuddy::show(const std::string& name, std::function<void()> widge
         p.skin = "default";
         p.offscreen = true;
         p.y = 60;
-        p.create_image_callback = [](const eng::skel::RegionAttachment&,
-                                     const eng::skel::Slot& slot) -> eng::ObjectPtr {
-            const std::string& s = slot.data().name;
-            return s == "glasses" || s == "hat_1" ? eng::newGroup() : nullptr;
-        };
+        p.create_image_callback = undressedBuddyImages();
         std::weak_ptr<widgetModule> self = weak_from_this();
         p.onComplete = [self](int, int) {
             if (auto m = std::static_pointer_cast<wgt_historybuddy>(self.lock())) m->nextIdle();

@@ -137,6 +137,11 @@ std::vector<Source> sources() {
     std::string towardsTheForest;
     for (int i = 0; i < 8; ++i)
         towardsTheForest += drag(5000 + i * 700, {100, 300}, {700, 300}, 0, 60);
+    // One find on the forest's first eligible spot, rolled at the run's clock.
+    auto forestFind = [](const char* type) {
+        return Json{{"time", kClock},
+                    {"list", Json::array({{{"x", 237}, {"y", 500}, {"type", type}}})}};
+    };
     Json blockerLayer = ql::globdata::defaultLayer();
     blockerLayer["tree_cur"] = {{"xp", 4}, {"type", "s0"}, {"mainers", Json::array()}};
     return {
@@ -275,6 +280,32 @@ std::vector<Source> sources() {
          .shows = {"inventory/skip_time/value"},
          .exact = {{"inventory/skip_time/value", 2}},
          .landing = {12, 24}},
+        // A ruby find in the forest's bushes, rolled this session (no new roll is due): the field
+        // dragged to the forest, the find tapped 11 s into the run; two rubies fly to the counter.
+        {.name = "find_ruby",
+         .claim = "find",
+         .fields = {{"training", kTrained},
+                    {"layer", forestLayer},
+                    {"forest_mining", forestFind("ruby")},
+                    {"subscribe", kVipTaken}},
+         .taps = {{11000, 362, 610}},
+         .moves = towardsTheForest,
+         .shows = {"inventory/rubies/value", "forest_mining"},
+         .exact = {{"inventory/rubies/value", 7 + 2}, {"forest_mining/list/#", 0}},
+         .landing = {2, 8}},
+        // A candy find: 18 candies worth 0.6 of a tree's reward fly to the balance.
+        {.name = "find_candy",
+         .claim = "find",
+         .fields = {{"training", kTrained},
+                    {"layer", forestLayer},
+                    {"forest_mining", forestFind("candy")},
+                    {"subscribe", kVipTaken}},
+         .taps = {{11000, 362, 610}},
+         .moves = towardsTheForest,
+         .shows = {"inventory/candys/value", "forest_mining"},
+         .exact = {{"forest_mining/list/#", 0}},
+         .before = {{"inventory/candys/value", "1000"}},
+         .landing = {2, 8}},
         // No seed left for the next tree: the tree a second from grown finishes, the no-seeds
         // window comes up and its ticket button, tapped 8 s into the run, spends a skip-ads
         // ticket for two seeds that fly to the counter; the first one plants the next tree.

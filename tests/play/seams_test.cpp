@@ -351,8 +351,8 @@ TEST(Seams, ABuddyFedAcrossALookStageAddsEther) {
           }}});
 }
 
-// The first hatch of an egg kind queues the share post of its new buddy type; a kind hatched
-// before queues nothing.
+// The first hatch of an egg kind queues the share post of its new buddy type, which shows the
+// buddy whole; a kind hatched before queues nothing.
 TEST(Seams, TheFirstHatchOfAKindQueuesItsSharePost) {
     struct Hatch {
         const char* what;
@@ -373,6 +373,10 @@ TEST(Seams, TheFirstHatchOfAKindQueuesItsSharePost) {
                          [h](const Outcome& o) {
                              ASSERT_EQ(o.settings["buddys"].size(), 1u) << "it hatched\n" << o.log;
                              EXPECT_EQ(queued(o, "newPok"), h.post) << o.log;
+                             // The share window's new buddy wears nothing: every part of it
+                             // has its picture.
+                             EXPECT_EQ(o.log.find("Error creating image"), std::string::npos)
+                                 << o.log;
                          }});
     }
     playAll(cases);

@@ -35,7 +35,12 @@ protected:
 
 TEST_F(Profile, AKindWithoutAStoredLevelShowsLevelOneAndItsBaseIncome) {
     build();
+    eng::ScopedLogCapture log;
     open("pok2");
+    frames(200);
+    // The buddy wears nothing: no cloth slot asks the sheets for a picture.
+    for (const char* slot : {"glasses", "hat_1", "hat_2"})
+        EXPECT_FALSE(log.contains(std::string("Error creating image: ") + slot)) << slot;
     auto p = profile();
     EXPECT_EQ(p->level(), 1);
     EXPECT_EQ(p->levelText()->text(), "1");
