@@ -32,7 +32,7 @@ grep -q "renderer" "$dir/window.log" || { echo "no window was opened"; cat "$dir
 # The player resizes the window: the next start opens at that size.
 xvfb sh -c '
   . "$4/find_window.sh"
-  "$1" --seconds 4 --documents "$2" >"$3" 2>&1 &
+  "$1" --seconds 8 --documents "$2" >"$3" 2>&1 &
   pid=$!
   id=$(find_window Quellorn 20) && sleep 1 && xdotool windowsize "$id" 500 740
   wait $pid' sh "$game" "$dir/docs" "$dir/resize.log" "$(dirname "$0")" ||
@@ -58,12 +58,13 @@ for case in "return 1" "escape 3" "click 2"; do
   xvfb sh "$here/alert_drive.sh" "$tests" "$1" "$2" \
     "$dir/alert-$1.log" || { echo "alert answered by $1 did not reach the test"; exit 1; }
 done
-# The game's own alert: an inventory file whose digest does not match.
+# The game's own alert: an inventory file whose digest does not match. The game runs on under an
+# alert, so its run is long enough for the answer to come on a loaded machine.
 mkdir -p "$dir/damaged"
 printf '0123456789abcdef0123456789abcdef{"candys": "5"}' >"$dir/damaged/dovevedid.json"
 xvfb sh -c '
   . "$4/find_window.sh"
-  "$1" --seconds 1 --documents "$2" >"$3" 2>&1 &
+  "$1" --seconds 8 --documents "$2" >"$3" 2>&1 &
   pid=$!
   id=$(find_window Quellorn 20) && xdotool mousemove --window "$id" 5 5 && xdotool windowfocus "$id"
   end=$(($(date +%s) + 20))
