@@ -31,6 +31,7 @@
 #include "play.h"
 #include "support/grown_trees.h"
 #include "support/png_reader.h"
+#include "support/start_in_process.h"
 #include "support/window_fixture.h"
 #include "tools/assetgen/art_data.h"
 #include "tools/assetgen/panel.h"
@@ -412,29 +413,18 @@ TEST(DrawnArt, TheLateMeadowShowsNoPlaceholder) {
     }
     PlaceholderCheck check;
     std::string found;
-    eng::clearStop();
-    {
-        eng::EngineConfig cfg;
-        cfg.resourceDir = QL_RES_DIR;
-        cfg.documentsDir = docs.string();
-        cfg.unixStart = kClock + 60;
-        eng::Engine engine(cfg);
-        eng::HeadlessBackend headless;
-        engine.device().installDesktopFacts();
-        engine.setBackend(&headless);
-        ql::start(engine);
-        engine.injectSystem(eng::SystemEventType::ApplicationStart);
-        for (double ms = 0; ms < 20000 && !engine.exitRequested(); ms += 50) {
-            engine.step(50);
-            eng::AsyncWriter::shared().waitIdle();
-            if (ms == 8000 || ms == 14000 || ms == 19950)
-                found += check.check(engine.stage(), "late meadow");
-        }
-        EXPECT_TRUE(ql::sessionStarted());
-        engine.injectSystem(eng::SystemEventType::ApplicationExit);
-        eng::AsyncWriter::shared().waitIdle();
-        ql::R() = ql::QL{};
-    }
+    bool started = false;
+    testsupport::playInProcess({.resources = QL_RES_DIR,
+                                .documents = docs.string(),
+                                .unixStart = kClock + 60,
+                                .mostMs = 20000},
+                               false, [&](eng::Engine& engine, double ms) {
+                                   if (ms == 8000 || ms == 14000 || ms == 19950)
+                                       found += check.check(engine.stage(), "late meadow");
+                                   started = ql::sessionStarted();
+                                   return true;
+                               });
+    EXPECT_TRUE(started);
     std::string shown;
     for (const auto& f : check.shown["late meadow"]) shown += f + " ";
     EXPECT_TRUE(check.shown["late meadow"].count("int_border_candy")) << shown;

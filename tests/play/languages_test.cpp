@@ -22,6 +22,7 @@
 #include "game/ql.h"
 #include "game/saveread.h"
 #include "play.h"
+#include "support/start_in_process.h"
 
 using namespace playtest;
 
@@ -68,36 +69,25 @@ TEST(Languages, AGameWhoseSettingsNameAnotherLanguageStartsInEnglish) {
     std::vector<std::string> shown;
     std::string lang;
     std::set<std::string> english, german;
-    eng::clearStop();
-    ql::resetSavedIntLog();
-    {
-        eng::EngineConfig cfg;
-        cfg.resourceDir = QL_RES_DIR;
-        cfg.documentsDir = docs.string();
-        cfg.unixStart = kClock + 60;
-        eng::Engine engine(cfg);
-        eng::HeadlessBackend headless;
-        engine.device().installDesktopFacts();
-        engine.setBackend(&headless);
-        ql::start(engine);
-        engine.injectSystem(eng::SystemEventType::ApplicationStart);
-        double ms = 0;
-        for (; ms < 10000 && !ql::sessionStarted(); ms += 50) {
-            engine.step(50);
-            eng::AsyncWriter::shared().waitIdle();
-        }
-        ASSERT_TRUE(ql::sessionStarted()) << "no session within 10 s";
-        // The HUD's labels and the tutorial's first hint are up a few seconds later.
-        for (double more = 0; more < 4000; more += 50) engine.step(50);
-        collectTexts(engine.stage(), shown);
-        ASSERT_TRUE(ql::R().GD && ql::R().constdata);
-        lang = eng::getString(ql::R().GD->settings, "lang").value_or("");
-        catalogueTexts(ql::R().constdata->text, "en", english);
-        catalogueTexts(ql::R().constdata->text, "de", german);
-        engine.injectSystem(eng::SystemEventType::ApplicationExit);
-        eng::AsyncWriter::shared().waitIdle();
-        ql::R() = ql::QL{};
-    }
+    bool started = false, modules = false;
+    testsupport::playInProcess(
+        {.resources = QL_RES_DIR, .documents = docs.string(), .unixStart = kClock + 60}, false,
+        [&](eng::Engine& engine, double) {
+            if (!ql::sessionStarted()) return true;
+            started = true;
+            // The HUD's labels and the tutorial's first hint are up a few seconds later.
+            for (double more = 0; more < 4000; more += 50) engine.step(50);
+            collectTexts(engine.stage(), shown);
+            modules = ql::R().GD && ql::R().constdata;
+            if (modules) {
+                lang = eng::getString(ql::R().GD->settings, "lang").value_or("");
+                catalogueTexts(ql::R().constdata->text, "en", english);
+                catalogueTexts(ql::R().constdata->text, "de", german);
+            }
+            return false;
+        });
+    ASSERT_TRUE(started) << "no session within 10 s";
+    ASSERT_TRUE(modules);
     EXPECT_EQ(lang, "en");
     std::size_t fromCatalogue = 0;
     std::string all;

@@ -29,11 +29,13 @@ struct InProcessStart {
     bool playOneFrameMore = false;
 };
 
-// True when the main scene's session started within `mostMs` of game time.
-inline bool startToSession(const InProcessStart& s) {
+// The game started as above, each frame after its step handed to `frame` with the game time
+// played so far; the run ends when `frame` returns false, at `mostMs`, or when the game asks to
+// exit, and the game then exits as on a stop. `tapIntro` taps a first start past its intro.
+template <class Frame>
+void playInProcess(const InProcessStart& s, bool tapIntro, Frame&& frame) {
     eng::clearStop();
     ql::resetSavedIntLog();
-    bool reached = false;
     {
         eng::EngineConfig cfg;
         cfg.resourceDir = s.resources;
@@ -44,24 +46,32 @@ inline bool startToSession(const InProcessStart& s) {
         engine.device().installDesktopFacts();
         engine.setBackend(&headless);
         // A start without a readable inventory is a first start: the intro waits for a tap.
-        auto tap = eng::Script::parse("3500 touch began 384 568\n3550 touch ended 384 568\n");
+        auto tap = eng::Script::parse(
+            tapIntro ? "3500 touch began 384 568\n3550 touch ended 384 568\n" : "");
         ql::start(engine);
         engine.injectSystem(eng::SystemEventType::ApplicationStart);
         for (double ms = 0; ms < s.mostMs && !engine.exitRequested(); ms += s.frameMs) {
             tap.feed(engine);
             engine.step(s.frameMs);
             eng::AsyncWriter::shared().waitIdle();
-            if (ql::sessionStarted()) {
-                reached = true;
-                break;
-            }
+            if (!frame(engine, ms)) break;
         }
-        if (reached && s.playOneFrameMore) engine.step(s.frameMs);
         engine.injectSystem(eng::SystemEventType::ApplicationExit);
         eng::AsyncWriter::shared().waitIdle();
         // The modules go while their engine is still there.
         ql::R() = ql::QL{};
     }
+}
+
+// True when the main scene's session started within `mostMs` of game time.
+inline bool startToSession(const InProcessStart& s) {
+    bool reached = false;
+    playInProcess(s, true, [&](eng::Engine& engine, double) {
+        if (!ql::sessionStarted()) return true;
+        reached = true;
+        if (s.playOneFrameMore) engine.step(s.frameMs);
+        return false;
+    });
     return reached;
 }
 
