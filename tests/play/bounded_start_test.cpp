@@ -22,21 +22,6 @@ constexpr int64_t kClock = 1714640400;
 constexpr int kShownSlots = 4000;
 constexpr int kMeadowCells = 30 * 32;
 
-// A first run's files past the tutorial, then edited by `edit`; the backups go (they would not
-// match the edited file).
-void prepare(const std::filesystem::path& dir, const std::filesystem::path& docs,
-             const std::function<void(eng::Json&)>& edit) {
-    ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, kClock));
-    eng::Json s = readJson(docs / "settings.json");
-    ASSERT_TRUE(s.is_object());
-    s["training"] = {
-        {"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}};
-    edit(s);
-    std::ofstream(docs / "settings.json") << s.dump();
-    std::filesystem::remove(docs / "settingscopy.json");
-    std::filesystem::remove(docs / "backupgeneration.json");
-}
-
 struct Field {
     int slots = -1, strips = -1, tiles = -1, signposts = -1, pieces = -1;
 };
@@ -111,7 +96,7 @@ TEST(BoundedStart, HugeAndOutOfRangeSavedValuesReachTheMainSceneWithBoundedWork)
         SCOPED_TRACE(c.name);
         const auto dir = freshDir();
         const auto docs = dir / "documents";
-        prepare(dir, docs, c.edit);
+        pastTutorial(dir, docs, kClock, c.edit);
         if (testing::Test::HasFatalFailure()) return;
         Game game(docs, dir / "log.txt",
                   {"--clock", std::to_string(kClock + 60), "--seconds", "8"});
@@ -143,7 +128,7 @@ TEST(BoundedStart, HugeAndOutOfRangeSavedValuesReachTheMainSceneWithBoundedWork)
 TEST(BoundedStart, SigtermDuringASlowStartEndsTheGameAndWritesNothing) {
     const auto dir = freshDir();
     const auto docs = dir / "documents";
-    prepare(dir, docs, [](eng::Json& s) {
+    pastTutorial(dir, docs, kClock, [](eng::Json& s) {
         // Close to the 8 MiB the game reads, in many small numbers: long to decode, and
         // decoded more than once (the file check, the settings load).
         s["tree_evol_five"] = {{"filler", std::vector<int>(3'400'000, 1)}};

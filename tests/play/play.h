@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -147,6 +148,21 @@ inline size_t occurrences(const std::string& log, const std::string& fragment) {
     for (size_t at = log.find(fragment); at != std::string::npos; at = log.find(fragment, at + 1))
         ++n;
     return n;
+}
+
+// A first run's files past the tutorial, then edited by `edit`; the settings' backups go (they
+// would not match the edited file).
+inline void pastTutorial(const std::filesystem::path& dir, const std::filesystem::path& docs,
+                         int64_t clock, const std::function<void(eng::Json&)>& edit) {
+    ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, clock));
+    eng::Json s = readJson(docs / "settings.json");
+    ASSERT_TRUE(s.is_object());
+    s["training"] = {
+        {"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}};
+    edit(s);
+    std::ofstream(docs / "settings.json") << s.dump();
+    std::filesystem::remove(docs / "settingscopy.json");
+    std::filesystem::remove(docs / "backupgeneration.json");
 }
 
 // A save file's record, its digest checked as the game checks it; nothing when it is missing

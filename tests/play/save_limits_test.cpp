@@ -32,16 +32,8 @@ void prepare(
     ASSERT_TRUE(eng::writeFileAtomic(
         docs / "config.json",
         eng::Json{{"digestSalt", kSalt}, {"serverPassword", "hunter2-secret"}}.dump()));
-    ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, kClock));
-    eng::Json s = readJson(docs / "settings.json");
-    ASSERT_TRUE(s.is_object());
-    s["training"] = {
-        {"numberTrain", 20}, {"trainComplete", true}, {"zeroTree", {true, true, true}}};
-    edit(s);
-    std::ofstream(docs / "settings.json") << s.dump();
-    std::filesystem::remove(docs / "settingscopy.json");
+    ASSERT_NO_FATAL_FAILURE(pastTutorial(dir, docs, kClock, edit));
     std::filesystem::remove(docs / "dovevedidcopy.json");
-    std::filesystem::remove(docs / "backupgeneration.json");
 }
 
 // Every regular file of the folder but its config, by name.
