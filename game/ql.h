@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,12 @@ struct QL {
     std::shared_ptr<::ql::MetricsClient> metricsClient;
     std::shared_ptr<::ql::AttributionClient> attribution;
     std::function<void(const Json&)> winphone_unzip_callback;
+
+    // Kept by game/reach.h: the slots already logged absent, and what a module reads when the
+    // registry has no game data or catalogue (a module tested alone); nothing saves them.
+    std::set<std::string> absentLogged;
+    std::shared_ptr<Json> unsavedSettings = newJsonObject();
+    std::shared_ptr<::ql::constdata> emptyCatalogue;
 };
 
 // The live registry. Made on first use when none exists.

@@ -107,6 +107,69 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
 }
 
+// Every module slot of the registry, in its order.
+void addSlots(WiringAudit& a, const QL& r) {
+    auto slot = [&a](const char* name, const auto& p) { a.addSlot(name, p != nullptr); };
+    slot("audio", r.audio);
+    slot("device", r.device);
+    slot("control", r.control);
+    slot("inventory", r.inventory);
+    slot("controlslots", r.controlslots);
+    slot("GD", r.GD);
+    slot("sfx", r.sfx);
+    slot("eh", r.eh);
+    slot("ih", r.ih);
+    slot("skelview", r.skelview);
+    slot("th", r.th);
+    slot("constdata", r.constdata);
+    slot("scrollmenu", r.scrollmenu);
+    slot("stategrid", r.stategrid);
+    slot("statepanel", r.statepanel);
+    slot("social", r.social);
+    slot("facebookapi", r.facebookapi);
+    slot("modules", r.modules);
+    slot("gamecenterapi", r.gamecenterapi);
+    slot("spinner", r.spinner);
+    slot("watchdog", r.watchdog);
+    slot("adsapi", r.adsapi);
+    slot("effects", r.effects);
+    slot("treebeets", r.treebeets);
+    slot("bobsreward", r.bobsreward);
+    slot("object_reward", r.object_reward);
+    slot("controlbuddy", r.controlbuddy);
+    slot("interface", r.interface);
+    slot("controlwidget", r.controlwidget);
+    slot("controlmoney", r.controlmoney);
+    slot("controlshdrum", r.controlshdrum);
+    slot("controlblocker", r.controlblocker);
+    slot("controlegg", r.controlegg);
+    slot("controlfood", r.controlfood);
+    slot("timercontrol", r.timercontrol);
+    slot("controlquest", r.controlquest);
+    slot("controlminiblocker", r.controlminiblocker);
+    slot("controlbooster", r.controlbooster);
+    slot("controltutorial", r.controltutorial);
+    slot("helphand", r.helphand);
+    slot("dc", r.dc);
+    slot("pushcontrol", r.pushcontrol);
+    slot("missions", r.missions);
+    slot("forest_mining", r.forest_mining);
+    slot("seedling", r.seedling);
+    slot("nw", r.nw);
+    slot("freetimebox", r.freetimebox);
+    slot("achievement", r.achievement);
+    slot("reload_texture", r.reload_texture);
+    slot("loaderscreen", r.loaderscreen);
+    slot("removal", r.removal);
+    slot("spawner", r.spawner);
+    slot("sceneManager", r.sceneManager);
+    slot("loadsheets", r.loadsheets);
+    slot("artifacts", r.artifacts);
+    slot("smart_finger", r.smart_finger);
+    slot("metricsClient", r.metricsClient);
+    slot("attribution", r.attribution);
+}
+
 }  // namespace
 
 void addAuditSource(std::weak_ptr<const void> owner, std::function<void(WiringAudit&)> source) {
@@ -146,6 +209,7 @@ void auditGiftBox(const std::shared_ptr<box>& giftBox) {
 WiringAudit auditWiring(yasli* scene) {
     WiringAudit a;
     auto& r = R();
+    addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
     a.add("gdpr", gdpr::links());
     a.add("load_full_plugin", load_full_plugin::services());

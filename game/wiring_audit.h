@@ -35,6 +35,12 @@ public:
         }
     }
 
+    // One slot of the registry: "registry.<slot>", set or unjoined.
+    void addSlot(std::string_view slot, bool set) {
+        entries_.push_back({"registry", std::string(slot),
+                            set ? links::LinkState::set : links::LinkState::unjoined});
+    }
+
     const std::vector<Entry>& entries() const { return entries_; }
     // "module.member" of every unjoined link, in the order found.
     std::vector<std::string> unjoined() const;
@@ -54,8 +60,8 @@ void auditFieldStrips(const std::shared_ptr<fonecontrol>& strips);
 void auditForestAccrual(const std::shared_ptr<fruits_trees>& accrual);
 void auditGiftBox(const std::shared_ptr<box>& giftBox);
 
-// Every record of the registry's modules, their windows, the sources above and, when given, the
-// scene's own links.
+// Every slot of the registry, every record of the registry's modules, their windows, the sources
+// above and, when given, the scene's own links.
 WiringAudit auditWiring(yasli* scene = nullptr);
 
 // Logs "links: <n> links audited, <k> empty", then "links: <module>.<member> is empty" for each
