@@ -362,7 +362,7 @@ static void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone
     auto scroll = std::make_shared<fieldscroll>();
     auto drumTree = std::make_shared<DrumTree>();
 
-    links.steps[20] = [fone, scroll, drumTree](yasli& s) {
+    links.steps[BuildStep::tree] = [fone, scroll, drumTree](yasli& s) {
         auto& tree = R().treebeets;
         if (!tree) return;
         // Field objects tell a tap from a drag of the field from now on.
@@ -386,7 +386,7 @@ static void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone
             };
         if (R().controlshdrum) R().controlshdrum->links.tree = drumTree;
     };
-    links.steps[22] = [scroll](yasli& s) {
+    links.steps[BuildStep::fieldScroll] = [scroll](yasli& s) {
         FieldScrollLinks l;
         l.tutorialStep = [] {
             if (!R().GD) return 9;
@@ -454,12 +454,12 @@ void wireField(yasliLinks& links) {
     // The forest accrual and the background strips belong to the scene, not to the registry: the
     // links hold them for the scene's life.
     auto fruits = std::make_shared<fruits_trees>();
-    links.steps[2] = [fruits](yasli&) { fruits->init(); };
+    links.steps[BuildStep::forestAccrual] = [fruits](yasli&) { fruits->init(); };
     auditForestAccrual(fruits);
     links.timespec = [fruits](std::int64_t away) { fruits->timespec(away); };
 
     if (r.seedling) {
-        links.steps[10] = [](yasli&) {
+        links.steps[BuildStep::seedStock] = [](yasli&) {
             if (R().seedling) R().seedling->init();
         };
         links.seedlingResume = [] {
@@ -468,10 +468,10 @@ void wireField(yasliLinks& links) {
     }
 
     if (r.stategrid) {
-        links.steps[14] = [](yasli&) {
+        links.steps[BuildStep::gridGeometry] = [](yasli&) {
             if (R().stategrid) R().stategrid->init_size_grid();
         };
-        links.steps[26] = [](yasli&) {
+        links.steps[BuildStep::walkableGrid] = [](yasli&) {
             if (R().stategrid) R().stategrid->createArrayField("standart");
         };
     }
@@ -479,7 +479,7 @@ void wireField(yasliLinks& links) {
     if (r.ih) {
         auto fone = std::make_shared<fonecontrol>();
         auditFieldStrips(fone);
-        links.steps[21] = [fone](yasli& s) {
+        links.steps[BuildStep::backgroundStrips] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
             services.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
@@ -502,7 +502,7 @@ void wireField(yasliLinks& links) {
     }
 
     if (r.controlshdrum) {
-        links.steps[27] = [](yasli& s) {
+        links.steps[BuildStep::drum] = [](yasli& s) {
             // The drum shares its slot with the field scrolling's forest back button.
             if (!R().controlshdrum) return;
             SlideButton back;
@@ -516,7 +516,7 @@ void wireField(yasliLinks& links) {
             R().controlshdrum->init(
                 {.sheets = s.sheets.get(), .drummer_group = s.drummer_group, .btn = back});
         };
-        links.steps[42] = [](yasli&) {
+        links.steps[BuildStep::drumShown] = [](yasli&) {
             if (R().controlshdrum) R().controlshdrum->show("drummer");
         };
         links.drumClean = [] {
@@ -525,7 +525,7 @@ void wireField(yasliLinks& links) {
     }
 
     if (r.effects) {
-        links.steps[34] = [](yasli& s) {
+        links.steps[BuildStep::weather] = [](yasli& s) {
             if (R().effects)
                 R().effects->init(
                     {.group = s.ukaz_gp, .sheets = s.sheets.get(), .effect_group = s.effect_group});
@@ -533,7 +533,7 @@ void wireField(yasliLinks& links) {
     }
 
     if (r.statepanel) {
-        links.steps[36] = [](yasli& s) {
+        links.steps[BuildStep::forestHouses] = [](yasli& s) {
             auto& houses = R().statepanel;
             if (!houses) return;
             houses->context().services().appendTouch = s.appendTouch;

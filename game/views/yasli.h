@@ -69,13 +69,72 @@ struct MainData {
                                                  const eng::Json& args = nullptr) const;
 };
 
+// ---- The construction steps
+
+// The steps of the scene's construction, in the order they run. The numbers are fixed: the
+// wiring files register a module's step under them, and the log and the tests name them.
+struct BuildStep {
+    enum : int {
+        hintsRegistry = 1,  // the hint controller joins the registry
+        forestAccrual = 2,
+        balances = 3,
+        eggUnlock = 4,
+        music = 5,
+        soundEffects = 6,
+        catalogue = 7,
+        layers = 8,
+        hud = 9,
+        seedStock = 10,
+        windowRegistry = 11,
+        spinner = 12,
+        volumeRamp = 13,
+        gridGeometry = 14,
+        pointingHand = 15,
+        dragController = 16,
+        audioChannels = 17,
+        attachLayers = 18,
+        buddyManager = 19,
+        tree = 20,
+        backgroundStrips = 21,
+        fieldScroll = 22,
+        miniBlockers = 23,
+        bigBlocker = 24,
+        treeRestore = 25,
+        walkableGrid = 26,
+        drum = 27,
+        buddiesRestored = 28,
+        eggs = 29,
+        foodPiles = 30,
+        boosters = 31,
+        flights = 32,  // ruby, seed and ether flights
+        candyFlights = 33,
+        weather = 34,
+        tutorial = 35,
+        forestHouses = 36,
+        forestFinds = 37,
+        giftBox = 38,
+        artifacts = 39,
+        pendingWindows = 40,
+        sessionStart = 41,
+        drumShown = 42,
+        missions = 43,
+        depthSort = 44,
+        autosave = 45,
+        systemEvents = 46,
+        cleanUp = 47,
+        tutorialStart = 48,
+        hints = 49,
+        gameStart = 50,
+    };
+};
+
 class yasli;
 
 // ---- The modules around the scene
 
 struct yasliLinks {
     using Step = std::function<void(yasli&)>;
-    // Construction steps that are one call into another module, by step number.
+    // Construction steps that are one call into another module, by step number (`BuildStep`).
     std::map<int, Step> steps;
 
     // The growing tree of the current slot.
