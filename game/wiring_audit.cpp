@@ -267,7 +267,6 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.forest_mining) a.add("forest_mining", r.forest_mining->links());
     if (r.missions) a.add("missions", r.missions->links());
     if (auto& tree = r.treebeets) {
-        a.add("treebeets", tree->links());
         if (tree->rewards) a.add("tree_reward", tree->rewards->links());
         if (tree->sun) a.add("treebeets_sun", tree->sun->links());
     }

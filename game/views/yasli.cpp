@@ -441,6 +441,16 @@ void yasli::clearMemory() {
     main_data.sortarray.reset();
 }
 
+namespace {
+std::weak_ptr<fonecontrol>& strips() {
+    static std::weak_ptr<fonecontrol> current;
+    return current;
+}
+}  // namespace
+
+std::shared_ptr<fonecontrol> currentFieldStrips() { return strips().lock(); }
+void setCurrentFieldStrips(const std::shared_ptr<fonecontrol>& s) { strips() = s; }
+
 void registerMainScene(eng::SceneManager& scenes) {
     scenes.registerScene(yasli::kName, [] { return std::make_unique<yasli>(); });
 }

@@ -30,6 +30,7 @@
 
 namespace ql {
 
+class fonecontrol;
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 
@@ -280,6 +281,11 @@ private:
     bool cleared_ = false;
     SaveState saveState_;
 };
+
+// The background strips of the live main scene, or null: they belong to the scene, not to the
+// registry, so the modules that move them on (the tree) find them here.
+std::shared_ptr<fonecontrol> currentFieldStrips();
+void setCurrentFieldStrips(const std::shared_ptr<fonecontrol>& strips);
 
 // Registers the main scene with the scene manager.
 void registerMainScene(eng::SceneManager& scenes);
