@@ -26,6 +26,7 @@
 #include "engine/core/events.h"
 #include "engine/display/object.h"
 #include "game/drag_control.h"
+#include "game/fieldlinks.h"
 #include "game/forestservices.h"
 #include "game/imghelper_anim.h"
 #include "game/modules.h"
@@ -101,14 +102,14 @@ struct TreeInitParams {
     std::shared_ptr<eng::Group> scrollGroup;  // the field layer (the seed's field point)
 };
 
-class treebeets : public std::enable_shared_from_this<treebeets> {
+class treebeets : public FieldTree, public std::enable_shared_from_this<treebeets> {
 public:
     static constexpr double kSpotWidth = 257;
     static constexpr int kTapLockMs = 2000;
     static constexpr int kMaxGrown = 9;
 
     treebeets() = default;
-    ~treebeets();
+    ~treebeets() override;
 
     // ---- the scene
     void init(const TreeInitParams& params);
@@ -131,7 +132,7 @@ public:
     void timegrow(TreeObject& tree, double seconds);
     void skipTime(TreeObject& tree);
     void tap(TreeObject& tree, const eng::TouchEvent& e);
-    bool GrowWithTutorial() const;
+    bool GrowWithTutorial() const override;
     std::optional<std::string> getBuddyTreeGrow() const;
     int getBuddyTreeGrowLevel() const;
     std::shared_ptr<buddy> grower() const;
@@ -139,7 +140,7 @@ public:
     SkipTimeTree skipTimeView();
     // The record to save: the tree's params while planted.
     std::optional<nlohmann::json> saveRecord() const;
-    bool isGrowing() const;
+    bool isGrowing() const override;
 
     // ---- seeds and planting
     void newGrowTree();

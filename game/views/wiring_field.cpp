@@ -68,15 +68,6 @@ namespace ql {
 
 namespace {
 
-// What the drum asks of the tree.
-class DrumTree : public FieldTree {
-public:
-    bool isGrowing() const override { return R().treebeets && R().treebeets->isGrowing(); }
-    bool GrowWithTutorial() const override {
-        return R().treebeets && R().treebeets->GrowWithTutorial();
-    }
-};
-
 eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
     if (!b) return {0, 0};
     return b->localToContent(0, 0);
@@ -210,9 +201,8 @@ static void wireTree(yasliLinks& links) {
     auto& r = R();
     if (!r.treebeets) return;
     auto scroll = std::make_shared<fieldscroll>();
-    auto drumTree = std::make_shared<DrumTree>();
 
-    links.steps[BuildStep::tree] = [scroll, drumTree](yasli& s) {
+    links.steps[BuildStep::tree] = [scroll](yasli& s) {
         auto& tree = R().treebeets;
         if (!tree) return;
         // Field objects tell a tap from a drag of the field from now on.
@@ -233,7 +223,7 @@ static void wireTree(yasliLinks& links) {
             R().seedling->links().newGrowTree = [] {
                 if (R().treebeets) R().treebeets->newGrowTree();
             };
-        if (R().controlshdrum) R().controlshdrum->links.tree = drumTree;
+        if (R().controlshdrum) R().controlshdrum->links.tree = tree;
     };
     links.steps[BuildStep::fieldScroll] = [scroll](yasli& s) {
         FieldScrollLinks l;
