@@ -38,7 +38,6 @@
 #include "game/specifical/social.h"
 #include "game/src/achievement.h"
 #include "game/src/forest_mining.h"
-#include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
 #include "game/statepanel.h"
 #include "game/tree_reward.h"
@@ -189,13 +188,6 @@ void auditFieldStrips(const std::shared_ptr<fonecontrol>& strips) {
             a.add("fonecontrol_forest", forest->context().services());
             a.add("fonecontrol_forest", forest->buddies());
         }
-    });
-}
-
-void auditForestAccrual(const std::shared_ptr<fruits_trees>& accrual) {
-    std::weak_ptr<fruits_trees> weak = accrual;
-    addAuditSource(accrual, [weak](WiringAudit& a) {
-        if (auto f = weak.lock()) a.add("fruits_trees", f->links());
     });
 }
 

@@ -294,7 +294,6 @@ void wireField(yasliLinks& links) {
     // links hold them for the scene's life.
     auto fruits = std::make_shared<fruits_trees>();
     links.steps[BuildStep::forestAccrual] = [fruits](yasli&) { fruits->init(); };
-    auditForestAccrual(fruits);
     links.timespec = [fruits](std::int64_t away) { fruits->timespec(away); };
 
     if (r.seedling) {
