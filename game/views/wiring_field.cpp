@@ -336,7 +336,6 @@ void wireField(yasliLinks& links) {
                         .scrollGroup = s.scrollGroup,
                         .data_to_sort = s.data_to_sort.get()});
         };
-        links.foneClearMemory = [fone] { fone->clearMemory(); };
         wireTree(links);
     }
 
@@ -357,9 +356,6 @@ void wireField(yasliLinks& links) {
         };
         links.steps[BuildStep::drumShown] = [](yasli&) {
             if (R().controlshdrum) R().controlshdrum->show("drummer");
-        };
-        links.drumClean = [] {
-            if (R().controlshdrum) R().controlshdrum->clean();
         };
     }
 

@@ -9,7 +9,9 @@
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlshdrum.h"
 #include "game/drag_control.h"
+#include "game/fonecontrol.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/helper/helphand.h"
@@ -17,6 +19,7 @@
 #include "game/loaderscreen.h"
 #include "game/main.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/spinner.h"
 #include "game/timercontrol.h"
@@ -433,8 +436,9 @@ void yasli::clearMemory() {
     }
     if (links_.buddyClearMemory) links_.buddyClearMemory();
     if (R().timercontrol) R().timercontrol->clearMemory();
-    if (links_.foneClearMemory) links_.foneClearMemory();
-    if (links_.drumClean) links_.drumClean();
+    if (auto strips = currentFieldStrips()) strips->clearMemory();
+    // The drum's loop stops with the scene.
+    if (auto* drum = reach(R().controlshdrum)) drum->clean();
     if (sortListener_) enterframe_remove(sortListener_);
     if (data_to_sort) data_to_sort->clear();
     data_to_sort.reset();

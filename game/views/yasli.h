@@ -177,15 +177,13 @@ struct yasliLinks {
 
     // The clean-up.
     std::function<void()> buddyClearMemory;
-    std::function<void()> foneClearMemory;
-    std::function<void()> drumClean;  // the drum's loop stops with the scene
 };
 QL_LINKS(yasliLinks::Tree, loadGrowTree, startGrow, drawPayBubble, newGrowTree, saveRecord, growing,
          upInTimePause);
 QL_LINKS(yasliLinks, steps, tree, getSaveListBuddy, listeggs, listneweggs, showDailyButton,
          inst_show, isReachable, get_user_state, timespec, checkADS, pushcontrolSettings,
          seedlingResume, forestMiningCreate, adsState, adsInit, adsResumeAudio, advertOnScreen,
-         buddyClearMemory, foneClearMemory, drumClean);
+         buddyClearMemory);
 
 // The links of every module this build has, from the registry (views/wiring.cpp).
 yasliLinks wiredLinks();
