@@ -227,13 +227,6 @@ static void wireTree(yasliLinks& links) {
     };
     links.steps[BuildStep::fieldScroll] = [scroll](yasli& s) {
         FieldScrollLinks l;
-        l.tutorialStep = [] {
-            if (!R().GD) return 9;
-            const eng::Json* t = eng::getObject(R().GD->settings, "training");
-            return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0,
-                                kSavedCountMax, 0)
-                     : 0;
-        };
         l.hideBotMenu = [] {
             if (R().interface) R().interface->hideBotMenu();
         };
@@ -243,7 +236,6 @@ static void wireTree(yasliLinks& links) {
         l.setFlagPointBtn = [](bool on) {
             if (R().controlshdrum) R().controlshdrum->flagpointbtn = on;
         };
-        l.pushEventPlayer = [](const std::string& n) { pushEventPlayer(n); };
         scroll->links() = std::move(l);
         scroll->init({.scrollGroup = s.scrollGroup,
                       .scrollInterface = s.scrollInterface,
