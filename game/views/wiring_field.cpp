@@ -136,7 +136,6 @@ TreeRewardLinks rewardLinks() {
     l.flySeeds = [](double x, double y) {
         if (R().object_reward) R().object_reward->fly_seed({.x = x, .y = y, .count = 3});
     };
-    l.catalogue = []() -> constdata& { return *R().constdata; };
     l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
     l.appendElement = [](const std::string& element) {
         if (R().artifacts) R().artifacts->append(element, 1);

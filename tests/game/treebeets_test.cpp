@@ -294,7 +294,6 @@ TEST_F(Tree, TreeRewardsCreditAtTheStartAndBadgeAtTheArrival) {
         boosters.push_back(p + " " + std::to_string(n));
     };
     l.showInfoInButton = [&](const std::string& icon, eng::Point) { badges.push_back(icon); };
-    l.catalogue = [this]() -> constdata& { return cd; };
     for (const char* kind : {"boost_berry", "skip_time", "boost_hat", "boost_seeker", "free_pip",
                              "free_pip", "exp", "candy", "nothing"})
         tree->rewards->rewardFromType({.x = 300, .y = 500, .type = kind, .pip_name = "pokvip2"});
