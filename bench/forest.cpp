@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "game/constdata.h"
+#include "game/ql.h"
 #include "game/src/fruits_trees.h"
 
 using nlohmann::json;
@@ -15,6 +16,7 @@ using nlohmann::json;
 namespace {
 
 struct LateForest {
+    ql::RegistryScope reg;
     json settings = json::object();
     ql::constdata cd;
     std::shared_ptr<ql::fruits_trees> ft;
@@ -42,8 +44,10 @@ struct LateForest {
         settings["layer"] = {{"tree_count", 480}, {"lasttree", lasttree}};
         settings["candy_for_lack_of"] = "0";
         cd.bind({nullptr, [this]() -> json& { return settings; }, nullptr, nullptr, nullptr});
-        ft = std::make_shared<ql::fruits_trees>(ql::FruitsTreesLinks{
-            [this]() -> json& { return settings; }, [this]() -> ql::constdata& { return cd; }});
+        // The accrual reads the registry's settings and catalogue: these (not owned).
+        reg.registry().unsavedSettings = std::shared_ptr<json>(std::shared_ptr<void>(), &settings);
+        reg.registry().constdata = std::shared_ptr<ql::constdata>(std::shared_ptr<void>(), &cd);
+        ft = std::make_shared<ql::fruits_trees>();
     }
 };
 

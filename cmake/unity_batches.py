@@ -5,14 +5,20 @@ Each file's file-local names (what it declares inside an anonymous namespace, at
 with `static`, and the macros it defines) are read from its text; two files that share such a
 name never go into one batch, nor two where one's local name is defined at namespace scope by
 the other or merely names it, nor a file after one that opens a namespace (`using namespace`) it
-does not open itself. The files keep their order, each going into the first batch with room
+does not open itself, nor one that brings a name in with a using-declaration (`using win::f;`)
+beside one that includes a header declaring that name which the first does not include. The files
+keep their order, each going into the first batch with room
 that it does not clash with.
 
 Usage: unity_batches.py BATCH_SIZE OUTPUT FILE...   writes `set(ql_unity_groups ...)`: one
 group name per file, in order, for CMake's UNITY_GROUP.
 """
+import os
 import re
 import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 
 TOKEN = re.compile(r"[A-Za-z_]\w*|::|\S")
 KEYWORDS = {
@@ -115,13 +121,19 @@ def declared(tokens):
 
 
 def scan(path):
-    """(file-local names, namespaces opened with `using namespace` at file scope)."""
+    """(file-local names, namespaces opened with `using namespace` at file scope, names defined
+    at namespace scope, every name, names brought in by using-declarations, project headers
+    included)."""
     try:
         text = open(path, encoding="utf-8", errors="replace").read()
     except OSError:
-        return set(), set(), set(), set()
-    local, uses, used = set(), set(), set()
+        return set(), set(), set(), set(), set(), set()
+    local, uses, used, aliases, includes = set(), set(), set(), set(), set()
     lines = []
+    for line in text.split("\n"):
+        m = INCLUDE.match(line)
+        if m and os.path.isfile(os.path.join(ROOT, m.group(1))):
+            includes.add(m.group(1))
     for line in strip(text).split("\n"):
         m = re.match(r"\s*#\s*define\s+([A-Za-z_]\w*)", line)
         if m:
@@ -160,6 +172,8 @@ def scan(path):
                     name = "".join(stmt[2:])
                     if "literals" not in name:
                         uses.add(name)
+                elif stmt[0] == "using" and "=" not in stmt and "::" in stmt:
+                    aliases.add(stmt[-1])
                 else:
                     names = declared(stmt)
                     if "anon" in stack or stmt[0] == "static":
@@ -170,7 +184,27 @@ def scan(path):
         elif at_ns:
             stmt.append(tok)
         i += 1
-    return local, uses, used, words
+    return local, uses, used, words, aliases, includes
+
+
+HEADER_NAMES = {}
+
+
+def header_names(header):
+    """The names a project header declares at namespace scope."""
+    if header not in HEADER_NAMES:
+        local, _, used, _, _, _ = scan(os.path.join(ROOT, header))
+        HEADER_NAMES[header] = local | used
+    return HEADER_NAMES[header]
+
+
+def alias_clash(a, b):
+    """A name that file a brings in with a using-declaration, declared by a header that file b
+    includes and a does not: in one translation unit the two would be ambiguous."""
+    aliases, includes = a
+    if not aliases:
+        return False
+    return any(aliases & header_names(h) for h in b[1] - includes)
 
 
 def main():
@@ -180,10 +214,13 @@ def main():
     batches = []
     groups = []
     for path in files:
-        local, uses, defined, words = scan(path)
+        local, uses, defined, words, aliases, includes = scan(path)
+        me = (aliases, includes)
         placed = None
-        for b, (blocal, bdefined, buses, count, bwords) in enumerate(batches):
+        for b, (blocal, bdefined, buses, count, bwords, bfiles) in enumerate(batches):
             if count >= size or blocal & local or blocal & defined or bdefined & local:
+                continue
+            if any(alias_clash(me, other) or alias_clash(other, me) for other in bfiles):
                 continue
             # A file-local name that another file of the batch names (meaning one of its
             # namespaces' names) would stand beside or in front of that one.
@@ -197,13 +234,14 @@ def main():
             placed = b
             break
         if placed is None:
-            batches.append([set(), set(), set(), 0, set()])
+            batches.append([set(), set(), set(), 0, set(), []])
             placed = len(batches) - 1
         batches[placed][0] |= local
         batches[placed][1] |= defined
         batches[placed][2] |= uses
         batches[placed][3] += 1
         batches[placed][4] |= words
+        batches[placed][5].append(me)
         groups.append(f"b{placed}")
     with open(output, "w") as f:
         f.write("set(ql_unity_groups " + " ".join(groups) + ")\n")

@@ -346,7 +346,7 @@ void fonecontrol_forest::refresh(ForestTree& tree) {
         const double second = double(secondOf(*rec).value_or(0));
         if (b.type_reward == "candy") {
             const std::string rate =
-                ctx_.economy().getRewardToSec(t->candy_to_min, ctx_.catalogue().getLevelEgg(type));
+                ctx_.rewardToSec(t->candy_to_min, ctx_.catalogue().getLevelEgg(type));
             b.setText(cc::createShort(cc::mult_str_to_num(rate, second / 60.0)));
         } else if (second < cycle) {
             b.setText(generateTextTime(cycle - second, 3));
@@ -372,8 +372,7 @@ std::string fonecontrol_forest::collect(ForestTree& tree) {
     if (!rec || !t) return "0";
     const std::int64_t cycle = std::max(1, t->sec_to_pasinc.value_or(1));
     const std::int64_t second = std::clamp<std::int64_t>(secondOf(*rec).value_or(0), 0, cycle);
-    const std::string rate =
-        ctx_.economy().getRewardToSec(t->candy_to_min, ctx_.catalogue().getLevelEgg(type));
+    const std::string rate = ctx_.rewardToSec(t->candy_to_min, ctx_.catalogue().getLevelEgg(type));
     std::string amount = cc::mult_str_to_num(rate, double(second) / 60.0);
     (*rec)["second"] = 0;
     const eng::Point from = tree.localToContent(0, -160);

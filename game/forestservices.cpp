@@ -9,42 +9,20 @@
 #include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 
 namespace ql {
 
 using nlohmann::json;
 
-namespace {
+json& ForestContext::settings() const { return gameSettings(); }
 
-constdata& fallbackCatalogue() {
-    static constdata cd;
-    return cd;
-}
+constdata& ForestContext::catalogue() const { return ql::catalogue(); }
 
-modules& fallbackEconomy() {
-    static modules md;
-    return md;
-}
-
-}  // namespace
-
-json& ForestContext::settings() const {
-    if (s_.settings) return s_.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
-}
-
-constdata& ForestContext::catalogue() const {
-    if (s_.catalogue) return s_.catalogue();
-    if (R().constdata) return *R().constdata;
-    return fallbackCatalogue();
-}
-
-modules& ForestContext::economy() const {
-    if (s_.economy) return s_.economy();
-    if (R().modules) return *R().modules;
-    return fallbackEconomy();
+std::string ForestContext::rewardToSec(std::string_view candyToMin, int level) const {
+    if (auto* economy = reach(R().modules)) return economy->getRewardToSec(candyToMin, level);
+    return "0";
 }
 
 void ForestContext::appendTouch(const std::shared_ptr<eng::DisplayObject>& object,

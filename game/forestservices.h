@@ -48,9 +48,6 @@ struct RewardFromTypeParams {
 };
 
 struct ForestServices {
-    std::function<nlohmann::json&()> settings;
-    std::function<constdata&()> catalogue;
-    std::function<modules&()> economy;
     AppendTouch appendTouch;
     // Empty: the amount is credited to the candy balance at once.
     std::function<void(const BobsRewardParams&)> pushBobsRewards;
@@ -62,10 +59,9 @@ struct ForestServices {
     // The top safe-area inset when the visible width is below 600, else 0.
     double topInset = 0;
 };
-QL_LINKS(ForestServices, settings, catalogue, economy, appendTouch, pushBobsRewards, rewardFromType,
-         tutorialEvent, updateNewHome, playSound, pushEventPlayer, topInset);
-QL_LINKS_SERVED(ForestServices, settings, catalogue, economy, pushBobsRewards, playSound,
-                pushEventPlayer);
+QL_LINKS(ForestServices, appendTouch, pushBobsRewards, rewardFromType, tutorialEvent, updateNewHome,
+         playSound, pushEventPlayer, topInset);
+QL_LINKS_SERVED(ForestServices, pushBobsRewards, playSound, pushEventPlayer);
 
 // The services with the registry's modules behind the empty links.
 class ForestContext {
@@ -74,9 +70,11 @@ public:
     ForestServices& services() { return s_; }
     const ForestServices& services() const { return s_; }
 
+    // The registry's settings record and catalogue.
     nlohmann::json& settings() const;
     constdata& catalogue() const;
-    modules& economy() const;
+    // The economy's candies a second of a buddy type's rate at its type level; "0" without one.
+    std::string rewardToSec(std::string_view candyToMin, int level) const;
     void appendTouch(const std::shared_ptr<eng::DisplayObject>& object,
                      std::function<void()> onTap) const;
     void pushBobsRewards(const BobsRewardParams& p) const;
@@ -92,7 +90,6 @@ public:
 
 private:
     ForestServices s_;
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 }  // namespace ql

@@ -587,6 +587,9 @@ public:
     void showBoosterCurrent(const stripItem& item);
     void shopOpen(const std::string& type);
     void checkAppendToTheLast(const std::string& type);
+    // The seventh grown tree: the cloth button pops in with its alarm badge, and the clothes come
+    // back to the shop with it.
+    void popInClothButton();
     // Sets the operation on the `button` record of every row of the catalogue list.
     template <class Row>
     static void appendCallback(std::vector<Row>& list, std::string_view which,

@@ -16,6 +16,7 @@
 #include "game/scrollmenu.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 
 namespace ql {
 
@@ -530,6 +531,31 @@ void interface::tapItem(const std::string& kind, stripItem& item) {
         eng::log("interface: nothing takes items of the " + kind + " strip yet; the tap on \"" +
                  item.path + "\" does nothing");
     }
+}
+
+void interface::popInClothButton() {
+    if (!btns.cloth) return;
+    auto cloth = btns.cloth;
+    cloth->on();
+    cloth->xScale = cloth->yScale = 0.1;
+    eng::TransitionParams t;
+    t.time = 300;
+    t.easing = eng::easing::outBack;
+    t.props.xScale = t.props.yScale = 1;
+    t.onComplete = [cloth](eng::DisplayObject*) {
+        if (auto& h = R().interface) {
+            // The badge goes into the button's parent: the corner in the parent's units.
+            std::optional<eng::Point> corner;
+            if (cloth->rectangle && cloth->parent()) {
+                const auto b = cloth->rectangle->contentBounds();
+                corner = cloth->parent()->contentToLocal(b.xMax - 15, b.yMin + 15);
+            }
+            h->showAlarm({.p = cloth, .position = corner});
+        }
+    };
+    eng::Engine::current().transitions().to(cloth, t);
+    if (auto& w = R().controlwidget)
+        if (auto shop = w->get<wgt_shop>("store")) shop->showDressTab();
 }
 
 }  // namespace ql

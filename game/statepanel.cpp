@@ -116,8 +116,7 @@ const PokType* statepanel::typeOf(const ForestHouse& house) const {
 std::string statepanel::rate(const ForestHouse& house) const {
     const PokType* t = typeOf(house);
     if (!t) return "0";
-    return ctx_.economy().getRewardToSec(t->candy_to_min,
-                                         ctx_.catalogue().getLevelEgg(house.buddy_id));
+    return ctx_.rewardToSec(t->candy_to_min, ctx_.catalogue().getLevelEgg(house.buddy_id));
 }
 
 int statepanel::houseTypeFor(const std::string& color) {

@@ -8,6 +8,7 @@
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
+#include "game/reach.h"
 
 namespace ql {
 
@@ -161,9 +162,8 @@ void tree_reward::rewardFromType(const RewardFromTypeParams& p) {
         berryFromTree(p.x, p.y - 140);
     } else if (t == "exp") {
         double amount = 0;
-        if (links_.catalogue)
-            if (const PokType* row = links_.catalogue().findPokType(p.pip_name))
-                amount = std::atof(row->treereward.c_str());
+        if (const PokType* row = catalogue().findPokType(p.pip_name))
+            amount = std::atof(row->treereward.c_str());
         expFromTree(p.x, p.y, amount);
     } else if (t == "res") {
         const std::string element = links_.random_element ? links_.random_element() : "";

@@ -43,10 +43,9 @@ struct TreeRewardLinks {
     // Token flights (`object_reward`): ether worth `count` in 10 tinted tokens, 3 seeds.
     std::function<void(double x, double y, double count)> flyEther;
     std::function<void(double x, double y)> flySeeds;
-    std::function<constdata&()> catalogue;
 };
 QL_LINKS(TreeRewardLinks, boosterButton, eggsButton, sideMenuButton, booster, addFreePip,
-         appendElement, showItem, random_element, showInfoInButton, flyEther, flySeeds, catalogue);
+         appendElement, showItem, random_element, showInfoInButton, flyEther, flySeeds);
 
 class tree_reward : public std::enable_shared_from_this<tree_reward> {
 public:

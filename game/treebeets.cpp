@@ -10,17 +10,39 @@
 #include "engine/core/log.h"
 #include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
+#include "game/artifacts.h"
+#include "game/bobsreward.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
+#include "game/buddy/walkbuddy.h"
 #include "game/constdata.h"
+#include "game/controlegg.h"
+#include "game/controlfood.h"
+#include "game/controlquest.h"
+#include "game/controlshdrum.h"
+#include "game/controltutorial.h"
+#include "game/fonecontrol.h"
+#include "game/gamecenterapi.h"
+#include "game/gdpr/network_check.h"
 #include "game/globals.h"
-#include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_time.h"
-#include "game/inventory.h"
+#include "game/interface.h"
+#include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
+#include "game/smart_finger.h"
+#include "game/src/achievement.h"
+#include "game/src/forest_mining.h"
+#include "game/src/missions.h"
+#include "game/stategrid.h"
+#include "game/statepanel.h"
 #include "game/tree_reward.h"
 #include "game/treebeets_sun.h"
+#include "game/views/fieldscroll.h"
+#include "game/views/wiring.h"
+#include "game/views/yasli.h"
 
 namespace ql {
 
@@ -96,7 +118,6 @@ bool TreeObject::dropObject(buddy* b) {
     if (!(at.x > foot.x - 100 && at.x < foot.x + 100 && at.y > foot.y - 160 && at.y < foot.y + 40))
         return false;
 
-    auto& L = me->links();
     b->removeActions({"ai", "dress", "move", "cheer", "eat", "stay"});
     b->dropTouch();
     const double bx = x + 120, by = y + 20;
@@ -105,13 +126,14 @@ bool TreeObject::dropObject(buddy* b) {
     b->removeActions({"dance"});
     b->params.growtree = GrowTreeWork{bx, by};
 
-    constdata& cd = me->catalogue();
+    constdata& cd = catalogue();
     const std::string pipType = b->params.name;
     const int typeLevel = cd.getLevelEgg(pipType);
     const double fulltime = cd.getTimeToGrowTree(pipType, typeLevel);
-    const int tick = L.getBuddyTick ? L.getBuddyTick(*b) : 5;
+    auto* buddies = reach(R().controlbuddy);
+    const int tick = buddies ? buddies->getBuddyTick(*b) : 5;
     me->startGrow(*this, {{"fulltime", fulltime}, {"tick", tick}});
-    if (L.tutorialEvent) L.tutorialEvent({{"type", "treeraise"}});
+    sendTutorialEvent({{"type", "treeraise"}});
 
     std::string newType = "s1";
     if (const PokType* row = cd.findPokType(pipType)) newType = row->type_tree;
@@ -122,30 +144,16 @@ bool TreeObject::dropObject(buddy* b) {
     if (face && face->anim) IhAnim::resetAnimationImages(*face->anim);
     if (trunk && trunk->anim) IhAnim::resetAnimationImages(*trunk->anim);
     if (bubble) bubble->isVisible = false;
-    if (L.pushEventPlayer) L.pushEventPlayer("pip: growtree " + b->params.color, nullptr);
+    pushEventPlayer("pip: growtree " + b->params.color, nullptr);
     return true;
 }
 
 // ---- the module
 
-treebeets::treebeets(TreeLinks links) : links_(std::move(links)) {}
-
 treebeets::~treebeets() { *alive_ = false; }
 
-json& treebeets::settings() const {
-    if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
-}
-
-constdata& treebeets::catalogue() const {
-    if (links_.catalogue) return links_.catalogue();
-    if (!R().constdata) R().constdata = std::make_shared<constdata>();
-    return *R().constdata;
-}
-
 int treebeets::treeCount() const {
-    const json& s = settings();
+    const json& s = gameSettings();
     if (!s.is_object() || !s.contains("layer")) return 3;
     return savedInt(s["layer"], "tree_count", "settings.layer.tree_count", 0, kSavedCountMax, 3);
 }
@@ -165,7 +173,7 @@ std::string treebeets::checkedType(const json& value) {
 }
 
 void treebeets::event(const std::string& name, const json& params) const {
-    if (links_.pushEventPlayer) links_.pushEventPlayer(name, params);
+    pushEventPlayer(name, params);
 }
 
 void treebeets::addToSort(const eng::ObjectPtr& o) const {
@@ -199,7 +207,7 @@ void treebeets::clearMemory() {
 }
 
 bool treebeets::GrowWithTutorial() const {
-    const json& s = settings();
+    const json& s = gameSettings();
     const json* training = s.is_object() && s.contains("training") ? &s["training"] : nullptr;
     if (training && training->is_object()) {
         if (auto it = training->find("trainComplete");
@@ -211,9 +219,13 @@ bool treebeets::GrowWithTutorial() const {
     return false;
 }
 
+std::vector<std::shared_ptr<buddy>> treebeets::liveBuddies() const {
+    if (auto* buddies = reach(R().controlbuddy)) return buddies->listbuddys;
+    return {};
+}
+
 std::shared_ptr<buddy> treebeets::grower() const {
-    if (!links_.liveBuddies) return nullptr;
-    for (auto& b : links_.liveBuddies())
+    for (auto& b : liveBuddies())
         if (b && b->params.growtree) return b;
     return nullptr;
 }
@@ -294,7 +306,8 @@ TreeObjectPtr treebeets::createTree(const json& record) {
     tree->insert(tree->bubble);
     if (R().ih && p_.sheets && p_.int8group)
         tree->fxdrag_ = R().ih->getFxDrag(p_.sheets, p_.int8group.get());
-    if (links_.appendImp) links_.appendImp(tree, {eng::Point{-200, -40}, eng::Point{180, 20}});
+    if (auto* grid = reach(R().stategrid))
+        grid->appendImp(tree, {eng::Point{-200, -40}, eng::Point{180, 20}});
     std::weak_ptr<TreeObject> weak = tree;
     std::weak_ptr<treebeets> self = weak_from_this();
     tree->addTouchListener([self, weak](eng::TouchEvent& e) {
@@ -328,8 +341,10 @@ void treebeets::setParams(TreeObject& tree, int xp, const std::string& type, con
     const eng::Point at = spotPoint();
     tree.setPos(at.x, at.y);
     tree.params["xp"] = std::clamp(xp, 0, 4);
-    if (tree.trunk && links_.getFoneToNumber)
-        tree.trunk->soil = links_.getFoneToNumber(treeCount() + 1);
+    if (tree.trunk) {
+        auto strips = currentFieldStrips();
+        tree.trunk->soil = strips ? strips->getFoneToNumber(treeCount() + 1) : 1;
+    }
     tree.params["type"] = knownType(type) ? type : "s1";
     tree.params["mainers"] = mainers.is_array() ? mainers : json::array();
     tree.params.erase("growtree");
@@ -372,10 +387,11 @@ void treebeets::frame(TreeObject& tree, const eng::FrameEvent& e) {
     json& g = tree.params["growtree"];
     const double delta = tree.time_last ? (e.time - *tree.time_last) / 1000 : 0;
     tree.time_last = e.time;
-    double speed = links_.drumSpeed ? links_.drumSpeed() : 1;
-    const json& s = settings();
+    auto* drum = reach(R().controlshdrum);
+    double speed = drum ? drum->get_speed() : 1;
+    const json& s = gameSettings();
     if (s.is_object() && s.contains("blocker") && !s["blocker"].is_null() && speed != 1) {
-        const std::size_t live = links_.liveBuddies ? links_.liveBuddies().size() : 0;
+        const std::size_t live = liveBuddies().size();
         speed = live > 0 ? 0.3 * static_cast<double>(live) * speed : 1.5;
     }
     const double boost = num(g, "boostime", 1);
@@ -404,9 +420,9 @@ void treebeets::parse(TreeObject& tree) {
         timer_add(std::weak_ptr<bool>(alive_), 2000, [wb] {
             if (auto x = wb.lock()) x->useAction("stay");
         });
-        if (links_.destroyFromControl) links_.destroyFromControl(b);
-        if (links_.missions)
-            links_.missions({{"id", "quell_orns"}, {"count", 1}, {"name", b->params.name}});
+        if (auto* buddies = reach(R().controlbuddy)) buddies->destroyFromControl(b);
+        if (auto* m = reach(R().missions))
+            m->checkActive({{"id", "quell_orns"}, {"count", 1}, {"name", b->params.name}});
     }
     if (tree.frameListener) enterframe_remove(tree.frameListener);
     timegrow(tree, -1);
@@ -414,8 +430,6 @@ void treebeets::parse(TreeObject& tree) {
         finishGrow(tree, true, b);
     else if (sun)
         sun->endOfGrowth(tree);
-    else if (links_.sunTreeGrown)
-        links_.sunTreeGrown();
     tree.params.erase("growtree");
 }
 
@@ -445,8 +459,8 @@ void treebeets::getReward(TreeObject& tree) {
     const std::string kind = row ? row->type_reward : "";
     const eng::Point foot = treeScreenPoint(tree);
     if (kind == "candy") {
-        if (links_.fromTreeSmall) links_.fromTreeSmall(mainers, foot.x, foot.y - 140);
-        if (links_.haptic) links_.haptic("light");
+        if (auto* flights = reach(R().bobsreward)) flights->fromTreeSmall(mainers);
+        haptic("light");
         event("tree: small reward candy");
     } else if (kind == "exp") {
         event("tree: small reward exp");
@@ -457,10 +471,10 @@ void treebeets::getReward(TreeObject& tree) {
         event("tree: small reward resource");
         for (int i = 0; i < 2; ++i) {
             std::weak_ptr<tree_reward> r = rewards;
-            auto element = links_.random_element;
-            timer_add(std::weak_ptr<bool>(alive_), 1 + i * 400.0, [r, element, foot] {
+            timer_add(std::weak_ptr<bool>(alive_), 1 + i * 400.0, [r, foot] {
                 auto me = r.lock();
-                const std::string e = element ? element() : "";
+                auto* arts = reach(R().artifacts);
+                const std::string e = arts ? arts->random_element() : "";
                 if (me && !e.empty()) me->resFromTree(foot.x, foot.y - 140, e);
             });
         }
@@ -499,7 +513,7 @@ void treebeets::timegrow(TreeObject& tree, double seconds) {
         return;
     }
     if (!tree.growtime && R().loadsheets) {
-        const json& s = settings();
+        const json& s = gameSettings();
         const bool blocker = s.is_object() && s.contains("blocker") && !s["blocker"].is_null();
         const double step =
             s.is_object() && s.contains("training") ? num(s["training"], "numberTrain", 0) : 0;
@@ -539,38 +553,35 @@ void treebeets::skipTime(TreeObject& tree) {
         event("game: tap fastgrow, but bosster is active");
         return;
     }
-    double have = 0;
-    if (links_.skipTimeCount)
-        have = links_.skipTimeCount();
-    else if (R().inventory)
-        if (const json* v = R().inventory->getItemValue("skip_time"); v && v->is_number())
-            have = v->get<double>();
-    if (have >= 1) {
-        if (links_.useSkipTime) links_.useSkipTime();
-        if (links_.tutorialEvent) links_.tutorialEvent({{"type", "usebooster"}});
+    if (inventoryNumber("skip_time") >= 1) {
+        spendSkipTime();
+        sendTutorialEvent({{"type", "usebooster"}});
         g["boostime"] =
             num(g, "tick", 1) * num(g, "time", 15) - 0.1 * std::ceil(num(g, "curtime", 0));
-        if (links_.playSound) links_.playSound("openChest");
+        playSound("openChest");
     } else {
-        if (links_.showSkipTimeShop) links_.showSkipTimeShop();
+        openSkipTimeShop();
         event("game: tap fastgrow");
     }
 }
 
 void treebeets::finishGrow(TreeObject& tree, bool ads_flag, const std::shared_ptr<buddy>& b) {
-    json& s = settings();
-    if (links_.appendEther) links_.appendEther("grow_tree");
-    if (links_.missions) links_.missions({{"id", "distance"}, {"count", 20}});
-    if (links_.achievements) links_.achievements({{"id", "distance"}, {"value", 20}});
+    json& s = gameSettings();
+    if (auto* quests = reach(R().controlquest)) quests->appendEther("grow_tree");
+    if (auto* m = reach(R().missions)) m->checkActive({{"id", "distance"}, {"count", 20}});
+    if (auto* a = reach(R().achievement))
+        a->checkActiveAchievement({{"id", "distance"}, {"value", 20}});
     if (!s.contains("layer") || !s["layer"].is_object()) s["layer"] = json::object();
     json& layer = s["layer"];
     const int count = treeCount() + 1;
     layer["tree_count"] = count;
     R().analyticsLog.logEvent("grow_tree_" + std::to_string(count), {{"content_type", ""}});
-    if (links_.tutorialEvent) links_.tutorialEvent({{"type", "treegrow"}});
-    if (links_.haptic) links_.haptic("medium");
-    if (links_.stopHints) links_.stopHints();
-    if (links_.updateIsNewZone) links_.updateIsNewZone();
+    sendTutorialEvent({{"type", "treegrow"}});
+    haptic("medium");
+    // The next hint waits longer after a finish: the counter starts below zero.
+    if (auto* hints = reach(R().smart_finger))
+        hints->controller(std::nullopt, smart_finger::kAfterTree);
+    leaveZone();
 
     if (!layer.contains("lasttree") || !layer["lasttree"].is_array())
         layer["lasttree"] = json::array();
@@ -582,7 +593,7 @@ void treebeets::finishGrow(TreeObject& tree, bool ads_flag, const std::shared_pt
                          {"level", b->params.level},
                          {"dress", b->params.toRecord().value("dress", json::object())}};
         record["buddy"] = buddyRec;
-        if (links_.initBuddy) links_.initBuddy(b->params.color, buddyRec);
+        if (auto* houses = reach(R().statepanel)) houses->initBuddy(b->params.color);
     }
     last.push_back(record);
     eng::killPoint("claim:tree");
@@ -595,42 +606,65 @@ void treebeets::finishGrow(TreeObject& tree, bool ads_flag, const std::shared_pt
     if (b) event("tree: grown " + b->params.color);
     const int score = savedInt(s, "score", "settings.score", 0, INT_MAX - 20, 0) + 20;
     s["score"] = score;
-    if (links_.playerScore) links_.playerScore(score);
-    if (links_.appendStrip) links_.appendStrip();
+    if (auto* server = reach(R().nw)) server->player_score_to_bd(score);
+    if (auto strips = currentFieldStrips()) strips->append();
+    if (auto* houses = reach(R().statepanel)) houses->setPosition();
 
     std::weak_ptr<treebeets> self = weak_from_this();
     timer_add(std::weak_ptr<bool>(alive_), 2000, [self, b, record, ads_flag] {
         if (auto me = self.lock()) me->afterFinish(b, record, ads_flag);
     });
-    if (count == 7 && links_.showClothButton) {
-        auto show = links_.showClothButton;
-        timer_add(std::weak_ptr<bool>(alive_), 4000, [show] { show(); });
-    }
+    if (count == 7)
+        timer_add(std::weak_ptr<bool>(alive_), 4000, [] {
+            if (auto* hud = reach(R().interface)) hud->popInClothButton();
+        });
 }
 
 void treebeets::afterFinish(const std::shared_ptr<buddy>& b, const json& record, bool ads) {
-    const json& s = settings();
+    const json& s = gameSettings();
     const bool blocker = s.is_object() && s.contains("blocker") && !s["blocker"].is_null();
-    if (!blocker && links_.createArrayField) links_.createArrayField("standart");
-    if (links_.moveAllRight) links_.moveAllRight();
-    if (links_.hideFieldItems) links_.hideFieldItems();
-    if (links_.scroll_to_max_right) links_.scroll_to_max_right();
+    if (!blocker)
+        if (auto* grid = reach(R().stategrid)) grid->createArrayField("standart");
+    if (auto* buddies = reach(R().controlbuddy)) walkbuddy::moveAllRight(*buddies);
+    // Eggs and food piles fade out of the old zone and come back on the new one.
+    if (auto* eggs = reach(R().controlegg)) eggs->hide_eggs();
+    if (auto* food = reach(R().controlfood)) food->hide_foods();
+    scroll_to_max_right();
     const int count = treeCount();
-    if (count % 5 == 0 && links_.createUkaz) links_.createUkaz(count);
+    if (count % 5 == 0)
+        if (auto strips = currentFieldStrips()) strips->createUkaz(count, true);
     std::weak_ptr<treebeets> self = weak_from_this();
     timer_add(std::weak_ptr<bool>(alive_), 1000, [self, b, record, ads] {
         auto me = self.lock();
         if (!me) return;
-        auto& L = me->links_;
-        if (L.move_static_tree) L.move_static_tree(record, b);
+        if (auto strips = currentFieldStrips()) strips->move_static_tree(record, b);
         if (record.contains("tree")) me->removeTreeSheets(record["tree"].value("type", "s1"));
-        const json& st = me->settings();
+        const json& st = gameSettings();
         const bool blk = st.is_object() && st.contains("blocker") && !st["blocker"].is_null();
-        if (!blk && ads && L.afterFinishAds) L.afterFinishAds();
+        if (!blk && ads) me->offerBoosterForAdvert();
         me->newGrowTree();
-        if (L.redrawBox) L.redrawBox();
-        if (L.showFieldItems) L.showFieldItems();
+        if (me->p_.data_to_sort)
+            MainData{.sortarray = me->p_.data_to_sort}.executeFunctionToID("box", "redraw");
+        if (auto* eggs = reach(R().controlegg)) eggs->blink_eggs();
+        if (auto* food = reach(R().controlfood)) food->blink_foods();
     });
+}
+
+void treebeets::leaveZone() const {
+    if (auto* finds = reach(R().forest_mining)) finds->updateIsNewZone();
+    // Elements left in the old slot fade out, then come back on the new one.
+    timer_add(2000, [] {
+        if (auto* arts = reach(R().artifacts)) arts->hide_art();
+    });
+    timer_add(3000, [] {
+        if (auto* arts = reach(R().artifacts)) arts->blink_art();
+    });
+}
+
+void treebeets::offerBoosterForAdvert() const {
+    auto* ads = reach(R().adsapi);
+    if (!ads || ads->flag_show || !ads->isLoad("reward")) return;
+    if (auto* economy = reach(R().modules)) economy->show_window_ads_booster();
 }
 
 void treebeets::rewardChestForTree(TreeObject& tree) {
@@ -646,7 +680,7 @@ void treebeets::rewardChestForTree(TreeObject& tree) {
     const double x = (bounds.xMin + bounds.xMax) / 2, y = foot.y - 140;
     event("tree: big reward " + kind);
     if (kind == "candy") {
-        if (links_.fromTreeBig) links_.fromTreeBig(mainers, x, y);
+        if (auto* flights = reach(R().bobsreward)) flights->fromTreeBig(mainers);
     } else if (rewards) {
         if (kind == "boost_berry") {
             rewards->berryFromTree(x, y);
@@ -655,10 +689,10 @@ void treebeets::rewardChestForTree(TreeObject& tree) {
         } else if (kind == "res") {
             for (int i = 0; i < 4; ++i) {
                 std::weak_ptr<tree_reward> r = rewards;
-                auto element = links_.random_element;
-                timer_add(std::weak_ptr<bool>(alive_), 1 + i * 400.0, [r, element, x, y] {
+                timer_add(std::weak_ptr<bool>(alive_), 1 + i * 400.0, [r, x, y] {
                     auto me = r.lock();
-                    const std::string e = element ? element() : "";
+                    auto* arts = reach(R().artifacts);
+                    const std::string e = arts ? arts->random_element() : "";
                     if (me && !e.empty()) me->resFromTree(x, y, e);
                 });
             }
@@ -677,9 +711,9 @@ void treebeets::rewardChestForTree(TreeObject& tree) {
     std::weak_ptr<treebeets> self = weak_from_this();
     timer_add(std::weak_ptr<bool>(alive_), 4000, [self] {
         auto me = self.lock();
-        if (me && me->treeCount() > 1 && me->links_.submitScore)
-            me->links_.submitScore(
-                savedInt(me->settings(), "score", "settings.score", 0, INT_MAX, 0));
+        if (!me || me->treeCount() <= 1) return;
+        if (auto* games = reach(R().gamecenterapi))
+            games->submitScore(savedInt(gameSettings(), "score", "settings.score", 0, INT_MAX, 0));
     });
 }
 
@@ -691,8 +725,7 @@ void treebeets::tap(TreeObject& tree, const eng::TouchEvent& e) {
     }
     if (!tree.growth || tree.params.contains("growtree") || tree.type() == "s0") return;
     std::string egg;
-    std::vector<std::shared_ptr<buddy>> live =
-        links_.liveBuddies ? links_.liveBuddies() : std::vector<std::shared_ptr<buddy>>{};
+    std::vector<std::shared_ptr<buddy>> live = liveBuddies();
     constdata& cd = catalogue();
     for (auto it = live.rbegin(); it != live.rend(); ++it)
         if (*it && (*it)->params.level == 10) {

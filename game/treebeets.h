@@ -26,9 +26,9 @@
 #include "engine/core/events.h"
 #include "engine/display/object.h"
 #include "game/drag_control.h"
+#include "game/fieldlinks.h"
 #include "game/forestservices.h"
 #include "game/imghelper_anim.h"
-#include "game/links_listing.h"
 #include "game/modules.h"
 #include "game/ql.h"
 #include "game/treelook.h"
@@ -42,90 +42,6 @@ class treebeets_sun;
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 using sortList = std::vector<eng::ObjectPtr>;
-
-// What the tree asks of the modules around it. The main scene fills the links from the live
-// modules (views/wiring_field.cpp); an empty link is skipped, the settings and the catalogue fall
-// back to the registry's.
-struct TreeLinks {
-    std::function<nlohmann::json&()> settings;
-    std::function<constdata&()> catalogue;
-    // The drum speed: floor(1.2 x taps of the last second) + 1.
-    std::function<int()> drumSpeed;
-    // The live buddies, in the manager's order.
-    std::function<std::vector<std::shared_ptr<buddy>>()> liveBuddies;
-    std::function<int(const buddy&)> getBuddyTick;
-    // The grower leaves the live list for the decorative one.
-    std::function<void(const std::shared_ptr<buddy>&)> destroyFromControl;
-    // The field: the walkable grid ("standart"), the grid obstacle of a rectangle in field units
-    // (left, top, right, bottom), the soil kind of a spot, the next strip and the forest houses,
-    // the signpost, the forest tree of a finished tree.
-    std::function<void(const std::string&)> createArrayField;
-    std::function<void(const std::shared_ptr<eng::DisplayObject>&,
-                       const std::array<eng::Point, 2>&)>
-        appendImp;
-    std::function<int(int)> getFoneToNumber;
-    std::function<void()> appendStrip;
-    std::function<void(int)> createUkaz;
-    std::function<void(const nlohmann::json&, const std::shared_ptr<buddy>&)> move_static_tree;
-    // The forest house of a colour gets the grower's record.
-    std::function<void(const std::string& color, const nlohmann::json& record)> initBuddy;
-    // Every meadow buddy walks into the new zone; field items fade out and come back.
-    std::function<void()> moveAllRight;
-    std::function<void()> hideFieldItems;
-    std::function<void()> showFieldItems;
-    std::function<void()> scroll_to_max_right;
-    // The field's scroll offset (the absolute value of the field layer's x).
-    std::function<double()> scrollOffset;
-    // The seed stock: "s0", "s1" or nothing; and its count. The HUD seed counter's screen point.
-    std::function<std::optional<std::string>()> use_seedlings;
-    std::function<int()> seedCount;
-    std::function<eng::Point()> seedCounterPosition;
-    // Windows: queued automatic ("appendEnd"), asked for ("appendStart"), and whether the queue
-    // is empty.
-    std::function<void(const std::string&)> appendEnd;
-    std::function<void(const std::string&)> appendStart;
-    std::function<bool()> windowQueueEmpty;
-    // Goals, tutorial, hints, analytics, server score.
-    std::function<void(const nlohmann::json&)> tutorialEvent;
-    std::function<void(const nlohmann::json&)> missions;
-    std::function<void(const nlohmann::json&)> achievements;
-    std::function<void(const std::string&)> appendEther;
-    std::function<void()> stopHints;
-    std::function<void()> updateIsNewZone;
-    std::function<void(int score)> playerScore;
-    std::function<void(int score)> submitScore;
-    std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
-    std::function<void(const std::string&)> haptic;
-    std::function<void(const std::string&)> playSound;
-    // Candy flights of a tick and of the finish, from a screen point.
-    std::function<void(const nlohmann::json& mainers, double x, double y)> fromTreeSmall;
-    std::function<void(const nlohmann::json& mainers, double x, double y)> fromTreeBig;
-    // An element id drawn by the artifact drop rule ("e1".."e9"); empty: none.
-    std::function<std::string()> random_element;
-    // The skip-time booster: spent through the signal bus; the shop's booster tab.
-    std::function<void()> useSkipTime;
-    std::function<double()> skipTimeCount;  // `inventory` "skip_time"; empty: the registry's
-    std::function<void()> showSkipTimeShop;
-    // After a finish: a rewarded advert and the booster-for-advert offer; the gift box redraw.
-    std::function<void()> afterFinishAds;
-    std::function<void()> redrawBox;
-    // The seventh tree: the HUD's cloth button pops in with its alarm badge, the shop shows its
-    // clothes tab.
-    std::function<void()> showClothButton;
-    // The sun tree of the big blocker (its own module): the finish of its growth, its pay bubble.
-    // Used when the tree module holds no `sun` part (tests of the tree alone).
-    std::function<void()> sunTreeGrown;
-    std::function<void()> drawPayBubble;
-};
-QL_LINKS(TreeLinks, settings, catalogue, drumSpeed, liveBuddies, getBuddyTick, destroyFromControl,
-         createArrayField, appendImp, getFoneToNumber, appendStrip, createUkaz, move_static_tree,
-         initBuddy, moveAllRight, hideFieldItems, showFieldItems, scroll_to_max_right, scrollOffset,
-         use_seedlings, seedCount, seedCounterPosition, appendEnd, appendStart, windowQueueEmpty,
-         tutorialEvent, missions, achievements, appendEther, stopHints, updateIsNewZone,
-         playerScore, submitScore, pushEventPlayer, haptic, playSound, fromTreeSmall, fromTreeBig,
-         random_element, useSkipTime, skipTimeCount, showSkipTimeShop, afterFinishAds, redrawBox,
-         showClothButton, sunTreeGrown, drawPayBubble);
-QL_LINKS_SERVED(TreeLinks, settings, catalogue, skipTimeCount, sunTreeGrown, drawPayBubble);
 
 // The main tree's object.
 class TreeObject : public TreeLook, public dropTarget {
@@ -186,15 +102,14 @@ struct TreeInitParams {
     std::shared_ptr<eng::Group> scrollGroup;  // the field layer (the seed's field point)
 };
 
-class treebeets : public std::enable_shared_from_this<treebeets> {
+class treebeets : public FieldTree, public std::enable_shared_from_this<treebeets> {
 public:
     static constexpr double kSpotWidth = 257;
     static constexpr int kTapLockMs = 2000;
     static constexpr int kMaxGrown = 9;
 
-    explicit treebeets(TreeLinks links = {});
-    ~treebeets();
-    TreeLinks& links() { return links_; }
+    treebeets() = default;
+    ~treebeets() override;
 
     // ---- the scene
     void init(const TreeInitParams& params);
@@ -217,7 +132,7 @@ public:
     void timegrow(TreeObject& tree, double seconds);
     void skipTime(TreeObject& tree);
     void tap(TreeObject& tree, const eng::TouchEvent& e);
-    bool GrowWithTutorial() const;
+    bool GrowWithTutorial() const override;
     std::optional<std::string> getBuddyTreeGrow() const;
     int getBuddyTreeGrowLevel() const;
     std::shared_ptr<buddy> grower() const;
@@ -225,7 +140,7 @@ public:
     SkipTimeTree skipTimeView();
     // The record to save: the tree's params while planted.
     std::optional<nlohmann::json> saveRecord() const;
-    bool isGrowing() const;
+    bool isGrowing() const override;
 
     // ---- seeds and planting
     void newGrowTree();
@@ -271,8 +186,6 @@ public:
     // Seeds in flight (for the tests and the clean-up).
     std::vector<std::shared_ptr<eng::Group>> seeds;
 
-    nlohmann::json& settings() const;
-    constdata& catalogue() const;
     int treeCount() const;
     const TreeInitParams& params() const { return p_; }
 
@@ -281,15 +194,20 @@ private:
     void addToSort(const eng::ObjectPtr& o) const;
     void removeFromSort(const eng::ObjectPtr& o) const;
     void afterFinish(const std::shared_ptr<buddy>& grower, const nlohmann::json& record, bool ads);
+    // The live buddies, in the manager's order; none without a manager.
+    std::vector<std::shared_ptr<buddy>> liveBuddies() const;
+    // The finished tree's zone is left: the forest finds move on, the elements left in the old
+    // slot fade out and come back on the new one.
+    void leaveZone() const;
+    // The booster-for-advert offer, when a rewarded advert is ready and no interstitial shows.
+    void offerBoosterForAdvert() const;
     void makeSprout();
     eng::Point treeScreenPoint(const TreeObject& tree) const;
 
     void loadBaseSheets();
 
-    TreeLinks links_;
     TreeInitParams p_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 }  // namespace ql

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/treebeets.h"
 
@@ -365,7 +366,7 @@ void treebeets::showUpEffect(TreeObject& tree) {
         p.offscreen = true;
         tree.upAnim = R().ih->setAnimationFromData(tree_up, p);
     }
-    if (links_.playSound) links_.playSound("upTree");
+    playSound("upTree");
 }
 
 }  // namespace ql

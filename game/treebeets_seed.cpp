@@ -10,8 +10,13 @@
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_paths.h"
+#include "game/interface.h"
+#include "game/reach.h"
+#include "game/seedling.h"
+#include "game/stategrid.h"
 #include "game/treebeets.h"
 #include "game/treebeets_sun.h"
+#include "game/views/fieldscroll.h"
 
 namespace ql {
 
@@ -26,7 +31,8 @@ constexpr double kFps = 60;
 bool SproutObject::checkShowDrag(buddy*) {
     auto me = owner.lock();
     if (!me || !isVisible) return false;
-    return (me->links().seedCount ? me->links().seedCount() : 0) == 0;
+    auto* seeds = reach(R().seedling);
+    return (seeds ? seeds->count() : 0) == 0;
 }
 
 bool SproutObject::dropObject(buddy* b) {
@@ -36,9 +42,7 @@ bool SproutObject::dropObject(buddy* b) {
     if (auto* parent = b->group->parent()) at = parent->localToContent(at.x, at.y);
     const eng::Bounds r = contentBounds();
     if (at.x > r.xMin && at.x < r.xMax && at.y > r.yMin && at.y < r.yMax) {
-        auto& L = me->links();
-        if ((!L.windowQueueEmpty || L.windowQueueEmpty()) && L.appendStart)
-            L.appendStart("noseeds");
+        if (windowQueueEmpty()) openWindow("noseeds");
     }
     return false;  // the buddy goes back onto the grid
 }
@@ -122,10 +126,11 @@ void treebeets::makeSprout() {
 
 void treebeets::newGrowTree() {
     if (treeImg && treeImg->growth) return;
-    auto type = links_.use_seedlings ? links_.use_seedlings() : std::optional<std::string>("s1");
+    auto* seeds = reach(R().seedling);
+    auto type = seeds ? seeds->use_seedlings() : std::nullopt;
     if (type) {
         if (sprout) sprout->hide();
-        const json& s = settings();
+        const json& s = gameSettings();
         const bool blocker = s.is_object() && s.contains("blocker") && !s["blocker"].is_null();
         if (blocker) event("bigblocker: growtree start");
         init_tree_data(blocker ? "s0" : "s1");
@@ -141,14 +146,14 @@ void treebeets::newGrowTree() {
         sprout->fields["sortY"] = at.y;
         sprout->show();
     }
-    if (treeImg && links_.appendEnd) links_.appendEnd("noseeds");
+    if (treeImg) queueWindow("noseeds");
 }
 
 void treebeets::init_tree_data(const std::string& type) {
     if (!treeImg) treeImg = createTree({{"xp", 0}, {"type", type}, {"mainers", json::array()}});
     appenTreeSheets(type);
     setParams(*treeImg, 0, type);
-    if (links_.createArrayField) links_.createArrayField("standart");
+    if (auto* grid = reach(R().stategrid)) grid->createArrayField("standart");
 }
 
 std::shared_ptr<eng::Group> treebeets::createSeed() {
@@ -164,7 +169,10 @@ std::shared_ptr<eng::Group> treebeets::createSeed() {
 }
 
 void treebeets::flySeedFromInterface(const std::shared_ptr<eng::Group>& seed) {
-    const eng::Point c = links_.seedCounterPosition ? links_.seedCounterPosition() : eng::Point{};
+    // From the HUD's seed counter.
+    auto* hud = reach(R().interface);
+    const eng::Point c =
+        hud && hud->inter_menu ? hud->inter_menu->getPositionSeedling() : eng::Point{0, 0};
     if (p_.front_group) p_.front_group->insert(seed);
     seed->x = c.x;
     seed->y = c.y;
@@ -179,7 +187,8 @@ void treebeets::flySeedFromInterface(const std::shared_ptr<eng::Group>& seed) {
         auto me = self.lock();
         auto s = ws.lock();
         if (!me || !s) return;
-        const double offset = me->links_.scrollOffset ? me->links_.scrollOffset() : 0;
+        auto scroll = currentFieldScroll();
+        const double offset = scroll ? std::abs(scroll->x()) : 0;
         if (me->p_.group) me->p_.group->insert(s);
         s->x = c.x + 50 + offset;
         s->y = c.y - 50;
@@ -240,10 +249,7 @@ void treebeets::grow_main_tree() {
     draw_tree(*treeImg);
     showUpEffect(*treeImg);
     if (treeImg->type() != "s0") return;
-    if (sun)
-        sun->drawPayBubble(*treeImg);
-    else if (links_.drawPayBubble)
-        links_.drawPayBubble();
+    if (sun) sun->drawPayBubble(*treeImg);
 }
 
 }  // namespace ql

@@ -16,6 +16,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
@@ -200,20 +201,14 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
                                   // once.
                                   if (nowMs() - self->lastPress_ < kBubbleCooldownMs) return;
                                   self->lastPress_ = nowMs();
-                                  const bool enough =
-                                      self->links_.enough
-                                          ? self->links_.enough(self->price)
-                                          : R().controlmoney &&
-                                                R().controlmoney->isThereMoreCandy(self->price);
+                                  auto* money = reach(R().controlmoney);
+                                  const bool enough = money && money->isThereMoreCandy(self->price);
                                   if (!enough) {
                                       if (self->links_.showBooster) self->links_.showBooster();
                                       return;
                                   }
                                   if (R().sfx) R().sfx->newQueue({{.snd = "purchase"}});
-                                  if (self->links_.pay)
-                                      self->links_.pay(self->price);
-                                  else if (R().controlmoney)
-                                      R().controlmoney->sub_bobs(self->price);
+                                  money->sub_bobs(self->price);
                                   if (self->links_.startGrow) self->links_.startGrow(5);
                                   self->removeBubble();
                                   pushEventPlayer("bigblocker: purjase tree");
@@ -226,10 +221,8 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
     timer_add(weak, 2000, [weak] {
         auto self = weak.lock();
         if (!self) return;
-        const bool enough =
-            self->links_.enough
-                ? self->links_.enough(self->price)
-                : R().controlmoney && R().controlmoney->isThereMoreCandy(self->price);
+        auto* money = reach(R().controlmoney);
+        const bool enough = money && money->isThereMoreCandy(self->price);
         const bool shown = self->links_.boxShown && self->links_.boxShown();
         if (!enough && !shown && self->links_.boxCountdown) self->links_.boxCountdown();
     });
@@ -237,9 +230,8 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
 
 void treebeets_sun::refreshBubble() {
     if (!bubble || bubble->removed()) return;
-    const bool enough = links_.enough
-                            ? links_.enough(price)
-                            : R().controlmoney && R().controlmoney->isThereMoreCandy(price);
+    auto* money = reach(R().controlmoney);
+    const bool enough = money && money->isThereMoreCandy(price);
     if (bubbleButton) {
         bubbleButton->set_color({255, 255, 255}, enough ? std::array<double, 3>{0, 139, 46}
                                                         : std::array<double, 3>{80, 94, 84});

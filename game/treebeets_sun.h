@@ -23,11 +23,9 @@ namespace ql {
 
 class buttonGround;
 
-// What the sun tree asks of the modules around it; an empty link leaves its step out.
+// What the sun tree asks of the modules around it; an empty link leaves its step out. The price
+// is paid from the registry's candy balance.
 struct SunTreeLinks {
-    // The candy balance against a price, and the payment (defaults: the registry's balances).
-    std::function<bool(const std::string& price)> enough;
-    std::function<void(const std::string& price)> pay;
     // The tree module's growth start with `fulltime` seconds.
     std::function<void(int fulltime)> startGrow;
     // The shop on its booster tab, scrolled to its end.
@@ -47,9 +45,8 @@ struct SunTreeLinks {
     // without one), so a cover cut short by a scene change goes with the scene.
     std::weak_ptr<eng::Group> overlay;
 };
-QL_LINKS(SunTreeLinks, enough, pay, startGrow, showBooster, boxShown, boxCountdown, queuePause,
-         deleteCloud, removeGrowth, timerToFront, overlay);
-QL_LINKS_SERVED(SunTreeLinks, enough, pay);
+QL_LINKS(SunTreeLinks, startGrow, showBooster, boxShown, boxCountdown, queuePause, deleteCloud,
+         removeGrowth, timerToFront, overlay);
 
 // The sun gift over the sun tree: a skeleton in its own group, "sun_idle" in a loop.
 class SunGift : public eng::Group {

@@ -38,7 +38,6 @@
 #include "game/specifical/social.h"
 #include "game/src/achievement.h"
 #include "game/src/forest_mining.h"
-#include "game/src/fruits_trees.h"
 #include "game/src/missions.h"
 #include "game/statepanel.h"
 #include "game/tree_reward.h"
@@ -192,13 +191,6 @@ void auditFieldStrips(const std::shared_ptr<fonecontrol>& strips) {
     });
 }
 
-void auditForestAccrual(const std::shared_ptr<fruits_trees>& accrual) {
-    std::weak_ptr<fruits_trees> weak = accrual;
-    addAuditSource(accrual, [weak](WiringAudit& a) {
-        if (auto f = weak.lock()) a.add("fruits_trees", f->links());
-    });
-}
-
 void auditGiftBox(const std::shared_ptr<box>& giftBox) {
     std::weak_ptr<box> weak = giftBox;
     addAuditSource(giftBox, [weak](WiringAudit& a) {
@@ -267,7 +259,6 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.forest_mining) a.add("forest_mining", r.forest_mining->links());
     if (r.missions) a.add("missions", r.missions->links());
     if (auto& tree = r.treebeets) {
-        a.add("treebeets", tree->links());
         if (tree->rewards) a.add("tree_reward", tree->rewards->links());
         if (tree->sun) a.add("treebeets_sun", tree->sun->links());
     }

@@ -54,10 +54,8 @@ private:
 void addAuditSource(std::weak_ptr<const void> owner, std::function<void(WiringAudit&)> source);
 // The scene's own modules as audit sources.
 class fonecontrol;
-class fruits_trees;
 class box;
 void auditFieldStrips(const std::shared_ptr<fonecontrol>& strips);
-void auditForestAccrual(const std::shared_ptr<fruits_trees>& accrual);
 void auditGiftBox(const std::shared_ptr<box>& giftBox);
 
 // Every slot of the registry, every record of the registry's modules, their windows, the sources

@@ -10,6 +10,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/ql.h"
+#include "game/reach.h"
 
 namespace ql {
 
@@ -17,11 +18,6 @@ using nlohmann::json;
 using cc = currencyconvertor;
 
 namespace {
-
-constdata& fallbackCatalogue() {
-    static constdata cd;
-    return cd;
-}
 
 // A counter as stored: a number, read by its whole part; anything else counts as absent.
 std::optional<std::int64_t> counter(const json* v) {
@@ -37,24 +33,8 @@ bool hasBuddy(const json& record) {
 
 }  // namespace
 
-fruits_trees::fruits_trees(FruitsTreesLinks links) : links_(std::move(links)) {}
-
-void fruits_trees::bind(FruitsTreesLinks links) { links_ = std::move(links); }
-
-json& fruits_trees::settings() const {
-    if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
-}
-
-constdata& fruits_trees::catalogue() const {
-    if (links_.catalogue) return links_.catalogue();
-    if (R().constdata) return *R().constdata;
-    return fallbackCatalogue();
-}
-
 json* fruits_trees::tree_free() const {
-    json* list = tolerant::member(tolerant::member(&settings(), "layer"), "lasttree");
+    json* list = tolerant::member(tolerant::member(&gameSettings(), "layer"), "lasttree");
     return list && list->is_array() ? list : nullptr;
 }
 
@@ -70,7 +50,7 @@ void fruits_trees::update() {
             if (!record.is_object() || !hasBuddy(record)) continue;
             record["second"] = counter(tolerant::member(&record, "second")).value_or(0) + 1;
         }
-    if (json* houses = tolerant::member(&settings(), "buddy_to_tree");
+    if (json* houses = tolerant::member(&gameSettings(), "buddy_to_tree");
         houses && houses->is_object())
         for (auto& [color, record] : houses->items()) {
             if (!record.is_object()) continue;
@@ -82,7 +62,7 @@ void fruits_trees::update() {
 void fruits_trees::timespec(std::int64_t away) {
     if (away <= 0) return;
     constdata& cd = catalogue();
-    json& s = settings();
+    json& s = gameSettings();
     std::string pool = tolerant::amount(tolerant::member(&s, "candy_for_lack_of")).value_or("0");
     bool paid = false;
 

@@ -16,31 +16,18 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/timers.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
 class constdata;
 
-// Where the module reads. A link left empty is served by the registry's module (GD, constdata).
-struct FruitsTreesLinks {
-    std::function<nlohmann::json&()> settings;
-    std::function<constdata&()> catalogue;
-};
-QL_LINKS(FruitsTreesLinks, settings, catalogue);
-QL_LINKS_SERVED(FruitsTreesLinks, settings, catalogue);
-
 class fruits_trees : public std::enable_shared_from_this<fruits_trees> {
 public:
-    const FruitsTreesLinks& links() const { return links_; }
     // The egg level from which the catch-up pays a tree's or a house's full cycles.
     static constexpr int kTreeThreshold = 10;
     static constexpr int kHouseThreshold = 20;
     // Time away beyond this is not paid by the catch-up.
     static constexpr std::int64_t kMaxPaidAway = 7200;
-
-    explicit fruits_trees(FruitsTreesLinks links = {});
-    void bind(FruitsTreesLinks links);
 
     // Arms the first tick 1000 ms later (a tracked timer, so the chain ends with the scene).
     // The module must be owned by a shared_ptr for its timers to reach it.
@@ -61,13 +48,9 @@ public:
     const eng::TimerPtr& pending() const { return next_; }
 
 private:
-    nlohmann::json& settings() const;
-    constdata& catalogue() const;
     void arm();
 
-    FruitsTreesLinks links_;
     eng::TimerPtr next_;
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 }  // namespace ql

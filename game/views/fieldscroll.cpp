@@ -7,8 +7,11 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/globals.h"
+#include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
+#include "game/pushevent.h"
+#include "game/saveread.h"
 
 namespace ql {
 
@@ -16,6 +19,15 @@ namespace {
 std::weak_ptr<fieldscroll>& current() {
     static std::weak_ptr<fieldscroll> scroll;
     return scroll;
+}
+
+// The tutorial step (`numberTrain` of `training`): 0 without a tutorial record; 9 (finished)
+// without a game data module.
+int tutorialStep() {
+    if (!R().GD) return 9;
+    const eng::Json* t = eng::getObject(R().GD->settings, "training");
+    return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0, kSavedCountMax, 0)
+             : 0;
 }
 }  // namespace
 
@@ -54,7 +66,7 @@ void fieldscroll::init(const FieldScrollParams& params) {
     p_ = params;
     auto& e = eng::Engine::current();
     const auto& s = e.screen();
-    const int step = links_.tutorialStep ? links_.tutorialStep() : 9;
+    const int step = tutorialStep();
     if (step != 0) {
         setBoth(rightEnd());
     } else if (p_.front_group) {
@@ -133,7 +145,7 @@ void fieldscroll::visibleBtnBack() {
     state = "visible";
     if (links_.showSlot) links_.showSlot("btnback");
     if (links_.setFlagPointBtn) links_.setFlagPointBtn(true);
-    if (links_.pushEventPlayer) links_.pushEventPlayer("forest: entry");
+    pushEventPlayer("forest: entry");
 }
 
 void fieldscroll::invisibleBtnBack() {
@@ -141,7 +153,7 @@ void fieldscroll::invisibleBtnBack() {
     state = "invisible";
     if (links_.setFlagPointBtn) links_.setFlagPointBtn(false);
     if (links_.showSlot) links_.showSlot("drummer");
-    if (links_.pushEventPlayer) links_.pushEventPlayer("forest: exit");
+    pushEventPlayer("forest: exit");
 }
 
 void fieldscroll::checkBackButton() {
@@ -157,7 +169,7 @@ double fieldscroll::generateSpeedScroll(double dx, double dt) {
 }
 
 bool fieldscroll::touchScroll(eng::TouchEvent& e) {
-    if (links_.tutorialStep && links_.tutorialStep() == 0) return false;
+    if (tutorialStep() == 0) return false;
     auto& engine = eng::Engine::current();
     if (!gestureStart_.contains(e.id)) gestureStart_[e.id] = e.time;
     const double shift = e.x - e.xStart;

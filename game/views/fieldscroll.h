@@ -38,17 +38,14 @@ struct FieldScrollParams {
     double window = 772;  // the view width of the range: content width + 4
 };
 
-// What the scrolling asks of its neighbours. Empty links are skipped (the tutorial step then
-// counts as finished).
+// What the scrolling asks of its neighbours. Empty links are skipped.
 struct FieldScrollLinks {
-    std::function<int()> tutorialStep;  // `numberTrain` of `training`
     std::function<void()> hideBotMenu;  // the HUD's open item strips close
     // The drum overlay: slide in "btnback" or "drummer"; and its `flagpointbtn`.
     std::function<void(const std::string&)> showSlot;
     std::function<void(bool)> setFlagPointBtn;
-    std::function<void(const std::string&)> pushEventPlayer;
 };
-QL_LINKS(FieldScrollLinks, tutorialStep, hideBotMenu, showSlot, setFlagPointBtn, pushEventPlayer);
+QL_LINKS(FieldScrollLinks, hideBotMenu, showSlot, setFlagPointBtn);
 
 class fieldscroll : public std::enable_shared_from_this<fieldscroll> {
 public:

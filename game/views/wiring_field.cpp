@@ -68,168 +68,9 @@ namespace ql {
 
 namespace {
 
-// What the drum asks of the tree.
-class DrumTree : public FieldTree {
-public:
-    bool isGrowing() const override { return R().treebeets && R().treebeets->isGrowing(); }
-    bool GrowWithTutorial() const override {
-        return R().treebeets && R().treebeets->GrowWithTutorial();
-    }
-};
-
 eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
     if (!b) return {0, 0};
     return b->localToContent(0, 0);
-}
-
-TreeLinks treeLinks(const std::shared_ptr<fonecontrol>& fone, const yasli& s) {
-    TreeLinks l;
-    l.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
-    std::weak_ptr<fonecontrol> wf = fone;
-    l.drumSpeed = [] { return R().controlshdrum ? R().controlshdrum->get_speed() : 1; };
-    l.liveBuddies = [] {
-        return R().controlbuddy ? R().controlbuddy->listbuddys : std::vector<buddyPtr>{};
-    };
-    l.getBuddyTick = [](const buddy& b) {
-        return R().controlbuddy ? R().controlbuddy->getBuddyTick(b) : 5;
-    };
-    l.destroyFromControl = [](const buddyPtr& b) {
-        if (R().controlbuddy) R().controlbuddy->destroyFromControl(b);
-    };
-    l.createArrayField = [](const std::string& kind) {
-        if (R().stategrid) R().stategrid->createArrayField(kind);
-    };
-    l.appendImp = [](const std::shared_ptr<eng::DisplayObject>& o,
-                     const std::array<eng::Point, 2>& corners) {
-        if (R().stategrid) R().stategrid->appendImp(o, corners);
-    };
-    l.getFoneToNumber = [wf](int n) {
-        auto f = wf.lock();
-        return f ? f->getFoneToNumber(n) : 1;
-    };
-    l.appendStrip = [wf] {
-        if (auto f = wf.lock()) f->append();
-        if (R().statepanel) R().statepanel->setPosition();
-    };
-    l.createUkaz = [wf](int n) {
-        if (auto f = wf.lock()) f->createUkaz(n, true);
-    };
-    l.move_static_tree = [wf](const eng::Json& rec, const buddyPtr& b) {
-        if (auto f = wf.lock()) f->move_static_tree(rec, b);
-    };
-    l.initBuddy = [](const std::string& color, const eng::Json&) {
-        if (R().statepanel) R().statepanel->initBuddy(color);
-    };
-    l.moveAllRight = [] {
-        if (R().controlbuddy) walkbuddy::moveAllRight(*R().controlbuddy);
-    };
-    l.scroll_to_max_right = [] { scroll_to_max_right(); };
-    l.scrollOffset = [] { return currentFieldScroll() ? std::abs(currentFieldScroll()->x()) : 0; };
-    l.use_seedlings = []() -> std::optional<std::string> {
-        return R().seedling ? R().seedling->use_seedlings() : std::nullopt;
-    };
-    l.seedCount = [] { return R().seedling ? R().seedling->count() : 0; };
-    l.seedCounterPosition = [] {
-        auto& hud = R().interface;
-        return hud && hud->inter_menu ? hud->inter_menu->getPositionSeedling() : eng::Point{0, 0};
-    };
-    l.appendEnd = [](const std::string& id) {
-        if (R().watchdog) R().watchdog->appendEnd(controlwidget::entry(id));
-    };
-    l.appendStart = [](const std::string& id) {
-        if (R().watchdog) R().watchdog->appendStart(controlwidget::entry(id));
-    };
-    l.pushEventPlayer = [](const std::string& n, const eng::Json& p) { pushEventPlayer(n, p); };
-    l.haptic = [](const std::string& s) { R().haptics.vibrate(s); };
-    l.playSound = [](const std::string& id) {
-        if (R().sfx) R().sfx->newQueue({{.snd = id}});
-    };
-    l.fromTreeSmall = [](const eng::Json& mainers, double, double) {
-        if (R().bobsreward) R().bobsreward->fromTreeSmall(mainers);
-    };
-    l.fromTreeBig = [](const eng::Json& mainers, double, double) {
-        if (R().bobsreward) R().bobsreward->fromTreeBig(mainers);
-    };
-    l.showClothButton = [] {
-        auto& hud = R().interface;
-        if (!hud || !hud->btns.cloth) return;
-        auto cloth = hud->btns.cloth;
-        cloth->on();
-        cloth->xScale = cloth->yScale = 0.1;
-        eng::TransitionParams t;
-        t.time = 300;
-        t.easing = eng::easing::outBack;
-        t.props.xScale = t.props.yScale = 1;
-        t.onComplete = [cloth](eng::DisplayObject*) {
-            if (auto& h = R().interface) {
-                // The badge goes into the button's parent: the corner in the parent's units.
-                std::optional<eng::Point> corner;
-                if (cloth->rectangle && cloth->parent()) {
-                    const auto b = cloth->rectangle->contentBounds();
-                    corner = cloth->parent()->contentToLocal(b.xMax - 15, b.yMin + 15);
-                }
-                h->showAlarm({.p = cloth, .position = corner});
-            }
-        };
-        eng::Engine::current().transitions().to(cloth, t);
-        // The clothes come back to the shop with their button.
-        if (auto& w = R().controlwidget)
-            if (auto shop = w->get<wgt_shop>("store")) shop->showDressTab();
-    };
-    l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
-    l.useSkipTime = spendSkipTime;
-    l.showSkipTimeShop = openSkipTimeShop;
-    l.windowQueueEmpty = [] { return !R().watchdog || R().watchdog->data.empty(); };
-    l.missions = [](const eng::Json& record) {
-        if (R().missions) R().missions->checkActive(record);
-    };
-    l.achievements = [](const eng::Json& record) {
-        if (R().achievement) R().achievement->checkActiveAchievement(record);
-    };
-    l.appendEther = [](const std::string& action) {
-        if (R().controlquest) R().controlquest->appendEther(action);
-    };
-    // The next hint waits longer after a finish: the counter starts below zero.
-    l.stopHints = [] {
-        if (R().smart_finger) R().smart_finger->controller(std::nullopt, smart_finger::kAfterTree);
-    };
-    l.playerScore = [](int score) {
-        if (R().nw) R().nw->player_score_to_bd(score);
-    };
-    l.submitScore = [](int score) {
-        if (R().gamecenterapi) R().gamecenterapi->submitScore(score);
-    };
-    // The booster offer needs a rewarded advert ready and no interstitial on screen.
-    l.afterFinishAds = [] {
-        auto& ads = R().adsapi;
-        if (!ads || ads->flag_show || !ads->isLoad("reward")) return;
-        if (R().modules) R().modules->show_window_ads_booster();
-    };
-    std::weak_ptr<sortList> sort = s.data_to_sort;
-    l.redrawBox = [sort] {
-        if (auto list = sort.lock())
-            MainData{.sortarray = list}.executeFunctionToID("box", "redraw");
-    };
-    // Eggs, food piles and dropped elements fade out of the old zone and come back on the new one.
-    l.hideFieldItems = [] {
-        if (R().controlegg) R().controlegg->hide_eggs();
-        if (R().controlfood) R().controlfood->hide_foods();
-    };
-    l.showFieldItems = [] {
-        if (R().controlegg) R().controlegg->blink_eggs();
-        if (R().controlfood) R().controlfood->blink_foods();
-    };
-    l.updateIsNewZone = [] {
-        if (R().forest_mining) R().forest_mining->updateIsNewZone();
-        // Elements left in the old slot fade out, then come back on the new one.
-        timer_add(2000, [] {
-            if (R().artifacts) R().artifacts->hide_art();
-        });
-        timer_add(3000, [] {
-            if (R().artifacts) R().artifacts->blink_art();
-        });
-    };
-    return l;
 }
 
 // The sun tree's neighbours: its growth on the main tree, the shop, the gift box, the window queue
@@ -295,7 +136,6 @@ TreeRewardLinks rewardLinks() {
     l.flySeeds = [](double x, double y) {
         if (R().object_reward) R().object_reward->fly_seed({.x = x, .y = y, .count = 3});
     };
-    l.catalogue = []() -> constdata& { return *R().constdata; };
     l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
     l.appendElement = [](const std::string& element) {
         if (R().artifacts) R().artifacts->append(element, 1);
@@ -356,13 +196,12 @@ void forestNewHome() {
 
 }  // namespace
 
-static void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone) {
+static void wireTree(yasliLinks& links) {
     auto& r = R();
     if (!r.treebeets) return;
     auto scroll = std::make_shared<fieldscroll>();
-    auto drumTree = std::make_shared<DrumTree>();
 
-    links.steps[20] = [fone, scroll, drumTree](yasli& s) {
+    links.steps[BuildStep::tree] = [scroll](yasli& s) {
         auto& tree = R().treebeets;
         if (!tree) return;
         // Field objects tell a tap from a drag of the field from now on.
@@ -371,7 +210,6 @@ static void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone
                              std::function<void()> onTap) {
             if (auto sc = ws.lock()) sc->appendTouch(o, std::move(onTap));
         };
-        tree->links() = treeLinks(fone, s);
         tree->init({.sheets = s.sheets,
                     .group = s.pok_group,
                     .data_to_sort = s.data_to_sort,
@@ -384,17 +222,10 @@ static void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone
             R().seedling->links().newGrowTree = [] {
                 if (R().treebeets) R().treebeets->newGrowTree();
             };
-        if (R().controlshdrum) R().controlshdrum->links.tree = drumTree;
+        if (R().controlshdrum) R().controlshdrum->links.tree = tree;
     };
-    links.steps[22] = [scroll](yasli& s) {
+    links.steps[BuildStep::fieldScroll] = [scroll](yasli& s) {
         FieldScrollLinks l;
-        l.tutorialStep = [] {
-            if (!R().GD) return 9;
-            const eng::Json* t = eng::getObject(R().GD->settings, "training");
-            return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0,
-                                kSavedCountMax, 0)
-                     : 0;
-        };
         l.hideBotMenu = [] {
             if (R().interface) R().interface->hideBotMenu();
         };
@@ -404,7 +235,6 @@ static void wireTree(yasliLinks& links, const std::shared_ptr<fonecontrol>& fone
         l.setFlagPointBtn = [](bool on) {
             if (R().controlshdrum) R().controlshdrum->flagpointbtn = on;
         };
-        l.pushEventPlayer = [](const std::string& n) { pushEventPlayer(n); };
         scroll->links() = std::move(l);
         scroll->init({.scrollGroup = s.scrollGroup,
                       .scrollInterface = s.scrollInterface,
@@ -454,12 +284,11 @@ void wireField(yasliLinks& links) {
     // The forest accrual and the background strips belong to the scene, not to the registry: the
     // links hold them for the scene's life.
     auto fruits = std::make_shared<fruits_trees>();
-    links.steps[2] = [fruits](yasli&) { fruits->init(); };
-    auditForestAccrual(fruits);
+    links.steps[BuildStep::forestAccrual] = [fruits](yasli&) { fruits->init(); };
     links.timespec = [fruits](std::int64_t away) { fruits->timespec(away); };
 
     if (r.seedling) {
-        links.steps[10] = [](yasli&) {
+        links.steps[BuildStep::seedStock] = [](yasli&) {
             if (R().seedling) R().seedling->init();
         };
         links.seedlingResume = [] {
@@ -468,10 +297,10 @@ void wireField(yasliLinks& links) {
     }
 
     if (r.stategrid) {
-        links.steps[14] = [](yasli&) {
+        links.steps[BuildStep::gridGeometry] = [](yasli&) {
             if (R().stategrid) R().stategrid->init_size_grid();
         };
-        links.steps[26] = [](yasli&) {
+        links.steps[BuildStep::walkableGrid] = [](yasli&) {
             if (R().stategrid) R().stategrid->createArrayField("standart");
         };
     }
@@ -479,7 +308,7 @@ void wireField(yasliLinks& links) {
     if (r.ih) {
         auto fone = std::make_shared<fonecontrol>();
         auditFieldStrips(fone);
-        links.steps[21] = [fone](yasli& s) {
+        links.steps[BuildStep::backgroundStrips] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
             services.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
@@ -490,6 +319,7 @@ void wireField(yasliLinks& links) {
             fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
             fone->links.blocker = R().controlblocker;
             fone->links.miniblockers = R().controlminiblocker;
+            setCurrentFieldStrips(fone);
             fone->init({.group = s.glade_group,
                         .ukaz_gp = s.ukaz_gp,
                         .pok_group = s.pok_group,
@@ -497,12 +327,11 @@ void wireField(yasliLinks& links) {
                         .scrollGroup = s.scrollGroup,
                         .data_to_sort = s.data_to_sort.get()});
         };
-        links.foneClearMemory = [fone] { fone->clearMemory(); };
-        wireTree(links, fone);
+        wireTree(links);
     }
 
     if (r.controlshdrum) {
-        links.steps[27] = [](yasli& s) {
+        links.steps[BuildStep::drum] = [](yasli& s) {
             // The drum shares its slot with the field scrolling's forest back button.
             if (!R().controlshdrum) return;
             SlideButton back;
@@ -516,16 +345,13 @@ void wireField(yasliLinks& links) {
             R().controlshdrum->init(
                 {.sheets = s.sheets.get(), .drummer_group = s.drummer_group, .btn = back});
         };
-        links.steps[42] = [](yasli&) {
+        links.steps[BuildStep::drumShown] = [](yasli&) {
             if (R().controlshdrum) R().controlshdrum->show("drummer");
-        };
-        links.drumClean = [] {
-            if (R().controlshdrum) R().controlshdrum->clean();
         };
     }
 
     if (r.effects) {
-        links.steps[34] = [](yasli& s) {
+        links.steps[BuildStep::weather] = [](yasli& s) {
             if (R().effects)
                 R().effects->init(
                     {.group = s.ukaz_gp, .sheets = s.sheets.get(), .effect_group = s.effect_group});
@@ -533,7 +359,7 @@ void wireField(yasliLinks& links) {
     }
 
     if (r.statepanel) {
-        links.steps[36] = [](yasli& s) {
+        links.steps[BuildStep::forestHouses] = [](yasli& s) {
             auto& houses = R().statepanel;
             if (!houses) return;
             houses->context().services().appendTouch = s.appendTouch;

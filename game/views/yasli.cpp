@@ -9,7 +9,9 @@
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlshdrum.h"
 #include "game/drag_control.h"
+#include "game/fonecontrol.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/helper/helphand.h"
@@ -17,6 +19,7 @@
 #include "game/loaderscreen.h"
 #include "game/main.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/spinner.h"
 #include "game/timercontrol.h"
@@ -311,12 +314,12 @@ void yasli::build() {
     auto& r = R();
     const char* reg = "the module";
 
-    moduleStep(1, "hint controller in the registry", "smart_finger");
-    moduleStep(2, "forest accrual", "src/fruits_trees");
-    step(3, "balances", "controlmoney",
+    moduleStep(BuildStep::hintsRegistry, "hint controller in the registry", "smart_finger");
+    moduleStep(BuildStep::forestAccrual, "forest accrual", "src/fruits_trees");
+    step(BuildStep::balances, "balances", "controlmoney",
          r.controlmoney ? std::function<void()>([] { R().controlmoney->init(); }) : nullptr);
-    moduleStep(4, "egg-unlock progress", "controlquest");
-    step(5, "music", "sfx",
+    moduleStep(BuildStep::eggUnlock, "egg-unlock progress", "controlquest");
+    step(BuildStep::music, "music", "sfx",
          r.sfx ? std::function<void()>([] {
              auto& sfx = *R().sfx;
              if (!eng::getBool(settings(), "musicOn").value_or(true) || sfx.state(sfx.main_theme))
@@ -325,9 +328,9 @@ void yasli::build() {
              eng::Engine::current().audio().setVolume(0.5, 20);
          })
                : nullptr);
-    step(6, "sound effects", "sfx",
+    step(BuildStep::soundEffects, "sound effects", "sfx",
          r.sfx ? std::function<void()>([] { R().sfx->loadSounds(sfx::catalogue()); }) : nullptr);
-    step(7, "catalogue", "constdata",
+    step(BuildStep::catalogue, "catalogue", "constdata",
          r.constdata ? std::function<void()>([] {
              CatalogueInit init;
              if (R().ih)
@@ -337,85 +340,86 @@ void yasli::build() {
              R().constdata->init(init);
          })
                      : nullptr);
-    step(8, "layers and main_data", reg, [this] { makeLayers(); });
-    moduleStep(9, "HUD", "interface");
-    moduleStep(10, "seed stock", "seedling");
-    step(11, "window registry", "controlwidget",
+    step(BuildStep::layers, "layers and main_data", reg, [this] { makeLayers(); });
+    moduleStep(BuildStep::hud, "HUD", "interface");
+    moduleStep(BuildStep::seedStock, "seed stock", "seedling");
+    step(BuildStep::windowRegistry, "window registry", "controlwidget",
          r.controlwidget ? std::function<void()>([this] {
              R().controlwidget->init({sheets, viewPtr()});
          })
                          : nullptr);
-    step(12, "busy spinner", "spinner",
+    step(BuildStep::spinner, "busy spinner", "spinner",
          r.spinner ? std::function<void()>([this] { R().spinner->init(&view(), *sheets); })
                    : nullptr);
-    step(13, "volume ramp", reg, [this] { startVolumeRamp(); });
-    moduleStep(14, "grid geometry", "stategrid");
-    step(15, "pointing hand", "helphand",
+    step(BuildStep::volumeRamp, "volume ramp", reg, [this] { startVolumeRamp(); });
+    moduleStep(BuildStep::gridGeometry, "grid geometry", "stategrid");
+    step(BuildStep::pointingHand, "pointing hand", "helphand",
          r.helphand ? std::function<void()>([this] {
              R().helphand->init({viewPtr(), scrollInterface, sheets});
          })
                     : nullptr);
-    step(16, "drag controller", "drag_control",
+    step(BuildStep::dragController, "drag controller", "drag_control",
          r.dc ? std::function<void()>([this] {
              R().dc->init({sheets.get(), scrollInterface.get()});
          })
               : nullptr);
-    step(17, "game audio channels", "adsapi", links_.adsResumeAudio);
-    step(18, "attach the layers", reg, [this] { attachLayers(); });
-    moduleStep(19, "buddy manager", "controlbuddy");
-    moduleStep(20, "tree", "treebeets");
-    moduleStep(21, "background strips", "fonecontrol");
-    moduleStep(22, "field scrolling", "the field scroll");
-    moduleStep(23, "mini blockers", "controlminiblocker");
-    moduleStep(24, "big blocker", "controlblocker");
-    step(25, "tree restore", "treebeets",
+    step(BuildStep::audioChannels, "game audio channels", "adsapi", links_.adsResumeAudio);
+    step(BuildStep::attachLayers, "attach the layers", reg, [this] { attachLayers(); });
+    moduleStep(BuildStep::buddyManager, "buddy manager", "controlbuddy");
+    moduleStep(BuildStep::tree, "tree", "treebeets");
+    moduleStep(BuildStep::backgroundStrips, "background strips", "fonecontrol");
+    moduleStep(BuildStep::fieldScroll, "field scrolling", "the field scroll");
+    moduleStep(BuildStep::miniBlockers, "mini blockers", "controlminiblocker");
+    moduleStep(BuildStep::bigBlocker, "big blocker", "controlblocker");
+    step(BuildStep::treeRestore, "tree restore", "treebeets",
          links_.tree.loadGrowTree || links_.tree.newGrowTree
              ? std::function<void()>([this] { restoreTree(); })
              : nullptr);
-    moduleStep(26, "walkable grid", "stategrid");
-    moduleStep(27, "drum", "controlshdrum");
-    moduleStep(28, "buddies restored", "controlbuddy");
-    moduleStep(29, "eggs", "controlegg");
-    moduleStep(30, "food piles", "controlfood");
-    moduleStep(31, "boosters", "controlbooster");
-    moduleStep(32, "ruby, seed and ether flights", "object_reward");
-    moduleStep(33, "candy flights", "bobsreward");
-    moduleStep(34, "weather", "effects");
-    moduleStep(35, "tutorial", "controltutorial");
-    moduleStep(36, "forest houses", "statepanel");
-    moduleStep(37, "forest finds", "forest_mining");
-    moduleStep(38, "gift box", "box");
-    moduleStep(39, "artifacts", "artifacts");
-    step(40, "pending windows", reg, [this] { queueWindows(); });
-    step(41, "session start", reg, [this] { method_to_session_start(); });
-    moduleStep(42, "drum shown", "controlshdrum");
+    moduleStep(BuildStep::walkableGrid, "walkable grid", "stategrid");
+    moduleStep(BuildStep::drum, "drum", "controlshdrum");
+    moduleStep(BuildStep::buddiesRestored, "buddies restored", "controlbuddy");
+    moduleStep(BuildStep::eggs, "eggs", "controlegg");
+    moduleStep(BuildStep::foodPiles, "food piles", "controlfood");
+    moduleStep(BuildStep::boosters, "boosters", "controlbooster");
+    moduleStep(BuildStep::flights, "ruby, seed and ether flights", "object_reward");
+    moduleStep(BuildStep::candyFlights, "candy flights", "bobsreward");
+    moduleStep(BuildStep::weather, "weather", "effects");
+    moduleStep(BuildStep::tutorial, "tutorial", "controltutorial");
+    moduleStep(BuildStep::forestHouses, "forest houses", "statepanel");
+    moduleStep(BuildStep::forestFinds, "forest finds", "forest_mining");
+    moduleStep(BuildStep::giftBox, "gift box", "box");
+    moduleStep(BuildStep::artifacts, "artifacts", "artifacts");
+    step(BuildStep::pendingWindows, "pending windows", reg, [this] { queueWindows(); });
+    step(BuildStep::sessionStart, "session start", reg, [this] { method_to_session_start(); });
+    moduleStep(BuildStep::drumShown, "drum shown", "controlshdrum");
     if (tutorialStep() > 8) {
-        moduleStep(43, "missions", "src/missions");
+        moduleStep(BuildStep::missions, "missions", "src/missions");
     } else {
-        stepsSkipped_.push_back(43);  // the missions wait for the end of tutorial step 8
+        stepsSkipped_.push_back(
+            BuildStep::missions);  // the missions wait for the end of tutorial step 8
     }
-    step(44, "depth sort", reg, [this] {
+    step(BuildStep::depthSort, "depth sort", reg, [this] {
         std::weak_ptr<bool> alive = alive_;
         sortListener_ = enterframe_add(alive, [this](const eng::FrameEvent&) {
             if (data_to_sort) sortPoks(*data_to_sort);
         });
     });
-    step(45, "autosave", reg, [this] {
+    step(BuildStep::autosave, "autosave", reg, [this] {
         startSaving();
         // The time away was just paid out: the "day" record on disk must say so at once, or a
         // kill before the first autosave would pay it a second time.
         savePoks(false);
     });
-    step(46, "system events", reg, [this, &e] {
+    step(BuildStep::systemEvents, "system events", reg, [this, &e] {
         std::weak_ptr<bool> alive = alive_;
         systemListener_ = e.addSystemListener([this, alive](const eng::SystemEvent& s) {
             if (ownerAlive(alive)) onSystemEvent(s);
         });
     });
-    step(47, "clean-up", reg, [] {});
-    moduleStep(48, "tutorial start", "controltutorial");
-    moduleStep(49, "hint controller", "smart_finger");
-    step(50, "game: start", reg, [] { pushEventPlayer("game: start"); });
+    step(BuildStep::cleanUp, "clean-up", reg, [] {});
+    moduleStep(BuildStep::tutorialStart, "tutorial start", "controltutorial");
+    moduleStep(BuildStep::hints, "hint controller", "smart_finger");
+    step(BuildStep::gameStart, "game: start", reg, [] { pushEventPlayer("game: start"); });
 }
 
 void yasli::clearMemory() {
@@ -432,13 +436,24 @@ void yasli::clearMemory() {
     }
     if (links_.buddyClearMemory) links_.buddyClearMemory();
     if (R().timercontrol) R().timercontrol->clearMemory();
-    if (links_.foneClearMemory) links_.foneClearMemory();
-    if (links_.drumClean) links_.drumClean();
+    if (auto strips = currentFieldStrips()) strips->clearMemory();
+    // The drum's loop stops with the scene.
+    if (auto* drum = reach(R().controlshdrum)) drum->clean();
     if (sortListener_) enterframe_remove(sortListener_);
     if (data_to_sort) data_to_sort->clear();
     data_to_sort.reset();
     main_data.sortarray.reset();
 }
+
+namespace {
+std::weak_ptr<fonecontrol>& strips() {
+    static std::weak_ptr<fonecontrol> current;
+    return current;
+}
+}  // namespace
+
+std::shared_ptr<fonecontrol> currentFieldStrips() { return strips().lock(); }
+void setCurrentFieldStrips(const std::shared_ptr<fonecontrol>& s) { strips() = s; }
 
 void registerMainScene(eng::SceneManager& scenes) {
     scenes.registerScene(yasli::kName, [] { return std::make_unique<yasli>(); });

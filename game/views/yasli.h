@@ -30,6 +30,7 @@
 
 namespace ql {
 
+class fonecontrol;
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 
@@ -69,13 +70,72 @@ struct MainData {
                                                  const eng::Json& args = nullptr) const;
 };
 
+// ---- The construction steps
+
+// The steps of the scene's construction, in the order they run. The numbers are fixed: the
+// wiring files register a module's step under them, and the log and the tests name them.
+struct BuildStep {
+    enum : int {
+        hintsRegistry = 1,  // the hint controller joins the registry
+        forestAccrual = 2,
+        balances = 3,
+        eggUnlock = 4,
+        music = 5,
+        soundEffects = 6,
+        catalogue = 7,
+        layers = 8,
+        hud = 9,
+        seedStock = 10,
+        windowRegistry = 11,
+        spinner = 12,
+        volumeRamp = 13,
+        gridGeometry = 14,
+        pointingHand = 15,
+        dragController = 16,
+        audioChannels = 17,
+        attachLayers = 18,
+        buddyManager = 19,
+        tree = 20,
+        backgroundStrips = 21,
+        fieldScroll = 22,
+        miniBlockers = 23,
+        bigBlocker = 24,
+        treeRestore = 25,
+        walkableGrid = 26,
+        drum = 27,
+        buddiesRestored = 28,
+        eggs = 29,
+        foodPiles = 30,
+        boosters = 31,
+        flights = 32,  // ruby, seed and ether flights
+        candyFlights = 33,
+        weather = 34,
+        tutorial = 35,
+        forestHouses = 36,
+        forestFinds = 37,
+        giftBox = 38,
+        artifacts = 39,
+        pendingWindows = 40,
+        sessionStart = 41,
+        drumShown = 42,
+        missions = 43,
+        depthSort = 44,
+        autosave = 45,
+        systemEvents = 46,
+        cleanUp = 47,
+        tutorialStart = 48,
+        hints = 49,
+        gameStart = 50,
+    };
+};
+
 class yasli;
 
 // ---- The modules around the scene
 
 struct yasliLinks {
     using Step = std::function<void(yasli&)>;
-    // Construction steps that are one call into another module, by step number.
+    // Construction steps that are one call into another module, by step number (`BuildStep`).
     std::map<int, Step> steps;
 
     // The growing tree of the current slot.
@@ -117,15 +177,13 @@ struct yasliLinks {
 
     // The clean-up.
     std::function<void()> buddyClearMemory;
-    std::function<void()> foneClearMemory;
-    std::function<void()> drumClean;  // the drum's loop stops with the scene
 };
 QL_LINKS(yasliLinks::Tree, loadGrowTree, startGrow, drawPayBubble, newGrowTree, saveRecord, growing,
          upInTimePause);
 QL_LINKS(yasliLinks, steps, tree, getSaveListBuddy, listeggs, listneweggs, showDailyButton,
          inst_show, isReachable, get_user_state, timespec, checkADS, pushcontrolSettings,
          seedlingResume, forestMiningCreate, adsState, adsInit, adsResumeAudio, advertOnScreen,
-         buddyClearMemory, foneClearMemory, drumClean);
+         buddyClearMemory);
 
 // The links of every module this build has, from the registry (views/wiring.cpp).
 yasliLinks wiredLinks();
@@ -221,6 +279,11 @@ private:
     bool cleared_ = false;
     SaveState saveState_;
 };
+
+// The background strips of the live main scene, or null: they belong to the scene, not to the
+// registry, so the modules that move them on (the tree) find them here.
+std::shared_ptr<fonecontrol> currentFieldStrips();
+void setCurrentFieldStrips(const std::shared_ptr<fonecontrol>& strips);
 
 // Registers the main scene with the scene manager.
 void registerMainScene(eng::SceneManager& scenes);

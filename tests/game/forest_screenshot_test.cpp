@@ -102,8 +102,7 @@ TEST_F(ForestShot, TreesWithFacesBuddiesAndBubblesAndAHouse) {
     strips.init(p);
     auto houses = std::make_shared<statepanel>(services());
     houses->init({.sheets = sceneSheets, .group = forestLayer.get(), .scrollGroup = field.get()});
-    auto accrual = std::make_shared<fruits_trees>(FruitsTreesLinks{
-        [this]() -> json& { return settings; }, [this]() -> constdata& { return cd; }});
+    auto accrual = std::make_shared<fruits_trees>();
     accrual->init();
     for (int i = 0; i < 90; ++i) e.step(1000.0 / 60);  // faces, buddies and bubbles settle
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/controlmoney.h"
+#include "game/currencyconvertor.h"
 #include "game/imghelper_buttons.h"
 #include "game/loaderscreen.h"
 #include "support/field_fixture.h"
@@ -19,9 +21,9 @@ protected:
         tree = std::make_shared<ql::TreeLook>();
         e.stage().insert(tree);
         tree->params = {{"type", "s0"}, {"xp", 0}};
+        // The price is paid from the registry's candy balance.
+        reg.registry().controlmoney = money;
         ql::SunTreeLinks l;
-        l.enough = [this](const std::string& p) { return balance >= std::stoll(p); };
-        l.pay = [this](const std::string& p) { balance -= std::stoll(p); };
         l.startGrow = [this](int s) { grows.push_back(s); };
         l.showBooster = [this] { ++shops; };
         l.deleteCloud = [this] { ++clouds; };
@@ -47,7 +49,12 @@ protected:
     std::shared_ptr<ql::sheetList> sheets;
     std::shared_ptr<ql::TreeLook> tree;
     std::shared_ptr<treebeets_sun> sun;
-    long long balance = 0;
+    void setBalance(long long candies) {
+        money->candybobs = ql::currencyconvertor::create(std::to_string(candies));
+    }
+    long long balance() const { return std::stoll(money->candybobs.full); }
+
+    std::shared_ptr<ql::controlmoney> money = std::make_shared<ql::controlmoney>();
     std::vector<int> grows;
     int shops = 0, clouds = 0, pauses = 0;
 };
@@ -99,32 +106,32 @@ TEST_F(SunTree, StageEffectsGrowWithTheTree) {
 
 TEST_F(SunTree, ThePayBubbleTakesThePriceOnceOrOpensTheShop) {
     setTreeCount(9);
-    balance = 19999;
+    setBalance(19999);
     sun->drawPayBubble(*tree);
     ASSERT_TRUE(sun->bubble);
     EXPECT_EQ(sun->price, "20000");
     pressBubble();
     EXPECT_EQ(shops, 1);
     EXPECT_TRUE(grows.empty());
-    EXPECT_EQ(balance, 19999);
+    EXPECT_EQ(balance(), 19999);
     ASSERT_TRUE(sun->bubble) << "the bubble stays without enough candies";
 
     e.runFor(5100);
-    balance = 20000;  // exactly the price is enough
+    setBalance(20000);  // exactly the price is enough
     pressBubble();
-    EXPECT_EQ(balance, 0);
+    EXPECT_EQ(balance(), 0);
     EXPECT_EQ(grows, (std::vector<int>{5}));
     EXPECT_FALSE(sun->bubble);
 }
 
 TEST_F(SunTree, RepeatedPressesWithinFiveSecondsAreIgnored) {
-    balance = 100000;
+    setBalance(100000);
     sun->drawPayBubble(*tree);
     auto button = ql::getPressButton(*sun->bubble);
     ASSERT_TRUE(button);
     button->onRelease(eng::TouchEvent{});
     button->onRelease(eng::TouchEvent{});
-    EXPECT_EQ(balance, 80000);
+    EXPECT_EQ(balance(), 80000);
     EXPECT_EQ(grows.size(), 1u);
 }
 

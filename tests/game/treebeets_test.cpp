@@ -8,9 +8,15 @@
 
 #include "engine/core/log.h"
 #include "game/constdata.h"
+#include "game/controlshdrum.h"
+#include "game/fonecontrol.h"
 #include "game/globals.h"
+#include "game/seedling.h"
 #include "game/tree_reward.h"
 #include "game/treebeets.h"
+#include "game/views/yasli.h"
+#include "game/watchdog.h"
+#include "support/field_fakes.h"
 #include "support/forest_fixture.h"
 
 using namespace ql;
@@ -18,7 +24,9 @@ using foresttest::json;
 
 namespace {
 
-// The tree module over the forest fixture's settings and catalogue, its neighbours recorded.
+// The tree module over the forest fixture's settings and catalogue, with real neighbours in the
+// registry: the drum, the seed stock, a paused window queue (what is queued stays in it) and the
+// background strips, whose forest records what moves into it.
 class Tree : public foresttest::Forest {
 protected:
     void SetUp() override {
@@ -26,29 +34,23 @@ protected:
         cd.init();
         settings["training"] = {{"trainComplete", true}, {"numberTrain", 20}};
         settings["score"] = 0;
+        settings["seedlings"] = {{"current", "s1"}, {"count", 5}};
         field = eng::newGroup();
         front = eng::newGroup();
         e.stage().insert(field);
         e.stage().insert(front);
-        TreeLinks l;
-        l.settings = [this]() -> json& { return settings; };
-        l.catalogue = [this]() -> constdata& { return cd; };
-        l.drumSpeed = [this] { return drum; };
-        l.use_seedlings = [this]() -> std::optional<std::string> {
-            if (seedsLeft == 0) return std::nullopt;
-            --seedsLeft;
-            return std::string("s1");
-        };
-        l.seedCount = [this] { return seedsLeft; };
-        l.appendEnd = [this](const std::string& id) { windows.push_back(id); };
-        l.move_static_tree = [this](const json& rec, const std::shared_ptr<buddy>&) {
-            moved.push_back(rec);
-        };
-        l.appendStrip = [this] { ++strips; };
-        l.pushEventPlayer = [this](const std::string& n, const json&) { events.push_back(n); };
-        l.missions = [this](const json& m) { missions.push_back(m); };
+        auto& r = reg.registry();
+        r.constdata = std::shared_ptr<constdata>(std::shared_ptr<void>(), &cd);
+        r.controlshdrum = drum = std::make_shared<controlshdrum>();
+        r.seedling = seeds = std::make_shared<seedling>();
+        r.watchdog = std::make_shared<watchdog>();
+        r.watchdog->pause();
+        strips = std::make_shared<fonecontrol>();
+        strips->forest = forest;
+        strips->init({.group = field, .ukaz_gp = field, .pok_group = field});
+        setCurrentFieldStrips(strips);
         rewardsSeen = std::make_shared<std::vector<std::string>>();
-        tree = std::make_shared<treebeets>(std::move(l));
+        tree = std::make_shared<treebeets>();
         tree->init({.sheets = sceneSheets,
                     .group = field,
                     .data_to_sort = sort,
@@ -61,6 +63,21 @@ protected:
             seen->push_back("exp " + std::to_string(static_cast<int>(count)));
         };
         tree->rewards->links().addFreePip = [seen] { seen->push_back("free_pip"); };
+    }
+    void TearDown() override { setCurrentFieldStrips(nullptr); }
+
+    void seedStock(int n) { settings["seedlings"]["count"] = n; }
+    std::vector<std::string> windows() {
+        std::vector<std::string> ids;
+        for (const auto& w : reg.registry().watchdog->data) ids.push_back(w.id);
+        return ids;
+    }
+    // The grown trees' records that moved into the forest.
+    std::vector<std::string> moved() const {
+        std::vector<std::string> out;
+        for (const auto& c : forest->calls)
+            if (c.rfind("move_static_tree ", 0) == 0) out.push_back(c.substr(17));
+        return out;
     }
 
     // A planted tree of type s1 at stage 0, as a fresh spot has it.
@@ -77,9 +94,10 @@ protected:
     std::shared_ptr<eng::Group> field, front;
     std::shared_ptr<sortList> sort = std::make_shared<sortList>();
     std::shared_ptr<treebeets> tree;
-    int drum = 1, seedsLeft = 5, strips = 0;
-    std::vector<std::string> windows;
-    std::vector<json> moved, missions;
+    std::shared_ptr<controlshdrum> drum;
+    std::shared_ptr<seedling> seeds;
+    std::shared_ptr<fonecontrol> strips;
+    std::shared_ptr<testsupport::FakeForest> forest = std::make_shared<testsupport::FakeForest>();
     std::shared_ptr<std::vector<std::string>> rewardsSeen;
 };
 
@@ -117,12 +135,12 @@ TEST_F(Tree, GrowsTickByTickAtTheDrumSpeedAndFinishesAtTheLastStage) {
     tree->startGrow(t, {{"fulltime", 40}, {"tick", 2}});
     frames(60 * 10);
     EXPECT_NEAR(growtree()["curtime"].get<double>(), 10, 0.1);
-    drum = 2;  // a beaten drum doubles the speed
+    drum->count_taps = 1;  // a beaten drum doubles the speed
     frames(60 * 5 + 2);
     EXPECT_EQ(t.xp(), 1);
     EXPECT_EQ(growtree()["tick"], 1);
     EXPECT_EQ(t.params["mainers"].size(), 2u);
-    drum = 1;
+    drum->count_taps = 0;
     frames(60 * 20 + 2);
     EXPECT_FALSE(t.params.contains("growtree"));
     EXPECT_FALSE(t.growth);
@@ -170,6 +188,7 @@ TEST_F(Tree, AFinishedTreeIsCountedMovedToTheForestAndPays) {
             {{"tree", {{"type", "s1"}, {"xp", i}}}, {"second", 0}});
     TreeObject& t = planted(
         {{"xp", 3}, {"type", "s20"}, {"mainers", {{{"name", "realegg_2"}, {"level", 10}}}}});
+    const std::size_t stripsBefore = strips->listfone.size();
     tree->finishGrow(t, true, nullptr);
     EXPECT_EQ(settings["layer"]["tree_count"], 4);
     EXPECT_EQ(settings["score"], 20);
@@ -178,31 +197,31 @@ TEST_F(Tree, AFinishedTreeIsCountedMovedToTheForestAndPays) {
     ASSERT_EQ(last.size(), 9u);
     EXPECT_EQ(last[0]["tree"]["xp"], 1);  // the oldest left first
     EXPECT_EQ(last[8], json({{"tree", {{"type", "s20"}, {"xp", 3}}}, {"second", 0}}));
-    EXPECT_EQ(strips, 1);
+    EXPECT_EQ(strips->listfone.size(), stripsBefore + 1);
     // The seed kind pays a flight of 3 seeds at once; the move and the next tree come later.
     EXPECT_EQ(*rewardsSeen, std::vector<std::string>{"seed"});
-    EXPECT_TRUE(moved.empty());
+    EXPECT_TRUE(moved().empty());
     frames(1, 2000);
     frames(1, 1000);
-    ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(moved[0], last[8]);
+    ASSERT_EQ(moved().size(), 1u);
+    EXPECT_EQ(moved()[0], last[8].dump());
     EXPECT_TRUE(t.growth);  // the next tree is planted on the next spot
     EXPECT_EQ(t.type(), "s1");
     EXPECT_EQ(t.xp(), 0);
-    EXPECT_EQ(seedsLeft, 4);
+    EXPECT_EQ(seeds->count(), 4);
     EXPECT_DOUBLE_EQ(t.x, 140 + 4 * 257);
     EXPECT_FALSE(tree->sheetLoaded("s20"));
 }
 
 TEST_F(Tree, WithNoSeedTheMarkerShowsAndTheWindowIsQueued) {
-    seedsLeft = 0;
+    seedStock(0);
     tree->newGrowTree();  // at scene start, with no tree yet: no window
     EXPECT_TRUE(tree->sprout->isVisible);
     EXPECT_DOUBLE_EQ(tree->sprout->x, 140 + 3 * 257);
-    EXPECT_TRUE(windows.empty());
+    EXPECT_TRUE(windows().empty());
     EXPECT_FALSE(tree->treeImg);
     // After a finish the window is queued as well.
-    seedsLeft = 1;
+    seedStock(1);
     tree->sprout->hide();
     tree->newGrowTree();
     ASSERT_TRUE(tree->treeImg);
@@ -214,7 +233,7 @@ TEST_F(Tree, WithNoSeedTheMarkerShowsAndTheWindowIsQueued) {
     tree->treeImg->growth = false;
     tree->newGrowTree();
     EXPECT_TRUE(tree->sprout->isVisible);
-    EXPECT_EQ(windows, std::vector<std::string>{"noseeds"});
+    EXPECT_EQ(windows(), std::vector<std::string>{"noseeds"});
     EXPECT_TRUE(tree->sprout->checkShowDrag(nullptr));
 }
 
@@ -275,7 +294,6 @@ TEST_F(Tree, TreeRewardsCreditAtTheStartAndBadgeAtTheArrival) {
         boosters.push_back(p + " " + std::to_string(n));
     };
     l.showInfoInButton = [&](const std::string& icon, eng::Point) { badges.push_back(icon); };
-    l.catalogue = [this]() -> constdata& { return cd; };
     for (const char* kind : {"boost_berry", "skip_time", "boost_hat", "boost_seeker", "free_pip",
                              "free_pip", "exp", "candy", "nothing"})
         tree->rewards->rewardFromType({.x = 300, .y = 500, .type = kind, .pip_name = "pokvip2"});

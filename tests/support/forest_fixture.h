@@ -67,10 +67,11 @@ protected:
 
     // The forest services over this fixture, candy flights and rewards recorded.
     ql::ForestServices services() {
+        // The registry holds this fixture's catalogue and economy (not owned), as the game's
+        // holds its own; the settings are already the registry's.
+        reg.registry().constdata = std::shared_ptr<ql::constdata>(std::shared_ptr<void>(), &cd);
+        reg.registry().modules = std::shared_ptr<ql::modules>(std::shared_ptr<void>(), &md);
         ql::ForestServices f;
-        f.settings = [this]() -> json& { return settings; };
-        f.catalogue = [this]() -> ql::constdata& { return cd; };
-        f.economy = [this]() -> ql::modules& { return md; };
         f.appendTouch = [this](const std::shared_ptr<eng::DisplayObject>& o,
                                std::function<void()> onTap) {
             taps.push_back({o, std::move(onTap)});

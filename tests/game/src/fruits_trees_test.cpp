@@ -20,8 +20,9 @@ class ForestAccrual : public foresttest::Forest {
 protected:
     void SetUp() override {
         Forest::SetUp();
-        ft = std::make_shared<fruits_trees>(FruitsTreesLinks{
-            [this]() -> json& { return settings; }, [this]() -> constdata& { return cd; }});
+        ft = std::make_shared<fruits_trees>();
+        // The accrual reads the registry's catalogue: this fixture's (not owned).
+        reg.registry().constdata = std::shared_ptr<constdata>(std::shared_ptr<void>(), &cd);
     }
     json& trees() { return settings["layer"]["lasttree"]; }
     json& houses() { return settings["buddy_to_tree"]; }

@@ -6,6 +6,7 @@
 
 #include "engine/runtime/engine.h"
 #include "game/globals.h"
+#include "game/pushevent.h"
 #include "game/views/fieldscroll.h"
 #include "support/forest_fixture.h"
 
@@ -31,10 +32,9 @@ protected:
         block = eng::newGroup();
         for (const auto& g : {scrollGroup, interfaceLayer, firstPlan, block, front})
             e.stage().insert(g);
+        settings["training"] = {{"numberTrain", 9}};
         FieldScrollLinks l;
-        l.tutorialStep = [this] { return step; };
         l.showSlot = [this](const std::string& s) { slots.push_back(s); };
-        l.pushEventPlayer = [this](const std::string& n) { events.push_back(n); };
         l.hideBotMenu = [this] { ++hidden; };
         scroll = std::make_shared<fieldscroll>(std::move(l));
         scroll->init({.scrollGroup = scrollGroup,
@@ -57,12 +57,14 @@ protected:
         e.injectTouch(TouchPhase::Ended, 1, 400 + dx, 600);
     }
     int count(const std::string& name) const {
-        return static_cast<int>(std::count(events.begin(), events.end(), name));
+        const auto names = played.names();
+        return static_cast<int>(std::count(names.begin(), names.end(), name));
     }
 
     static constexpr double kWidth = 3000;
     static constexpr double R = -(kWidth - 772);
-    int step = 9, hidden = 0;
+    ql::ScopedPlayerEventRecorder played;  // the player events of the scrolling
+    int hidden = 0;
     std::vector<std::string> slots;
     std::shared_ptr<eng::Group> scrollGroup, glade, interfaceLayer, firstPlan, front, block;
     std::shared_ptr<fieldscroll> scroll;
@@ -98,7 +100,7 @@ TEST_F(FieldScroll, AShortDragPullsTheRubberBandHalfWayAndSnapsBackIn100Ms) {
     EXPECT_DOUBLE_EQ(scrollGroup->x, R);
     EXPECT_FALSE(scroll->blocker->isVisible);
     EXPECT_EQ(scroll->state, "invisible");
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(played.events.empty());
 }
 
 TEST_F(FieldScroll, ASlowLongDragFollowsTheFingerStaysAndEntersTheForestOnce) {
@@ -183,7 +185,7 @@ TEST_F(FieldScroll, AZeroMsTapInTheForestStopsTheInertia) {
 }
 
 TEST_F(FieldScroll, AtTutorialStepZeroTouchesDoNothing) {
-    step = 0;
+    settings["training"]["numberTrain"] = 0;
     const double x = scrollGroup->x;
     drag(300, 600);
     e.step(16);
