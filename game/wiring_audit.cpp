@@ -48,7 +48,6 @@
 #include "game/views/yasli.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
-#include "game/widgets/wgt_boosterads.h"
 #include "game/widgets/wgt_boxreward.h"
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_dailyreward.h"
@@ -58,7 +57,6 @@
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_missions.h"
-#include "game/widgets/wgt_noseeds.h"
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
@@ -95,7 +93,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("menu", "wgt_menu", static_cast<wgt_menu*>(nullptr));
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
-    window("boosterads", "wgt_boosterads", static_cast<wgt_boosterads*>(nullptr));
     window("boxreward", "wgt_boxreward", static_cast<wgt_boxreward*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
     window("historybuddy", "wgt_historybuddy", static_cast<wgt_historybuddy*>(nullptr));
@@ -103,7 +100,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("facebook", "wgt_facebook", static_cast<wgt_facebook*>(nullptr));
     window("instagram", "wgt_instagram", static_cast<wgt_instagram*>(nullptr));
     window("missions", "wgt_missions", static_cast<wgt_missions*>(nullptr));
-    window("noseeds", "wgt_noseeds", static_cast<wgt_noseeds*>(nullptr));
     window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
 }
 
