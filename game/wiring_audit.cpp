@@ -252,7 +252,6 @@ WiringAudit auditWiring(yasli* scene) {
             if (strip && strip->sm) a.add("scrollmenu." + strip->kind, strip->sm->links);
     }
     if (r.modules) a.add("modules", r.modules->links());
-    if (r.pushcontrol) a.add("pushcontrol", r.pushcontrol->links);
     if (r.seedling) a.add("seedling", r.seedling->links());
     if (r.smart_finger) a.add("smart_finger", r.smart_finger->links);
     if (r.social) a.add("social", r.social->links());
