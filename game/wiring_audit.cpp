@@ -205,7 +205,6 @@ WiringAudit auditWiring(yasli* scene) {
     auto& r = R();
     addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
-    a.add("gdpr", gdpr::links());
     a.add("load_full_plugin", load_full_plugin::services());
     if (r.adsapi) a.add("adsapi", r.adsapi->links);
     if (r.artifacts) a.add("artifacts", r.artifacts->links());
