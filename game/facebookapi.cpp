@@ -13,6 +13,7 @@
 #include "game/globdata.h"
 #include "game/inventory.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
@@ -41,30 +42,14 @@ eng::Json field(const eng::Json* object, const char* key) {
 
 }  // namespace
 
-RelayLinks relayLinksFromRegistry() {
-    RelayLinks l;
-    l.settings = []() -> const eng::Json* { return R().GD ? &R().GD->settings : nullptr; };
-    l.getItemValue = [](const std::string& key) -> eng::Json {
-        if (R().inventory)
-            if (const auto* v = R().inventory->getItemValue(key)) return *v;
-        return nullptr;
-    };
-    l.candyShort = []() -> std::optional<std::string> {
-        if (R().controlmoney && !R().controlmoney->candybobs.full.empty())
-            return R().controlmoney->candybobs.short_;
-        return std::nullopt;
-    };
-    l.metrics = [] { return R().metricsClient; };
-    l.attribution = [] { return R().attribution; };
-    return l;
-}
-
-facebookapi::facebookapi(RelayLinks links) : links_(std::move(links)) {}
+facebookapi::facebookapi() = default;
 
 eng::Json facebookapi::playerState() const {
-    const eng::Json* s = links_.settings ? links_.settings() : nullptr;
-    auto item = [&](const char* key) {
-        return links_.getItemValue ? links_.getItemValue(key) : eng::Json(nullptr);
+    const eng::Json* s = &gameSettings();
+    auto item = [](const char* key) {
+        auto* inv = reach(R().inventory);
+        const eng::Json* v = inv ? inv->getItemValue(key) : nullptr;
+        return v ? *v : eng::Json(nullptr);
     };
     const eng::Json layer = field(s, "layer");
     const eng::Json seeds = field(s, "seedlings");
@@ -72,17 +57,17 @@ eng::Json facebookapi::playerState() const {
                      {"numTree", asText(field(&layer, "tree_count"))},
                      {"ruby", asText(item("rubies"))},
                      {"seedlings", field(&seeds, "count")}};
-    std::optional<std::string> candy = links_.candyShort ? links_.candyShort() : std::nullopt;
-    if (candy)
-        record["candy"] = *candy;
+    // The balance exists once the main scene has initialised the money module.
+    if (R().controlmoney && !R().controlmoney->candybobs.full.empty())
+        record["candy"] = R().controlmoney->candybobs.short_;
     else
         record["candy"] = item("candys");
     return record;
 }
 
 void facebookapi::logEvent(const std::string& name, const eng::Json& /*params*/) {
-    auto metrics = links_.metrics ? links_.metrics() : nullptr;
-    auto attribution = links_.attribution ? links_.attribution() : nullptr;
+    auto metrics = R().metricsClient;
+    auto attribution = R().attribution;
     if (!metrics && !attribution) return;
     const eng::Json record = playerState();
     if (metrics) metrics->reportEvent(name, record);

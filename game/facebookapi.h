@@ -44,18 +44,6 @@ public:
     virtual void logEvent(const std::string& name, const eng::Json& record) = 0;
 };
 
-// What the relay reads: the settings record, the inventory and the candy balance.
-struct RelayLinks {
-    std::function<const eng::Json*()> settings;
-    std::function<eng::Json(const std::string& key)> getItemValue;  // null: absent
-    std::function<std::optional<std::string>()> candyShort;         // once the balance exists
-    std::function<std::shared_ptr<MetricsClient>()> metrics;
-    std::function<std::shared_ptr<AttributionClient>()> attribution;
-};
-QL_LINKS(RelayLinks, settings, getItemValue, candyShort, metrics, attribution);
-
-RelayLinks relayLinksFromRegistry();
-
 // What the social client reads and calls of the rest of the game; empty members are skipped.
 struct SocialLinks {
     std::function<eng::Json*()> settings;  // null before the settings exist
@@ -100,13 +88,12 @@ bool validSocialId(const std::string& id);
 
 class facebookapi {
 public:
-    const RelayLinks& relayLinks() const { return links_; }
     const SocialLinks& socialLinks() const { return social_; }
     // How often a share waits a second for a token before it gives up.
     static constexpr int kShareRetries = 30;
     static constexpr const char* kShareMessage = "You should download this game!";
 
-    explicit facebookapi(RelayLinks links = relayLinksFromRegistry());
+    facebookapi();
     ~facebookapi();
     facebookapi(const facebookapi&) = delete;
     facebookapi& operator=(const facebookapi&) = delete;
@@ -179,7 +166,6 @@ private:
     eng::TimerPtr after(double ms, std::function<void()> fn);
     eng::Json* findRecord(const std::string& id);
 
-    RelayLinks links_;
     eng::Engine* engine_ = nullptr;
     SocialSettings settings_;
     std::string pictureBase_;

@@ -236,10 +236,7 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.controltutorial) a.add("controltutorial", r.controltutorial->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
-    if (r.facebookapi) {
-        a.add("facebookapi", r.facebookapi->socialLinks());
-        a.add("facebookapi.relay", r.facebookapi->relayLinks());
-    }
+    if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
     if (r.freetimebox) a.add("freetimebox", r.freetimebox->links());
     if (r.nw) a.add("network_check", r.nw->links());
     if (r.interface) {

@@ -102,7 +102,7 @@ protected:
     std::filesystem::path tmp = testsupport::freshDir("social_client", "tmp");
     TestGameServer server;
     eng::Engine e{eng::EngineConfig{.unixStart = kClock}};
-    ql::facebookapi fb{ql::RelayLinks{}};
+    ql::facebookapi fb;
     Json settings = {{"start_count", 3}};
     bool online = true, firstLogin = false;
     std::vector<std::string> reported, queue, events;
@@ -381,7 +381,7 @@ TEST(SocialClientStart, InitReadsTheKeptTokenTwoSecondsAfterTheSdkStarts) {
     };
     for (const Case& c : {Case{{"user_friends"}, 0, 1}, Case{{}, 1, 0}}) {
         eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
-        ql::facebookapi client{ql::RelayLinks{}};
+        ql::facebookapi client;
         ql::SocialLinks l;
         Json s = {{"start_count", 1}};
         int asks = 0;
@@ -432,7 +432,7 @@ TEST(SocialClientStart, TheTutorialFlagArmsTheLoginAndInvitationPrompts) {
         SCOPED_TRACE(testing::Message()
                      << "flag " << c.flag << ", token " << c.token << ", start " << c.starts);
         eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
-        ql::facebookapi client{ql::RelayLinks{}};
+        ql::facebookapi client;
         ql::SocialLinks l;
         Json s = {{"start_count", c.starts}};
         std::vector<std::string> queued, shown;

@@ -37,7 +37,7 @@ protected:
                          [this](eng::Engine& e) { e.paths().setTemporaryDir(tmp); });
         window = ql::R().controlwidget->get<ql::wgt_facebook>("facebook");
         ASSERT_TRUE(window);
-        client = std::make_shared<ql::facebookapi>(ql::RelayLinks{});
+        client = std::make_shared<ql::facebookapi>();
         ql::SocialLinks l;
         l.settings = [] { return &ql::R().GD->settings; };
         l.reachable = [] { return true; };
