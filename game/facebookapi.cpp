@@ -105,7 +105,6 @@ bool validSocialId(const std::string& id) {
 
 SocialLinks socialLinksFromRegistry() {
     SocialLinks l;
-    l.settings = []() -> eng::Json* { return R().GD ? &R().GD->settings : nullptr; };
     l.reachable = [] { return R().nw && R().nw->isReachable(); };
     l.reportSocialId = [](const std::string& id) {
         if (R().nw) R().nw->player_facebooktoken_to_bd(id);
@@ -114,8 +113,6 @@ SocialLinks socialLinksFromRegistry() {
                        std::function<void(const eng::Json&)> reply) {
         if (R().nw) R().nw->player_score_update(ids, std::move(reply));
     };
-    l.timer_add = [](double ms, std::function<void()> fn) { return timer_add(ms, std::move(fn)); };
-    l.timer_remove = [](const eng::TimerPtr& t) { timer_remove(t); };
     l.queuePlay = [] {
         if (R().watchdog) R().watchdog->play();
     };
@@ -179,7 +176,6 @@ eng::TimerPtr facebookapi::after(double ms, std::function<void()> fn) {
     auto guarded = [alive, fn = std::move(fn)] {
         if (!alive.expired()) fn();
     };
-    if (social_.timer_add) return social_.timer_add(ms, std::move(guarded));
     return timer_add(ms, std::move(guarded));  // the registry's tracked timers
 }
 
@@ -188,8 +184,7 @@ void facebookapi::alert(const std::string& text) {
 }
 
 eng::Json& facebookapi::data() {
-    eng::Json* s = social_.settings ? social_.settings() : nullptr;
-    eng::Json& root = s ? *s : fallback_;
+    eng::Json& root = gameSettings();
     if (!root.is_object()) root = eng::Json::object();
     eng::Json& f = root["facebook"];
     if (!f.is_object()) {
@@ -215,9 +210,8 @@ void facebookapi::init(bool tutorial) {
     std::weak_ptr<int> alive = alive_;
     s->init([this, alive, tutorial](const eng::SocialEvent& e) {
         if (alive.expired() || e.type != eng::SocialEvent::Initialised) return;
-        const eng::Json* st = social_.settings ? social_.settings() : nullptr;
         const long long starts =
-            st ? savedInt64(*st, "start_count", "settings.start_count", 0, INT64_MAX, 0) : 0;
+            savedInt64(gameSettings(), "start_count", "settings.start_count", 0, INT64_MAX, 0);
         if (starts == 1) sdk()->publishInstall();
         after(2000, [this, tutorial, starts] {
             token = sdk()->accessToken();
@@ -270,7 +264,7 @@ void facebookapi::login(std::function<void()> onOk, std::function<void()> onFail
     callbackTrue_ = std::move(onOk);
     callbackFalse_ = std::move(onFail);
     if (loginPrompt_) {
-        if (social_.timer_remove) social_.timer_remove(loginPrompt_);
+        timer_remove(loginPrompt_);
         loginPrompt_.reset();
     }
     idLogIn_ = 1;
@@ -563,10 +557,7 @@ void facebookapi::openShareDialog() {
 
 void facebookapi::cancelShare() {
     if (shareRetry_) {
-        if (social_.timer_remove)
-            social_.timer_remove(shareRetry_);
-        else
-            timer_remove(shareRetry_);
+        timer_remove(shareRetry_);
         shareRetry_.reset();
     }
     if (!share_) return;
@@ -597,7 +588,7 @@ void facebookapi::shareReply(const eng::SocialEvent& e) {
 
 void facebookapi::cancelInvitePrompt() {
     if (!timerInvate_) return;
-    if (social_.timer_remove) social_.timer_remove(timerInvate_);
+    timer_remove(timerInvate_);
     timerInvate_.reset();
 }
 

@@ -46,15 +46,11 @@ public:
 
 // What the social client reads and calls of the rest of the game; empty members are skipped.
 struct SocialLinks {
-    std::function<eng::Json*()> settings;  // null before the settings exist
-    std::function<bool()> reachable;       // the game server answers (`isReachable` of nw)
+    std::function<bool()> reachable;  // the game server answers (`isReachable` of nw)
     std::function<void(const std::string& socialId)> reportSocialId;
     std::function<void(const std::vector<std::string>& ids,
                        std::function<void(const eng::Json&)> reply)>
         scoreUpdate;  // `player_score_update` of nw
-    // A tracked timer (`timer_add`): a scene change ends it.
-    std::function<eng::TimerPtr(double ms, std::function<void()> fn)> timer_add;
-    std::function<void(const eng::TimerPtr&)> timer_remove;
     std::function<void()> queuePlay;  // `play` of the window queue
     std::function<void(const std::string& id, std::function<void()> opener)> appendStart;
     std::function<void(const std::string& id, std::function<void()> opener)> appendEnd;
@@ -69,9 +65,9 @@ struct SocialLinks {
     std::function<bool()> firstLoginDone;  // `firstLogInFB` of the run
     std::function<void()> setFirstLoginDone;
 };
-QL_LINKS(SocialLinks, settings, reachable, reportSocialId, scoreUpdate, timer_add, timer_remove,
-         queuePlay, appendStart, appendEnd, showChestReward, showLoginError, showPrompt, addRubies,
-         analytics, firstLoginDone, setFirstLoginDone);
+QL_LINKS(SocialLinks, reachable, reportSocialId, scoreUpdate, queuePlay, appendStart, appendEnd,
+         showChestReward, showLoginError, showPrompt, addRubies, analytics, firstLoginDone,
+         setFirstLoginDone);
 
 SocialLinks socialLinksFromRegistry();
 
@@ -170,7 +166,6 @@ private:
     SocialSettings settings_;
     std::string pictureBase_;
     SocialLinks social_;
-    eng::Json fallback_ = eng::Json::object();
     size_t idLogIn_ = 0;
     std::function<void()> callbackTrue_, callbackFalse_;
     std::optional<Share> share_;

@@ -39,7 +39,6 @@ protected:
         ASSERT_TRUE(window);
         client = std::make_shared<ql::facebookapi>();
         ql::SocialLinks l;
-        l.settings = [] { return &ql::R().GD->settings; };
         l.reachable = [] { return true; };
         client->connect(*engine, {}, std::move(l));
         ql::FacebookWindowLinks w;
