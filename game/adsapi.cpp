@@ -52,10 +52,6 @@ eng::AdvertService* adsapi::service() const {
     return nullptr;
 }
 
-double adsapi::millis() const {
-    return eng::Engine::exists() ? eng::Engine::current().millis() : 0;
-}
-
 void adsapi::setAdsReady() const {
     if (links.setAdsReady)
         links.setAdsReady();
@@ -90,7 +86,7 @@ void adsapi::init() {
     if (simulator) setAdsReady();
     // A start still waiting for its report is not repeated: the loading scene and the tutorial's
     // end may both ask within moments. Only a start that never reported is tried again.
-    if (startedAt_ && millis() - *startedAt_ < kStartRetryMs) return;
+    if (startedAt_ && deviceMillis() - *startedAt_ < kStartRetryMs) return;
     auto* s = service();
     if (!s) {
         eng::log("adsapi: no advertising service, adverts stay off");
@@ -107,7 +103,7 @@ void adsapi::init() {
     options.excludedNetworks = kExcludedNetworks;
     options.kinds = {eng::AdKind::Rewarded, eng::AdKind::Interstitial, eng::AdKind::Banner};
     options.cacheBanners = false;
-    startedAt_ = millis();
+    startedAt_ = deviceMillis();
     ++starts_;
     std::weak_ptr<adsapi> self = weak_from_this();
     s->start(options, [this, self, owned = !self.expired()](const eng::AdEvent& e) {

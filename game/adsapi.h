@@ -123,7 +123,6 @@ public:
 
 private:
     eng::AdvertService* service() const;
-    double millis() const;
     void setAdsReady() const;
     void pushEvent(const std::string& name) const;
     void attribution(const std::string& name) const;
