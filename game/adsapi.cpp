@@ -59,9 +59,7 @@ void adsapi::setAdsReady() const {
         R().load_plugins.ads = true;
 }
 
-void adsapi::pushEvent(const std::string& name) const {
-    pushEventPlayer(name);
-}
+void adsapi::pushEvent(const std::string& name) const { pushEventPlayer(name); }
 
 void adsapi::attribution(const std::string& name) const {
     if (links.attributionEvent) links.attributionEvent(name);

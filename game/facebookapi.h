@@ -50,7 +50,7 @@ struct SocialLinks {
     std::function<void(const std::string& socialId)> reportSocialId;
     std::function<void(const std::vector<std::string>& ids,
                        std::function<void(const eng::Json&)> reply)>
-        scoreUpdate;  // `player_score_update` of nw
+        scoreUpdate;                  // `player_score_update` of nw
     std::function<void()> queuePlay;  // `play` of the window queue
     std::function<void(const std::string& id, std::function<void()> opener)> appendStart;
     std::function<void(const std::string& id, std::function<void()> opener)> appendEnd;

@@ -525,9 +525,7 @@ void interface::hint(const std::optional<eng::Json>& r) const {
     if (links_.hintController) links_.hintController(r);
 }
 
-void interface::report(const std::string& name) const {
-    pushEventPlayer(name);
-}
+void interface::report(const std::string& name) const { pushEventPlayer(name); }
 
 void interface::drum(bool shown) const {
     if (links_.drum) {

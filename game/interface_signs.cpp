@@ -385,8 +385,7 @@ void textPlate::show(const std::string& text, double ms) {
         object.reset();
     }
     eng::GroupPtr plate;
-    if (R().modules && hud->sheets)
-        plate = R().modules->textInPlashka(text, *hud->sheets);
+    if (R().modules && hud->sheets) plate = R().modules->textInPlashka(text, *hud->sheets);
     if (!plate) return;
     hud->group->insert(plate);
     plate->x = hud->screenCentre().x;

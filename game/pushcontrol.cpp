@@ -175,7 +175,9 @@ void pushcontrol::onNotification(const eng::NotificationEvent& e) {
 
 // ---- times
 
-eng::DateTime pushcontrol::timeReward() const { return eng::DateTime::utc(deviceSeconds() + 86400); }
+eng::DateTime pushcontrol::timeReward() const {
+    return eng::DateTime::utc(deviceSeconds() + 86400);
+}
 
 eng::DateTime pushcontrol::timeDrearily(std::int64_t t) const {
     return eng::DateTime::utc(shiftQuietHours(deviceSeconds() + t));

@@ -38,8 +38,8 @@ struct ServerSettings {
 // them from the registry (networkLinksFromRegistry).
 struct NetworkLinks {
     std::function<void()> showRemoval;                          // the data-removal notice
-    std::function<void(int channel, double volume)> setVolume;      // audio channels
-    std::function<void()> saveSettings;                             // `save` of globdata
+    std::function<void(int channel, double volume)> setVolume;  // audio channels
+    std::function<void()> saveSettings;                         // `save` of globdata
     std::function<void(std::function<void()> onComplete)> screenFadeInTime;
     std::function<void()> hideLoader;  // `hide` of loaderscreen
     std::function<void(const std::string& scene, const eng::Json& params)> gotoScene;

@@ -45,7 +45,6 @@ std::string shortest(double v) {
     return buf;
 }
 
-
 // The frames of the icon square by the level claimed next.
 struct IconLook {
     const char* laurel;
@@ -108,9 +107,7 @@ std::string wgt_achievments::progressText(const std::string& id, double current,
     return shortest(current) + "/" + shortest(goal);
 }
 
-achievement* wgt_achievments::ach() const {
-    return R().achievement.get();
-}
+achievement* wgt_achievments::ach() const { return R().achievement.get(); }
 
 std::string wgt_achievments::text(std::initializer_list<std::string_view> path) const {
     if (R().constdata) return R().constdata->getText(path);

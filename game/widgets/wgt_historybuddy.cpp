@@ -251,7 +251,7 @@ bool wgt_historybuddy::buyForRuby() {
 
 void wgt_historybuddy::levelUp() {
     if (auto shop = params_.parent ? params_.parent->get<wgt_shop>("store") : nullptr;
-               shop && shop->eggsPanel) {
+        shop && shop->eggsPanel) {
         shop->eggsPanel->update(kind_, 1);
     } else if (R().constdata) {
         R().constdata->appendLevelEgg(kind_, 1);

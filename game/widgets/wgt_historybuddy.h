@@ -19,7 +19,6 @@ class wgt_historybuddy : public widgetModule {
 public:
     static constexpr int kRubyPrice = 100;
 
-
     // The queue entry's record: {name = the kind}.
     void open(const std::string& id, const eng::Json& args) override;
     // Opens the profile of the kind `name`; `widget` shows the window to return to, which the

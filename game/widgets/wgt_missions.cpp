@@ -108,9 +108,7 @@ Json* MissionBinding::find(Json& saved) const {
 
 // ---------------------------------------------------------------- neighbours
 
-missions* wgt_missions::src() const {
-    return R().missions.get();
-}
+missions* wgt_missions::src() const { return R().missions.get(); }
 
 Json* wgt_missions::saved() const {
     missions* m = src();

@@ -158,7 +158,7 @@ TEST_F(Adverts, AFullShowHoldsTheGameAndPaysOnlyAtTheEnd) {
     EXPECT_THAT(seen, ElementsAre("spinner up", "queue paused", "pause 20", "pause 10",
                                   "spinner down", "queue plays", "resume 20", "resume 10", "hint"));
     EXPECT_THAT(events(), ElementsAre("ads: start show reward", "ads: displayed rewardedVideo",
-                                    "ads: close"));
+                                      "ads: close"));
     EXPECT_THAT(attributions, ElementsAre("In-App Ad Click", "In-App Ad Impression"));
     EXPECT_FALSE(ads->currentShow());
 

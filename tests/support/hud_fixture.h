@@ -161,8 +161,8 @@ protected:
         return record;
     }
     static std::shared_ptr<ql::inventory> stocked(ql::Json items) {
-        auto store = std::make_shared<ql::inventory>(testsupport::freshDir("hud", ".documents"),
-                                                     "hud");
+        auto store =
+            std::make_shared<ql::inventory>(testsupport::freshDir("hud", ".documents"), "hud");
         for (auto& [k, v] : items.items()) store->setItemValue(k, v);
         ql::R().inventory = store;
         return store;

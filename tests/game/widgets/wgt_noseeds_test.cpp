@@ -126,40 +126,27 @@ TEST_F(NoSeeds, EachWayPaysWhatItShould) {
         bool cooldown;
     };
     const std::vector<Case> cases = {
-        {"advert played to its end",
-         0,
-         [](NoSeeds& t) { t.tap(*t.win->advertButton()->ground); },
-         3,
-         false,
-         true},
-        {"advert failed to display",
-         0,
+        {"advert played to its end", 0, [](NoSeeds& t) { t.tap(*t.win->advertButton()->ground); },
+         3, false, true},
+        {"advert failed to display", 0,
          [](NoSeeds& t) {
              t.scripted().plan(Plan::Fail);
              t.tap(*t.win->advertButton()->ground);
          },
-         0,
-         true,
-         true},
+         0, true, true},
         // Watched to its end after the wait gave up: it pays, once.
-        {"advert played after the time-out",
-         0,
+        {"advert played after the time-out", 0,
          [](NoSeeds& t) {
              t.scripted().plan(Plan::PlayLate, 11000);
              t.tap(*t.win->advertButton()->ground);
          },
-         3,
-         false,
-         true},
-        {"advert closed before its end",
-         0,
+         3, false, true},
+        {"advert closed before its end", 0,
          [](NoSeeds& t) {
              t.scripted().plan(Plan::CloseEarly);
              t.tap(*t.win->advertButton()->ground);
          },
-         0,
-         true,
-         true},
+         0, true, true},
         {"ticket", 1, [](NoSeeds& t) { t.tap(*t.win->ticketButton()->ground); }, 2, false, false},
     };
     for (const Case& c : cases) {
