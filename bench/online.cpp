@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/gdpr/network_check.h"
+#include "game/ql.h"
 
 namespace {
 
@@ -43,7 +44,9 @@ void frames(benchmark::State& state, int inFlight) {
     eng::ScopedLogCapture quiet;
     SilentPort silent;
     eng::Engine e;
-    eng::Json settings = {{"start_count", 3}, {"layer", {{"tree_count", 4}}}};
+    // The module reads the registry's own settings record.
+    ql::RegistryScope reg;
+    *reg.registry().unsavedSettings = {{"start_count", 3}, {"layer", {{"tree_count", 4}}}};
     ql::ServerSettings s;
     s.base = "http://127.0.0.1:" + std::to_string(silent.port);
     s.password = "Q7hY2kLm9Pz3Xc5Vb8Nw1Rt4Gs6Dj0Fa";
@@ -51,7 +54,6 @@ void frames(benchmark::State& state, int inFlight) {
     s.pollTimeoutMs = 3600000;
     s.requestTimeoutMs = 3600000;
     ql::NetworkLinks links;
-    links.settings = [&] { return &settings; };
     std::vector<eng::ObjectPtr> leaves;
     for (int g = 0; g < 50; ++g) {
         auto outer = eng::newGroup(&e.stage());

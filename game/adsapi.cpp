@@ -11,6 +11,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/smart_finger.h"
 #include "game/spinner.h"
 #include "game/watchdog.h"
@@ -47,20 +48,8 @@ adsapi::~adsapi() {
 // ---- links, each served by the registry when left empty
 
 eng::AdvertService* adsapi::service() const {
-    if (links.service) return links.service();
     if (R().device) return &R().device->adverts();
     return nullptr;
-}
-
-json& adsapi::settings() const {
-    if (links.settings) return links.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
-}
-
-double adsapi::millis() const {
-    if (links.millis) return links.millis();
-    return eng::Engine::exists() ? eng::Engine::current().millis() : 0;
 }
 
 void adsapi::setAdsReady() const {
@@ -70,12 +59,7 @@ void adsapi::setAdsReady() const {
         R().load_plugins.ads = true;
 }
 
-void adsapi::pushEvent(const std::string& name) const {
-    if (links.pushEventPlayer)
-        links.pushEventPlayer(name);
-    else
-        pushEventPlayer(name);
-}
+void adsapi::pushEvent(const std::string& name) const { pushEventPlayer(name); }
 
 void adsapi::attribution(const std::string& name) const {
     if (links.attributionEvent) links.attributionEvent(name);
@@ -95,13 +79,12 @@ void adsapi::init() {
         setAdsReady();
         return;
     }
-    const bool simulator = links.simulator
-                               ? links.simulator()
-                               : (R().device && R().device->info.environment == "simulator");
+    // The desktop counts as the simulator.
+    const bool simulator = R().device && R().device->info.environment == "simulator";
     if (simulator) setAdsReady();
     // A start still waiting for its report is not repeated: the loading scene and the tutorial's
     // end may both ask within moments. Only a start that never reported is tried again.
-    if (startedAt_ && millis() - *startedAt_ < kStartRetryMs) return;
+    if (startedAt_ && deviceMillis() - *startedAt_ < kStartRetryMs) return;
     auto* s = service();
     if (!s) {
         eng::log("adsapi: no advertising service, adverts stay off");
@@ -110,15 +93,15 @@ void adsapi::init() {
     if (startedAt_)
         eng::log("adsapi: the advertising service never reported its start, starting it again");
     eng::AdStart options;
-    options.appKey = links.appKey ? links.appKey() : R().adsAppKey;
-    const auto gdpr = eng::getString(settings(), "gdpr");
+    options.appKey = R().adsAppKey;
+    const auto gdpr = eng::getString(gameSettings(), "gdpr");
     // A player who refused, or whose data removal is pending, does not consent; no answer at all
     // (a region that asks for none) counts as consent.
     options.userConsent = !(gdpr == "false" || gdpr == "error");
     options.excludedNetworks = kExcludedNetworks;
     options.kinds = {eng::AdKind::Rewarded, eng::AdKind::Interstitial, eng::AdKind::Banner};
     options.cacheBanners = false;
-    startedAt_ = millis();
+    startedAt_ = deviceMillis();
     ++starts_;
     std::weak_ptr<adsapi> self = weak_from_this();
     s->start(options, [this, self, owned = !self.expired()](const eng::AdEvent& e) {

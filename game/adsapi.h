@@ -37,34 +37,24 @@ public:
     virtual void hide(std::optional<double> seconds) = 0;
 };
 
-// What the module uses around it. Each link left empty is served by the registry (device
-// adverts, GD settings, spinner, watchdog, audio, smart_finger, the event hub, load_plugins).
+// What the module uses around it. Each link left empty is served by the registry (spinner,
+// watchdog, audio, smart_finger, load_plugins).
 struct AdsLinks {
-    std::function<eng::AdvertService*()> service;
-    std::function<nlohmann::json&()> settings;
-    std::function<std::string()> appKey;
-    // The platform's environment is the simulator (the desktop counts as one).
-    std::function<bool()> simulator;
     std::function<void()> spinnerShow, spinnerHide;
     std::function<void()> queuePause, queuePlay;
     std::function<void(int channel)> pauseChannel, resumeChannel;
     // The hint controller learns that the player acted.
     std::function<void()> hintActed;
-    std::function<void(const std::string&)> pushEventPlayer;
     // The ads-ready flag of the loading scene.
     std::function<void()> setAdsReady;
     // The analytics relay's attribution events ("In-App Ad Click", "In-App Ad Impression").
     // Empty: not sent (the relay is not part of this build).
     std::function<void(const std::string& name)> attributionEvent;
-    // Milliseconds of game time, for the start's retry.
-    std::function<double()> millis;
 };
-QL_LINKS(AdsLinks, service, settings, appKey, simulator, spinnerShow, spinnerHide, queuePause,
-         queuePlay, pauseChannel, resumeChannel, hintActed, pushEventPlayer, setAdsReady,
-         attributionEvent, millis);
-QL_LINKS_SERVED(AdsLinks, service, settings, appKey, spinnerShow, spinnerHide, queuePause,
-                queuePlay, pauseChannel, resumeChannel, hintActed, setAdsReady, millis, simulator,
-                pushEventPlayer);
+QL_LINKS(AdsLinks, spinnerShow, spinnerHide, queuePause, queuePlay, pauseChannel, resumeChannel,
+         hintActed, setAdsReady, attributionEvent);
+QL_LINKS_SERVED(AdsLinks, spinnerShow, spinnerHide, queuePause, queuePlay, pauseChannel,
+                resumeChannel, hintActed, setAdsReady);
 
 class adsapi : public std::enable_shared_from_this<adsapi> {
 public:
@@ -133,8 +123,6 @@ public:
 
 private:
     eng::AdvertService* service() const;
-    nlohmann::json& settings() const;
-    double millis() const;
     void setAdsReady() const;
     void pushEvent(const std::string& name) const;
     void attribution(const std::string& name) const;
@@ -152,7 +140,6 @@ private:
     std::uint64_t nextShowId_ = 0;
     std::optional<double> startedAt_;
     int starts_ = 0;
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 // The kind name's service type, none for an unknown name.

@@ -13,6 +13,7 @@
 #include "game/globdata.h"
 #include "game/inventory.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
@@ -41,30 +42,14 @@ eng::Json field(const eng::Json* object, const char* key) {
 
 }  // namespace
 
-RelayLinks relayLinksFromRegistry() {
-    RelayLinks l;
-    l.settings = []() -> const eng::Json* { return R().GD ? &R().GD->settings : nullptr; };
-    l.getItemValue = [](const std::string& key) -> eng::Json {
-        if (R().inventory)
-            if (const auto* v = R().inventory->getItemValue(key)) return *v;
-        return nullptr;
-    };
-    l.candyShort = []() -> std::optional<std::string> {
-        if (R().controlmoney && !R().controlmoney->candybobs.full.empty())
-            return R().controlmoney->candybobs.short_;
-        return std::nullopt;
-    };
-    l.metrics = [] { return R().metricsClient; };
-    l.attribution = [] { return R().attribution; };
-    return l;
-}
-
-facebookapi::facebookapi(RelayLinks links) : links_(std::move(links)) {}
+facebookapi::facebookapi() = default;
 
 eng::Json facebookapi::playerState() const {
-    const eng::Json* s = links_.settings ? links_.settings() : nullptr;
-    auto item = [&](const char* key) {
-        return links_.getItemValue ? links_.getItemValue(key) : eng::Json(nullptr);
+    const eng::Json* s = &gameSettings();
+    auto item = [](const char* key) {
+        auto* inv = reach(R().inventory);
+        const eng::Json* v = inv ? inv->getItemValue(key) : nullptr;
+        return v ? *v : eng::Json(nullptr);
     };
     const eng::Json layer = field(s, "layer");
     const eng::Json seeds = field(s, "seedlings");
@@ -72,17 +57,17 @@ eng::Json facebookapi::playerState() const {
                      {"numTree", asText(field(&layer, "tree_count"))},
                      {"ruby", asText(item("rubies"))},
                      {"seedlings", field(&seeds, "count")}};
-    std::optional<std::string> candy = links_.candyShort ? links_.candyShort() : std::nullopt;
-    if (candy)
-        record["candy"] = *candy;
+    // The balance exists once the main scene has initialised the money module.
+    if (R().controlmoney && !R().controlmoney->candybobs.full.empty())
+        record["candy"] = R().controlmoney->candybobs.short_;
     else
         record["candy"] = item("candys");
     return record;
 }
 
 void facebookapi::logEvent(const std::string& name, const eng::Json& /*params*/) {
-    auto metrics = links_.metrics ? links_.metrics() : nullptr;
-    auto attribution = links_.attribution ? links_.attribution() : nullptr;
+    auto metrics = R().metricsClient;
+    auto attribution = R().attribution;
     if (!metrics && !attribution) return;
     const eng::Json record = playerState();
     if (metrics) metrics->reportEvent(name, record);
@@ -120,7 +105,6 @@ bool validSocialId(const std::string& id) {
 
 SocialLinks socialLinksFromRegistry() {
     SocialLinks l;
-    l.settings = []() -> eng::Json* { return R().GD ? &R().GD->settings : nullptr; };
     l.reachable = [] { return R().nw && R().nw->isReachable(); };
     l.reportSocialId = [](const std::string& id) {
         if (R().nw) R().nw->player_facebooktoken_to_bd(id);
@@ -129,8 +113,6 @@ SocialLinks socialLinksFromRegistry() {
                        std::function<void(const eng::Json&)> reply) {
         if (R().nw) R().nw->player_score_update(ids, std::move(reply));
     };
-    l.timer_add = [](double ms, std::function<void()> fn) { return timer_add(ms, std::move(fn)); };
-    l.timer_remove = [](const eng::TimerPtr& t) { timer_remove(t); };
     l.queuePlay = [] {
         if (R().watchdog) R().watchdog->play();
     };
@@ -194,7 +176,6 @@ eng::TimerPtr facebookapi::after(double ms, std::function<void()> fn) {
     auto guarded = [alive, fn = std::move(fn)] {
         if (!alive.expired()) fn();
     };
-    if (social_.timer_add) return social_.timer_add(ms, std::move(guarded));
     return timer_add(ms, std::move(guarded));  // the registry's tracked timers
 }
 
@@ -203,8 +184,7 @@ void facebookapi::alert(const std::string& text) {
 }
 
 eng::Json& facebookapi::data() {
-    eng::Json* s = social_.settings ? social_.settings() : nullptr;
-    eng::Json& root = s ? *s : fallback_;
+    eng::Json& root = gameSettings();
     if (!root.is_object()) root = eng::Json::object();
     eng::Json& f = root["facebook"];
     if (!f.is_object()) {
@@ -230,9 +210,8 @@ void facebookapi::init(bool tutorial) {
     std::weak_ptr<int> alive = alive_;
     s->init([this, alive, tutorial](const eng::SocialEvent& e) {
         if (alive.expired() || e.type != eng::SocialEvent::Initialised) return;
-        const eng::Json* st = social_.settings ? social_.settings() : nullptr;
         const long long starts =
-            st ? savedInt64(*st, "start_count", "settings.start_count", 0, INT64_MAX, 0) : 0;
+            savedInt64(gameSettings(), "start_count", "settings.start_count", 0, INT64_MAX, 0);
         if (starts == 1) sdk()->publishInstall();
         after(2000, [this, tutorial, starts] {
             token = sdk()->accessToken();
@@ -285,7 +264,7 @@ void facebookapi::login(std::function<void()> onOk, std::function<void()> onFail
     callbackTrue_ = std::move(onOk);
     callbackFalse_ = std::move(onFail);
     if (loginPrompt_) {
-        if (social_.timer_remove) social_.timer_remove(loginPrompt_);
+        timer_remove(loginPrompt_);
         loginPrompt_.reset();
     }
     idLogIn_ = 1;
@@ -578,10 +557,7 @@ void facebookapi::openShareDialog() {
 
 void facebookapi::cancelShare() {
     if (shareRetry_) {
-        if (social_.timer_remove)
-            social_.timer_remove(shareRetry_);
-        else
-            timer_remove(shareRetry_);
+        timer_remove(shareRetry_);
         shareRetry_.reset();
     }
     if (!share_) return;
@@ -612,7 +588,7 @@ void facebookapi::shareReply(const eng::SocialEvent& e) {
 
 void facebookapi::cancelInvitePrompt() {
     if (!timerInvate_) return;
-    if (social_.timer_remove) social_.timer_remove(timerInvate_);
+    timer_remove(timerInvate_);
     timerInvate_.reset();
 }
 

@@ -44,29 +44,13 @@ public:
     virtual void logEvent(const std::string& name, const eng::Json& record) = 0;
 };
 
-// What the relay reads: the settings record, the inventory and the candy balance.
-struct RelayLinks {
-    std::function<const eng::Json*()> settings;
-    std::function<eng::Json(const std::string& key)> getItemValue;  // null: absent
-    std::function<std::optional<std::string>()> candyShort;         // once the balance exists
-    std::function<std::shared_ptr<MetricsClient>()> metrics;
-    std::function<std::shared_ptr<AttributionClient>()> attribution;
-};
-QL_LINKS(RelayLinks, settings, getItemValue, candyShort, metrics, attribution);
-
-RelayLinks relayLinksFromRegistry();
-
 // What the social client reads and calls of the rest of the game; empty members are skipped.
 struct SocialLinks {
-    std::function<eng::Json*()> settings;  // null before the settings exist
-    std::function<bool()> reachable;       // the game server answers (`isReachable` of nw)
+    std::function<bool()> reachable;  // the game server answers (`isReachable` of nw)
     std::function<void(const std::string& socialId)> reportSocialId;
     std::function<void(const std::vector<std::string>& ids,
                        std::function<void(const eng::Json&)> reply)>
-        scoreUpdate;  // `player_score_update` of nw
-    // A tracked timer (`timer_add`): a scene change ends it.
-    std::function<eng::TimerPtr(double ms, std::function<void()> fn)> timer_add;
-    std::function<void(const eng::TimerPtr&)> timer_remove;
+        scoreUpdate;                  // `player_score_update` of nw
     std::function<void()> queuePlay;  // `play` of the window queue
     std::function<void(const std::string& id, std::function<void()> opener)> appendStart;
     std::function<void(const std::string& id, std::function<void()> opener)> appendEnd;
@@ -81,9 +65,9 @@ struct SocialLinks {
     std::function<bool()> firstLoginDone;  // `firstLogInFB` of the run
     std::function<void()> setFirstLoginDone;
 };
-QL_LINKS(SocialLinks, settings, reachable, reportSocialId, scoreUpdate, timer_add, timer_remove,
-         queuePlay, appendStart, appendEnd, showChestReward, showLoginError, showPrompt, addRubies,
-         analytics, firstLoginDone, setFirstLoginDone);
+QL_LINKS(SocialLinks, reachable, reportSocialId, scoreUpdate, queuePlay, appendStart, appendEnd,
+         showChestReward, showLoginError, showPrompt, addRubies, analytics, firstLoginDone,
+         setFirstLoginDone);
 
 SocialLinks socialLinksFromRegistry();
 
@@ -100,13 +84,12 @@ bool validSocialId(const std::string& id);
 
 class facebookapi {
 public:
-    const RelayLinks& relayLinks() const { return links_; }
     const SocialLinks& socialLinks() const { return social_; }
     // How often a share waits a second for a token before it gives up.
     static constexpr int kShareRetries = 30;
     static constexpr const char* kShareMessage = "You should download this game!";
 
-    explicit facebookapi(RelayLinks links = relayLinksFromRegistry());
+    facebookapi();
     ~facebookapi();
     facebookapi(const facebookapi&) = delete;
     facebookapi& operator=(const facebookapi&) = delete;
@@ -179,12 +162,10 @@ private:
     eng::TimerPtr after(double ms, std::function<void()> fn);
     eng::Json* findRecord(const std::string& id);
 
-    RelayLinks links_;
     eng::Engine* engine_ = nullptr;
     SocialSettings settings_;
     std::string pictureBase_;
     SocialLinks social_;
-    eng::Json fallback_ = eng::Json::object();
     size_t idLogIn_ = 0;
     std::function<void()> callbackTrue_, callbackFalse_;
     std::optional<Share> share_;

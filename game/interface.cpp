@@ -18,6 +18,7 @@
 #include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/scrollmenu.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
@@ -172,8 +173,7 @@ void interface::init(const InitParams& params) {
     compact = screen.visibleWidth < 600;
     topInset = 0;
     if (compact) {
-        const double inset =
-            links_.topInset ? links_.topInset() : engine().device().facts().safeAreaTopInset();
+        const double inset = engine().device().facts().safeAreaTopInset();
         topInset = inset > 0 ? inset : 0;  // NaN and negatives: none
     }
 
@@ -235,10 +235,7 @@ void topPanel::updateLevel() {
     auto hud = hud_.lock();
     if (!egg || !hud) return;
     int level = 0;
-    if (hud->links_.getLevel)
-        level = hud->links_.getLevel();
-    else if (R().constdata)
-        level = R().constdata->getLevel();
+    if (R().constdata) level = R().constdata->getLevel();
     egg->setValue(std::to_string(level));
 }
 
@@ -348,15 +345,9 @@ void interface::buildTopPanel() {
 
     // The initial texts: balances as they stand, "1" seeds until the seed stock says more.
     std::string candy = "0";
-    if (links_.candyShort)
-        candy = links_.candyShort();
-    else if (R().controlmoney)
-        candy = R().controlmoney->candybobs.short_;
+    if (R().controlmoney) candy = R().controlmoney->candybobs.short_;
     long long rubies = 0;
-    if (links_.rubies)
-        rubies = links_.rubies();
-    else if (R().controlmoney)
-        rubies = R().controlmoney->rubies;
+    if (R().controlmoney) rubies = R().controlmoney->rubies;
     panel.setRuby(rubies);
     panel.setCandy(candy);
     panel.updateLevel();
@@ -463,11 +454,7 @@ void interface::setProgress(double fraction) {
 
 // ---------------------------------------------------------------- reading the game
 
-eng::Json& interface::settings() const {
-    if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
-}
+eng::Json& interface::settings() const { return gameSettings(); }
 
 double interface::tutorialStep() const {
     const eng::Json* training = eng::getObject(settings(), "training");
@@ -480,19 +467,13 @@ bool interface::trainComplete() const {
 }
 
 eng::Json interface::itemValue(const std::string& key) const {
-    if (links_.getItemValue) return links_.getItemValue(key);
     if (R().inventory)
         if (const eng::Json* v = R().inventory->getItemValue(key)) return *v;
     return nullptr;
 }
 
 bool interface::candyCovers(const std::string& price) const {
-    if (links_.isThereMoreCandy) return links_.isThereMoreCandy(price);
     return R().controlmoney && R().controlmoney->isThereMoreCandy(price);
-}
-
-int interface::random(int lo, int hi) const {
-    return links_.random ? links_.random(lo, hi) : tk::random(lo, hi);
 }
 
 std::string interface::iconName() const {
@@ -544,12 +525,7 @@ void interface::hint(const std::optional<eng::Json>& r) const {
     if (links_.hintController) links_.hintController(r);
 }
 
-void interface::report(const std::string& name) const {
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer(name);
-    else
-        pushEventPlayer(name);
-}
+void interface::report(const std::string& name) const { pushEventPlayer(name); }
 
 void interface::drum(bool shown) const {
     if (links_.drum) {

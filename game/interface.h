@@ -83,12 +83,6 @@ public:
 
 // What the HUD asks of the rest of the game.
 struct HudLinks {
-    // The settings record (tutorial step, seeds, consumable eggs). Default: the registry's GD.
-    std::function<eng::Json&()> settings;
-    // The inventory value under a key, null when absent. Default: the registry's inventory.
-    std::function<eng::Json(const std::string&)> getItemValue;
-    // The device's top safe-area inset, in content units. Default: the engine's device facts.
-    std::function<double()> topInset;
     // The window queue's appendStart. Default: the registry's watchdog.
     std::function<void(widgetEntry)> appendStart;
     // The shop: select the tab of its next opening (1 food, 2 cloth, 3 eggs, 4 booster), show it
@@ -98,11 +92,10 @@ struct HudLinks {
     std::function<void(const std::string& action, const eng::Json& param)> boosterTab;
     // A sound effect as a one-entry sound queue. Default: the registry's sfx.
     std::function<void(const std::string&)> sound;
-    // The tutorial's `event`, the hint controller's `controller` (a report {step, name}, or none
-    // to stop a running hint) and the player event hub. Defaults: nothing, nothing, the hub.
+    // The tutorial's `event` and the hint controller's `controller` (a report {step, name}, or
+    // none to stop a running hint). Defaults: nothing.
     std::function<void(const eng::Json&)> tutorialEvent;
     std::function<void(const std::optional<eng::Json>&)> hintController;
-    std::function<void(const std::string&)> pushEventPlayer;
     // The drum overlay slides back (true) or away (false). Default: the registry's controlshdrum.
     std::function<void(bool)> drum;
     // The egg-unlock progress: fraction, its text and the next egg's small icon. Defaults: 0, "",
@@ -110,37 +103,15 @@ struct HudLinks {
     std::function<double()> getProcent;
     std::function<std::string()> getString;
     std::function<std::string()> getIconName;
-    // Unlocked egg kinds. Default: the catalogue's getLevel.
-    std::function<int()> getLevel;
-    // The balances: the candy short form, the rubies, and whether the candies cover a price.
-    // Defaults: the registry's controlmoney.
-    std::function<std::string()> candyShort;
-    std::function<long long()> rubies;
-    std::function<bool(const std::string& price)> isThereMoreCandy;
-    // The achievements re-check their tracks (and badge their button). Default: nothing.
-    std::function<void()> checkCompleteAchievement;
-    // The message plate. Default: the registry's modules (textInPlashka).
-    std::function<std::shared_ptr<eng::Group>(const std::string& text)> textInPlashka;
-    // The one-shot effect `pok_up` of the catalogue. Default: the catalogue's animation.
-    std::function<AnimationDataPtr()> effectAnimation;
-    // Scrolls the field back to the current slot when the player is in the forest (a touch on a
-    // strip item). Default: nothing.
-    std::function<void()> scroll_to_max_right;
-    // A whole number lo..hi. Default: the game's generator.
-    std::function<int(int, int)> random;
 
     // The takers of the strips' items. The cloth strip defaults to the cloth purchase of modules.
     struct Takers {
         std::shared_ptr<hudItemTaker> food, cloth, eggs, booster;
     } takers;
 };
-QL_LINKS(HudLinks, settings, getItemValue, topInset, appendStart, showWidget, showShop, boosterTab,
-         sound, tutorialEvent, hintController, pushEventPlayer, drum, getProcent, getString,
-         getIconName, getLevel, candyShort, rubies, isThereMoreCandy, checkCompleteAchievement,
-         textInPlashka, effectAnimation, scroll_to_max_right, random, takers);
-QL_LINKS_SERVED(HudLinks, settings, getItemValue, candyShort, rubies, isThereMoreCandy, getIconName,
-                appendStart, sound, drum, effectAnimation, showWidget, boosterTab, showShop,
-                topInset, pushEventPlayer, getLevel, textInPlashka, random);
+QL_LINKS(HudLinks, appendStart, showWidget, showShop, boosterTab, sound, tutorialEvent,
+         hintController, drum, getProcent, getString, getIconName, takers);
+QL_LINKS_SERVED(HudLinks, appendStart, sound, drum, showWidget, boosterTab, showShop, getIconName);
 
 // ---------------------------------------------------------------- buttons
 
@@ -673,12 +644,10 @@ private:
     eng::Json itemValue(const std::string& key) const;
     bool candyCovers(const std::string& price) const;
     double freePip() const;
-    int random(int lo, int hi) const;
     eng::Point screenCentre() const;
 
     HudLinks links_;
     std::shared_ptr<hudItemTaker> clothTaker_;
-    mutable eng::Json ownSettings_ = eng::Json::object();
     std::vector<std::shared_ptr<BubbleRequest>> bubbleQueue_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     unsigned long build_ = 0;  // bumped by every init

@@ -12,9 +12,11 @@
 #include "game/imghelper_layout.h"
 #include "game/interface.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/scrollmenu.h"
 #include "game/toolkit_support.h"
+#include "game/views/fieldscroll.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
 
@@ -193,12 +195,12 @@ std::shared_ptr<itemStrip> interface::appendActiveBG(const std::shared_ptr<hudBu
         };
     }
     ScrollMenuLinks sl;
-    if (links_.isThereMoreCandy) sl.isThereMoreCandy = links_.isThereMoreCandy;
     sl.freePip = [this, alive]() -> double {
         if (!ownerAlive(alive)) return 0;
         return freePip();
     };
-    if (links_.scroll_to_max_right) sl.scroll_to_max_right = links_.scroll_to_max_right;
+    // A touch on a strip item while the forest is shown brings the field back to the current spot.
+    sl.scroll_to_max_right = [] { scroll_to_max_right(); };
     scrollmenu maker;
     s->sm = maker.init(sp, std::move(sl));
 
@@ -523,7 +525,7 @@ void interface::tapItem(const std::string& kind, stripItem& item) {
     buy.params = item.params;
     if (!eggs) {
         const eng::Point c = screenCentre();
-        buy.at = eng::Point{c.x + random(-50, 70), c.y + random(-120, 0)};
+        buy.at = eng::Point{c.x + randomBetween(-50, 70), c.y + randomBetween(-120, 0)};
     }
     if (auto* t = taker(kind)) {
         t->purjase(buy);

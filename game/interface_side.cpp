@@ -18,7 +18,9 @@
 #include "game/interface.h"
 #include "game/object_reward.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
+#include "game/src/achievement.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/controlwidget.h"
 
@@ -214,7 +216,7 @@ void interface::buildSideButtons() {
         appendStart(controlwidget::entry("achievments"));
     });
     if (pastTutorial) ahievment->show();
-    if (links_.checkCompleteAchievement) links_.checkCompleteAchievement();
+    if (auto* a = reach(R().achievement)) a->checkCompleteAchievement();
 
     artifact = side("btn_artifacts", 2, [this, alive] {
         if (auto& cb = btncallback["artifact"]) cb(eng::TouchEvent{});

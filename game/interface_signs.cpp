@@ -385,10 +385,7 @@ void textPlate::show(const std::string& text, double ms) {
         object.reset();
     }
     eng::GroupPtr plate;
-    if (hud->links_.textInPlashka)
-        plate = hud->links_.textInPlashka(text);
-    else if (R().modules && hud->sheets)
-        plate = R().modules->textInPlashka(text, *hud->sheets);
+    if (R().modules && hud->sheets) plate = R().modules->textInPlashka(text, *hud->sheets);
     if (!plate) return;
     hud->group->insert(plate);
     plate->x = hud->screenCentre().x;
@@ -561,9 +558,7 @@ void interface::buildHelpAndBoards() {
 void interface::showAnimEffect(eng::Group* into, double x, double y) {
     if (!into) return;
     AnimationDataPtr data;
-    if (links_.effectAnimation) {
-        data = links_.effectAnimation();
-    } else if (R().constdata) {
+    if (R().constdata) {
         auto it = R().constdata->animation.find("pok_up");
         if (it != R().constdata->animation.end()) data = it->second;
     }

@@ -9,6 +9,7 @@
 #include "engine/services/device.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/reach.h"
 #include "game/watchdog.h"
 
 namespace ql {
@@ -77,27 +78,15 @@ const std::map<std::string, localReminder>& pushcontrol::localReminders() {
     return table;
 }
 
-// ---- links, each served by the registry when left empty
-
-json& pushcontrol::settingsRecord() const {
-    if (links.settings) return links.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
-}
+// ---- neighbours
 
 eng::NotificationService* pushcontrol::service() const {
-    if (links.notifications) return links.notifications();
     if (R().device) return &R().device->notifications();
     return nullptr;
 }
 
-std::int64_t pushcontrol::now() const {
-    if (links.now) return links.now();
-    return eng::Engine::exists() ? eng::Engine::current().clock().now() : std::time(nullptr);
-}
-
 bool pushcontrol::chosen() const {
-    return eng::getBool(settingsRecord(), "notificationChosen").value_or(false);
+    return eng::getBool(gameSettings(), "notificationChosen").value_or(false);
 }
 
 // ---- operations
@@ -122,7 +111,7 @@ void pushcontrol::settings() {
         facilityLoaded = true;
         s->registerForPush();
     }
-    json& st = settingsRecord();
+    json& st = gameSettings();
     const bool on = eng::getBool(st, "notification").value_or(false);
     if (eng::getBool(st, "notificationOn").value_or(false)) {
         // Scheduled reminders with the choice now off: the player switched them off, whoever
@@ -143,14 +132,14 @@ void pushcontrol::settings() {
 }
 
 void pushcontrol::choose(bool on) {
-    json& st = settingsRecord();
+    json& st = gameSettings();
     st["notification"] = on;
     st["notificationChosen"] = true;
     settings();
 }
 
 void pushcontrol::show_alert_after_daylireward() {
-    const json& st = settingsRecord();
+    const json& st = gameSettings();
     // A player who switched reminders off keeps them off.
     if (eng::getBool(st, "notification").value_or(false) || chosen()) return;
     if (wait_) return;  // one wait at a time
@@ -161,16 +150,13 @@ void pushcontrol::show_alert_after_daylireward() {
 
 void pushcontrol::waitForQueue() {
     wait_ = nullptr;
-    const bool empty =
-        links.queueEmpty ? links.queueEmpty() : (!R().watchdog || R().watchdog->data.empty());
-    if (!empty) {
+    if (!windowQueueEmpty()) {
         std::weak_ptr<pushcontrol> self = weak_from_this();
         wait_ = self.expired() ? timer_add(kQueueWaitMs, [this] { waitForQueue(); })
                                : timer_add(self, kQueueWaitMs, [this] { waitForQueue(); });
         return;
     }
-    const std::string os = links.os ? links.os() : R().os;
-    if (os == "android") settingsRecord()["notification"] = true;
+    if (R().os == "android") gameSettings()["notification"] = true;
     settings();
 }
 
@@ -183,16 +169,18 @@ void pushcontrol::onNotification(const eng::NotificationEvent& e) {
         eng::log("pushcontrol: push registered; reminders stay as the player chose");
         return;
     }
-    settingsRecord()["notification"] = true;
+    gameSettings()["notification"] = true;
     settings();
 }
 
 // ---- times
 
-eng::DateTime pushcontrol::timeReward() const { return eng::DateTime::utc(now() + 86400); }
+eng::DateTime pushcontrol::timeReward() const {
+    return eng::DateTime::utc(deviceSeconds() + 86400);
+}
 
 eng::DateTime pushcontrol::timeDrearily(std::int64_t t) const {
-    return eng::DateTime::utc(shiftQuietHours(now() + t));
+    return eng::DateTime::utc(shiftQuietHours(deviceSeconds() + t));
 }
 
 std::int64_t pushcontrol::shiftQuietHours(std::int64_t moment) {

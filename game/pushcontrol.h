@@ -21,7 +21,6 @@
 #include "engine/core/timers.h"
 #include "engine/services/notifications.h"
 #include "engine/services/system.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
@@ -32,21 +31,6 @@ struct localReminder {
     std::map<std::string, std::string> text;
 };
 
-// What the module uses around it; each empty link is served by the registry (GD settings, the
-// device's notifications and clock, `os`, the window queue).
-struct PushLinks {
-    std::function<nlohmann::json&()> settings;
-    std::function<eng::NotificationService*()> notifications;
-    // The device clock, seconds since the epoch.
-    std::function<std::int64_t()> now;
-    // "android" or "ios".
-    std::function<std::string()> os;
-    // No window is open or waiting in the window queue.
-    std::function<bool()> queueEmpty;
-};
-QL_LINKS(PushLinks, settings, notifications, now, os, queueEmpty);
-QL_LINKS_SERVED(PushLinks, settings, notifications, now, os, queueEmpty);
-
 class pushcontrol : public std::enable_shared_from_this<pushcontrol> {
 public:
     static constexpr double kQueueWaitMs = 200;
@@ -54,8 +38,6 @@ public:
     static constexpr int kQuietTo = 8;     // until 08:00
     // The four reminders by key: "reward", "seeds", "drearily", "hunger".
     static const std::map<std::string, localReminder>& localReminders();
-
-    PushLinks links;
 
     // Arms the push-registration listener (at start-up).
     void load();
@@ -83,12 +65,9 @@ public:
     bool facilityLoaded = false;
 
 private:
-    nlohmann::json& settingsRecord() const;
     eng::NotificationService* service() const;
-    std::int64_t now() const;
     bool chosen() const;
     void waitForQueue();
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
     eng::TimerPtr wait_;
 };
 

@@ -47,17 +47,13 @@
 #include "game/views/yasli.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
-#include "game/widgets/wgt_boosterads.h"
 #include "game/widgets/wgt_boxreward.h"
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_dailyreward.h"
 #include "game/widgets/wgt_facebook.h"
-#include "game/widgets/wgt_historybuddy.h"
 #include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
-#include "game/widgets/wgt_missions.h"
-#include "game/widgets/wgt_noseeds.h"
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 #include "game/widgets/wgt_shop.h"
@@ -94,15 +90,11 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("menu", "wgt_menu", static_cast<wgt_menu*>(nullptr));
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
-    window("boosterads", "wgt_boosterads", static_cast<wgt_boosterads*>(nullptr));
     window("boxreward", "wgt_boxreward", static_cast<wgt_boxreward*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
-    window("historybuddy", "wgt_historybuddy", static_cast<wgt_historybuddy*>(nullptr));
     window("dailyreward", "wgt_dailyreward", static_cast<wgt_dailyreward*>(nullptr));
     window("facebook", "wgt_facebook", static_cast<wgt_facebook*>(nullptr));
     window("instagram", "wgt_instagram", static_cast<wgt_instagram*>(nullptr));
-    window("missions", "wgt_missions", static_cast<wgt_missions*>(nullptr));
-    window("noseeds", "wgt_noseeds", static_cast<wgt_noseeds*>(nullptr));
     window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
 }
 
@@ -203,7 +195,6 @@ WiringAudit auditWiring(yasli* scene) {
     auto& r = R();
     addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
-    a.add("gdpr", gdpr::links());
     a.add("load_full_plugin", load_full_plugin::services());
     if (r.adsapi) a.add("adsapi", r.adsapi->links);
     if (r.artifacts) a.add("artifacts", r.artifacts->links());
@@ -237,10 +228,7 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.controltutorial) a.add("controltutorial", r.controltutorial->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
-    if (r.facebookapi) {
-        a.add("facebookapi", r.facebookapi->socialLinks());
-        a.add("facebookapi.relay", r.facebookapi->relayLinks());
-    }
+    if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
     if (r.freetimebox) a.add("freetimebox", r.freetimebox->links());
     if (r.nw) a.add("network_check", r.nw->links());
     if (r.interface) {
@@ -250,7 +238,6 @@ WiringAudit auditWiring(yasli* scene) {
             if (strip && strip->sm) a.add("scrollmenu." + strip->kind, strip->sm->links);
     }
     if (r.modules) a.add("modules", r.modules->links());
-    if (r.pushcontrol) a.add("pushcontrol", r.pushcontrol->links);
     if (r.seedling) a.add("seedling", r.seedling->links());
     if (r.smart_finger) a.add("smart_finger", r.smart_finger->links);
     if (r.social) a.add("social", r.social->links());

@@ -43,7 +43,6 @@ constexpr const char* kAdvertsText =
     "least 16 years old to ACCEPT.";
 
 void report(const std::string& event, const std::string& log, const std::string& design) {
-    if (auto& r = gdpr::links().report) return r(event, log, design);
     pushEventPlayer(event);
     R().analyticsLog.logEvent(log, eng::Json{{"content_type", ""}});
     R().designAnalytics.logDesign(eng::Json{{"eventId", design}});
@@ -60,11 +59,6 @@ void popIn(const eng::ObjectPtr& obj) {
 }
 
 }  // namespace
-
-gdpr::Links& gdpr::links() {
-    static Links l;
-    return l;
-}
 
 eng::GroupPtr gdpr::window(double height, const std::string& text, double buttonsTop,
                            const std::string& leftText, double leftWidth, double acceptWidth,
@@ -128,10 +122,7 @@ void gdpr::buildTerms() {
                 return;
             }
             const std::string url = base + "/terms_and_policy/";
-            if (auto& open = links().openURL)
-                open(url);
-            else
-                eng::Engine::current().device().openURL(url);
+            eng::Engine::current().device().openURL(url);
         },
         [this] {
             report("gdpr: terms of use popup accept", "terms_of_use_popup_accept",
@@ -160,10 +151,7 @@ void gdpr::answer(bool accept) {
     else
         report("gdpr: consent popup deny", "consent_popup_deny", "GDPR:consent_popup_deny");
     if (R().GD) R().GD->settings["gdpr"] = accept ? "true" : "false";
-    if (auto& save = links().save)
-        save();
-    else if (R().GD)
-        R().GD->save();
+    if (R().GD) R().GD->save();
     eng::GotoOptions opts;
     opts.params = eng::Json{{"goto", "load_full_plugin"}};
     eng::Engine::current().scenes().gotoScene("transitionscreen", opts);

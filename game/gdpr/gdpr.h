@@ -9,23 +9,12 @@
 
 #include "engine/display/object.h"
 #include "engine/runtime/scene.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
 class gdpr : public eng::Scene {
 public:
     static constexpr const char* kName = "gdpr.gdpr";
-
-    // What the scene does outside itself; empty members take the registry's modules.
-    struct Links {
-        std::function<void(const std::string& url)> openURL;
-        std::function<void()> save;  // `save` of globdata
-        std::function<void(const std::string& event, const std::string& log,
-                           const std::string& design)>
-            report;  // the three event sinks
-    };
-    static Links& links();
 
     void create(eng::SceneEvent&) override;
     void show(eng::SceneEvent&) override;
@@ -49,8 +38,6 @@ private:
     eng::GroupPtr current_;
     std::weak_ptr<eng::DisplayObject> left_, accept_;
 };
-QL_LINKS(gdpr::Links, openURL, save, report);
-QL_LINKS_SERVED(gdpr::Links, openURL, save, report);
 
 void registerConsentScene(eng::SceneManager& scenes);
 

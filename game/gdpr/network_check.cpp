@@ -18,11 +18,18 @@
 #include "game/inventory.h"
 #include "game/loaderscreen.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/removal.h"
 
 namespace ql {
 
 namespace {
+
+// An inventory entry, or null when there is none (or no inventory).
+const eng::Json* inventoryValue(const std::string& key) {
+    auto* inv = reach(R().inventory);
+    return inv ? inv->getItemValue(key) : nullptr;
+}
 
 constexpr const char* kLoading = "load_full_plugin";
 constexpr const char* kConsent = "gdpr.gdpr";
@@ -197,18 +204,6 @@ std::string urlEncode(const std::string& text) {
 
 NetworkLinks networkLinksFromRegistry() {
     NetworkLinks l;
-    l.settings = []() -> eng::Json* { return R().GD ? &R().GD->settings : nullptr; };
-    l.getItemValue = [](const std::string& key) -> eng::Json {
-        if (R().inventory)
-            if (const auto* v = R().inventory->getItemValue(key)) return *v;
-        return nullptr;
-    };
-    l.candyShort = []() -> std::optional<std::string> {
-        // The balance exists once the main scene has initialised the money module.
-        if (R().controlmoney && !R().controlmoney->candybobs.full.empty())
-            return R().controlmoney->candybobs.short_;
-        return std::nullopt;
-    };
     l.showRemoval = [] {
         if (R().removal) R().removal->show();
     };
@@ -231,9 +226,6 @@ NetworkLinks networkLinksFromRegistry() {
         eng::GotoOptions opts;
         if (!params.is_null()) opts.params = params;
         scenes->gotoScene(scene, std::move(opts));
-    };
-    l.timer_add = [](double ms, std::function<void()> fn) {
-        return ql::timer_add(ms, std::move(fn));
     };
     return l;
 }
@@ -286,13 +278,7 @@ network_check::~network_check() {
         engine_.timers().cancel(pollTimer_);
 }
 
-eng::Json& network_check::settings() {
-    if (links_.settings)
-        if (eng::Json* s = links_.settings()) return *s;
-    static eng::Json none;
-    none = eng::Json::object();
-    return none;
-}
+eng::Json& network_check::settings() { return gameSettings(); }
 
 void network_check::send(const std::string& method, const std::string& path, const eng::Json* body,
                          bool auth, Expect expect, Reply onDone, std::optional<long> timeoutMs) {
@@ -380,16 +366,15 @@ void network_check::pushEvent(const std::string& name_event, const eng::Json& pa
     if (const eng::Json* n = member(s, "start_count")) body["session_number"] = decimalText(*n);
     if (const eng::Json* layer = member(s, "layer"))
         if (const eng::Json* n = member(*layer, "tree_count")) body["tree_count"] = *n;
-    if (links_.getItemValue)
-        if (eng::Json v = links_.getItemValue("rubies"); !v.is_null()) body["ruby_count"] = v;
+    if (const eng::Json* v = inventoryValue("rubies")) body["ruby_count"] = *v;
     if (const eng::Json* seeds = member(s, "seedlings"))
         if (const eng::Json* n = member(*seeds, "count")) body["seed_count"] = *n;
     if (!parameters.is_null()) body["parameters"] = parameters;
-    std::optional<std::string> candy = links_.candyShort ? links_.candyShort() : std::nullopt;
-    if (candy) {
-        body["candy_count"] = *candy;
-    } else if (links_.getItemValue) {
-        if (eng::Json v = links_.getItemValue("candys"); !v.is_null()) body["candy_count"] = v;
+    // The balance exists once the main scene has initialised the money module.
+    if (R().controlmoney && !R().controlmoney->candybobs.full.empty()) {
+        body["candy_count"] = R().controlmoney->candybobs.short_;
+    } else if (const eng::Json* v = inventoryValue("candys")) {
+        body["candy_count"] = *v;
     }
     std::string spentCandy = "0";
     double spentRuby = 0;
@@ -545,9 +530,8 @@ void network_check::open_url_to_browser(bool flag) {
     }
     // Still waiting for the registration's reply: look again in 200 ms, one wait at a time.
     if (idWait_ && !idWait_->finished()) return;
-    if (!links_.timer_add) return;
     std::weak_ptr<Life> life = life_;
-    idWait_ = links_.timer_add(200, [this, life] {
+    idWait_ = timer_add(200, [this, life] {
         if (auto l = life.lock(); l && l->alive) open_url_to_browser(true);
     });
 }

@@ -34,23 +34,18 @@ struct ServerSettings {
     long requestTimeoutMs = 15000;
 };
 
-// What the module reads and calls of the rest of the game. Empty members are skipped; the
-// start-up fills them from the registry (networkLinksFromRegistry).
+// What the module calls of the rest of the game. Empty members are skipped; the start-up fills
+// them from the registry (networkLinksFromRegistry).
 struct NetworkLinks {
-    std::function<eng::Json*()> settings;                           // null before it exists
-    std::function<eng::Json(const std::string& key)> getItemValue;  // inventory; null: absent
-    std::function<std::optional<std::string>()> candyShort;         // once the balance exists
-    std::function<void()> showRemoval;                              // the data-removal notice
-    std::function<void(int channel, double volume)> setVolume;      // audio channels
-    std::function<void()> saveSettings;                             // `save` of globdata
+    std::function<void()> showRemoval;                          // the data-removal notice
+    std::function<void(int channel, double volume)> setVolume;  // audio channels
+    std::function<void()> saveSettings;                         // `save` of globdata
     std::function<void(std::function<void()> onComplete)> screenFadeInTime;
     std::function<void()> hideLoader;  // `hide` of loaderscreen
     std::function<void(const std::string& scene, const eng::Json& params)> gotoScene;
-    // A tracked timer (`timer_add`): a scene change ends it.
-    std::function<eng::TimerPtr(double ms, std::function<void()> fn)> timer_add;
 };
-QL_LINKS(NetworkLinks, settings, getItemValue, candyShort, showRemoval, setVolume, saveSettings,
-         screenFadeInTime, hideLoader, gotoScene, timer_add);
+QL_LINKS(NetworkLinks, showRemoval, setVolume, saveSettings, screenFadeInTime, hideLoader,
+         gotoScene);
 
 NetworkLinks networkLinksFromRegistry();
 

@@ -8,6 +8,7 @@
 #include "game/gdpr/network_check.h"
 #include "game/globdata.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 
@@ -35,10 +36,6 @@ std::vector<std::string> httpsLinksOnly(const std::vector<std::string>& list) {
 
 SocialPacingLinks socialPacingLinksFromRegistry() {
     SocialPacingLinks l;
-    l.settings = []() -> eng::Json* { return R().GD ? &R().GD->settings : nullptr; };
-    l.now = []() -> std::int64_t {
-        return eng::Engine::exists() ? eng::Engine::current().clock().now() : 0;
-    };
     l.appendEnd = [](const std::string& id, std::function<void()> opener) {
         if (R().watchdog) R().watchdog->appendEnd({id, std::move(opener)});
     };
@@ -52,11 +49,6 @@ SocialPacingLinks socialPacingLinksFromRegistry() {
         if (R().controlwidget) R().controlwidget->open("instagram", {{"link", link}});
     };
     l.reachable = [] { return R().nw && R().nw->isReachable(); };
-    l.trainComplete = [] {
-        if (!R().GD) return false;
-        const eng::Json* t = eng::getObject(R().GD->settings, "training");
-        return t && eng::getBool(*t, "trainComplete").value_or(false);
-    };
     return l;
 }
 
@@ -64,14 +56,18 @@ social::social(const std::vector<std::string>& promoLinks, SocialPacingLinks lin
     : inst_data_(httpsLinksOnly(promoLinks)), links_(std::move(links)) {}
 
 eng::Json& social::settings() {
-    eng::Json* s = links_.settings ? links_.settings() : nullptr;
-    eng::Json& r = s ? *s : fallback_;
+    eng::Json& r = gameSettings();
     if (!r.is_object()) r = eng::Json::object();
     return r;
 }
 
+bool social::trainComplete() {
+    const eng::Json* t = eng::getObject(settings(), "training");
+    return t && eng::getBool(*t, "trainComplete").value_or(false);
+}
+
 void social::rate_show() {
-    const std::int64_t t = links_.now ? links_.now() : 0;
+    const std::int64_t t = deviceSeconds();
     eng::Json& s = settings();
     eng::Json& st = s["rateus_state"];
     if (!st.is_object() || !st["count"].is_number() || !st["time"].is_number()) {
@@ -132,8 +128,8 @@ void social::inst_show() {
     const auto link = state_show_inst();
     eng::Json& s = settings();
     const double starts = eng::getNumber(s, "start_count").value_or(0);
-    if (!(starts > 2) || !(links_.trainComplete && links_.trainComplete()) || !link) return;
-    const std::int64_t t = links_.now ? links_.now() : 0;
+    if (!(starts > 2) || !trainComplete() || !link) return;
+    const std::int64_t t = deviceSeconds();
     eng::Json& inst = s["instagram"];
     if (inst["state"].is_object() && inst["state"]["time"].is_number()) {
         if (static_cast<double>(t) - inst["state"]["time"].get<double>() < kGapSeconds) return;

@@ -17,19 +17,15 @@
 
 namespace ql {
 
-// What the pacing reads and queues; empty members are skipped.
+// What the pacing queues; empty members are skipped.
 struct SocialPacingLinks {
-    std::function<eng::Json*()> settings;
-    std::function<std::int64_t()> now;  // the clock in whole seconds
     std::function<void(const std::string& id, std::function<void()> opener)> appendEnd;
     std::function<bool(const std::string& id)> waiting;  // an entry with the id is queued
     std::function<void()> showRate;                      // `show()` of the rate window
     std::function<void(const eng::Json& link)> showInstagram;
     std::function<bool()> reachable;
-    std::function<bool()> trainComplete;
 };
-QL_LINKS(SocialPacingLinks, settings, now, appendEnd, waiting, showRate, showInstagram, reachable,
-         trainComplete);
+QL_LINKS(SocialPacingLinks, appendEnd, waiting, showRate, showInstagram, reachable);
 
 SocialPacingLinks socialPacingLinksFromRegistry();
 
@@ -56,8 +52,8 @@ public:
 private:
     eng::Json& settings();
     std::vector<std::string> inst_data_;
+    bool trainComplete();
     SocialPacingLinks links_;
-    eng::Json fallback_ = eng::Json::object();
 };
 
 // The entries of `list` that are https addresses, in order, each once (others are logged).

@@ -55,15 +55,9 @@ void wireHud(yasliLinks& links) {
     if (r.interface) {
         links.steps[9] = [](yasli& scene) {
             if (!R().interface) return;
-            if (R().achievement)
-                R().interface->links().checkCompleteAchievement = [] {
-                    if (R().achievement) R().achievement->checkCompleteAchievement();
-                };
             R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
         };
 
-        // A strip touch while the forest is shown brings the field back to the current spot.
-        r.interface->links().scroll_to_max_right = [] { scroll_to_max_right(); };
         // A second after each start or resume of play: the daily badge again while a day is due.
         links.showDailyButton = [] {
             if (auto& hud = R().interface; hud && hud->btn_daily) hud->btn_daily->show();

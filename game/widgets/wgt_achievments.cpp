@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
@@ -19,6 +18,7 @@
 #include "game/interface.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/src/achievement.h"
 #include "game/toolkit_support.h"
@@ -44,8 +44,6 @@ std::string shortest(double v) {
     }
     return buf;
 }
-
-using win::playSound;
 
 // The frames of the icon square by the level claimed next.
 struct IconLook {
@@ -109,15 +107,7 @@ std::string wgt_achievments::progressText(const std::string& id, double current,
     return shortest(current) + "/" + shortest(goal);
 }
 
-achievement* wgt_achievments::ach() const {
-    if (links_.achievements) return links_.achievements();
-    return R().achievement.get();
-}
-
-int wgt_achievments::random(int lo, int hi) const {
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
-}
+achievement* wgt_achievments::ach() const { return R().achievement.get(); }
 
 std::string wgt_achievments::text(std::initializer_list<std::string_view> path) const {
     if (R().constdata) return R().constdata->getText(path);
@@ -178,7 +168,7 @@ void wgt_achievments::show() {
              auto w = weakWin.lock();
              auto l = weakList.lock();
              if (!w || w->removed() || !l) return;
-             playSound("open");
+             win::playSound("open");
              w->show();
              l->scrollToPosition({.y = target, .time = 800});
          }});
@@ -406,8 +396,8 @@ void wgt_achievments::rubys(int count) {
         right = scr.contentWidth + getXOffset();
         cy = scr.contentHeight / 2;
     }
-    f.x = right + 20 + random(-5, 5);
-    f.y = cy + 80 + random(-5, 5);
+    f.x = right + 20 + randomBetween(-5, 5);
+    f.y = cy + 80 + randomBetween(-5, 5);
     const int tokens = count / worth;  // whole tokens
     f.count = tokens;
     f.value = worth;

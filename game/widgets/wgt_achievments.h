@@ -24,15 +24,12 @@ class pressButton;
 
 // What the window asks of the rest of the game. Empty links are served by the registry.
 struct AchievmentsWindowLinks {
-    std::function<achievement*()> achievements;
     std::function<void(const TokenFlight&)> flyRuby;
     std::function<void(int style)> setImgDrummer;
     std::function<void(eng::Group* group, double x, double y)> showAnimEffect;
-    std::function<int(int, int)> random;
 };
-QL_LINKS(AchievmentsWindowLinks, achievements, flyRuby, setImgDrummer, showAnimEffect, random);
-QL_LINKS_SERVED(AchievmentsWindowLinks, achievements, flyRuby, setImgDrummer, showAnimEffect,
-                random);
+QL_LINKS(AchievmentsWindowLinks, flyRuby, setImgDrummer, showAnimEffect);
+QL_LINKS_SERVED(AchievmentsWindowLinks, flyRuby, setImgDrummer, showAnimEffect);
 
 class wgt_achievments : public widgetModule {
 public:
@@ -78,7 +75,6 @@ private:
     achievement* ach() const;
     std::shared_ptr<eng::Group> iconSquare(const std::string& id, int level) const;
     std::string text(std::initializer_list<std::string_view> path) const;
-    int random(int lo, int hi) const;
 
     AchievmentsWindowLinks links_;
     std::shared_ptr<eng::ScrollView> list_;

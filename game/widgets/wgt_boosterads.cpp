@@ -9,6 +9,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -37,11 +38,6 @@ std::shared_ptr<FontText> centredText(const std::string& txt, const std::string&
 }
 
 }  // namespace
-
-std::int64_t wgt_boosterads::now() const {
-    if (links_.now) return links_.now();
-    return eng::Engine::exists() ? eng::Engine::current().clock().now() : 0;
-}
 
 void wgt_boosterads::open(const std::string& id, const eng::Json& args) {
     std::string name;
@@ -102,7 +98,7 @@ void wgt_boosterads::pressAdvert() {
     }
     if (R().GD) {
         if (!R().GD->settings.is_object()) R().GD->settings = eng::Json::object();
-        R().GD->settings["time_booster_ads"] = now();
+        R().GD->settings["time_booster_ads"] = deviceSeconds();
     }
     R().analyticsLog.logEvent("ads_for_booster", {{"content_type", name_}});
     R().designAnalytics.logDesign({{"eventId", "ADS:reward:free_booster"}});
@@ -116,9 +112,7 @@ void wgt_boosterads::pressAdvert() {
 }
 
 void wgt_boosterads::grant() {
-    if (links_.grant) {
-        links_.grant(product_, kHours);
-    } else if (R().controlslots) {
+    if (R().controlslots) {
         R().controlslots->call("booster", {{"product", product_}, {"hour", kHours}});
     } else {
         eng::log("boosterads: no booster slots in this build; \"" + product_ + "\" not granted");

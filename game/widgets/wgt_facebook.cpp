@@ -20,6 +20,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/specifical/social.h"
 #include "game/toolkit_support.h"
@@ -41,7 +42,6 @@ std::string text(std::string_view key) {
 }
 
 using tk::centreAt;
-using win::playSound;
 using win::sheetsOf;
 
 // Lines of a text split at its line breaks, centred under one another.
@@ -105,20 +105,10 @@ bool isNumber(const eng::Json& v) { return v.is_number() && std::isfinite(v.get<
 
 FacebookWindowLinks facebookWindowLinksFromRegistry() {
     FacebookWindowLinks l;
-    l.client = []() -> facebookapi* { return R().facebookapi.get(); };
-    l.queuePause = [] {
-        if (R().watchdog) R().watchdog->pause();
-    };
     l.rateShow = [] {
         if (auto& pacing = R().social) pacing->rate_show();
     };
     l.serverBase = []() -> std::string { return R().nw ? R().nw->serverBase() : ""; };
-    l.storeName = []() -> std::string {
-        return eng::Engine::exists() ? eng::Engine::current().device().facts().targetStore() : "";
-    };
-    l.now = []() -> std::int64_t {
-        return eng::Engine::exists() ? eng::Engine::current().clock().now() : 0;
-    };
     return l;
 }
 
@@ -147,7 +137,7 @@ void facebookLoginError::open(const std::string& id, const eng::Json& /*args*/) 
 
 void facebookLoginError::pressLogin() {
     if (!isOpen()) return;
-    playSound("open");
+    win::playSound("open");
     if (R().watchdog) R().watchdog->pause();
     if (login_) login_();
     closeWindow();
@@ -166,7 +156,7 @@ void wgt_facebook::init(const widgetParams& params) {
     loginError_->init(params);
 }
 
-facebookapi* wgt_facebook::client() const { return links_.client ? links_.client() : nullptr; }
+facebookapi* wgt_facebook::client() const { return R().facebookapi.get(); }
 
 void wgt_facebook::open(const std::string& id, const eng::Json& args) {
     if (id == "loginError") {
@@ -243,8 +233,10 @@ std::string wgt_facebook::shareAddress(const std::string& pipType) const {
     std::string lang = "en";
     if (R().GD) lang = eng::getString(R().GD->settings, "lang").value_or("en");
     const std::string base = links_.serverBase ? links_.serverBase() : "";
-    const std::string store = links_.storeName ? links_.storeName() : "";
-    const std::int64_t now = links_.now ? links_.now() : 0;
+    // The app store the build targets.
+    const std::string store =
+        eng::Engine::exists() ? eng::Engine::current().device().facts().targetStore() : "";
+    const std::int64_t now = deviceSeconds();
     return base + "/dravelkins/share/" + "?lang=" + urlEncode(lang) + "&buddy=" + urlEncode(color) +
            "&store=" + urlEncode(store) + "&time=" + std::to_string(now);
 }
@@ -348,7 +340,7 @@ void wgt_facebook::show_invaited() {
     std::weak_ptr<wgt_facebook> self = std::static_pointer_cast<wgt_facebook>(shared_from_this());
     newButtonFromElement({.btn = btn, .onRelease = [self](const auto&) {
                               if (auto w = self.lock()) {
-                                  playSound("open");
+                                  win::playSound("open");
                                   w->pressInvite();
                               }
                           }});
@@ -387,8 +379,8 @@ void wgt_facebook::show_login() {
 
 void wgt_facebook::pressLogin() {
     if (!isOpen() || kind_ != "loginFB") return;
-    playSound("open");
-    if (links_.queuePause) links_.queuePause();
+    win::playSound("open");
+    if (auto* queue = reach(R().watchdog)) queue->pause();
     if (auto* c = client()) c->login();
     close();
 }

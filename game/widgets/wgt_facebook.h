@@ -24,16 +24,11 @@ class animInstance;
 
 // What the windows ask of the rest of the game; an empty link is skipped.
 struct FacebookWindowLinks {
-    std::function<facebookapi*()> client;
     std::function<void(const eng::Json& event)> tutorialEvent;  // `event` of the tutorial
     std::function<void()> rateShow;                             // `rate_show` of `social`
-    std::function<void()> queuePause;                           // `pause` of the window queue
     std::function<std::string()> serverBase;                    // the game server's address
-    std::function<std::string()> storeName;                     // the app store the build targets
-    std::function<std::int64_t()> now;                          // the clock in whole seconds
 };
-QL_LINKS(FacebookWindowLinks, client, tutorialEvent, rateShow, queuePause, serverBase, storeName,
-         now);
+QL_LINKS(FacebookWindowLinks, tutorialEvent, rateShow, serverBase);
 
 FacebookWindowLinks facebookWindowLinksFromRegistry();
 

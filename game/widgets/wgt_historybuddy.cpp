@@ -9,6 +9,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/wgt_shop.h"
@@ -61,24 +62,8 @@ void centreLine(eng::Group& line, double y) {
 
 // ---------------------------------------------------------------- neighbours
 
-eng::Json& wgt_historybuddy::settings() const {
-    if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    static eng::Json none = eng::Json::object();
-    return none;
-}
-int wgt_historybuddy::random(int lo, int hi) const {
-    return links_.random ? links_.random(lo, hi) : tk::random(lo, hi);
-}
-void wgt_historybuddy::sound(const std::string& id) const {
-    if (links_.sound)
-        links_.sound(id);
-    else
-        win::playSound(id);
-}
-
 int wgt_historybuddy::storedLevel() const {
-    const eng::Json* levels = tolerant::member(&std::as_const(settings()), "levels_egg");
+    const eng::Json* levels = tolerant::member(&std::as_const(gameSettings()), "levels_egg");
     const double l = tolerant::number(tolerant::member(levels, kind_), 1);
     return l >= 1 ? int(l) : 1;
 }
@@ -168,7 +153,7 @@ void wgt_historybuddy::show(const std::string& name, std::function<void()> widge
             eng::log(std::string("wgt_historybuddy: no picture: ") + e.what());
         }
         idle_ = "idle_5";
-        counter_ = random(8, 16);
+        counter_ = randomBetween(8, 16);
     }
 
     incomeLine_ = incomeLine(sheets, w.get(), "", cc::createShort(income_), incomeText_);
@@ -180,7 +165,7 @@ void wgt_historybuddy::show(const std::string& name, std::function<void()> widge
             tolerant::member(&std::as_const(R().constdata->buddytext), "Descriptions"), kind_);
     std::string description;
     if (desc) {
-        const auto lang = tolerant::text(tolerant::member(&std::as_const(settings()), "lang"));
+        const auto lang = tolerant::text(tolerant::member(&std::as_const(gameSettings()), "lang"));
         auto s = tolerant::text(tolerant::member(desc, lang.value_or("en")));
         if (!s) s = tolerant::text(tolerant::member(desc, "en"));
         description = s.value_or("");
@@ -235,10 +220,10 @@ void wgt_historybuddy::show(const std::string& name, std::function<void()> widge
 void wgt_historybuddy::nextIdle() {
     if (!anim_ || !anim_->state) return;
     const bool rare = counter_ < 0;
-    const int pick = rare ? random(1, 4) : random(1, 2);
+    const int pick = rare ? randomBetween(1, 4) : randomBetween(1, 2);
     idle_ = kIdles[pick - 1];
     if (idle_ == "idle_4" || idle_ == "idle_5")
-        counter_ = random(8, 16);
+        counter_ = randomBetween(8, 16);
     else
         --counter_;
     anim_->state->setAnimationByName(0, idle_, false);
@@ -249,7 +234,7 @@ void wgt_historybuddy::nextIdle() {
 bool wgt_historybuddy::buyForCandy() {
     auto& money = R().controlmoney;
     if (!open_ || !money || !cc::isThereMore_cc(money->candybobs, price_)) return false;
-    sound("purchase");
+    win::playSound("purchase");
     money->sub_bobs(price_.full);
     levelUp();
     return true;
@@ -258,17 +243,15 @@ bool wgt_historybuddy::buyForCandy() {
 bool wgt_historybuddy::buyForRuby() {
     auto& money = R().controlmoney;
     if (!open_ || !money || money->rubies < kRubyPrice) return false;
-    sound("purchase");
+    win::playSound("purchase");
     money->sub_rubies(kRubyPrice);
     levelUp();
     return true;
 }
 
 void wgt_historybuddy::levelUp() {
-    if (links_.levelUp) {
-        links_.levelUp(kind_, 1);
-    } else if (auto shop = params_.parent ? params_.parent->get<wgt_shop>("store") : nullptr;
-               shop && shop->eggsPanel) {
+    if (auto shop = params_.parent ? params_.parent->get<wgt_shop>("store") : nullptr;
+        shop && shop->eggsPanel) {
         shop->eggsPanel->update(kind_, 1);
     } else if (R().constdata) {
         R().constdata->appendLevelEgg(kind_, 1);

@@ -11,32 +11,13 @@
 
 #include "game/currencyconvertor.h"
 #include "game/imghelper_anim.h"
-#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
 
-// What the profile window asks of its neighbours. Empty links take the defaults given.
-struct ProfileLinks {
-    // The settings record. Default: the registry's GD.
-    std::function<eng::Json&()> settings;
-    // A whole number lo..hi, both included. Default: the game's generator.
-    std::function<int(int, int)> random;
-    // Raises the kind's level without a price. Default: the shop's eggs tab (`update`).
-    std::function<void(const std::string& pipType, int levels)> levelUp;
-    // A sound as a one-entry sound queue. Default: the registry's sfx.
-    std::function<void(const std::string&)> sound;
-};
-QL_LINKS(ProfileLinks, settings, random, levelUp, sound);
-QL_LINKS_SERVED(ProfileLinks, settings, random, levelUp, sound);
-
 class wgt_historybuddy : public widgetModule {
 public:
-    const ProfileLinks& links() const { return links_; }
     static constexpr int kRubyPrice = 100;
-
-    explicit wgt_historybuddy(ProfileLinks links = {}) : links_(std::move(links)) {}
-    void bind(ProfileLinks links) { links_ = std::move(links); }
 
     // The queue entry's record: {name = the kind}.
     void open(const std::string& id, const eng::Json& args) override;
@@ -70,15 +51,11 @@ protected:
     void closed() override;
 
 private:
-    eng::Json& settings() const;
-    int random(int lo, int hi) const;
-    void sound(const std::string& id) const;
     void levelUp();
     void redraw(bool afterLevelUp);
     void paintCandy(bool afterLevelUp);
     int storedLevel() const;
 
-    ProfileLinks links_;
     std::string kind_;
     int level_ = 1;
     std::string income_ = "0";

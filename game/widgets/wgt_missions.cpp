@@ -106,12 +106,9 @@ Json* MissionBinding::find(Json& saved) const {
     return rec;
 }
 
-// ---------------------------------------------------------------- links
+// ---------------------------------------------------------------- neighbours
 
-missions* wgt_missions::src() const {
-    if (links_.source) return links_.source();
-    return R().missions.get();
-}
+missions* wgt_missions::src() const { return R().missions.get(); }
 
 Json* wgt_missions::saved() const {
     missions* m = src();
@@ -119,7 +116,6 @@ Json* wgt_missions::saved() const {
 }
 
 std::tm wgt_missions::now() const {
-    if (links_.localTime) return links_.localTime();
     // The device clock, as the missions themselves count days by it.
     if (eng::Engine::exists()) return eng::Engine::current().clock().localTime();
     return std::tm{};
@@ -131,14 +127,11 @@ std::string wgt_missions::text(std::initializer_list<std::string_view> path) con
 }
 
 void wgt_missions::event(const std::string& name, const Json& params) const {
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer(name, params);
-    else
-        pushEventPlayer(name, params);
+    pushEventPlayer(name, params);
 }
 
 bool wgt_missions::advertReady() const {
-    auto& ads = const_cast<wgt_missions*>(this)->links_.adverts;
+    auto& ads = const_cast<wgt_missions*>(this)->adverts_;
     if (!ads) ads = deviceAdsOffers();
     return ads && ads->isLoad("reward");
 }
@@ -608,11 +601,11 @@ bool wgt_missions::skip(int slot) {
             if (auto w = std::static_pointer_cast<wgt_missions>(self.lock()))
                 w->skipDone(binding, amount);
         };
-        if (!links_.adverts) links_.adverts = deviceAdsOffers();
+        if (!adverts_) adverts_ = deviceAdsOffers();
         win::playSound("open");
         R().analyticsLog.logEvent("ads_quest_complete", {{"content_type", ""}});
         R().designAnalytics.logDesign({{"eventId", "ADS:quest:complete"}});
-        if (links_.adverts) links_.adverts->showReward("quest Complete", std::move(done));
+        if (adverts_) adverts_->showReward("quest Complete", std::move(done));
         return true;
     }
     return false;

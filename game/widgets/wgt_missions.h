@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -25,15 +24,6 @@ class adsOffers;
 class buttonGround;
 class pressButton;
 class missions;
-
-struct MissionsWindowLinks {
-    std::function<::ql::missions*()> source;
-    std::shared_ptr<adsOffers> adverts;  // default: the device's adverts
-    std::function<std::tm()> localTime;
-    std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
-};
-QL_LINKS(MissionsWindowLinks, source, adverts, localTime, pushEventPlayer);
-QL_LINKS_SERVED(MissionsWindowLinks, source, adverts, localTime, pushEventPlayer);
 
 // The HUD icon of a mission reward kind ("rubys" → "int_ruby"); null for a kind without one.
 const char* missionRewardIcon(std::string_view reward);
@@ -54,10 +44,10 @@ struct MissionBinding {
 
 class wgt_missions : public widgetModule {
 public:
-    const MissionsWindowLinks& links() const { return links_; }
     static constexpr double kWidth = 550, kHeight = 855, kRowHeight = 145;
 
-    void bind(MissionsWindowLinks links) { links_ = std::move(links); }
+    // The rewarded adverts the skip buttons play; the device's until set.
+    void setAdverts(std::shared_ptr<adsOffers> adverts) { adverts_ = std::move(adverts); }
     void open(const std::string& id, const eng::Json& args) override;
     void show();
     // The refresh: progress rows that reached their goal become claim rows; texts are redrawn.
@@ -119,7 +109,7 @@ private:
     void skipDone(const MissionBinding& binding, double amount);
     std::string header(const eng::Json& record) const;
 
-    MissionsWindowLinks links_;
+    std::shared_ptr<adsOffers> adverts_;
     std::vector<Row> rows_;
     std::shared_ptr<FontText> weeklyLine_, dailyLine_;
     int claimCount_ = 0;

@@ -16,6 +16,7 @@
 #include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -35,20 +36,15 @@ eng::Json* settingsRecord() {
 
 }  // namespace
 
-std::int64_t wgt_noseeds::now() const {
-    if (links_.now) return links_.now();
-    return eng::Engine::exists() ? eng::Engine::current().clock().now() : 0;
-}
-
 double wgt_noseeds::remainingCooldown() {
     eng::Json* s = settingsRecord();
     const auto stamp = tolerant::number(tolerant::member(s, kStampKey));
     if (!stamp || !std::isfinite(*stamp)) return 0;
-    const double t = double(now());
+    const double t = double(deviceSeconds());
     if (*stamp > t) {
         // The clock was set back: the cooldown runs from now, never longer than its 1800 s.
         eng::log("noseeds: the advert cooldown began in the future; it restarts now");
-        (*s)[kStampKey] = now();
+        (*s)[kStampKey] = deviceSeconds();
         return kCooldownSeconds;
     }
     return std::clamp(kCooldownSeconds - (t - *stamp), 0.0, kCooldownSeconds);
@@ -146,7 +142,7 @@ void wgt_noseeds::refresh() {
 
 void wgt_noseeds::pressAdvert() {
     advertButton()->disable();
-    if (eng::Json* s = settingsRecord()) (*s)[kStampKey] = now();
+    if (eng::Json* s = settingsRecord()) (*s)[kStampKey] = deviceSeconds();
     playAdvert(
         "quest complete",
         [this] {
@@ -154,27 +150,18 @@ void wgt_noseeds::pressAdvert() {
             sendSeeds(kAdvertSeeds);
         },
         [] {});  // the button stays disabled; the cooldown runs from the tap
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer("noseed: showads");
-    else
-        pushEventPlayer("noseed: showads");
+    pushEventPlayer("noseed: showads");
 }
 
 void wgt_noseeds::pressRubies() {
     closeReward();
-    if (links_.openShopBoosters)
-        links_.openShopBoosters();
-    else if (R().interface)
+    if (R().interface)
         R().interface->showBooster("tellall");
     else
         eng::log("noseeds: no HUD in this build; the shop is not opened");
 }
 
 void wgt_noseeds::sendSeeds(int n) {
-    if (links_.sendSeeds) {
-        links_.sendSeeds(n);
-        return;
-    }
     if (!R().object_reward) {
         eng::log("noseeds: no flying rewards in this build; the seeds are not sent");
         return;

@@ -6,36 +6,20 @@
 // 1800 s.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "game/links_listing.h"
 #include "game/widgets/wgt_rewardframe.h"
 
 namespace ql {
 
-struct NoSeedsLinks {
-    // Seconds since the epoch; empty: the engine clock.
-    std::function<std::int64_t()> now;
-    // Sends n seeds flying to the seed counter; empty: `fly_seed` of the registry.
-    std::function<void(int n)> sendSeeds;
-    // The shop on its booster tab, scrolled to its top; empty: the HUD's booster opening.
-    std::function<void()> openShopBoosters;
-    std::function<void(const std::string&)> pushEventPlayer;
-};
-QL_LINKS(NoSeedsLinks, now, sendSeeds, openShopBoosters, pushEventPlayer);
-QL_LINKS_SERVED(NoSeedsLinks, now, sendSeeds, openShopBoosters, pushEventPlayer);
-
 class wgt_noseeds : public wgt_rewardframe {
 public:
-    const NoSeedsLinks& links() const { return links_; }
     static constexpr double kCooldownSeconds = 1800;
     static constexpr double kRefreshMs = 400;
     static constexpr int kAdvertSeeds = 3, kTicketSeeds = 2;
 
-    void bind(NoSeedsLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
     void show();
 
@@ -50,8 +34,6 @@ private:
     void pressAdvert();
     void pressRubies();
     void sendSeeds(int n);
-    std::int64_t now() const;
-    NoSeedsLinks links_;
     std::shared_ptr<rewardButton> rubies_;
     eng::ObjectPtr close_;
     eng::TimerPtr refresh_;

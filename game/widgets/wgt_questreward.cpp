@@ -19,6 +19,7 @@
 #include "game/imghelper_layout.h"
 #include "game/inventory.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/src/missions.h"
 #include "game/toolkit_support.h"
@@ -85,23 +86,11 @@ void queueChestWindow(const std::string& id) {
 
 // ---------------------------------------------------------------- neighbours
 
-eng::Json& wgt_questreward::settings() const {
-    if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    static eng::Json none = eng::Json::object();
-    return none;
-}
 int wgt_questreward::random(int lo, int hi) const {
     return links_.random ? links_.random(lo, hi) : tk::random(lo, hi);
 }
 bool wgt_questreward::tutorialEvent(const eng::Json& e) const {
     return links_.tutorialEvent ? links_.tutorialEvent(e) : sendTutorialEvent(e);
-}
-void wgt_questreward::sound(const std::string& id) const {
-    if (links_.sound)
-        links_.sound(id);
-    else
-        win::playSound(id);
 }
 std::shared_ptr<eng::Image> wgt_questreward::frame(std::string_view name,
                                                    eng::Group* parent) const {
@@ -112,7 +101,7 @@ std::shared_ptr<eng::Image> wgt_questreward::frame(std::string_view name,
 // ---------------------------------------------------------------- the roll and the grant
 
 chestReward wgt_questreward::rewardRandom() {
-    json& box = tolerant::objectAt(settings(), "params_reward_box");
+    json& box = tolerant::objectAt(gameSettings(), "params_reward_box");
     for (std::size_t k = 0; k < kCounters.size(); ++k) {
         const Counter& c = kCounters[k];
         const auto counter = counterOf(box, c.key);
@@ -181,7 +170,7 @@ void wgt_questreward::show(const std::string& id) {
         if (id != openId_) nothingToShow(id);
         return;
     }
-    settings()["showboxreward"] = true;
+    gameSettings()["showboxreward"] = true;
     // Without its skeleton no chest could be tapped and the window could never close: the chest
     // waits in the save for a later start instead.
     const AnimationDataPtr data =
@@ -193,7 +182,7 @@ void wgt_questreward::show(const std::string& id) {
         nothingToShow(id);
         return;
     }
-    sound("showChest");
+    win::playSound("showChest");
     closed_ = 3;
     rubyPrice_ = 2;
     lastOpened_ = 0;
@@ -436,7 +425,7 @@ bool wgt_questreward::tapChest(int n) {
     if (n < 1 || n > 3 || !open_) return false;
     Chest& chest = chests_[std::size_t(n - 1)];
     if (chest.opened || phase_ != Phase::Choosing) return false;
-    sound("openChest");
+    win::playSound("openChest");
     setChoosing(false);
     phase_ = Phase::Opening;
     // Rolled, granted and counted at once; the animation shows what was given.
@@ -446,7 +435,7 @@ bool wgt_questreward::tapChest(int n) {
         links_.mission({{"id", "open_giftbox"}, {"count", 1}});
     else if (R().missions)
         R().missions->checkActive({{"id", "open_giftbox"}, {"count", 1}});
-    settings()["showboxreward"] = false;
+    gameSettings()["showboxreward"] = false;
     eng::killPoint("claim:chest");
 
     chest.icon = rewardIcon(*reward_);
@@ -534,7 +523,7 @@ void wgt_questreward::showOptions() {
 
 bool wgt_questreward::pressRubies() {
     if (phase_ != Phase::Offer) return false;
-    sound("open");
+    win::playSound("open");
     auto& money = R().controlmoney;
     if (!money || money->rubies < rubyPrice_) return false;
     money->sub_rubies(rubyPrice_);
@@ -550,7 +539,7 @@ bool wgt_questreward::pressAdvert() {
     if (phase_ != Phase::Offer || advert_.muted) return false;
     const bool can = advertNoted_ && !advertUsed_;
     if (can) {
-        sound("open");
+        win::playSound("open");
         R().analyticsLog.logEvent("open_box_on_the_ads", {{"content_type", openId_}});
         R().designAnalytics.logDesign({{"eventId", "ADS:reward:next_sunduk"}});
         advertUsed_ = true;
@@ -581,8 +570,8 @@ bool wgt_questreward::pressTicket() {
 
 void wgt_questreward::offerNext() {
     // Paid for: the chest waits in the save until it is opened.
-    settings()["showboxreward"] = true;
-    sound("showChest");
+    gameSettings()["showboxreward"] = true;
+    win::playSound("showChest");
     phase_ = Phase::Entering;
     if (closeBtn_) closeBtn_->isVisible = false;
     for (Option* o : {&rubies_, &advert_, ticket_ ? &*ticket_ : nullptr})

@@ -36,8 +36,6 @@ struct chestReward {
 
 // What the chest window asks of its neighbours. Empty links take the defaults given.
 struct ChestLinks {
-    // The settings record. Default: the registry's GD.
-    std::function<eng::Json&()> settings;
     // A whole number lo..hi, both included. Default: the game's generator.
     std::function<int(int, int)> random;
     // The tutorial's `event`. Default: the registry's.
@@ -55,13 +53,11 @@ struct ChestLinks {
     std::function<void()> useTicket;
     // Unlocks the next food or cloth as a purchase in the shop would. Default: the shop.
     std::function<bool(const std::string& type, const std::string& name)> unlockItem;
-    // A sound as a one-entry sound queue. Default: the registry's sfx.
-    std::function<void(const std::string&)> sound;
 };
-QL_LINKS(ChestLinks, settings, random, tutorialEvent, mission, advertLoaded, showAdvert, tickets,
-         useTicket, unlockItem, sound);
-QL_LINKS_SERVED(ChestLinks, settings, mission, advertLoaded, showAdvert, tickets, useTicket, random,
-                tutorialEvent, unlockItem, sound);
+QL_LINKS(ChestLinks, random, tutorialEvent, mission, advertLoaded, showAdvert, tickets, useTicket,
+         unlockItem);
+QL_LINKS_SERVED(ChestLinks, mission, advertLoaded, showAdvert, tickets, useTicket, random,
+                tutorialEvent, unlockItem);
 
 class wgt_questreward : public widgetModule {
 public:
@@ -115,10 +111,8 @@ protected:
     void closed() override;
 
 private:
-    eng::Json& settings() const;
     int random(int lo, int hi) const;
     bool tutorialEvent(const eng::Json& e) const;
-    void sound(const std::string& id) const;
     std::shared_ptr<eng::Image> frame(std::string_view name, eng::Group* parent) const;
     eng::ObjectPtr attachmentImage(const eng::skel::RegionAttachment& att,
                                    const eng::skel::Slot& slot);

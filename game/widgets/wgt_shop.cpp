@@ -16,6 +16,7 @@
 #include "game/inventory.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
@@ -107,22 +108,10 @@ void wgt_shop::achievement(const std::string& track, double value) const {
 std::string wgt_shop::boosterTime(const std::string& product) const {
     return links_.boosterTime ? links_.boosterTime(product) : std::string();
 }
-eng::Json& wgt_shop::settings() const {
-    if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
-}
-void wgt_shop::sound(const std::string& id) const {
-    if (links_.sound)
-        links_.sound(id);
-    else
-        win::playSound(id);
-}
+eng::Json& wgt_shop::settings() const { return gameSettings(); }
+void wgt_shop::sound(const std::string& id) const { win::playSound(id); }
+// The live balances go into the inventory before a save that a grant may make.
 void wgt_shop::copyBalances() const {
-    if (links_.copyBalances) {
-        links_.copyBalances();
-        return;
-    }
     auto& r = R();
     if (!r.inventory || !r.controlmoney) return;
     r.inventory->setItemValue("candys", r.controlmoney->candybobs.full);

@@ -41,13 +41,6 @@ struct ShopLinks {
     // The remaining time of a running timed booster as text, empty when it does not run.
     // Default: empty.
     std::function<std::string(const std::string& product)> boosterTime;
-    // The settings record. Default: the registry's GD.
-    std::function<eng::Json&()> settings;
-    // A sound as a one-entry sound queue. Default: the registry's sfx.
-    std::function<void(const std::string&)> sound;
-    // The live balances are copied into the inventory (before a save that a grant may make).
-    // Default: "candys" and "rubies" of the registry's controlmoney into its inventory.
-    std::function<void()> copyBalances;
     // A report to the hint controller ({step, name}). Default: the registry's smart_finger.
     std::function<void(const eng::Json&)> hintReport;
     // A mission count ({id, count}). Default: the registry's missions.
@@ -57,10 +50,10 @@ struct ShopLinks {
     // An event for the social network's event log. Default: the registry's facebookapi.
     std::function<void(const std::string&)> socialEvent;
 };
-QL_LINKS(ShopLinks, tutorialEvent, hintStop, checkActiveAchievement, boosterTime, settings, sound,
-         copyBalances, hintReport, mission, appendEther, socialEvent);
-QL_LINKS_SERVED(ShopLinks, hintStop, checkActiveAchievement, settings, copyBalances, hintReport,
-                mission, appendEther, socialEvent, sound);
+QL_LINKS(ShopLinks, tutorialEvent, hintStop, checkActiveAchievement, boosterTime, hintReport,
+         mission, appendEther, socialEvent);
+QL_LINKS_SERVED(ShopLinks, hintStop, checkActiveAchievement, hintReport, mission, appendEther,
+                socialEvent);
 
 // One panel of the shop, shown or hidden as a whole.
 class shopPanel : public eng::Group {
@@ -371,7 +364,6 @@ private:
 
     ShopLinks links_;
     int currentTab_ = 1;
-    mutable eng::Json ownSettings_ = eng::Json::object();
 };
 
 // Replaces "№1", "№2", ... in `text` by the values in turn.

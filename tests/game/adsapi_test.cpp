@@ -25,15 +25,19 @@ using eng::ScriptedAdverts;
 // in one list.
 class Adverts : public coretest::Core {
 protected:
-    Adverts() { makeAds(); }
+    Adverts() {
+        // The engine's device as a phone's (no simulator), its advert key, and the registry's own
+        // settings record (no game data here).
+        auto& r = ql::R();
+        r.device = &e.device();
+        e.device().info.environment = "device";
+        r.adsAppKey = std::string(48, 'a');
+        makeAds();
+    }
     // A fresh module with every link recorded.
     void makeAds() {
         ads = std::make_shared<ql::adsapi>();
         auto& l = ads->links;
-        l.service = [this] { return &service(); };
-        l.settings = [this]() -> nlohmann::json& { return settings; };
-        l.simulator = [] { return false; };
-        l.appKey = [] { return std::string(48, 'a'); };
         l.spinnerShow = [this] { seen.push_back("spinner up"); };
         l.spinnerHide = [this] { seen.push_back("spinner down"); };
         l.queuePause = [this] { seen.push_back("queue paused"); };
@@ -41,7 +45,6 @@ protected:
         l.pauseChannel = [this](int c) { seen.push_back("pause " + std::to_string(c)); };
         l.resumeChannel = [this](int c) { seen.push_back("resume " + std::to_string(c)); };
         l.hintActed = [this] { seen.push_back("hint"); };
-        l.pushEventPlayer = [this](const std::string& n) { events.push_back(n); };
         l.setAdsReady = [this] { ++ready; };
         l.attributionEvent = [this](const std::string& n) { attributions.push_back(n); };
     }
@@ -53,7 +56,7 @@ protected:
         ASSERT_EQ(ads->state, "init");
         ASSERT_TRUE(ads->isLoad("reward"));
         seen.clear();
-        events.clear();
+        hub.events.clear();
     }
     // A show whose callbacks count what they paid.
     void show(int& paid, int& failed, const std::string& placement = "Udvoenie bobov chest") {
@@ -62,12 +65,16 @@ protected:
     }
     long count(const std::string& what) const { return std::count(seen.begin(), seen.end(), what); }
     long countEvent(const std::string& n) const {
-        return std::count(events.begin(), events.end(), n);
+        const auto names = events();
+        return std::count(names.begin(), names.end(), n);
     }
 
     std::shared_ptr<ql::adsapi> ads;
-    nlohmann::json settings = nlohmann::json::object();
-    std::vector<std::string> seen, events, attributions;
+    nlohmann::json& settings = *ql::R().unsavedSettings;
+    // The player events the hub sent, by name.
+    ql::ScopedPlayerEventRecorder hub;
+    std::vector<std::string> events() const { return hub.names(); }
+    std::vector<std::string> seen, attributions;
     int ready = 0;
 };
 
@@ -82,9 +89,8 @@ TEST_F(Adverts, ConsentFollowsTheDataAnswerAndRemovalPendingDoesNotConsent) {
          {Case{nullptr, true}, Case{"true", true}, Case{"false", false}, Case{"error", false}}) {
         auto fresh = std::make_shared<ql::adsapi>();
         fresh->links = ads->links;
-        nlohmann::json s = nlohmann::json::object();
-        if (!c.gdpr.is_null()) s["gdpr"] = c.gdpr;
-        fresh->links.settings = [&s]() -> nlohmann::json& { return s; };
+        settings = nlohmann::json::object();
+        if (!c.gdpr.is_null()) settings["gdpr"] = c.gdpr;
         fresh->init();
         EXPECT_EQ(service().startOptions().userConsent, c.consent) << c.gdpr.dump();
     }
@@ -135,7 +141,7 @@ TEST_F(Adverts, AFullShowHoldsTheGameAndPaysOnlyAtTheEnd) {
     show(paid, failed);
     EXPECT_FALSE(ads->isLoad("reward")) << "until the next load";
     EXPECT_THAT(seen, ElementsAre("spinner up", "queue paused"));
-    EXPECT_THAT(events, ElementsAre("ads: start show reward"));
+    EXPECT_THAT(events(), ElementsAre("ads: start show reward"));
     EXPECT_THAT(service().shows(), ElementsAre("rewardedVideo Udvoenie bobov chest"));
 
     e.runFor(100);  // playback began
@@ -151,8 +157,8 @@ TEST_F(Adverts, AFullShowHoldsTheGameAndPaysOnlyAtTheEnd) {
     EXPECT_FALSE(ads->flag_show);
     EXPECT_THAT(seen, ElementsAre("spinner up", "queue paused", "pause 20", "pause 10",
                                   "spinner down", "queue plays", "resume 20", "resume 10", "hint"));
-    EXPECT_THAT(events, ElementsAre("ads: start show reward", "ads: displayed rewardedVideo",
-                                    "ads: close"));
+    EXPECT_THAT(events(), ElementsAre("ads: start show reward", "ads: displayed rewardedVideo",
+                                      "ads: close"));
     EXPECT_THAT(attributions, ElementsAre("In-App Ad Click", "In-App Ad Impression"));
     EXPECT_FALSE(ads->currentShow());
 
@@ -187,7 +193,7 @@ TEST_F(Adverts, FailuresPayNothingOrTheFailureOnceAndALateFullPlaybackPaysOnce) 
         ads->onEvent({eng::AdEvent::Started, eng::AdKind::Rewarded, {}});
         e.runFor(50);
         seen.clear();
-        events.clear();
+        hub.events.clear();
 
         service().plan(c.plan, c.ms);
         int paid = 0, failed = 0;
@@ -298,6 +304,7 @@ TEST_F(Adverts, EveryOfferHidesForTenSecondsAfterAnAdvertLastFirst) {
 TEST_F(Adverts, AShowWorksTheRegistrysServicesWhenNoLinkIsSet) {
     auto& r = ql::R();
     r.device = &e.device();
+    e.device().info.environment = "simulator";  // as the engine's device says by itself
     r.watchdog = ql::watchdog::load();
     r.smart_finger = std::make_shared<ql::smart_finger>();
     r.smart_finger->timeout = 9;

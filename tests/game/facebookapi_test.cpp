@@ -5,6 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "game/controlmoney.h"
+#include "game/inventory.h"
+#include "game/ql.h"
+#include "support/testdir.h"
+
 namespace {
 
 using Json = eng::Json;
@@ -15,28 +20,38 @@ struct Recording : ql::MetricsClient, ql::AttributionClient {
     void logEvent(const std::string& n, const Json& r) override { attribution.emplace_back(n, r); }
 };
 
+// The relay reads the registry: its own settings record (no game data here), a real inventory
+// (never saved), the balance once set, and the clients in their slots.
 class Relay : public ::testing::Test {
 protected:
-    ql::RelayLinks links(bool withMetrics, bool withAttribution) {
-        ql::RelayLinks l;
-        l.settings = [this] { return &settings; };
-        l.getItemValue = [this](const std::string& k) {
-            return items.contains(k) ? items[k] : Json(nullptr);
-        };
-        l.candyShort = [this] { return candy; };
-        if (withMetrics) l.metrics = [this] { return clients; };
-        if (withAttribution) l.attribution = [this] { return clients; };
-        return l;
+    Relay() {
+        *reg.registry().unsavedSettings = {
+            {"start_count", 4}, {"layer", {{"tree_count", 7}}}, {"seedlings", {{"count", 3}}}};
+        items->setItemValue("rubies", 25);
+        items->setItemValue("candys", "6200");
+        reg.registry().inventory = items;
     }
-    Json settings = {
-        {"start_count", 4}, {"layer", {{"tree_count", 7}}}, {"seedlings", {{"count", 3}}}};
-    Json items = {{"rubies", 25}, {"candys", "6200"}};
-    std::optional<std::string> candy;
+    // The clients the registry holds.
+    void join(bool withMetrics, bool withAttribution) {
+        auto& r = reg.registry();
+        r.metricsClient = withMetrics ? clients : nullptr;
+        r.attribution = withAttribution ? clients : nullptr;
+    }
+    void balance(const std::string& full, const std::string& shortForm) {
+        auto money = std::make_shared<ql::controlmoney>();
+        money->candybobs.full = full;
+        money->candybobs.short_ = shortForm;
+        reg.registry().controlmoney = money;
+    }
+    ql::RegistryScope reg;
+    std::shared_ptr<ql::inventory> items =
+        std::make_shared<ql::inventory>(testsupport::freshDir("relay"), "relay");
     std::shared_ptr<Recording> clients = std::make_shared<Recording>();
 };
 
 TEST_F(Relay, EachClientPresentGetsTheNameAndThePlayerStateNeverTheParams) {
-    ql::facebookapi relay(links(true, true));
+    ql::facebookapi relay;
+    join(true, true);
     relay.logEvent("Donate", Json{{"count", 5}});
     relay.logEvent("Donate", Json{{"other", "params"}});
     const Json before{
@@ -49,24 +64,27 @@ TEST_F(Relay, EachClientPresentGetsTheNameAndThePlayerStateNeverTheParams) {
     }
 
     // Once the balance exists its short form stands for the candies.
-    candy = "1.5M";
+    balance("1500000", "1.5M");
     relay.logEvent("Achieve level");
     EXPECT_EQ(clients->metrics.back().second["candy"], "1.5M");
 }
 
 TEST_F(Relay, WithoutClientsNothingIsSentAndOneClientAloneGetsIt) {
-    ql::facebookapi none(links(false, false));
+    ql::facebookapi none;
+    join(false, false);
     none.logEvent("Complete Tutorial");
     EXPECT_TRUE(clients->metrics.empty() && clients->attribution.empty());
 
-    ql::facebookapi onlyAttribution(links(false, true));
+    ql::facebookapi onlyAttribution;
+    join(false, true);
     onlyAttribution.logEvent("Complete Tutorial");
     EXPECT_TRUE(clients->metrics.empty());
     EXPECT_EQ(clients->attribution.size(), 1u);
 
     // Absent state stays visible as such instead of breaking the record.
-    settings = Json::object();
-    items = Json::object();
+    *reg.registry().unsavedSettings = Json::object();
+    items->setItemValue("rubies", nullptr);
+    items->setItemValue("candys", nullptr);
     onlyAttribution.logEvent("x");
     EXPECT_EQ(clients->attribution.back().second, (Json{{"startCount", "nil"},
                                                         {"numTree", "nil"},

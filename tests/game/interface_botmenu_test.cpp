@@ -14,9 +14,9 @@ struct HudBar : hudt::Hud {
     void SetUp() override {
         hudt::Hud::SetUp();
         own({"food_1", "food_2", "cloth_1", "egg_1c"});
-        inventory["skip_time"] = 2;
-        inventory["boost_seeker"] = 0;
-        inventory["skipads"] = 4;
+        stock("skip_time", 2);
+        stock("boost_seeker", 0);
+        stock("skipads", 4);
         settings["consumable_eggs"] = {{"vip_egg_1", 2}};
     }
     // Presses an item and drags it up and away, releasing at (x, y).
@@ -68,7 +68,7 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     EXPECT_EQ(drum, (std::vector<bool>{true, false})) << "the drum slides away";
     EXPECT_EQ(tabs, std::vector<int>{1});
     EXPECT_EQ(tutorial, std::vector<std::string>{"butfoodpress"});
-    EXPECT_EQ(reports, std::vector<std::string>{"menu: open food"});
+    EXPECT_EQ(reports(), std::vector<std::string>{"menu: open food"});
     EXPECT_EQ(sounds, std::vector<std::string>{"open"});
     e.runFor(100);
     EXPECT_DOUBLE_EQ(hud->strip("food")->itemsbg->yScale, 1) << "the pop has settled";
@@ -77,8 +77,8 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     hud->btns.eggs->onRelease();
     EXPECT_FALSE(open("food"));
     EXPECT_TRUE(open("eggs"));
-    EXPECT_EQ(count(reports, "menu: close"), 1);
-    EXPECT_EQ(count(reports, "menu: open pip"), 1);
+    EXPECT_EQ(count(reports(), "menu: close"), 1);
+    EXPECT_EQ(count(reports(), "menu: open pip"), 1);
     EXPECT_EQ(hints, std::vector<std::string>{"eggs"}) << "no hint re-evaluation for the close";
     EXPECT_EQ(tutorial, std::vector<std::string>{"but_egg_press"});
     EXPECT_EQ(tabs, std::vector<int>{3});
@@ -88,7 +88,7 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     e.runFor(500);
     tap(*hud->btns.eggs->btn);
     EXPECT_FALSE(open("eggs"));
-    EXPECT_EQ(reports, std::vector<std::string>{"menu: close"});
+    EXPECT_EQ(reports(), std::vector<std::string>{"menu: close"});
     EXPECT_EQ(tutorial, std::vector<std::string>{"hidebotmenu"});
     EXPECT_EQ(hints, (std::vector<std::string>{"-", "-"}));
     EXPECT_EQ(drum, std::vector<bool>{true});
@@ -96,7 +96,7 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     // Nothing open: no report, no hint, no tutorial event, but the drum is asked back.
     forget();
     hud->hideBotMenu();
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reports().empty());
     EXPECT_TRUE(hints.empty());
     EXPECT_TRUE(tutorial.empty());
     EXPECT_EQ(drum, std::vector<bool>{true});
@@ -116,8 +116,8 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
 }
 
 TEST_F(HudBar, AnEmptyStripOpensTheShopAtItsTab) {
-    inventory.erase("food_1");
-    inventory.erase("food_2");
+    stock("food_1", nullptr);
+    stock("food_2", nullptr);
     build();
     hud->btns.food->onRelease();
     EXPECT_FALSE(open("food"));
@@ -173,7 +173,7 @@ TEST_F(HudBar, AnItemDraggedOutLandsOnTheMeadowThroughItsTaker) {
 }
 
 TEST_F(HudBar, TapsBuyAtOnceOrSendThePlayerToTheShop) {
-    inventory["candys"] = "50";  // below every food's price
+    stock("candys", "50");  // below every food's price
     settings["training"]["trainComplete"] = false;
     build();
     hud->btns.food->onRelease();
@@ -198,8 +198,11 @@ TEST_F(HudBar, TapsBuyAtOnceOrSendThePlayerToTheShop) {
     const auto c = eng::Point{e.screen().contentWidth / 2, e.screen().contentHeight / 2};
     EXPECT_FALSE(food->items[0].dragged);
     ASSERT_TRUE(food->items[0].at);
-    EXPECT_DOUBLE_EQ(food->items[0].at->x, c.x - 50) << "the lowest draw of -50..70";
-    EXPECT_DOUBLE_EQ(food->items[0].at->y, c.y - 120);
+    // A place drawn from -50..70 and -120..0 around the centre.
+    EXPECT_GE(food->items[0].at->x, c.x - 50);
+    EXPECT_LE(food->items[0].at->x, c.x + 70);
+    EXPECT_GE(food->items[0].at->y, c.y - 120);
+    EXPECT_LE(food->items[0].at->y, c.y);
 
     // An egg tap leaves the place to the egg controller.
     hud->btns.eggs->onRelease();
@@ -229,7 +232,7 @@ TEST_F(HudBar, TapsBuyAtOnceOrSendThePlayerToTheShop) {
 }
 
 TEST_F(HudBar, AnUnaffordableItemShowsItsPriceCheckWhileTheStripIsOpen) {
-    inventory["candys"] = "50";
+    stock("candys", "50");
     build();
     hud->btns.food->onRelease();
     auto pie = itemOf("food", "food_1");

@@ -207,7 +207,7 @@ TEST_F(HudFrame, EggIconIsTheNextEggAndTheLastOneWhenAllAreOpen) {
     EXPECT_EQ(egg.icon->name, "egg_1c_mini") << "the first open egg not owned";
     const auto before = centre(*egg.icon);
     for (const auto& row : catalogue->eggs)
-        if (row.type == "open") inventory[row.name] = true;
+        if (row.type == "open") stock(row.name, true);
     hud->inter_menu->updateIconEgg();
     hud->inter_menu->updateLevel();
     EXPECT_EQ(egg.icon->name, "last_egg_small");
@@ -228,7 +228,7 @@ TEST_F(HudFrame, SafeAreaInsetAt590And610UnitsOfVisibleWidth) {
         s.contentHeight = 1220;
         s.setPixelSize(k.pixelWidth, 1220);
         ASSERT_DOUBLE_EQ(s.visibleWidth, k.pixelWidth);
-        inset = 44;
+        setInset(44);
         front->removeAll();
         build();
         SCOPED_TRACE(k.pixelWidth);

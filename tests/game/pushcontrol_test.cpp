@@ -10,6 +10,8 @@
 
 #include "engine/services/device.h"
 #include "game/pushcontrol.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 #include "support/core_fixture.h"
 
 using nlohmann::json;
@@ -48,16 +50,27 @@ std::int64_t utc(int y, int mo, int d, int h, int mi = 0, int s = 0) {
 class Reminders : public coretest::Core {
 protected:
     Reminders() {
+        // The registry's own settings record (no game data in this test), the engine's device
+        // and a real window queue.
+        auto& r = ql::R();
+        *r.unsavedSettings = {{"notification", false}, {"lang", "en"}};
+        r.device = &e.device();
+        r.watchdog = std::make_shared<ql::watchdog>();
         pc = std::make_shared<ql::pushcontrol>();
-        auto& l = pc->links;
-        l.settings = [this]() -> json& { return settings; };
-        l.notifications = [this] { return &service(); };
-        l.now = [this] { return now; };
-        l.os = [this] { return os; };
-        l.queueEmpty = [this] { return queueEmpty; };
         pc->load();
-        // The device clock agrees, so nothing scheduled falls due while the test runs.
-        e.clock().setUnixStart(now);
+        at(utc(2026, 6, 10, 12));  // noon
+    }
+    // Sets the device clock, so nothing scheduled falls due while the test runs.
+    void at(std::int64_t t) {
+        now = t;
+        e.clock().setUnixStart(t);
+    }
+    void later(std::int64_t seconds) { at(now + seconds); }
+    // A window waiting in the queue, or none.
+    void windowWaits(bool waits) {
+        auto& q = ql::R().watchdog->data;
+        q.clear();
+        if (waits) q.push_back(ql::controlwidget::entry("settings"));
     }
     eng::ScriptedNotifications& service() { return *e.device().scriptedNotifications(); }
     std::vector<std::string> alerts() {
@@ -67,10 +80,8 @@ protected:
     }
 
     ScopedTimeZone zone{"UTC0"};
-    json settings = {{"notification", false}, {"lang", "en"}};
-    std::int64_t now = utc(2026, 6, 10, 12);  // noon
-    std::string os = "ios";
-    bool queueEmpty = true;
+    json& settings = *ql::R().unsavedSettings;
+    std::int64_t now = 0;
     std::shared_ptr<ql::pushcontrol> pc;
 };
 
@@ -95,7 +106,7 @@ TEST_F(Reminders, OnSchedulesTheFourFromNowAndOffCancelsThem) {
                     "2026-06-10T15:00:00Z The Dravelkins are hungry: give them something to eat!"));
     EXPECT_EQ(settings["notificationOn"], true);
 
-    now += 3600;  // the next session start counts all four from then
+    later(3600);  // the next session start counts all four from then
     pc->settings();
     EXPECT_EQ(service().scheduled().size(), 4U);
     EXPECT_THAT(alerts(), ::testing::Contains("2026-06-11T13:00:00Z Check in to collect your "
@@ -128,10 +139,10 @@ TEST_F(Reminders, QuietHoursMoveToEightInTheMorning) {
         EXPECT_EQ(ql::pushcontrol::shiftQuietHours(c.at), c.expected)
             << eng::DateTime::utc(c.at).iso();
     // The rule's entry point: now plus the delay, shifted.
-    now = utc(2026, 6, 10, 18);
+    at(utc(2026, 6, 10, 18));
     EXPECT_EQ(pc->timeDrearily(7200).iso(), "2026-06-11T08:00:00Z");
     EXPECT_EQ(pc->timeDrearily(7199).iso(), "2026-06-10T19:59:59Z");
-    now = utc(2026, 6, 10, 23);
+    at(utc(2026, 6, 10, 23));
     EXPECT_EQ(pc->timeReward().iso(), "2026-06-11T23:00:00Z") << "no shift, any hour";
 }
 
@@ -195,12 +206,12 @@ TEST_F(Reminders, SwitchingOffWithoutTheChoiceCallStillCountsAsAChoice) {
 }
 
 TEST_F(Reminders, ADailyClaimSwitchesOnOnceTheQueueIsEmpty) {
-    os = "android";
-    queueEmpty = false;
+    ql::R().os = "android";
+    windowWaits(true);
     pc->show_alert_after_daylireward();
     e.runFor(1000);
     EXPECT_TRUE(service().scheduled().empty()) << "waits while a window is open or queued";
-    queueEmpty = true;
+    windowWaits(false);
     e.runFor(300);
     EXPECT_EQ(settings["notification"], true) << "Android switches on at once";
     EXPECT_EQ(service().scheduled().size(), 4U);
@@ -222,7 +233,6 @@ TEST_F(Reminders, ADailyClaimElsewhereWaitsForTheTokenAndNeverOverridesAnOff) {
     EXPECT_EQ(settings["notification"], true);
 
     auto again = std::make_shared<ql::pushcontrol>();
-    again->links = pc->links;
     pc.reset();
     settings = {{"notification", false}, {"notificationChosen", true}, {"lang", "en"}};
     service().cancelAll();

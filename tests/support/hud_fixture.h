@@ -1,8 +1,8 @@
 #pragma once
-// The HUD built on the generated art over a headless engine, with the real catalogue and balances
-// on an in-memory inventory and settings record, and recording stand-ins for everything else it
-// calls: the window queue, the shop, sounds, the tutorial, the hint controller, the event hub, the
-// drum and the takers of the strips' items.
+// The HUD built on the generated art over a headless engine, with the real catalogue, balances,
+// inventory (never saved), the registry's own settings record and the real player event hub, and
+// recording stand-ins for everything else it calls: the window queue, the shop, sounds, the
+// tutorial, the hint controller, the drum and the takers of the strips' items.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,11 @@
 #include "game/controlmoney.h"
 #include "game/dailyrule.h"
 #include "game/interface.h"
+#include "game/inventory.h"
 #include "game/modules.h"
+#include "game/pushevent.h"
 #include "game/scrollmenu.h"
+#include "support/testdir.h"
 #include "support/toolkit_fixture.h"
 
 namespace hudt {
@@ -47,8 +50,8 @@ protected:
 
         ql::MoneyLinks ml;
         ml.getItemValue = [this](const std::string& k) { return item(k); };
-        ml.pushEventPlayer = [this](const std::string& n, const ql::Json&) {
-            reports.push_back(n);
+        ml.pushEventPlayer = [](const std::string& n, const ql::Json& p) {
+            ql::pushEventPlayer(n, p);
         };
         // As the start-up wires them: the counters follow the balances.
         ml.setCandy = [this](const std::string& t) { hud->inter_menu->setCandy(t); };
@@ -74,9 +77,6 @@ protected:
 
     ql::HudLinks links() {
         ql::HudLinks l;
-        l.settings = [this]() -> ql::Json& { return settings; };
-        l.getItemValue = [this](const std::string& k) { return item(k); };
-        l.topInset = [this] { return inset; };
         l.appendStart = [this](ql::widgetEntry w) { queued.push_back(std::move(w)); };
         l.showWidget = [this](int tab) { tabs.push_back(tab); };
         l.showShop = [this] { ++shopShown; };
@@ -88,11 +88,9 @@ protected:
         l.hintController = [this](const std::optional<ql::Json>& r) {
             hints.push_back(r ? r->value("name", "?") : std::string("-"));
         };
-        l.pushEventPlayer = [this](const std::string& n) { reports.push_back(n); };
         l.drum = [this](bool shown) { drum.push_back(shown); };
         l.getProcent = [this] { return procent; };
         l.getString = [this] { return etherText; };
-        l.random = [](int lo, int) { return lo; };
         l.takers.food = food;
         l.takers.eggs = eggs;
         l.takers.booster = boosters;
@@ -101,12 +99,18 @@ protected:
     }
 
     ql::Json item(const std::string& k) const {
-        auto it = inventory.find(k);
-        return it == inventory.end() ? ql::Json() : *it;
+        const ql::Json* v = inventory->getItemValue(k);
+        return v ? *v : ql::Json();
     }
+    // Sets an inventory entry; null removes it.
+    void stock(const std::string& k, ql::Json v) { inventory->setItemValue(k, std::move(v)); }
     void own(std::initializer_list<const char*> keys) {
-        for (const char* k : keys) inventory[k] = true;
+        for (const char* k : keys) stock(k, true);
     }
+    // The device's top safe-area inset.
+    void setInset(double v) { e.device().scriptedFacts()->topInset = v; }
+    // The player events the hub sent, by name.
+    std::vector<std::string> reports() const { return hub.names(); }
     int count(const std::vector<std::string>& list, const std::string& what) const {
         int n = 0;
         for (const auto& s : list) n += s == what;
@@ -131,7 +135,7 @@ protected:
         sounds.clear();
         tutorial.clear();
         hints.clear();
-        reports.clear();
+        hub.events.clear();
         drum.clear();
         shopShown = 0;
     }
@@ -152,10 +156,25 @@ protected:
         return nullptr;
     }
 
-    ql::Json settings = {{"training", {{"numberTrain", 10}, {"trainComplete", true}}},
-                         {"seedlings", {{"current", "s1"}, {"count", 3}}}};
-    ql::Json inventory = {{"candys", "6200"}, {"rubies", 12}, {"egg_1a", true}};
-    double inset = 0;
+    static ql::Json& seeded(ql::Json& record, ql::Json values) {
+        record = std::move(values);
+        return record;
+    }
+    static std::shared_ptr<ql::inventory> stocked(ql::Json items) {
+        auto store =
+            std::make_shared<ql::inventory>(testsupport::freshDir("hud", ".documents"), "hud");
+        for (auto& [k, v] : items.items()) store->setItemValue(k, v);
+        ql::R().inventory = store;
+        return store;
+    }
+
+    // No game data here: the HUD reads the registry's own settings record.
+    ql::Json& settings = seeded(*ql::R().unsavedSettings,
+                                {{"training", {{"numberTrain", 10}, {"trainComplete", true}}},
+                                 {"seedlings", {{"current", "s1"}, {"count", 3}}}});
+    std::shared_ptr<ql::inventory> inventory =
+        stocked({{"candys", "6200"}, {"rubies", 12}, {"egg_1a", true}});
+    ql::ScopedPlayerEventRecorder hub;
     double procent = 0;
     std::string etherText = "0/40";
 
@@ -167,7 +186,7 @@ protected:
     std::vector<ql::widgetEntry> queued;
     std::vector<int> tabs;
     std::vector<std::pair<std::string, ql::Json>> boosterActions;
-    std::vector<std::string> sounds, tutorial, hints, reports;
+    std::vector<std::string> sounds, tutorial, hints;
     std::vector<bool> drum;
     int shopShown = 0;
 

@@ -10,6 +10,9 @@
 #include "engine/core/log.h"
 #include "engine/io/digest.h"
 #include "engine/runtime/engine.h"
+#include "game/controlmoney.h"
+#include "game/inventory.h"
+#include "game/ql.h"
 #include "support/game_server_fixture.h"
 #include "support/testdir.h"
 
@@ -56,11 +59,6 @@ protected:
 
     ql::NetworkLinks links() {
         ql::NetworkLinks l;
-        l.settings = [this] { return &settings; };
-        l.getItemValue = [this](const std::string& k) {
-            return items.contains(k) ? items[k] : Json(nullptr);
-        };
-        l.candyShort = [this] { return candy; };
         l.showRemoval = [this] { ++removals; };
         l.setVolume = [this](int ch, double v) { volumes.emplace_back(ch, v); };
         l.saveSettings = [this] { ++saves; };
@@ -70,10 +68,6 @@ protected:
         };
         l.hideLoader = [this] { scenes.push_back("hide loader"); };
         l.gotoScene = [this](const std::string& s, const Json&) { scenes.push_back(s); };
-        l.timer_add = [this](double ms, std::function<void()> fn) {
-            return e.timers().performWithDelay(ms,
-                                               [fn = std::move(fn)](eng::TimerEvent&) { fn(); });
-        };
         return l;
     }
 
@@ -101,16 +95,35 @@ protected:
         return eng::parseJson(seen.back().body).value_or(Json("not json"));
     }
 
+    ql::RegistryScope reg;
     std::unique_ptr<TestGameServer> server = std::make_unique<TestGameServer>(credentials());
     eng::Engine e{eng::EngineConfig{.resourceDir = QL_RES_DIR,
                                     .documentsDir = testsupport::freshDir("gdpr").string(),
                                     .unixStart = kClock}};
-    Json settings = {{"lang", "en"},
-                     {"start_count", 3},
-                     {"layer", {{"tree_count", 4}}},
-                     {"seedlings", {{"count", 2}}}};
-    Json items = {{"rubies", 12}, {"candys", "6200"}};
-    std::optional<std::string> candy;
+    // No game data here: the module reads the registry's own settings record, a real inventory
+    // (never saved) and, once set, a real balance.
+    static Json& seeded(Json& record, Json values) {
+        record = std::move(values);
+        return record;
+    }
+    std::shared_ptr<ql::inventory> stocked(const Json& items) {
+        auto store = std::make_shared<ql::inventory>(testsupport::freshDir("gdpr_items"), "nw");
+        for (const auto& [k, v] : items.items()) store->setItemValue(k, v);
+        reg.registry().inventory = store;
+        return store;
+    }
+    // The money module's balance, as the main scene's start sets it.
+    void balance(const std::string& full, const std::string& shortForm) {
+        auto money = std::make_shared<ql::controlmoney>();
+        money->candybobs.full = full;
+        money->candybobs.short_ = shortForm;
+        reg.registry().controlmoney = money;
+    }
+    Json& settings = seeded(*reg.registry().unsavedSettings, {{"lang", "en"},
+                                                              {"start_count", 3},
+                                                              {"layer", {{"tree_count", 4}}},
+                                                              {"seedlings", {{"count", 2}}}});
+    std::shared_ptr<ql::inventory> items = stocked({{"rubies", 12}, {"candys", "6200"}});
     std::vector<std::string> scenes;
     int removals = 0, saves = 0;
     std::vector<std::pair<int, double>> volumes;
@@ -194,7 +207,7 @@ TEST_F(Nw, EventsCarryThePlayerStateAndTheirParameters) {
                                                     {"spent_ruby", 0}}))
         << "no parameters member, the inventory's candies before the balance exists";
 
-    candy = "1.2K";
+    balance("1200", "1.2K");
     nw->pushEvent("menu: buy ruby food_3", Json{{"priceCandy", "1500"}, {"priceRuby", 7}});
     ASSERT_TRUE(settle("/api/player_event/", 2));
     Json body = lastBody("/api/player_event/");
@@ -205,7 +218,7 @@ TEST_F(Nw, EventsCarryThePlayerStateAndTheirParameters) {
 
     // A missing value is left out rather than sent empty.
     settings.erase("layer");
-    items.erase("rubies");
+    items->setItemValue("rubies", nullptr);
     nw->pushEvent("x", Json{{"count", 2}});
     ASSERT_TRUE(settle("/api/player_event/", 3));
     body = lastBody("/api/player_event/");

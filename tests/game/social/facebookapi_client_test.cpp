@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/ql.h"
 #include "support/game_server_fixture.h"
 #include "support/testdir.h"
 
@@ -22,6 +23,12 @@ using Outcome = eng::ScriptedSocial::Outcome;
 namespace {
 
 constexpr int64_t kClock = 1714640400;  // 2 May 2024
+
+// Fills a settings record and hands it back.
+Json& seeded(Json& record, Json values) {
+    record = std::move(values);
+    return record;
+}
 
 class SocialClient : public ::testing::Test {
 protected:
@@ -41,7 +48,6 @@ protected:
         s.pictureBase = pictureBase.empty() ? server.base() : pictureBase;
         s.requestTimeoutMs = 3000;
         ql::SocialLinks l;
-        l.settings = [this] { return &settings; };
         l.reachable = [this] { return online; };
         l.reportSocialId = [this](const std::string& id) { reported.push_back(id); };
         l.scoreUpdate = [this](const std::vector<std::string>& ids,
@@ -49,11 +55,6 @@ protected:
             scoreAsks.push_back(ids);
             scoreReply = std::move(reply);
         };
-        l.timer_add = [this](double ms, std::function<void()> fn) {
-            return e.timers().performWithDelay(ms,
-                                               [fn = std::move(fn)](eng::TimerEvent&) { fn(); });
-        };
-        l.timer_remove = [this](const eng::TimerPtr& t) { e.timers().cancel(t); };
         l.queuePlay = [this] { queue.push_back("play"); };
         l.appendStart = [this](const std::string& id, const std::function<void()>& opener) {
             queue.push_back("start " + id);
@@ -101,9 +102,11 @@ protected:
     eng::ScopedLogCapture quiet;
     std::filesystem::path tmp = testsupport::freshDir("social_client", "tmp");
     TestGameServer server;
+    // The client reads the registry's own settings record (no game data here).
+    ql::RegistryScope reg;
     eng::Engine e{eng::EngineConfig{.unixStart = kClock}};
-    ql::facebookapi fb{ql::RelayLinks{}};
-    Json settings = {{"start_count", 3}};
+    ql::facebookapi fb;
+    Json& settings = seeded(*ql::R().unsavedSettings, {{"start_count", 3}});
     bool online = true, firstLogin = false;
     std::vector<std::string> reported, queue, events;
     std::vector<std::vector<std::string>> scoreAsks;
@@ -380,17 +383,13 @@ TEST(SocialClientStart, InitReadsTheKeptTokenTwoSecondsAfterTheSdkStarts) {
         size_t logins, scoreAsks;
     };
     for (const Case& c : {Case{{"user_friends"}, 0, 1}, Case{{}, 1, 0}}) {
+        ql::RegistryScope reg;
         eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
-        ql::facebookapi client{ql::RelayLinks{}};
+        ql::facebookapi client;
         ql::SocialLinks l;
-        Json s = {{"start_count", 1}};
+        Json& s = seeded(*ql::R().unsavedSettings, {{"start_count", 1}});
         int asks = 0;
-        l.settings = [&] { return &s; };
         l.reachable = [] { return true; };
-        l.timer_add = [&](double ms, std::function<void()> fn) {
-            return engine.timers().performWithDelay(
-                ms, [fn = std::move(fn)](eng::TimerEvent&) { fn(); });
-        };
         l.scoreUpdate = [&](const std::vector<std::string>&, auto) { ++asks; };
         client.connect(engine, {}, std::move(l));
         auto& sdkHere = *engine.device().scriptedSocial();
@@ -431,18 +430,13 @@ TEST(SocialClientStart, TheTutorialFlagArmsTheLoginAndInvitationPrompts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "flag " << c.flag << ", token " << c.token << ", start " << c.starts);
+        ql::RegistryScope reg;
         eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
-        ql::facebookapi client{ql::RelayLinks{}};
+        ql::facebookapi client;
         ql::SocialLinks l;
-        Json s = {{"start_count", c.starts}};
+        Json& s = seeded(*ql::R().unsavedSettings, {{"start_count", c.starts}});
         std::vector<std::string> queued, shown;
-        l.settings = [&] { return &s; };
         l.reachable = [] { return true; };
-        l.timer_add = [&](double ms, std::function<void()> fn) {
-            return engine.timers().performWithDelay(
-                ms, [fn = std::move(fn)](eng::TimerEvent&) { fn(); });
-        };
-        l.timer_remove = [&](const eng::TimerPtr& t) { engine.timers().cancel(t); };
         l.scoreUpdate = [](const std::vector<std::string>&, auto) {};
         l.appendEnd = [&](const std::string& id, const std::function<void()>& opener) {
             queued.push_back(id);

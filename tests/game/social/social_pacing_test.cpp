@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "game/ql.h"
+#include "support/testdir.h"
 
 using Json = eng::Json;
 
@@ -12,12 +15,15 @@ namespace {
 const std::vector<std::string> kLinks = {"https://photo.example/a", "https://photo.example/b",
                                          "https://photo.example/c"};
 
+// The pacing reads the registry's own settings record (no game data here) and the engine's
+// device clock.
 struct Pacing {
-    explicit Pacing(const std::vector<std::string>& links = kLinks) : pacing(links, wire()) {}
+    explicit Pacing(const std::vector<std::string>& links = kLinks) : pacing(links, wire()) {
+        settings = {{"start_count", 3}};
+        train(true);
+    }
     ql::SocialPacingLinks wire() {
         ql::SocialPacingLinks l;
-        l.settings = [this] { return &settings; };
-        l.now = [this] { return now; };
         l.appendEnd = [this](const std::string& id, std::function<void()> opener) {
             queued.push_back(id);
             openers.push_back(std::move(opener));
@@ -26,17 +32,25 @@ struct Pacing {
         l.showRate = [this] { ++rateShown; };
         l.showInstagram = [this](const Json& link) { offered.push_back(link["url"]); };
         l.reachable = [this] { return online; };
-        l.trainComplete = [this] { return trained; };
         return l;
+    }
+    void train(bool done) { settings["training"]["trainComplete"] = done; }
+    // Moves the device clock on.
+    void later(std::int64_t seconds) {
+        now += seconds;
+        e.clock().setUnixStart(now);
     }
     void openAll() {
         for (auto& o : openers) o();
         openers.clear();
     }
     eng::ScopedLogCapture quiet;
-    Json settings = {{"start_count", 3}};
+    ql::RegistryScope reg;
     std::int64_t now = 1000000;
-    bool online = true, trained = true, waiting = false;
+    eng::Engine e{eng::EngineConfig{.documentsDir = testsupport::freshDir("pacing").string(),
+                                    .unixStart = now}};
+    Json& settings = *ql::R().unsavedSettings;
+    bool online = true, waiting = false;
     std::vector<std::string> queued, offered;
     std::vector<std::function<void()>> openers;
     int rateShown = 0;
@@ -60,7 +74,7 @@ TEST(RatePacing, TheRatePopUpComesAtMostThreeTimesEachMoreThanTwentyHoursApart) 
     const Step steps[] = {{72000, false, 3}, {1, true, 2},      {72000, false, 2},
                           {1, true, 1},      {100000, true, 0}, {1000000, false, 0}};
     for (const auto& s : steps) {
-        p.now += s.after;
+        p.later(s.after);
         const size_t before = p.queued.size();
         p.pacing.rate_show();
         EXPECT_EQ(p.queued.size() - before, s.queued ? 1u : 0u) << "at " << p.now;
@@ -87,11 +101,12 @@ TEST(PromoPacing, TheFirstUnopenedLinkIsOfferedAtTheRightStartsAndTimes) {
     for (auto [online, trained] : {std::pair{false, true}, std::pair{true, false}}) {
         p.settings["start_count"] = 3;
         p.online = online;
-        p.trained = trained;
+        p.train(trained);
         p.pacing.inst_show();
         EXPECT_TRUE(p.queued.empty());
     }
-    p.online = p.trained = true;
+    p.online = true;
+    p.train(true);
     p.pacing.inst_show();
     ASSERT_EQ(p.queued, std::vector<std::string>{"instagram"});
     p.openAll();
@@ -99,16 +114,16 @@ TEST(PromoPacing, TheFirstUnopenedLinkIsOfferedAtTheRightStartsAndTimes) {
     EXPECT_EQ(p.settings["instagram"]["state"], (Json{{"count", 2}, {"time", 1000000}}));
 
     p.pacing.markOpened(kLinks[0]);
-    p.now += 71999;
+    p.later(71999);
     p.pacing.inst_show();
     EXPECT_EQ(p.queued.size(), 1u);
-    p.now += 1;
+    p.later(1);
     p.pacing.inst_show();
     p.openAll();
     EXPECT_EQ(p.offered, (std::vector<std::string>{kLinks[0], kLinks[1]}));
 
     for (const auto& l : kLinks) p.pacing.markOpened(l);
-    p.now += 1000000;
+    p.later(1000000);
     p.pacing.inst_show();
     EXPECT_EQ(p.queued.size(), 2u);  // every link opened: nothing, for good
 }

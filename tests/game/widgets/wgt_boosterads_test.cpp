@@ -23,9 +23,16 @@ public:
         RewardBed::SetUp();
         win = ql::R().controlwidget->get<ql::wgt_boosterads>("boosterads");
         ASSERT_TRUE(win);
-        win->bind({.grant = [this](const std::string& product, double hour) {
-            grants.emplace_back(product, hour);
-        }});
+        // The grant is the bus's "booster" signal: recorded here, then handed to the real slot.
+        auto& bus = *ql::R().controlslots;
+        ql::controlslots::Callback real;
+        for (const auto& slot : bus.list)
+            if (slot.signal == "booster") real = slot.callback;
+        bus.append("booster", [this, real](const ql::SignalEvent& e) {
+            grants.emplace_back(e.params.value("product", std::string()),
+                                e.params.value("hour", 0.0));
+            if (real) real(e);
+        });
         offerStamp = engine->clock().now() - 27000;
         settings()["time_booster_ads"] = offerStamp;
     }
@@ -128,7 +135,6 @@ TEST_F(FreeBooster, OddOutcomeOrdersGrantOnce) {
 
 // The real grant reaches the booster controller: a running x2 booster is extended by 900 s.
 TEST_F(FreeBooster, GrantExtendsARunningBooster) {
-    win->bind({});
     ql::R().controlslots->call("booster", {{"product", "booster_x2"}, {"hour", 1}});
     auto endOf = [] {
         const auto* v = ql::R().inventory->getItemValue("booster_x2");

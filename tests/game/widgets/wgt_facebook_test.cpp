@@ -37,18 +37,16 @@ protected:
                          [this](eng::Engine& e) { e.paths().setTemporaryDir(tmp); });
         window = ql::R().controlwidget->get<ql::wgt_facebook>("facebook");
         ASSERT_TRUE(window);
-        client = std::make_shared<ql::facebookapi>(ql::RelayLinks{});
+        client = std::make_shared<ql::facebookapi>();
         ql::SocialLinks l;
-        l.settings = [] { return &ql::R().GD->settings; };
         l.reachable = [] { return true; };
         client->connect(*engine, {}, std::move(l));
+        ql::R().facebookapi = client;  // the windows' social client
+        engine->device().info.targetStore = "google";
         ql::FacebookWindowLinks w;
-        w.client = [this] { return client.get(); };
         w.tutorialEvent = [this](const Json& e) { tutorial.push_back(e["type"]); };
         w.rateShow = [this] { ++rates; };
         w.serverBase = [] { return std::string("https://game.example"); };
-        w.storeName = [] { return std::string("google"); };
-        w.now = [] { return std::int64_t{1714640400}; };
         window->bind(std::move(w));
     }
     void TearDown() override {
@@ -139,9 +137,13 @@ TEST_F(SocialWindows, TheShareWindowClosesOnceAndCancelsItsWait) {
     engine->runFor(3000);
     EXPECT_EQ(rates, 1);
 
+    // The time is the device clock's, wherever it stands.
+    engine->clock().setUnixStart(1714640400);
     const std::string url = window->shareAddress("pip1");
     EXPECT_EQ(url.rfind("https://game.example/dravelkins/share/?lang=en&buddy=", 0), 0u) << url;
-    EXPECT_NE(url.find("&store=google&time=1714640400"), std::string::npos) << url;
+    const std::string time = std::to_string(engine->clock().now());
+    EXPECT_EQ(time.rfind("17146404", 0), 0u) << time;
+    EXPECT_NE(url.find("&store=google&time=" + time), std::string::npos) << url;
 }
 
 TEST_F(SocialWindows, PictureOfTheFriendsLeaderboard) {

@@ -11,6 +11,7 @@
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
+#include "game/globals.h"
 #include "support/shop_fixture.h"
 
 using namespace ql;
@@ -111,25 +112,30 @@ TEST_F(Profile, ARubyLevelUpCanLeaveTheCandyButtonMutedAndShortBalancesChangeNot
 
 TEST_F(Profile, TheRarerIdlesComeOnlyOnceTheCounterRunsOut) {
     build();
-    std::vector<int> rolls;
-    profile()->bind({.random = [&](int, int hi) {
-        rolls.push_back(hi);
-        return hi;  // the last of the choices
-    }});
+    // The game's own generator, seeded so the run is repeatable.
+    ql::rng().seed(7);
     open("pok1");
     auto p = profile();
     ASSERT_EQ(p->idle(), "idle_5");
-    ASSERT_EQ(p->idleCounter(), 16);
-    // Above zero only idle_1 and idle_3 are drawn, each lowering the counter.
-    for (int c = 15; c >= -1; --c) {
+    ASSERT_GE(p->idleCounter(), 8);
+    ASSERT_LE(p->idleCounter(), 16);
+    // Down to below zero only idle_1 and idle_3 are drawn, each lowering the counter.
+    for (int c = p->idleCounter() - 1; c >= -1; --c) {
         p->nextIdle();
-        EXPECT_EQ(p->idle(), "idle_3");
+        EXPECT_TRUE(p->idle() == "idle_1" || p->idle() == "idle_3") << p->idle();
         EXPECT_EQ(p->idleCounter(), c);
     }
-    // Below zero all four: a rare one sets the counter anew.
-    p->nextIdle();
-    EXPECT_EQ(p->idle(), "idle_5");
-    EXPECT_EQ(p->idleCounter(), 16);
+    // Below zero all four: the common ones lower it on, a rare one sets it anew.
+    bool rare = false;
+    for (int i = 0; i < 200 && !rare; ++i) {
+        const int before = p->idleCounter();
+        p->nextIdle();
+        rare = p->idle() == "idle_4" || p->idle() == "idle_5";
+        if (!rare) EXPECT_EQ(p->idleCounter(), before - 1);
+    }
+    ASSERT_TRUE(rare);
+    EXPECT_GE(p->idleCounter(), 8);
+    EXPECT_LE(p->idleCounter(), 16);
 }
 
 TEST_F(Profile, ClosingDeletesItsEntryAndQueuesTheWindowItCameFrom) {

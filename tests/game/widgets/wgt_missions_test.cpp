@@ -17,6 +17,7 @@
 #include "game/globdata.h"
 #include "game/loaderscreen.h"
 #include "game/main.h"
+#include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/src/missions.h"
@@ -74,12 +75,8 @@ protected:
         congrat = ql::R().controlwidget->get<ql::wgt_congrat_mission>("congrat_mission");
         ASSERT_TRUE(window);
         ASSERT_TRUE(congrat);
-        window->bind({.adverts = ads,
-                      .localTime = [this] { return clock; },
-                      .pushEventPlayer =
-                          [this](const std::string& name, const Json& p) {
-                              events.push_back({name, p});
-                          }});
+        window->setAdverts(ads);
+        at(clock);
         congrat->bind({.checkActiveAchievement =
                            [this](const std::string& track, double v) {
                                achieved.push_back(track + " " + std::to_string(int(v)));
@@ -108,6 +105,12 @@ protected:
         saved()["daily"] = std::move(daily);
         saved()["weekly"] = std::move(weekly);
     }
+    // The missions' clock and the device clock the window reads.
+    void at(const std::tm& t) {
+        clock = t;
+        std::tm c = t;
+        engine->clock().setUnixStart(std::mktime(&c));
+    }
     void openIt() {
         ql::R().watchdog->appendStart(ql::controlwidget::entry("missions"));
         ASSERT_TRUE(window->isOpen());
@@ -120,7 +123,7 @@ protected:
     }
     // The next day's first check draws new missions.
     void midnight() {
-        clock = localAt(2026, 12, 29, 0, 0, 5);
+        at(localAt(2026, 12, 29, 0, 0, 5));
         mission().checkActualQuest();
     }
     std::string shoot(const std::string& name) {
@@ -141,7 +144,14 @@ protected:
     std::shared_ptr<ql::wgt_missions> window;
     std::shared_ptr<ql::wgt_congrat_mission> congrat;
     std::tm clock = localAt(2026, 12, 28, 23, 59, 30);
-    std::vector<std::pair<std::string, Json>> events;
+    // The missions' player events the hub sent ("quest: ..."), in order.
+    ql::ScopedPlayerEventRecorder hub;
+    std::vector<std::pair<std::string, Json>> events() const {
+        std::vector<std::pair<std::string, Json>> out;
+        for (const auto& e : hub.events)
+            if (e.first.rfind("quest: ", 0) == 0) out.push_back(e);
+        return out;
+    }
     std::vector<std::string> achieved, signals;
     std::vector<ql::TokenFlight> rubyFlights;
     int alarmsHidden = 0;
@@ -179,11 +189,11 @@ TEST_F(MissionsWindow, AnAdvertSkipAddsItsStepAndTheRowBecomesAClaim) {
     ASSERT_EQ(ads->shows.size(), 1u);
     ads->shows[0](true);
     EXPECT_EQ(saved()["daily"][0]["current"], 52);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].first, "quest: showads feed_buddys");
-    EXPECT_EQ(events[0].second["be_count"], 47);
-    EXPECT_EQ(events[0].second["current_count"], 52);
-    EXPECT_EQ(events[0].second["need"], 50);
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(events()[0].first, "quest: showads feed_buddys");
+    EXPECT_EQ(events()[0].second["be_count"], 47);
+    EXPECT_EQ(events()[0].second["current_count"], 52);
+    EXPECT_EQ(events()[0].second["need"], 50);
     EXPECT_EQ(row(1)->look, "claim");
     EXPECT_EQ(row(0)->progress->text(), "0.9/3km");
 
@@ -209,7 +219,7 @@ TEST_F(MissionsWindow, AnAdvertSkipAcrossMidnightCreditsNothingStale) {
     saved()["daily"][0] = rec("feed_buddys", 0, "rubys");  // the new draw, same id
     ads->shows[0](true);
     EXPECT_EQ(saved()["daily"][0]["current"], 0);
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events().empty());
     // The row still shows the record it was opened with.
     EXPECT_EQ(row(1)->progress->text(), "10/50");
 }
@@ -292,7 +302,7 @@ TEST_F(MissionsWindow, TheWeeklyRewards) {
                 rec("pass_zones", 15, c.reward));
         openIt();
         ASSERT_TRUE(window->claim(0));
-        ASSERT_EQ(events.back().first, "quest: claimreward pass_zones");
+        ASSERT_EQ(events().back().first, "quest: claimreward pass_zones");
         congrat->claim();
         EXPECT_EQ(grants.log, c.grants);
         int tokens = 0;
@@ -315,12 +325,12 @@ TEST_F(MissionsWindow, TheWeeklyCountdown) {
     prepare({rec("feed_buddys", 10, "rubys"), rec("touch_drum", 10, "candys"),
              rec("open_giftbox", 2, "skip_time")},
             rec("distance", 960, "free_egg_1"));
-    clock = localAt(2026, 12, 28, 13, 0, 0);
+    at(localAt(2026, 12, 28, 13, 0, 0));
     openIt();
     EXPECT_EQ(window->weeklyCountdown(), "6d");
-    clock = localAt(2027, 1, 3, 13, 0, 0);  // the sixth day, over the year end
+    at(localAt(2027, 1, 3, 13, 0, 0));  // the sixth day, over the year end
     EXPECT_EQ(window->weeklyCountdown(), "11h");
-    clock = localAt(2027, 1, 3, 14, 0, 0);
+    at(localAt(2027, 1, 3, 14, 0, 0));
     EXPECT_EQ(window->weeklyCountdown(), "10h");
 }
 
@@ -330,12 +340,11 @@ TEST_F(MissionsWindow, TheCountdownsReadTheDeviceClock) {
     prepare({rec("feed_buddys", 10, "rubys"), rec("touch_drum", 10, "candys"),
              rec("open_giftbox", 2, "skip_time")},
             rec("distance", 960, "free_egg_1"));
-    clock = localAt(2024, 5, 2, 10, 0, 0);
+    at(localAt(2024, 5, 2, 10, 0, 0));
     saved()["day_create_weekly_quest"] = "120";  // 2024-04-29
     saved()["date_create_weekly_quest"] = "2024-04-29";
     std::tm at = clock;
     engine->clock().setUnixStart(std::mktime(&at));
-    window->bind({.adverts = ads});
     openIt();
     EXPECT_EQ(window->weeklyCountdown(), "3d");
     EXPECT_EQ(window->dailyCountdown(), "14:00:00");

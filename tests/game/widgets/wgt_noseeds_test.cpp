@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "game/globdata.h"
+#include "game/pushevent.h"
+#include "game/seedling.h"
+#include "game/widgets/wgt_shop.h"
 #include "support/layout_audit.h"
 #include "support/reward_fixture.h"
 
@@ -20,9 +23,22 @@ public:
         RewardBed::SetUp();
         win = ql::R().controlwidget->get<ql::wgt_noseeds>("noseeds");
         ASSERT_TRUE(win);
-        win->bind({.sendSeeds = [this](int n) { seeds.push_back(n); },
-                   .openShopBoosters = [this] { ++shops; },
-                   .pushEventPlayer = [this](const std::string& e) { events.push_back(e); }});
+        sentBase = seedsHeld();
+    }
+    // The seeds the real seed counter holds or has landed: what the window sent since the last
+    // look.
+    int seedsHeld() const { return ql::R().seedling->count() + ql::R().seedling->inFlight(); }
+    int sent() {
+        const int now = seedsHeld(), n = now - sentBase;
+        sentBase = now;
+        return n;
+    }
+    // The window's own player events, in order.
+    std::vector<std::string> events() const {
+        std::vector<std::string> out;
+        for (const auto& n : hub.names())
+            if (n.rfind("noseed", 0) == 0) out.push_back(n);
+        return out;
     }
     std::int64_t now() const { return engine->clock().now(); }
     void openIt() {
@@ -43,9 +59,8 @@ public:
     }
     std::string advertText() const { return win->advertButton()->textOf(); }
     std::shared_ptr<ql::wgt_noseeds> win;
-    std::vector<int> seeds;
-    std::vector<std::string> events;
-    int shops = 0;
+    ql::ScopedPlayerEventRecorder hub;
+    int sentBase = 0;
 };
 
 }  // namespace
@@ -106,51 +121,38 @@ TEST_F(NoSeeds, EachWayPaysWhatItShould) {
         const char* name;
         int tickets;
         std::function<void(NoSeeds&)> act;
-        std::vector<int> seeds;
+        int seeds;
         bool open;
         bool cooldown;
     };
     const std::vector<Case> cases = {
-        {"advert played to its end",
-         0,
-         [](NoSeeds& t) { t.tap(*t.win->advertButton()->ground); },
-         {3},
-         false,
-         true},
-        {"advert failed to display",
-         0,
+        {"advert played to its end", 0, [](NoSeeds& t) { t.tap(*t.win->advertButton()->ground); },
+         3, false, true},
+        {"advert failed to display", 0,
          [](NoSeeds& t) {
              t.scripted().plan(Plan::Fail);
              t.tap(*t.win->advertButton()->ground);
          },
-         {},
-         true,
-         true},
+         0, true, true},
         // Watched to its end after the wait gave up: it pays, once.
-        {"advert played after the time-out",
-         0,
+        {"advert played after the time-out", 0,
          [](NoSeeds& t) {
              t.scripted().plan(Plan::PlayLate, 11000);
              t.tap(*t.win->advertButton()->ground);
          },
-         {3},
-         false,
-         true},
-        {"advert closed before its end",
-         0,
+         3, false, true},
+        {"advert closed before its end", 0,
          [](NoSeeds& t) {
              t.scripted().plan(Plan::CloseEarly);
              t.tap(*t.win->advertButton()->ground);
          },
-         {},
-         true,
-         true},
-        {"ticket", 1, [](NoSeeds& t) { t.tap(*t.win->ticketButton()->ground); }, {2}, false, false},
+         0, true, true},
+        {"ticket", 1, [](NoSeeds& t) { t.tap(*t.win->ticketButton()->ground); }, 2, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        seeds.clear();
-        events.clear();
+        sent();
+        hub.events.clear();
         settings().erase("time_to_ads_seeds");
         setTickets(c.tickets);
         engine->runFor(3000);  // the next video loads; the queue's pause ends
@@ -159,12 +161,12 @@ TEST_F(NoSeeds, EachWayPaysWhatItShould) {
         const auto tapTime = now();
         c.act(*this);
         engine->runFor(25000);
-        EXPECT_EQ(seeds, c.seeds);
+        EXPECT_EQ(sent(), c.seeds);
         EXPECT_EQ(win->isOpen(), c.open);
         EXPECT_EQ(settings().contains("time_to_ads_seeds"), c.cooldown);
         if (c.cooldown) {
             EXPECT_EQ(settings()["time_to_ads_seeds"], tapTime);
-            EXPECT_EQ(events, std::vector<std::string>{"noseed: showads"});
+            EXPECT_EQ(events(), std::vector<std::string>{"noseed: showads"});
         }
         if (c.open) {
             EXPECT_FALSE(win->advertButton()->enabled());
@@ -186,16 +188,15 @@ TEST_F(NoSeeds, OddOutcomeOrdersSendSeedsOnce) {
     hand->fail();
     hand->succeed();  // a late full playback
     hand->succeed();
-    EXPECT_EQ(seeds, std::vector<int>{3});
+    EXPECT_EQ(sent(), 3);
     EXPECT_FALSE(win->isOpen());
-    seeds.clear();
     settings().erase("time_to_ads_seeds");
     hand->shows.clear();
     openIt();
     tap(*win->advertButton()->ground);
     hand->succeed();
     hand->succeed();
-    EXPECT_EQ(seeds, std::vector<int>{3});
+    EXPECT_EQ(sent(), 3);
 }
 
 // The close control fades in after 3 s; the dimmer closes the window only after the pop-in;
@@ -212,11 +213,15 @@ TEST_F(NoSeeds, ClosingControls) {
     EXPECT_FALSE(win->isOpen());
 
     engine->runFor(2100);
+    if (auto shop = ql::R().controlwidget->get<ql::wgt_shop>("store")) shop->showWidget(1);
     openIt();
     tap(*win->rubiesButton()->ground);
     EXPECT_FALSE(win->isOpen());
-    EXPECT_EQ(shops, 1);
-    EXPECT_TRUE(seeds.empty());
+    // The HUD turned the real shop to its booster tab.
+    auto shop = ql::R().controlwidget->get<ql::wgt_shop>("store");
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(shop->current_open, "booster");
+    EXPECT_EQ(sent(), 0);
 }
 
 TEST_F(NoSeeds, Picture) {
