@@ -439,22 +439,7 @@ void start(eng::Engine& e) {
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
     r.controlbuddy->wishes = std::make_shared<wishbuddy>(*r.controlbuddy);
     r.controlbuddy->bubblebuddy = std::make_shared<bubblebuddy>();
-    r.controlbuddy->touchbuddy = std::make_shared<touchbuddy>(
-        TouchLinks{.hideBotMenu =
-                       [] {
-                           if (auto& hud = R().interface) hud->hideBotMenu();
-                       },
-                   .scrollStrip =
-                       [](const std::string& strip, const std::string& item) {
-                           if (auto& hud = R().interface)
-                               if (auto s = hud->strip(strip)) s->scroll(item);
-                       },
-                   .scroll_to_max_right = [] { scroll_to_max_right(); },
-                   .hintController =
-                       [] {
-                           if (auto& hints = R().smart_finger) hints->controller();
-                       },
-                   .dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
+    r.controlbuddy->touchbuddy = std::make_shared<touchbuddy>();
     // A wish for an item not owned yet shows it at the end of the HUD's strip.
     r.controlbuddy->context().services().checkAppendToTheLast = [](const std::string& strip,
                                                                    const std::string&) {

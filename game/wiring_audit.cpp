@@ -10,7 +10,6 @@
 #include "game/bobsreward.h"
 #include "game/box.h"
 #include "game/buddy/controlbuddy.h"
-#include "game/buddy/touchbuddy.h"
 #include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlbooster.h"
@@ -226,11 +225,7 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.object_reward)
         a.add("object_reward", r.object_reward->links(),
               "candyIcon, bounceCandy, rewardedAdReady, showBonusCandy");
-    if (r.controlbuddy) {
-        a.add("controlbuddy", r.controlbuddy->context().services());
-        if (auto touch = std::dynamic_pointer_cast<touchbuddy>(r.controlbuddy->touchbuddy))
-            a.add("touchbuddy", touch->links());
-    }
+    if (r.controlbuddy) a.add("controlbuddy", r.controlbuddy->context().services());
     if (r.constdata) a.add("constdata", r.constdata->links());
     if (r.controlblocker) {
         a.add("controlblocker", r.controlblocker->links());
