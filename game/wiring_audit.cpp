@@ -244,7 +244,6 @@ WiringAudit auditWiring(yasli* scene) {
         a.add("facebookapi", r.facebookapi->socialLinks());
         a.add("facebookapi.relay", r.facebookapi->relayLinks());
     }
-    if (r.freetimebox) a.add("freetimebox", r.freetimebox->links());
     if (r.nw) a.add("network_check", r.nw->links());
     if (r.interface) {
         a.add("interface", r.interface->links());
