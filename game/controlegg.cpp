@@ -8,6 +8,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/inventory.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/stategrid.h"
@@ -35,7 +36,7 @@ void sound(const std::string& id) {
 
 }  // namespace
 
-json& controlegg::settings() const { return settings_ ? *settings_ : own_; }
+json& controlegg::settings() const { return settings_ ? *settings_ : gameSettings(); }
 
 void controlegg::init(std::weak_ptr<eng::Group> group, json& settings) {
     group_ = std::move(group);

@@ -94,7 +94,6 @@ private:
     EggLinks links_;
     std::weak_ptr<eng::Group> group_;
     nlohmann::json* settings_ = nullptr;
-    mutable nlohmann::json own_ = nlohmann::json::object();
     // Saved eggs beyond what the meadow holds: not built, saved back as they were.
     std::vector<nlohmann::json> keptEggs_, keptNewEggs_;
 };

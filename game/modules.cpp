@@ -8,6 +8,7 @@
 #include "game/imghelper.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/scrollmenu.h"
 #include "game/watchdog.h"
 
@@ -37,11 +38,6 @@ bool strictlyInside(const eng::Bounds& b, double x, double y) {
     return x > b.xMin && x < b.xMax && y > b.yMin && y < b.yMax;
 }
 
-constdata& fallbackCatalogue() {
-    static constdata cd;
-    return cd;
-}
-
 }  // namespace
 
 modules::modules(ModulesLinks links) : links_(std::move(links)) {
@@ -57,14 +53,12 @@ void modules::bind(ModulesLinks links) { links_ = std::move(links); }
 
 json& modules::settings() const {
     if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
+    return gameSettings();
 }
 
 constdata& modules::catalogue() const {
     if (links_.catalogue) return links_.catalogue();
-    if (R().constdata) return *R().constdata;
-    return fallbackCatalogue();
+    return ::ql::catalogue();
 }
 
 json modules::itemValue(const std::string& key) const {

@@ -195,7 +195,6 @@ private:
                                                 eng::Group* g) const;
 
     ModulesLinks links_;
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 }  // namespace ql

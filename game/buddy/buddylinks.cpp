@@ -8,6 +8,7 @@
 #include "game/globdata.h"
 #include "game/inventory.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
@@ -17,15 +18,12 @@ namespace ql {
 
 eng::Json& BuddyContext::settings() const {
     if (s_.settings) return s_.settings();
-    if (hasRegistry() && R().GD) return R().GD->settings;
-    return ownSettings_;
+    return gameSettings();
 }
 
 constdata& BuddyContext::catalogue() const {
     if (s_.catalogue) return s_.catalogue();
-    if (hasRegistry() && R().constdata) return *R().constdata;
-    static constdata fallback;
-    return fallback;
+    return ::ql::catalogue();
 }
 
 stategrid* BuddyContext::grid() const {

@@ -194,7 +194,6 @@ public:
 
 private:
     BuddyServices s_;
-    mutable eng::Json ownSettings_ = eng::Json::object();
 };
 
 }  // namespace ql
