@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
@@ -13,11 +14,13 @@
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/modules.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/spawner.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
 
@@ -352,19 +355,20 @@ void bobsreward::payOffline(const std::string& value, const std::string& pool) {
 }
 
 void bobsreward::checkADS() {
-    const bool ready = links_.rewardedAdReady && links_.rewardedAdReady();
+    // The offline bonus waits for a rewarded advert, then opens the bonus-candy window.
+    const bool ready = R().adsapi && R().adsapi->isLoad("reward");
     if (ready || offline.cur > offline.count) {
         // An entry that opens no window would hold the queue for good.
-        if (!links_.showBonusCandy) {
+        if (!R().controlwidget) {
             eng::log(
                 "bobsreward: no bonus-candy window in this build; the candies earned while "
                 "away stay in the pool");
             return;
         }
         if (R().watchdog) {
-            auto open = links_.showBonusCandy;
-            R().watchdog->appendEnd({.id = "bonussun", .void_ = [open] {
-                                         if (open) open();
+            R().watchdog->appendEnd({.id = "bonussun", .void_ = [] {
+                                         if (auto* w = reach(R().controlwidget))
+                                             w->open("bonussun");
                                      }});
         } else {
             eng::log("bobsreward: no window queue for the offline bonus");

@@ -440,11 +440,6 @@ void start(eng::Engine& e) {
     r.controlbuddy->wishes = std::make_shared<wishbuddy>(*r.controlbuddy);
     r.controlbuddy->bubblebuddy = std::make_shared<bubblebuddy>();
     r.controlbuddy->touchbuddy = std::make_shared<touchbuddy>();
-    // A wish for an item not owned yet shows it at the end of the HUD's strip.
-    r.controlbuddy->context().services().checkAppendToTheLast = [](const std::string& strip,
-                                                                   const std::string&) {
-        if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
-    };
     // The buddy who claps for the shop shows an interstitial advert; either end walks it off.
     r.controlbuddy->context().services().showAdvert = [](const std::string& type,
                                                          const std::string& placement,
@@ -454,9 +449,6 @@ void start(eng::Engine& e) {
             return;
         }
         R().adsapi->show_ads(type, placement, done, done);
-    };
-    r.controlbuddy->context().services().findMiniBlocker = [](int pos) {
-        return R().controlminiblocker ? R().controlminiblocker->find(pos) : nullptr;
     };
     r.controlbuddy->context().services().tutorialEvent = [](const eng::Json& e) {
         sendTutorialEvent(e);

@@ -5,8 +5,11 @@
 #include "engine/runtime/engine.h"
 #include "game/bobsreward.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
+#include "game/interface.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/seedling.h"
 #include "game/spawner.h"
@@ -161,10 +164,11 @@ void object_reward::fly_ether(const TokenFlight& p) {
         }
         t->path = getTrajectory({.s_x = p.x, .s_y = p.y, .e_x = cx, .e_y = ey});
         auto land = links_.landEther;
-        auto refresh = links_.refreshProgress;
-        t->method = [part, land, refresh] {
+        t->method = [part, land] {
             if (part > 0 && land) land(part);
-            if (refresh) refresh();
+            // The bar shows the egg-unlock progress again.
+            if (auto* hud = reach(R().interface); hud && R().controlquest)
+                hud->setProgress(R().controlquest->getProcent());
         };
         tokens.push_back(std::move(t));
     }

@@ -218,13 +218,10 @@ WiringAudit auditWiring(yasli* scene) {
         // The candy flights and the ruby, seed and ether flights share one counter record; each
         // reads its own part of it.
         a.add("bobsreward", r.bobsreward->links(),
-              "rubyIcon, seedIcon, progressY, refreshProgress, holdSeeds, landSeeds, holdEther, "
-              "landEther");
+              "rubyIcon, seedIcon, progressY, holdSeeds, landSeeds, holdEther, landEther");
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
-    if (r.object_reward)
-        a.add("object_reward", r.object_reward->links(),
-              "candyIcon, bounceCandy, rewardedAdReady, showBonusCandy");
+    if (r.object_reward) a.add("object_reward", r.object_reward->links(), "candyIcon, bounceCandy");
     if (r.controlbuddy) a.add("controlbuddy", r.controlbuddy->context().services());
     if (r.constdata) a.add("constdata", r.constdata->links());
     if (r.controlblocker) {
