@@ -217,8 +217,7 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.bobsreward) {
         // The candy flights and the ruby, seed and ether flights share one counter record; each
         // reads its own part of it.
-        a.add("bobsreward", r.bobsreward->links(),
-              "rubyIcon, seedIcon, progressY, holdSeeds, landSeeds, holdEther, landEther");
+        a.add("bobsreward", r.bobsreward->links(), "rubyIcon, seedIcon, progressY");
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
     if (r.object_reward) a.add("object_reward", r.object_reward->links(), "candyIcon, bounceCandy");

@@ -259,20 +259,6 @@ CounterLinks counterLinks() {
         auto p = panel();
         return p ? p->getPositionSeedling() : eng::Point{};
     };
-    // An ether flight is the player's from its launch (the saves keep it); each token fills the
-    // egg-unlock bar when it lands (the controller redraws the bar).
-    links.holdEther = [](long long amount) {
-        if (auto& quest = R().controlquest) quest->holdEther(amount);
-    };
-    links.landEther = [](long long part) {
-        if (auto& quest = R().controlquest) quest->landEther(part);
-    };
-    links.holdSeeds = [](int count) {
-        if (auto& seeds = R().seedling) seeds->holdSeedlings(count);
-    };
-    links.landSeeds = [](int count) {
-        if (auto& seeds = R().seedling) seeds->landSeedlings(count);
-    };
     links.progressY = [] {
         auto& hud = R().interface;
         return hud && hud->progress ? hud->progress->y : 0.0;
