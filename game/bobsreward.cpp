@@ -7,6 +7,7 @@
 #include "engine/runtime/engine.h"
 #include "game/adsapi.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
@@ -471,7 +472,9 @@ void bobsreward::fromBushBlocker(double lineY,
     auto hybrid = R().constdata->getHybridReward();
     if (!hybrid) return;
     std::string part = currencyconvertor::mult_str_to_num(*hybrid, tk::random(40, 50) * 0.01 / 14);
-    if (boosterX2 && boosterX2()) part = currencyconvertor::mult_str_to_num(part, 2);
+    // The x2 booster doubles the candies of the big blocker's bush shower.
+    if (auto& x2 = R().controlbooster; x2 && x2->booster_x2.has_value())
+        part = currencyconvertor::mult_str_to_num(part, 2);
     const auto s = screen();
     const eng::Point start{s.visibleWidth - getXOffset() - 50, lineY};
     const auto icon = candyIcon();

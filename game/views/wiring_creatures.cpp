@@ -412,13 +412,6 @@ void wireFieldItems(yasliLinks& links) {
 
 void wireCreatures(yasliLinks& links, const GiftBoxHolder& giftBox) {
     auto& r = R();
-    // The x2 booster doubles the candies of the big blocker's bush shower.
-    if (r.bobsreward)
-        r.bobsreward->boosterX2 = [] {
-            auto& b = R().controlbooster;
-            return b && b->booster_x2.has_value();
-        };
-
     if (r.controlbuddy) {
         // A buddy fed across a look stage earns its ether.
         r.controlbuddy->context().services().appendEther = [](const std::string& action) {

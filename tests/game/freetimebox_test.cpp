@@ -8,31 +8,17 @@
 #include "engine/runtime/engine.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
+#include "support/device_clock.h"
 #include "support/testdir.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-// The device clock, set and read in whole seconds as the box counts them.
-class DeviceClock {
-public:
-    explicit DeviceClock(eng::Engine& e) : e_(e) {}
-    operator std::int64_t() const { return e_.clock().now(); }  // NOLINT: it reads as a time
-    DeviceClock& operator=(std::int64_t t) {
-        e_.clock().setUnixStart(t);
-        return *this;
-    }
-    DeviceClock& operator+=(std::int64_t d) { return *this = std::int64_t(*this) + d; }
-
-private:
-    eng::Engine& e_;
-};
-
 class FreeBox : public ::testing::Test {
 protected:
     eng::Engine e{eng::EngineConfig{.unixStart = 5'000'000}};
-    DeviceClock now{e};
+    testsupport::DeviceClock now{e};
     ql::RegistryScope reg;
     std::filesystem::path docs = testsupport::freshDir("freetimebox");
     std::shared_ptr<ql::inventory> inv = std::make_shared<ql::inventory>(docs, "salt");
