@@ -367,10 +367,7 @@ void bobsreward::checkADS() {
             return;
         }
         if (R().watchdog) {
-            R().watchdog->appendEnd({.id = "bonussun", .void_ = [] {
-                                         if (auto* w = reach(R().controlwidget))
-                                             w->open("bonussun");
-                                     }});
+            queueWindow("bonussun");
         } else {
             eng::log("bobsreward: no window queue for the offline bonus");
         }

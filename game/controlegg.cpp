@@ -105,7 +105,7 @@ void controlegg::init(std::weak_ptr<eng::Group> group, json& settings) {
             sendTutorialEvent({{"type", "open_new_egg"}});
         }
     }
-    current_pos = tk::random(1, 8);
+    current_pos = randomBetween(1, 8);
 }
 
 EggPtr controlegg::createEgg(const json& record) {
@@ -238,9 +238,9 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
     const json price = item.value("price", json());
     json& unique = tolerant::objectAt(settings(), "consumable_eggs");
     if (!price.is_null()) {
-        const json* free = R().inventory ? R().inventory->getItemValue("free_pip") : nullptr;
-        if (free && free->is_number() && free->get<double>() > 0) {
-            R().inventory->setItemValue("free_pip", free->get<double>() - 1);
+        // A free-egg ticket pays first.
+        if (const double free = inventoryNumber("free_pip"); free > 0) {
+            R().inventory->setItemValue("free_pip", free - 1);
             if (auto s = eggStrip(); s && s->sm) s->sm->offFree();
             pushEventPlayer("menu: buy free pip " + colour, {});
         } else if (R().controlmoney && R().controlmoney->isThereMoreCandy(price)) {
