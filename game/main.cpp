@@ -358,8 +358,6 @@ void start(eng::Engine& e) {
     {
         ModulesLinks links;
         links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
-        links.catalogue = []() -> constdata& { return *R().constdata; };
-        links.now = [] { return eng::Engine::current().clock().now(); };
         // The skip-time booster sees the growing tree.
         links.tree = []() -> std::optional<SkipTimeTree> {
             auto& tree = R().treebeets;

@@ -68,12 +68,6 @@ json modules::itemValue(const std::string& key) const {
     return json();
 }
 
-std::int64_t modules::nowSeconds() const {
-    if (links_.now) return links_.now();
-    if (eng::Engine::exists()) return eng::Engine::current().clock().now();
-    return std::int64_t(std::time(nullptr));
-}
-
 std::tm modules::localNow() const {
     if (links_.localTime) return links_.localTime();
     if (eng::Engine::exists()) return eng::Engine::current().clock().localTime();
@@ -193,7 +187,7 @@ json modules::dayRecord(std::int64_t epoch, const std::tm& local) {
             {"epoch", epoch}};
 }
 
-json modules::dayRecord() const { return dayRecord(nowSeconds(), localNow()); }
+json modules::dayRecord() const { return dayRecord(deviceSeconds(), localNow()); }
 
 void modules::time_off_game() {
     std::int64_t day = 0, sec = 0;
@@ -205,7 +199,7 @@ void modules::time_off_game() {
     // year from the next 1st of January, so it serves only records written without them.
     std::int64_t away = 0;
     if (const auto epoch = storedEpoch())
-        away = nowSeconds() - *epoch;
+        away = deviceSeconds() - *epoch;
     else
         away = secondsSince(day, sec, localNow());
     // A clock set back before the stored moment gives no time away.
@@ -313,7 +307,7 @@ bool modules::getTimeDependentObject(double x, double y) {
 
 void modules::show_window_ads_booster() {
     if (!tolerant::truthy(itemValue("egg_2a"))) return;
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = deviceSeconds();
     json& s = settings();
     if (const auto last = tolerant::number(tolerant::member(&s, "time_booster_ads")))
         if (!(double(now - 28800) > *last)) return;
