@@ -80,7 +80,7 @@ bool freetimebox::getBox(const FreeTimeBoxGive& give) {
 void freetimebox::follow(std::vector<eng::Point> path, std::vector<double> rotation,
                          std::vector<double> scale, std::function<void()> done) {
     if (flight_) enterframe_remove(flight_);
-    const double began = engine().millis();
+    const double began = deviceMillis();
     std::weak_ptr<bool> alive = alive_;
     flight_ = enterframe_add(
         alive, [this, path = std::move(path), rotation = std::move(rotation),
