@@ -5,7 +5,9 @@
 #include "engine/core/log.h"
 #include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
@@ -13,11 +15,13 @@
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/modules.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/spawner.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
 
@@ -352,20 +356,18 @@ void bobsreward::payOffline(const std::string& value, const std::string& pool) {
 }
 
 void bobsreward::checkADS() {
-    const bool ready = links_.rewardedAdReady && links_.rewardedAdReady();
+    // The offline bonus waits for a rewarded advert, then opens the bonus-candy window.
+    const bool ready = R().adsapi && R().adsapi->isLoad("reward");
     if (ready || offline.cur > offline.count) {
         // An entry that opens no window would hold the queue for good.
-        if (!links_.showBonusCandy) {
+        if (!R().controlwidget) {
             eng::log(
                 "bobsreward: no bonus-candy window in this build; the candies earned while "
                 "away stay in the pool");
             return;
         }
         if (R().watchdog) {
-            auto open = links_.showBonusCandy;
-            R().watchdog->appendEnd({.id = "bonussun", .void_ = [open] {
-                                         if (open) open();
-                                     }});
+            queueWindow("bonussun");
         } else {
             eng::log("bobsreward: no window queue for the offline bonus");
         }
@@ -467,7 +469,9 @@ void bobsreward::fromBushBlocker(double lineY,
     auto hybrid = R().constdata->getHybridReward();
     if (!hybrid) return;
     std::string part = currencyconvertor::mult_str_to_num(*hybrid, tk::random(40, 50) * 0.01 / 14);
-    if (boosterX2 && boosterX2()) part = currencyconvertor::mult_str_to_num(part, 2);
+    // The x2 booster doubles the candies of the big blocker's bush shower.
+    if (auto& x2 = R().controlbooster; x2 && x2->booster_x2.has_value())
+        part = currencyconvertor::mult_str_to_num(part, 2);
     const auto s = screen();
     const eng::Point start{s.visibleWidth - getXOffset() - 50, lineY};
     const auto icon = candyIcon();

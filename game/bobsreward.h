@@ -62,8 +62,6 @@ public:
         int count = 20;
     } offline;
     eng::TimerPtr timerGetCandyToMin;
-    // Whether the x2 candy booster runs (the booster module); empty: it does not.
-    std::function<bool()> boosterX2;
 
 private:
     struct Flying;

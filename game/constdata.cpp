@@ -1,5 +1,6 @@
 #include "game/constdata.h"
 #include "game/constdata_texts.h"
+#include "game/reach.h"
 
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
@@ -372,8 +373,7 @@ bool constdata::owned(const std::string& key) const {
 
 json& constdata::settings() const {
     if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
+    return gameSettings();
 }
 
 bool constdata::candyCovers(const std::string& price) const {

@@ -306,7 +306,6 @@ private:
     void addTextColumns();  // the other languages, constdata_text_<code>.cpp
 
     CatalogueLinks links_;
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 }  // namespace ql

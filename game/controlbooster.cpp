@@ -18,6 +18,7 @@
 #include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/scrollmenu.h"
 #include "game/seedling.h"
@@ -37,11 +38,6 @@ bool isTimedValue(const eng::Json* v) {
 controlbooster::controlbooster(BoosterLinks links) : links_(std::move(links)) {}
 
 // ---------------------------------------------------------------- links or the registry
-
-std::int64_t controlbooster::now() const {
-    if (links_.now) return links_.now();
-    return eng::Engine::exists() ? eng::Engine::current().clock().now() : 0;
-}
 
 const std::vector<BoosterRow>& controlbooster::rows() const {
     static const std::vector<BoosterRow> none;
@@ -159,7 +155,7 @@ void controlbooster::grantTimed(const std::string& id, double hour) {
         if (row == all.end()) {
             eng::log("booster: \"" + id + "\" has no catalogue row and does not start");
         } else {
-            const std::int64_t end = now() + seconds;
+            const std::int64_t end = deviceSeconds() + seconds;
             setItem(id, {{"active", true}, {"sec", end}});
             list.push_back({id, row->icon_game.value_or(""), end});
             start(id);
@@ -221,7 +217,7 @@ void controlbooster::init(const InitParams& params) {
         const eng::Json* v = item(row.product);
         if (!isTimedValue(v)) continue;
         const auto sec = static_cast<std::int64_t>(v->value("sec", 0.0));
-        if (now() < sec) {
+        if (deviceSeconds() < sec) {
             list.push_back({row.product, row.icon_game.value_or(""), sec});
             start(row.product);
         } else {
@@ -240,7 +236,7 @@ void controlbooster::init(const InitParams& params) {
 
 void controlbooster::checkBooster() {
     bool any = false;
-    const auto t = now();
+    const auto t = deviceSeconds();
     for (size_t i = list.size(); i-- > 0;) {
         if (t > list[i].sec) {
             const std::string id = list[i].name;
@@ -256,7 +252,7 @@ void controlbooster::checkBooster() {
 
 std::optional<std::string> controlbooster::getTime(const std::string& id) const {
     for (const auto& r : list)
-        if (r.name == id) return generateTextTime(static_cast<double>(r.sec - now()), 3);
+        if (r.name == id) return generateTextTime(static_cast<double>(r.sec - deviceSeconds()), 3);
     return std::nullopt;
 }
 

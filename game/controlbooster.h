@@ -55,7 +55,6 @@ public:
 };
 
 struct BoosterLinks {
-    std::function<std::int64_t()> now;  // device clock seconds
     std::function<const std::vector<BoosterRow>&()> rows;
     std::function<const eng::Json*(const std::string&)> getItemValue;
     std::function<void(const std::string&, eng::Json)> setItemValue;
@@ -71,10 +70,10 @@ struct BoosterLinks {
     std::function<int()> lastFood;  // the catalogue position of the last food owned, 0: none
     std::shared_ptr<boosterField> field;
 };
-QL_LINKS(BoosterLinks, now, rows, getItemValue, setItemValue, saveItems, candyBalance, addCandies,
+QL_LINKS(BoosterLinks, rows, getItemValue, setItemValue, saveItems, candyBalance, addCandies,
          appendSeedlings, updateText, checkPrice, pushEventPlayer, lastFood, field);
-QL_LINKS_SERVED(BoosterLinks, now, rows, getItemValue, setItemValue, saveItems, candyBalance,
-                addCandies, appendSeedlings, lastFood, pushEventPlayer);
+QL_LINKS_SERVED(BoosterLinks, rows, getItemValue, setItemValue, saveItems, candyBalance, addCandies,
+                appendSeedlings, lastFood, pushEventPlayer);
 
 class controlbooster : public hudItemTaker, public std::enable_shared_from_this<controlbooster> {
 public:
@@ -135,7 +134,6 @@ private:
     void start(const std::string& id);
     void end(const std::string& id);
     void spend(const std::string& id);
-    std::int64_t now() const;
     const std::vector<BoosterRow>& rows() const;
     const eng::Json* item(const std::string& id) const;
     void setItem(const std::string& id, eng::Json v);

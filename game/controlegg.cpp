@@ -4,15 +4,22 @@
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controltutorial.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
+#include "game/interface.h"
 #include "game/inventory.h"
+#include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
+#include "game/scrollmenu.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
 
@@ -33,9 +40,29 @@ void sound(const std::string& id) {
     if (R().sfx) R().sfx->newQueue({{.snd = id}});
 }
 
+// The HUD's egg strip, or null.
+std::shared_ptr<itemStrip> eggStrip() {
+    auto* hud = reach(R().interface);
+    return hud ? hud->strip("eggs") : nullptr;
+}
+
+// A tap on an egg: the hint controller ends a running hint and counts idle time anew.
+void hintsLookAgain() {
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
+}
+
+// The social share post of a new buddy type, from the window queue's "newPok" entry; without
+// the windows the entry goes, so the queue moves on.
+void showPost(const std::string& pipType) {
+    if (R().controlwidget)
+        R().controlwidget->open("newPok", {{"pipType", pipType}});
+    else if (R().watchdog)
+        R().watchdog->delete_("newPok");
+}
+
 }  // namespace
 
-json& controlegg::settings() const { return settings_ ? *settings_ : own_; }
+json& controlegg::settings() const { return settings_ ? *settings_ : gameSettings(); }
 
 void controlegg::init(std::weak_ptr<eng::Group> group, json& settings) {
     group_ = std::move(group);
@@ -75,10 +102,10 @@ void controlegg::init(std::weak_ptr<eng::Group> group, json& settings) {
             auto e = createEgg(r);
             if (!e) continue;
             listneweggs.push_back(e);
-            if (links_.tutorialEvent) links_.tutorialEvent({{"type", "open_new_egg"}});
+            sendTutorialEvent({{"type", "open_new_egg"}});
         }
     }
-    current_pos = tk::random(1, 8);
+    current_pos = randomBetween(1, 8);
 }
 
 EggPtr controlegg::createEgg(const json& record) {
@@ -159,24 +186,21 @@ void controlegg::crackEgg(const EggPtr& egg) {
     if (links_.hatch) links_.hatch(type, {egg->group->x, egg->group->y});
     R().haptics.vibrate("light");
     const PokType* pok = R().constdata ? R().constdata->findPokType(type) : nullptr;
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer("pip: breakegg " + (pok ? pok->color : std::string("non")), {});
+    pushEventPlayer("pip: breakegg " + (pok ? pok->color : std::string("non")), {});
     if (pok) {
         json& seen = tolerant::objectAt(settings(), "new_egg");
         if (!tolerant::truthy(seen.value(pok->egg, json()))) {
             seen[pok->egg] = true;
             // The first hatch of a kind shares the new buddy type.
-            if (links_.showPost && R().watchdog) {
-                auto post = links_.showPost;
-                R().watchdog->appendEnd({.id = "newPok", .void_ = [post, type] { post(type); }});
-            }
+            if (R().watchdog)
+                R().watchdog->appendEnd({.id = "newPok", .void_ = [type] { showPost(type); }});
         }
     }
     if (eng::Engine::exists()) eng::Engine::current().transitions().cancel(egg->group.get());
-    if (links_.hintController) links_.hintController();
+    hintsLookAgain();
     if (egg->effect) egg->effect->stop();
     removeSelf(egg->group);
-    if (links_.tutorialEvent) links_.tutorialEvent({{"type", "crackegg"}});
+    sendTutorialEvent({{"type", "crackegg"}});
 }
 
 std::pair<int, int> controlegg::nextPosition() {
@@ -214,15 +238,14 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
     const json price = item.value("price", json());
     json& unique = tolerant::objectAt(settings(), "consumable_eggs");
     if (!price.is_null()) {
-        const json* free = R().inventory ? R().inventory->getItemValue("free_pip") : nullptr;
-        if (free && free->is_number() && free->get<double>() > 0) {
-            R().inventory->setItemValue("free_pip", free->get<double>() - 1);
-            if (links_.offFree) links_.offFree();
-            if (links_.pushEventPlayer) links_.pushEventPlayer("menu: buy free pip " + colour, {});
+        // A free-egg ticket pays first.
+        if (const double free = inventoryNumber("free_pip"); free > 0) {
+            R().inventory->setItemValue("free_pip", free - 1);
+            if (auto s = eggStrip(); s && s->sm) s->sm->offFree();
+            pushEventPlayer("menu: buy free pip " + colour, {});
         } else if (R().controlmoney && R().controlmoney->isThereMoreCandy(price)) {
             R().controlmoney->sub_bobs(price);
-            if (links_.pushEventPlayer)
-                links_.pushEventPlayer("menu: buy candy pip " + colour, {{"priceCandy", price}});
+            pushEventPlayer("menu: buy candy pip " + colour, {{"priceCandy", price}});
         } else {
             return false;
         }
@@ -230,14 +253,13 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
                0) {
         const int left =
             savedInt(unique, name, "settings.consumable_eggs." + name, 0, kSavedCountMax, 0) - 1;
-        if (links_.pushEventPlayer)
-            links_.pushEventPlayer("menu: buy unic pip " + colour, {{"value", left}});
+        pushEventPlayer("menu: buy unic pip " + colour, {{"value", left}});
         if (left <= 0) {
             unique.erase(name);
-            if (links_.removeStripItem) links_.removeStripItem(type);
+            if (auto s = eggStrip(); s && s->sm) s->sm->removeItem(type);
         } else {
             unique[name] = left;
-            if (links_.updateStripText) links_.updateStripText(name, left);
+            if (auto s = eggStrip(); s && s->sm) s->sm->updateText(name, std::to_string(left));
         }
     } else {
         // Neither a price nor an owned count: such an item must not hatch for free.
@@ -246,9 +268,9 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
     }
     sound("putall");
     append({{"x", cell.first}, {"y", cell.second}, {"egg", type}});
-    if (links_.checkPrice) links_.checkPrice();
-    if (links_.tutorialEvent) links_.tutorialEvent({{"type", "out_egg"}});
-    if (links_.hintController) links_.hintController();
+    if (auto s = eggStrip()) s->checkPrice(true);
+    sendTutorialEvent({{"type", "out_egg"}});
+    hintsLookAgain();
     R().designAnalytics.logDesign({{"event", "Spend:candy:consumables:" + name}});
     R().analyticsLog.logEvent("spendbuy_candy_consumables_" + name);
     return true;
@@ -281,7 +303,7 @@ bool controlegg::fell_out_egg(const std::string& eggId, double x, double y) {
                          {.time = 500, .easing = eng::easing::outBounce, .props = {.y = y + 20}});
                  }});
     }
-    if (links_.hintController) links_.hintController();
+    hintsLookAgain();
     return true;
 }
 

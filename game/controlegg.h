@@ -38,24 +38,11 @@ struct EggLinks {
     std::function<std::optional<std::pair<int, int>>()> randomFreeCell;
     std::function<void(const std::string&)> showText;  // the text plate, if free
     std::function<void()> hideBotMenu;
-    std::function<void(const std::string&)> removeStripItem;
-    std::function<void(const std::string&, int)> updateStripText;
-    std::function<void()> offFree;
-    std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
-    std::function<void(const nlohmann::json&)> tutorialEvent;
-    // The egg strip re-checks its price badges.
-    std::function<void()> checkPrice;
-    // The hint controller looks again.
-    std::function<void()> hintController;
-    // The social share post of a new buddy type, opened from the window queue's "newPok" entry;
-    // it removes that entry when it closes. Empty: the first hatch of a kind queues nothing.
-    std::function<void(const std::string& pipType)> showPost;
     // The main scene's depth-sort list.
     std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
 };
 QL_LINKS(EggLinks, liveBuddies, hatch, cellPoint, nearestFreeCell, randomFreeCell, showText,
-         hideBotMenu, removeStripItem, updateStripText, offFree, pushEventPlayer, tutorialEvent,
-         checkPrice, hintController, showPost, addSort, removeSort);
+         hideBotMenu, addSort, removeSort);
 
 class controlegg : public std::enable_shared_from_this<controlegg> {
 public:
@@ -94,7 +81,6 @@ private:
     EggLinks links_;
     std::weak_ptr<eng::Group> group_;
     nlohmann::json* settings_ = nullptr;
-    mutable nlohmann::json own_ = nlohmann::json::object();
     // Saved eggs beyond what the meadow holds: not built, saved back as they were.
     std::vector<nlohmann::json> keptEggs_, keptNewEggs_;
 };

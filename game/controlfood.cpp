@@ -7,11 +7,15 @@
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controltutorial.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_paths.h"
+#include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 
@@ -148,7 +152,7 @@ FoodPilePtr2 controlfood::append(const std::string& name, double value, bool ani
     auto pile = createFood(name, value, x, y);
     listfoods.push_back(pile);
     if (animation) putFood(pile);
-    if (links_.tutorialEvent) links_.tutorialEvent({{"type", "out_food"}});
+    sendTutorialEvent({{"type", "out_food"}});
     return pile;
 }
 
@@ -159,8 +163,12 @@ bool controlfood::purjase(const nlohmann::json& params, double x, double y) {
     }
     const std::string name = params["name"];
     const nlohmann::json price = params.value("price", nlohmann::json("0"));
-    std::optional<eng::Point> cell =
-        links_.nearestFreePoint ? links_.nearestFreePoint(x, y) : eng::Point{x, y};
+    // The free cell's field point nearest to the slot point; without a grid, the point itself.
+    std::optional<eng::Point> cell = eng::Point{x, y};
+    if (auto& grid = R().stategrid) {
+        cell.reset();
+        if (auto c = grid->getPositionXYToGamefield(x, y)) cell = eng::Point{c->x, c->y};
+    }
     if (!cell) return false;
     if (!R().controlmoney || !R().controlmoney->isThereMoreCandy(price)) return false;
     R().controlmoney->sub_bobs(price);
@@ -175,9 +183,8 @@ bool controlfood::purjase(const nlohmann::json& params, double x, double y) {
             b.take(pile);
         }
     }
-    if (links_.hintController) links_.hintController();
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer("menu: buy candy " + name, {{"priceCandy", price}});
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
+    pushEventPlayer("menu: buy candy " + name, {{"priceCandy", price}});
     R().designAnalytics.logDesign({{"event", "Spend:candy:consumables:" + name}});
     R().analyticsLog.logEvent("spendbuy_candy_consumables_" + name);
     return true;

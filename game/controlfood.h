@@ -66,20 +66,15 @@ struct FoodLinks {
     std::function<std::vector<Eater>()> liveBuddies;  // in list order
     // Each buddy whose target is the pile lets it go.
     std::function<void(const FoodPilePtr2&)> releaseEaters;
-    // The free cell's field point nearest to a slot point.
-    std::function<std::optional<eng::Point>(double x, double y)> nearestFreePoint;
-    std::function<void(const nlohmann::json&)> checkActive;    // missions
-    std::function<void(const nlohmann::json&)> tutorialEvent;  // {type = "out_food"}
-    std::function<void()> hintController;
-    std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
+    std::function<void(const nlohmann::json&)> checkActive;  // missions
     // The free cell nearest to a slot point, by column and row; a random free cell; the field
     // point of a cell (the auto-feeder and the zone change).
     std::function<std::optional<std::pair<int, int>>(double x, double y)> nearestFreeCell;
     std::function<std::optional<std::pair<int, int>>()> randomFreeCell;
     std::function<eng::Point(int column, int row)> cellPoint;
 };
-QL_LINKS(FoodLinks, liveBuddies, releaseEaters, nearestFreePoint, checkActive, tutorialEvent,
-         hintController, pushEventPlayer, nearestFreeCell, randomFreeCell, cellPoint);
+QL_LINKS(FoodLinks, liveBuddies, releaseEaters, checkActive, nearestFreeCell, randomFreeCell,
+         cellPoint);
 
 class controlfood : public std::enable_shared_from_this<controlfood> {
 public:

@@ -17,19 +17,7 @@ struct CounterLinks {
     std::function<eng::Point()> rubyIcon;   // the ruby icon's top-left corner
     std::function<eng::Point()> seedIcon;   // the seed icon's top-left corner
     std::function<double()> progressY;      // the y of the experience bar
-    std::function<void()> refreshProgress;  // the bar shows the egg-unlock progress again
-    // Credits that live in modules beside the HUD: a flight's whole amount is held as in flight
-    // when it starts (the saves keep it), and each token's part lands on arrival. Seeds go to the
-    // seed stock of the registry when their links are empty; ether is skipped without them.
-    std::function<void(int)> holdSeeds, landSeeds;
-    std::function<void(long long)> holdEther, landEther;
-    // The advert wait of the offline bonus: whether a rewarded advert is ready, and the opener of
-    // the bonus-candy window that the window queue calls.
-    std::function<bool()> rewardedAdReady;
-    std::function<void()> showBonusCandy;
 };
-QL_LINKS(CounterLinks, candyIcon, bounceCandy, rubyIcon, seedIcon, progressY, refreshProgress,
-         holdSeeds, landSeeds, holdEther, landEther, rewardedAdReady, showBonusCandy);
-QL_LINKS_SERVED(CounterLinks, holdSeeds, landSeeds);
+QL_LINKS(CounterLinks, candyIcon, bounceCandy, rubyIcon, seedIcon, progressY);
 
 }  // namespace ql

@@ -13,6 +13,7 @@
 #include "game/imghelper_anim.h"
 #include "game/imghelper_paths.h"
 #include "game/interface.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/toolkit_support.h"
 
@@ -33,25 +34,18 @@ std::optional<std::int64_t> timelastOf(const eng::Json& r) {
 }  // namespace
 
 eng::Json& freetimebox::record() const {
-    static eng::Json scratch = eng::Json::object();
-    if (!links_.settings && !R().GD) return scratch;  // no settings record: nothing is kept
-    eng::Json& s = links_.settings ? links_.settings() : R().GD->settings;
+    eng::Json& s = gameSettings();
     if (!s.is_object()) s = eng::Json::object();
     eng::Json& r = s["freetimebox"];
     if (!r.is_object()) r = eng::Json::object();
     return r;
 }
 
-std::int64_t freetimebox::now() const {
-    if (links_.now) return links_.now();
-    return eng::Engine::exists() ? engine().clock().now() : 0;
-}
-
 bool freetimebox::checkGiveBox() const {
     const eng::Json& r = record();
     const auto last = timelastOf(r);
     if (!last) return true;
-    return now() - *last > kBetween && !checkBox();
+    return deviceSeconds() - *last > kBetween && !checkBox();
 }
 
 bool freetimebox::checkBox() const {
@@ -64,7 +58,7 @@ std::int64_t freetimebox::getTimeOpenBox() const {
     const auto last = timelastOf(record());
     if (!last) return 0;
     // A clock set back behind the grant would count past the wait itself.
-    const std::int64_t passed = std::max<std::int64_t>(0, now() - *last);
+    const std::int64_t passed = std::max<std::int64_t>(0, deviceSeconds() - *last);
     return passed < kWait ? kWait - passed : 0;
 }
 
@@ -76,7 +70,7 @@ void freetimebox::claim() {
 bool freetimebox::getBox(const FreeTimeBoxGive& give) {
     eng::Json& r = record();
     r["active"] = true;
-    r["timelast"] = now();
+    r["timelast"] = deviceSeconds();
     if (give.group && eng::Engine::exists()) fall(give);
     return true;
 }
@@ -86,7 +80,7 @@ bool freetimebox::getBox(const FreeTimeBoxGive& give) {
 void freetimebox::follow(std::vector<eng::Point> path, std::vector<double> rotation,
                          std::vector<double> scale, std::function<void()> done) {
     if (flight_) enterframe_remove(flight_);
-    const double began = engine().millis();
+    const double began = deviceMillis();
     std::weak_ptr<bool> alive = alive_;
     flight_ = enterframe_add(
         alive, [this, path = std::move(path), rotation = std::move(rotation),
@@ -214,20 +208,20 @@ void freetimebox::land(const FreeTimeBoxGive& give) {
 void freetimebox::intoHud() {
     if (!flying || !look_) return;
     const auto centre = look_->localToContent(0, 0);
-    eng::Group* layer = links_.hudLayer ? links_.hudLayer() : nullptr;
-    if (!layer && R().interface) layer = R().interface->topMenuGroup.get();
+    auto* hud = reach(R().interface);
+    eng::Group* layer = hud ? hud->topMenuGroup.get() : nullptr;
     if (layer) {
         layer->insert(flying);
         const auto local = layer->contentToLocal(centre.x, centre.y);
         flying->x = local.x;
         flying->y = local.y - look_->y;
     }
-    std::optional<eng::Bounds> icon = links_.iconBounds ? links_.iconBounds() : std::nullopt;
-    std::optional<double> bottom = links_.columnBottom ? links_.columnBottom() : std::nullopt;
-    auto& hud = R().interface;
-    if (!icon && hud && hud->freetimebox && hud->freetimebox->icon)
+    // The flight ends at the HUD's icon, below the lower edge of the right column.
+    std::optional<eng::Bounds> icon;
+    std::optional<double> bottom;
+    if (hud && hud->freetimebox && hud->freetimebox->icon)
         icon = hud->freetimebox->icon->contentBounds();
-    if (!bottom && hud && hud->rightPanel && hud->rightPanel->group)
+    if (hud && hud->rightPanel && hud->rightPanel->group)
         bottom = hud->rightPanel->group->contentBounds().yMax;
     if (!icon) {
         arrive();
@@ -257,10 +251,7 @@ void freetimebox::intoHud() {
 }
 
 void freetimebox::arrive() {
-    if (links_.showIcon)
-        links_.showIcon();
-    else if (auto& hud = R().interface; hud && hud->freetimebox)
-        hud->freetimebox->show();
+    if (auto* hud = reach(R().interface); hud && hud->freetimebox) hud->freetimebox->show();
     if (!look_) return;
     std::weak_ptr<bool> alive = alive_;
     engine().transitions().to(

@@ -13,26 +13,12 @@
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
 #include "engine/io/json.h"
-#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
 
 class animInstance;
 using sortList = std::vector<eng::ObjectPtr>;
-
-struct FreeTimeBoxLinks {
-    std::function<std::int64_t()> now;  // system clock seconds
-    std::function<eng::Json&()> settings;
-    // The HUD's icon: its screen bounds (the flight's end), the lower edge of the right column,
-    // and its `show` when the box has flown in.
-    std::function<std::optional<eng::Bounds>()> iconBounds;
-    std::function<std::optional<double>()> columnBottom;
-    std::function<void()> showIcon;
-    std::function<eng::Group*()> hudLayer;
-};
-QL_LINKS(FreeTimeBoxLinks, now, settings, iconBounds, columnBottom, showIcon, hudLayer);
-QL_LINKS_SERVED(FreeTimeBoxLinks, now, settings, showIcon, iconBounds, columnBottom, hudLayer);
 
 struct FreeTimeBoxGive {
     double x = 0, y = 0;  // the field point the box falls from
@@ -43,12 +29,8 @@ struct FreeTimeBoxGive {
 
 class freetimebox : public std::enable_shared_from_this<freetimebox> {
 public:
-    const FreeTimeBoxLinks& links() const { return links_; }
     static constexpr std::int64_t kBetween = 129600;  // 36 h between two boxes
     static constexpr std::int64_t kWait = 21600;      // 6 h before a box may be opened
-
-    explicit freetimebox(FreeTimeBoxLinks links = {}) : links_(std::move(links)) {}
-    void bind(FreeTimeBoxLinks links) { links_ = std::move(links); }
 
     bool checkGiveBox() const;
     bool checkBox() const;
@@ -63,7 +45,6 @@ public:
 
 private:
     eng::Json& record() const;
-    std::int64_t now() const;
     void fall(const FreeTimeBoxGive& give);
     void land(const FreeTimeBoxGive& give);
     void intoHud();
@@ -71,7 +52,6 @@ private:
     void follow(std::vector<eng::Point> path, std::vector<double> rotation,
                 std::vector<double> scale, std::function<void()> done);
 
-    FreeTimeBoxLinks links_;
     std::shared_ptr<eng::Group> look_;
     std::shared_ptr<animInstance> anim_;
     EnterFramePtr flight_;

@@ -358,8 +358,6 @@ void start(eng::Engine& e) {
     {
         ModulesLinks links;
         links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
-        links.catalogue = []() -> constdata& { return *R().constdata; };
-        links.now = [] { return eng::Engine::current().clock().now(); };
         // The skip-time booster sees the growing tree.
         links.tree = []() -> std::optional<SkipTimeTree> {
             auto& tree = R().treebeets;
@@ -439,27 +437,7 @@ void start(eng::Engine& e) {
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
     r.controlbuddy->wishes = std::make_shared<wishbuddy>(*r.controlbuddy);
     r.controlbuddy->bubblebuddy = std::make_shared<bubblebuddy>();
-    r.controlbuddy->touchbuddy = std::make_shared<touchbuddy>(
-        TouchLinks{.hideBotMenu =
-                       [] {
-                           if (auto& hud = R().interface) hud->hideBotMenu();
-                       },
-                   .scrollStrip =
-                       [](const std::string& strip, const std::string& item) {
-                           if (auto& hud = R().interface)
-                               if (auto s = hud->strip(strip)) s->scroll(item);
-                       },
-                   .scroll_to_max_right = [] { scroll_to_max_right(); },
-                   .hintController =
-                       [] {
-                           if (auto& hints = R().smart_finger) hints->controller();
-                       },
-                   .dragControl = [] { return hasRegistry() ? R().dc.get() : nullptr; }});
-    // A wish for an item not owned yet shows it at the end of the HUD's strip.
-    r.controlbuddy->context().services().checkAppendToTheLast = [](const std::string& strip,
-                                                                   const std::string&) {
-        if (auto& hud = R().interface) hud->checkAppendToTheLast(strip);
-    };
+    r.controlbuddy->touchbuddy = std::make_shared<touchbuddy>();
     // The buddy who claps for the shop shows an interstitial advert; either end walks it off.
     r.controlbuddy->context().services().showAdvert = [](const std::string& type,
                                                          const std::string& placement,
@@ -469,9 +447,6 @@ void start(eng::Engine& e) {
             return;
         }
         R().adsapi->show_ads(type, placement, done, done);
-    };
-    r.controlbuddy->context().services().findMiniBlocker = [](int pos) {
-        return R().controlminiblocker ? R().controlminiblocker->find(pos) : nullptr;
     };
     r.controlbuddy->context().services().tutorialEvent = [](const eng::Json& e) {
         sendTutorialEvent(e);

@@ -8,6 +8,7 @@
 #include "game/imghelper.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/scrollmenu.h"
 #include "game/watchdog.h"
 
@@ -37,11 +38,6 @@ bool strictlyInside(const eng::Bounds& b, double x, double y) {
     return x > b.xMin && x < b.xMax && y > b.yMin && y < b.yMax;
 }
 
-constdata& fallbackCatalogue() {
-    static constdata cd;
-    return cd;
-}
-
 }  // namespace
 
 modules::modules(ModulesLinks links) : links_(std::move(links)) {
@@ -57,14 +53,12 @@ void modules::bind(ModulesLinks links) { links_ = std::move(links); }
 
 json& modules::settings() const {
     if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
+    return gameSettings();
 }
 
 constdata& modules::catalogue() const {
     if (links_.catalogue) return links_.catalogue();
-    if (R().constdata) return *R().constdata;
-    return fallbackCatalogue();
+    return ::ql::catalogue();
 }
 
 json modules::itemValue(const std::string& key) const {
@@ -72,12 +66,6 @@ json modules::itemValue(const std::string& key) const {
     if (R().inventory)
         if (const json* v = R().inventory->getItemValue(key)) return *v;
     return json();
-}
-
-std::int64_t modules::nowSeconds() const {
-    if (links_.now) return links_.now();
-    if (eng::Engine::exists()) return eng::Engine::current().clock().now();
-    return std::int64_t(std::time(nullptr));
 }
 
 std::tm modules::localNow() const {
@@ -199,7 +187,7 @@ json modules::dayRecord(std::int64_t epoch, const std::tm& local) {
             {"epoch", epoch}};
 }
 
-json modules::dayRecord() const { return dayRecord(nowSeconds(), localNow()); }
+json modules::dayRecord() const { return dayRecord(deviceSeconds(), localNow()); }
 
 void modules::time_off_game() {
     std::int64_t day = 0, sec = 0;
@@ -211,7 +199,7 @@ void modules::time_off_game() {
     // year from the next 1st of January, so it serves only records written without them.
     std::int64_t away = 0;
     if (const auto epoch = storedEpoch())
-        away = nowSeconds() - *epoch;
+        away = deviceSeconds() - *epoch;
     else
         away = secondsSince(day, sec, localNow());
     // A clock set back before the stored moment gives no time away.
@@ -319,7 +307,7 @@ bool modules::getTimeDependentObject(double x, double y) {
 
 void modules::show_window_ads_booster() {
     if (!tolerant::truthy(itemValue("egg_2a"))) return;
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = deviceSeconds();
     json& s = settings();
     if (const auto last = tolerant::number(tolerant::member(&s, "time_booster_ads")))
         if (!(double(now - 28800) > *last)) return;

@@ -66,7 +66,6 @@ struct ModulesLinks {
     std::function<nlohmann::json(const std::string&)> getItemValue;  // inventory; null when absent
     std::function<nlohmann::json&()> settings;
     std::function<constdata&()> catalogue;
-    std::function<std::int64_t()> now;    // seconds since the epoch, device clock
     std::function<std::tm()> localTime;   // the same moment in local time
     std::function<int(int, int)> random;  // lo..hi, both included
 
@@ -110,11 +109,11 @@ struct ModulesLinks {
                                                       const sheetList&, eng::Color, eng::Group*)>
         drawRoundedRectangle;
 };
-QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random, hintActed,
+QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, localTime, random, hintActed,
          getPipToDressCloth, isThereMoreCandy, sub_bobs, dress, tutorialEvent, pushEventPlayer,
          logDesign, logEvent, tree, hasGrower, miniblocks, runningBoosters, appendEnd,
          showBoosterAds, findInSheets, newText, drawRoundedRectangle);
-QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, now, localTime, random, logDesign,
+QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, localTime, random, logDesign,
                 logEvent, appendEnd, findInSheets, drawRoundedRectangle, isThereMoreCandy, sub_bobs,
                 newText);
 
@@ -187,7 +186,6 @@ private:
     nlohmann::json& settings() const;
     constdata& catalogue() const;
     nlohmann::json itemValue(const std::string& key) const;
-    std::int64_t nowSeconds() const;
     std::tm localNow() const;
     int randomInt(int lo, int hi) const;
     void report(const std::string& name, const nlohmann::json& params) const;
@@ -195,7 +193,6 @@ private:
                                                 eng::Group* g) const;
 
     ModulesLinks links_;
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 }  // namespace ql

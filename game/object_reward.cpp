@@ -5,8 +5,11 @@
 #include "engine/runtime/engine.h"
 #include "game/bobsreward.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
+#include "game/interface.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/seedling.h"
 #include "game/spawner.h"
@@ -108,15 +111,6 @@ void object_reward::fly_seed(const TokenFlight& p) {
     const auto shares = wholeShares(p.value, count);
     auto layer = front_gp_.lock();
     const eng::Point icon = links_.seedIcon ? links_.seedIcon() : eng::Point{0, 0};
-    auto hold = links_.holdSeeds, land = links_.landSeeds;
-    if (!hold && !land) {
-        hold = [](int n) {
-            if (R().seedling) R().seedling->holdSeedlings(n);
-        };
-        land = [](int n) {
-            if (R().seedling) R().seedling->landSeedlings(n);
-        };
-    }
     long long total = 0;
     std::vector<std::shared_ptr<Token>> tokens;
     for (int i = 0; i < count; ++i) {
@@ -126,12 +120,15 @@ void object_reward::fly_seed(const TokenFlight& p) {
         t->path = getTrajectory({.s_x = p.x, .s_y = p.y, .e_x = icon.x, .e_y = icon.y});
         t->value = std::clamp<long long>(shares[size_t(i)], 0, kSavedCountMax);
         total += t->value;
-        t->method = [v = t->value, land] {
-            if (v > 0 && land) land(int(v));
+        t->method = [v = t->value] {
+            if (v <= 0) return;
+            if (auto* stock = reach(R().seedling)) stock->landSeedlings(int(v));
         };
         tokens.push_back(std::move(t));
     }
-    if (total > 0 && hold) hold(int(std::min<long long>(total, kSavedCountMax)));
+    // The whole amount is the player's from the launch: the saves keep it as in flight.
+    if (auto* stock = total > 0 ? reach(R().seedling) : nullptr)
+        stock->holdSeedlings(int(std::min<long long>(total, kSavedCountMax)));
     launch(std::move(tokens), 80);
 }
 
@@ -147,7 +144,7 @@ void object_reward::fly_ether(const TokenFlight& p) {
     const double cx =
         eng::Engine::exists() ? eng::Engine::current().screen().contentWidth / 2 : 384;
     const double ey = (links_.progressY ? links_.progressY() : 0) + 15;
-    if (part > 0 && links_.holdEther) links_.holdEther(part * count);
+    if (auto* quest = part > 0 ? reach(R().controlquest) : nullptr) quest->holdEther(part * count);
     std::vector<std::shared_ptr<Token>> tokens;
     for (int i = 0; i < count; ++i) {
         auto t = std::make_shared<Token>();
@@ -160,11 +157,12 @@ void object_reward::fly_ether(const TokenFlight& p) {
                                      float(tk::random(180, 255)) / 255);
         }
         t->path = getTrajectory({.s_x = p.x, .s_y = p.y, .e_x = cx, .e_y = ey});
-        auto land = links_.landEther;
-        auto refresh = links_.refreshProgress;
-        t->method = [part, land, refresh] {
-            if (part > 0 && land) land(part);
-            if (refresh) refresh();
+        t->method = [part] {
+            // Each token fills the egg-unlock bar when it lands.
+            if (auto* quest = part > 0 ? reach(R().controlquest) : nullptr) quest->landEther(part);
+            // The bar shows the egg-unlock progress again.
+            if (auto* hud = reach(R().interface); hud && R().controlquest)
+                hud->setProgress(R().controlquest->getProcent());
         };
         tokens.push_back(std::move(t));
     }

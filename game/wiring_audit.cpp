@@ -10,7 +10,6 @@
 #include "game/bobsreward.h"
 #include "game/box.h"
 #include "game/buddy/controlbuddy.h"
-#include "game/buddy/touchbuddy.h"
 #include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlbooster.h"
@@ -201,19 +200,11 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.bobsreward) {
         // The candy flights and the ruby, seed and ether flights share one counter record; each
         // reads its own part of it.
-        a.add("bobsreward", r.bobsreward->links(),
-              "rubyIcon, seedIcon, progressY, refreshProgress, holdSeeds, landSeeds, holdEther, "
-              "landEther");
+        a.add("bobsreward", r.bobsreward->links(), "rubyIcon, seedIcon, progressY");
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
-    if (r.object_reward)
-        a.add("object_reward", r.object_reward->links(),
-              "candyIcon, bounceCandy, rewardedAdReady, showBonusCandy");
-    if (r.controlbuddy) {
-        a.add("controlbuddy", r.controlbuddy->context().services());
-        if (auto touch = std::dynamic_pointer_cast<touchbuddy>(r.controlbuddy->touchbuddy))
-            a.add("touchbuddy", touch->links());
-    }
+    if (r.object_reward) a.add("object_reward", r.object_reward->links(), "candyIcon, bounceCandy");
+    if (r.controlbuddy) a.add("controlbuddy", r.controlbuddy->context().services());
     if (r.constdata) a.add("constdata", r.constdata->links());
     if (r.controlblocker) {
         a.add("controlblocker", r.controlblocker->links());
@@ -229,7 +220,6 @@ WiringAudit auditWiring(yasli* scene) {
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
     if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
-    if (r.freetimebox) a.add("freetimebox", r.freetimebox->links());
     if (r.nw) a.add("network_check", r.nw->links());
     if (r.interface) {
         a.add("interface", r.interface->links());

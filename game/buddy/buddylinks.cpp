@@ -3,11 +3,14 @@
 #include <random>
 
 #include "game/constdata.h"
+#include "game/controlminiblocker.h"
 #include "game/controlshdrum.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/interface.h"
 #include "game/inventory.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
@@ -17,15 +20,12 @@ namespace ql {
 
 eng::Json& BuddyContext::settings() const {
     if (s_.settings) return s_.settings();
-    if (hasRegistry() && R().GD) return R().GD->settings;
-    return ownSettings_;
+    return gameSettings();
 }
 
 constdata& BuddyContext::catalogue() const {
     if (s_.catalogue) return s_.catalogue();
-    if (hasRegistry() && R().constdata) return *R().constdata;
-    static constdata fallback;
-    return fallback;
+    return ::ql::catalogue();
 }
 
 stategrid* BuddyContext::grid() const {
@@ -87,8 +87,9 @@ void BuddyContext::appendEther(const std::string& action) const {
     if (s_.appendEther) s_.appendEther(action);
 }
 
-void BuddyContext::checkAppendToTheLast(const std::string& strip, const std::string& item) const {
-    if (s_.checkAppendToTheLast) s_.checkAppendToTheLast(strip, item);
+void BuddyContext::checkAppendToTheLast(const std::string& strip, const std::string&) const {
+    // A wish for an item not owned yet shows it at the end of the HUD's strip.
+    if (auto* hud = reach(R().interface)) hud->checkAppendToTheLast(strip);
 }
 
 int BuddyContext::drumSpeed() const {
@@ -106,7 +107,8 @@ void BuddyContext::addPok(const std::string& color) const {
 }
 
 std::shared_ptr<miniBlockerObject> BuddyContext::findMiniBlocker(int pos) const {
-    return s_.findMiniBlocker ? s_.findMiniBlocker(pos) : nullptr;
+    auto* blockers = reach(R().controlminiblocker);
+    return blockers ? blockers->find(pos) : nullptr;
 }
 
 void BuddyContext::showAdvert(const std::string& type, const std::string& placement,

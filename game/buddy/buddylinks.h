@@ -144,20 +144,16 @@ struct BuddyServices {
     std::function<void(const eng::Json& record)> checkActive;
     std::function<void(const eng::Json& record)> checkActiveAchievement;
     std::function<void(const std::string& action)> appendEther;
-    // The HUD's food ("food") or cloth ("cloth") strip offers the next item to unlock.
-    std::function<void(const std::string& strip, const std::string& item)> checkAppendToTheLast;
     // The drum's speed: floor(1.2 × the taps of the last second) + 1.
     std::function<int()> drumSpeed;
     // One more buddy of that colour lives in the forest houses.
     std::function<void(const std::string& color)> addPok;
-    // The mini blocker at a tree spot position, or null.
-    std::function<std::shared_ptr<miniBlockerObject>(int pos)> findMiniBlocker;
     ShowAdvert showAdvert;
     std::function<void()> resumeWindowQueue;
 };
 QL_LINKS(BuddyServices, settings, catalogue, grid, random, playSound, vibrate, pushEventPlayer,
-         getItemValue, tutorialEvent, checkActive, checkActiveAchievement, appendEther,
-         checkAppendToTheLast, drumSpeed, addPok, findMiniBlocker, showAdvert, resumeWindowQueue);
+         getItemValue, tutorialEvent, checkActive, checkActiveAchievement, appendEther, drumSpeed,
+         addPok, showAdvert, resumeWindowQueue);
 QL_LINKS_SERVED(BuddyServices, settings, catalogue, grid, random, playSound, vibrate,
                 pushEventPlayer, getItemValue, drumSpeed, addPok, resumeWindowQueue);
 
@@ -179,9 +175,11 @@ public:
     void checkActive(const eng::Json& record) const;
     void checkActiveAchievement(const eng::Json& record) const;
     void appendEther(const std::string& action) const;
+    // The HUD's food ("food") or cloth ("cloth") strip offers the next item to unlock.
     void checkAppendToTheLast(const std::string& strip, const std::string& item) const;
     int drumSpeed() const;
     void addPok(const std::string& color) const;
+    // The mini blocker at a tree spot position, or null.
     std::shared_ptr<miniBlockerObject> findMiniBlocker(int pos) const;
     void showAdvert(const std::string& type, const std::string& placement,
                     std::function<void()> done) const;
@@ -194,7 +192,6 @@ public:
 
 private:
     BuddyServices s_;
-    mutable eng::Json ownSettings_ = eng::Json::object();
 };
 
 }  // namespace ql

@@ -5,7 +5,11 @@
 #include "engine/runtime/engine.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/drag_control.h"
+#include "game/interface.h"
+#include "game/reach.h"
+#include "game/smart_finger.h"
 #include "game/stategrid.h"
+#include "game/views/fieldscroll.h"
 
 namespace ql {
 
@@ -71,13 +75,19 @@ bool touchbuddy::dragdrop(buddy& b, const std::shared_ptr<Touch>& touch, eng::To
 void touchbuddy::tap(buddy& b, Touch& t, double x, double y) {
     b.move_to.reset();
     b._normalMove.reset();
-    if (links_.hideBotMenu) links_.hideBotMenu();
-    if (links_.scroll_to_max_right) links_.scroll_to_max_right();
+    auto* hud = reach(R().interface);
+    if (hud) hud->hideBotMenu();
+    scroll_to_max_right();
     t.xStart = t.ddX = x;
     t.yStart = t.ddY = y;
-    if (b.bubble && b.bubble->feature && links_.scrollStrip) {
-        if (b.awish == "eat") links_.scrollStrip("food", b.bubble->feature->img);
-        if (b.awish == "dress") links_.scrollStrip("cloth", b.bubble->feature->img);
+    // The HUD's strip of the wished item scrolls to it.
+    auto scrollStrip = [hud](const std::string& strip, const std::string& item) {
+        if (!hud) return;
+        if (auto s = hud->strip(strip)) s->scroll(item);
+    };
+    if (b.bubble && b.bubble->feature) {
+        if (b.awish == "eat") scrollStrip("food", b.bubble->feature->img);
+        if (b.awish == "dress") scrollStrip("cloth", b.bubble->feature->img);
     }
 }
 
@@ -98,7 +108,7 @@ void touchbuddy::tapfly(buddy& b, const std::shared_ptr<Touch>& touch) {
     Touch& t = *touch;
     if (!b.p) return;
     BuddyContext& ctx = b.p->context();
-    if (links_.hintController) links_.hintController();
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
     ctx.playSound("takepok");
     b.item_target.reset();
     b.appendFrontgroup();
@@ -117,7 +127,7 @@ void touchbuddy::tapfly(buddy& b, const std::shared_ptr<Touch>& touch) {
     b.state = "fly";
     b.move_to.reset();
     b._normalMove.reset();
-    drag_control* dc = links_.dragControl ? links_.dragControl() : nullptr;
+    drag_control* dc = reach(R().dc);
     if (dc) dc->show_drag(&b);
     ctx.tutorialEvent({{"type", "takebuddy"}});
     ctx.pushEventPlayer("pip: drag " + b.params.color);
@@ -127,7 +137,7 @@ void touchbuddy::taplower(buddy& b, Touch& t) {
     if (!b.p) return;
     BuddyContext& ctx = b.p->context();
     ctx.pushEventPlayer("pip: drop " + b.params.color);
-    if (links_.hintController) links_.hintController();
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
     if (b.save_actions) {
         b.actions = b.save_actions;
         b.save_actions.reset();
@@ -140,7 +150,7 @@ void touchbuddy::taplower(buddy& b, Touch& t) {
     ctx.playSound("putall");
     // The drop targets read the release point through the layer the buddy hangs in while
     // dragged: back in the scrolled meadow first, it would be off by the scroll.
-    drag_control* dc = links_.dragControl ? links_.dragControl() : nullptr;
+    drag_control* dc = reach(R().dc);
     const bool taken = dc && dc->drop_drag(&b);
     b.appendPokgroup();
     if (taken) {

@@ -5,37 +5,20 @@
 // themselves. Releasing it gives it to the first target that takes it, or puts it down on the
 // nearest free cell.
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "game/buddy/buddylinks.h"
 #include "game/globals.h"
-#include "game/links_listing.h"
 #include "game/timercontrol.h"
 
 namespace ql {
 
-class drag_control;
-
-// What touching a buddy reaches outside the buddies; an empty link is skipped.
-struct TouchLinks {
-    std::function<void()> hideBotMenu;
-    // Scrolls the HUD's "food" or "cloth" strip to an item.
-    std::function<void(const std::string& strip, const std::string& item)> scrollStrip;
-    std::function<void()> scroll_to_max_right;
-    std::function<void()> hintController;
-    std::function<drag_control*()> dragControl;
-};
-QL_LINKS(TouchLinks, hideBotMenu, scrollStrip, scroll_to_max_right, hintController, dragControl);
-
 class touchbuddy : public BuddyTouch {
 public:
-    const TouchLinks& links() const { return links_; }
     static constexpr double kHoldMs = 500;
     static constexpr double kMoveUnits = 36;
 
-    explicit touchbuddy(TouchLinks links = {}) : links_(std::move(links)) {}
     void append(const std::shared_ptr<buddy>& b) override;
 
     // The state of the current touch of one buddy.
@@ -55,7 +38,6 @@ private:
     void tapfly(buddy& b, const std::shared_ptr<Touch>& touch);
     void taplower(buddy& b, Touch& t);
     static bool holdPending(const Touch& t);
-    TouchLinks links_;
 };
 
 }  // namespace ql

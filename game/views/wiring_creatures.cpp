@@ -131,10 +131,6 @@ void removeSort(const eng::ObjectPtr& object) {
     if (auto list = sceneSort().lock()) find_and_remove(*list, object);
 }
 
-std::shared_ptr<itemStrip> hudStrip(const std::string& kind) {
-    return R().interface ? R().interface->strip(kind) : nullptr;
-}
-
 std::optional<std::pair<int, int>> cellOfId(int id) {
     if (!R().stategrid || id < 1) return std::nullopt;
     const int rows = std::max(1, R().stategrid->paramsZone.count_y);
@@ -159,14 +155,8 @@ std::optional<std::pair<int, int>> randomFreeCell() {
     return cellOfId(free[size_t(tk::random(1, int(free.size())) - 1)]);
 }
 
-// A tap on an egg or a pile: the hint controller ends a running hint and counts idle time anew.
-void hintsLookAgain() {
-    if (auto& hints = R().smart_finger) hints->controller();
-}
-
 FoodLinks foodLinks() {
     FoodLinks links;
-    links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     links.liveBuddies = [] {
         std::vector<FoodLinks::Eater> out;
         if (!R().controlbuddy) return out;
@@ -191,19 +181,9 @@ FoodLinks foodLinks() {
     links.releaseEaters = [](const FoodPilePtr2& pile) {
         if (auto w = wishes()) w->find_remove_food(buddyView(pile));
     };
-    links.nearestFreePoint = [](double x, double y) -> std::optional<eng::Point> {
-        if (!R().stategrid) return eng::Point{x, y};
-        auto cell = R().stategrid->getPositionXYToGamefield(x, y);
-        if (!cell) return std::nullopt;
-        return eng::Point{cell->x, cell->y};
-    };
-    links.pushEventPlayer = [](const std::string& name, const nlohmann::json& params) {
-        pushEventPlayer(name, params);
-    };
     links.checkActive = [](const nlohmann::json& record) {
         if (auto& m = R().missions) m->checkActive(record);
     };
-    links.hintController = hintsLookAgain;
     links.cellPoint = cellPoint;
     links.nearestFreeCell = nearestFreeCell;
     links.randomFreeCell = randomFreeCell;
@@ -212,7 +192,6 @@ FoodLinks foodLinks() {
 
 EggLinks eggLinks() {
     EggLinks links;
-    links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     links.liveBuddies = [] {
         return R().controlbuddy ? int(R().controlbuddy->listbuddys.size()) : 0;
     };
@@ -231,29 +210,6 @@ EggLinks eggLinks() {
     };
     links.hideBotMenu = [] {
         if (R().interface) R().interface->hideBotMenu();
-    };
-    links.removeStripItem = [](const std::string& type) {
-        if (auto s = hudStrip("eggs"); s && s->sm) s->sm->removeItem(type);
-    };
-    links.updateStripText = [](const std::string& name, int count) {
-        if (auto s = hudStrip("eggs"); s && s->sm) s->sm->updateText(name, std::to_string(count));
-    };
-    links.checkPrice = [] {
-        if (auto s = hudStrip("eggs")) s->checkPrice(true);
-    };
-    links.pushEventPlayer = [](const std::string& name, const nlohmann::json& params) {
-        pushEventPlayer(name, params);
-    };
-    links.offFree = [] {
-        if (auto s = hudStrip("eggs"); s && s->sm) s->sm->offFree();
-    };
-    links.hintController = hintsLookAgain;
-    // The first hatch of a kind opens the share post of the new buddy type.
-    links.showPost = [](const std::string& pipType) {
-        if (R().controlwidget)
-            R().controlwidget->open("newPok", {{"pipType", pipType}});
-        else if (R().watchdog)
-            R().watchdog->delete_("newPok");
     };
     links.addSort = addSort;
     links.removeSort = removeSort;
@@ -303,32 +259,9 @@ CounterLinks counterLinks() {
         auto p = panel();
         return p ? p->getPositionSeedling() : eng::Point{};
     };
-    // An ether flight is the player's from its launch (the saves keep it); each token fills the
-    // egg-unlock bar when it lands (the controller redraws the bar).
-    links.holdEther = [](long long amount) {
-        if (auto& quest = R().controlquest) quest->holdEther(amount);
-    };
-    links.landEther = [](long long part) {
-        if (auto& quest = R().controlquest) quest->landEther(part);
-    };
-    links.refreshProgress = [] {
-        if (auto& hud = R().interface; hud && R().controlquest)
-            hud->setProgress(R().controlquest->getProcent());
-    };
-    links.holdSeeds = [](int count) {
-        if (auto& seeds = R().seedling) seeds->holdSeedlings(count);
-    };
-    links.landSeeds = [](int count) {
-        if (auto& seeds = R().seedling) seeds->landSeedlings(count);
-    };
     links.progressY = [] {
         auto& hud = R().interface;
         return hud && hud->progress ? hud->progress->y : 0.0;
-    };
-    // The offline bonus waits for a rewarded advert, then opens the bonus-candy window.
-    links.rewardedAdReady = [] { return R().adsapi && R().adsapi->isLoad("reward"); };
-    links.showBonusCandy = [] {
-        if (R().controlwidget) R().controlwidget->open("bonussun");
     };
     return links;
 }
@@ -479,13 +412,6 @@ void wireFieldItems(yasliLinks& links) {
 
 void wireCreatures(yasliLinks& links, const GiftBoxHolder& giftBox) {
     auto& r = R();
-    // The x2 booster doubles the candies of the big blocker's bush shower.
-    if (r.bobsreward)
-        r.bobsreward->boosterX2 = [] {
-            auto& b = R().controlbooster;
-            return b && b->booster_x2.has_value();
-        };
-
     if (r.controlbuddy) {
         // A buddy fed across a look stage earns its ether.
         r.controlbuddy->context().services().appendEther = [](const std::string& action) {

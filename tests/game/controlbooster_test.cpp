@@ -12,6 +12,7 @@
 #include "game/controlslots.h"
 #include "game/inventory.h"
 #include "support/core_fixture.h"
+#include "support/device_clock.h"
 #include "support/testdir.h"
 
 namespace {
@@ -56,7 +57,11 @@ public:
 
 class Boosters : public coretest::Core {
 protected:
-    std::int64_t now = 1'000'000;
+    testsupport::DeviceClock now = [this] {
+        testsupport::DeviceClock c{e};
+        c = 1'000'000;
+        return c;
+    }();
     Json store = Json::object();
     std::vector<BoosterRow> rows = catalogue();
     std::vector<std::string> calls;
@@ -65,7 +70,6 @@ protected:
 
     ql::BoosterLinks links() {
         ql::BoosterLinks l;
-        l.now = [this] { return now; };
         l.rows = [this]() -> const std::vector<BoosterRow>& { return rows; };
         l.getItemValue = [this](const std::string& k) -> const Json* {
             auto it = store.find(k);

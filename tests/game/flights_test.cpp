@@ -42,16 +42,22 @@ protected:
         reg.registry().controlmoney = money;
         front = eng::newGroup(&e.stage());
         field = eng::newGroup(&e.stage());
+        // The seed stock and the egg-unlock bar credit what lands, on a real settings record.
+        flightInv = std::make_shared<ql::inventory>(flightDocs, "salt");
+        reg.registry().inventory = flightInv;
+        reg.registry().GD = std::make_shared<ql::globdata>(flightDocs, *flightInv);
+        reg.registry().GD->settings = {{"seedlings", {{"current", "s1"}, {"count", 0}}},
+                                       {"forceegg", {{"ether", 0}}}};
+        stock = std::make_shared<ql::seedling>();
+        reg.registry().seedling = stock;
+        quest = std::make_shared<ql::controlquest>();
+        reg.registry().controlquest = quest;
         ql::CounterLinks links;
         links.candyIcon = [] { return eng::Point{60, 40}; };
         links.bounceCandy = [this] { ++bounces; };
         links.rubyIcon = [] { return eng::Point{300, 40}; };
         links.seedIcon = [] { return eng::Point{500, 40}; };
         links.progressY = [] { return 100.0; };
-        links.holdSeeds = [this](int n) { seedsHeld += n; };
-        links.landSeeds = [this](int n) { seeds += n; };
-        links.holdEther = [this](long long n) { etherHeld += n; };
-        links.landEther = [this](long long n) { ether += n; };
         bobs = std::make_shared<ql::bobsreward>(links);
         bobs->init(
             {.group = field,
@@ -69,8 +75,18 @@ protected:
     eng::GroupPtr front, field;
     std::vector<eng::ObjectPtr> sorted;
     std::vector<std::string> events;
-    int bounces = 0, seeds = 0, seedsHeld = 0;
-    long long ether = 0, etherHeld = 0;
+    int bounces = 0;
+    std::filesystem::path flightDocs = testsupport::freshDir("flights");
+    std::shared_ptr<ql::inventory> flightInv;
+    std::shared_ptr<ql::seedling> stock;
+    std::shared_ptr<ql::controlquest> quest;
+    long long etherBefore = 0;
+
+    // What landed in the stock and the bar, and what was held at the launches, landed or not.
+    int seeds() { return stock->count(); }
+    int seedsHeld() { return stock->inFlight() + seeds(); }
+    long long ether() const { return (long long)quest->ether() - etherBefore; }
+    long long etherHeld() const { return quest->etherInFlight() + ether(); }
 };
 
 TEST_F(Flights, HundredCandiesInFourteenPiecesCreditSevenAtEachArrival) {
@@ -176,11 +192,11 @@ TEST_F(Flights, AFractionalValuePerTokenCreditsWholeUnitsAndTheCallsTotal) {
     e.runFor(3000);
     EXPECT_EQ(money->rubies, 5);
     tokens->fly_seed({.x = 400, .y = 600, .count = 10, .value = 0.3});
-    EXPECT_EQ(seedsHeld, 3) << "held at the launch, for the saves";
-    EXPECT_EQ(seeds, 0);
+    EXPECT_EQ(seedsHeld(), 3) << "held at the launch, for the saves";
+    EXPECT_EQ(seeds(), 0);
     e.runFor(3000);
-    EXPECT_EQ(seeds, 3);
-    EXPECT_EQ(seedsHeld, 3);
+    EXPECT_EQ(seeds(), 3);
+    EXPECT_EQ(seedsHeld(), 3);
 
     struct Case {
         double value;
@@ -195,46 +211,33 @@ TEST_F(Flights, AFractionalValuePerTokenCreditsWholeUnitsAndTheCallsTotal) {
 
 TEST_F(Flights, EtherTokensCarryTheRoundedUpShareAndCountZeroFliesNothing) {
     tokens->fly_ether({.x = 400, .y = 600, .count = 10, .value = 7});
-    EXPECT_EQ(etherHeld, 10) << "held at the launch, for the saves";
-    EXPECT_EQ(ether, 0);
+    EXPECT_EQ(etherHeld(), 10) << "held at the launch, for the saves";
+    EXPECT_EQ(ether(), 0);
     e.runFor(3000);
-    EXPECT_EQ(ether, 10);
-    EXPECT_EQ(etherHeld, 10);
+    EXPECT_EQ(ether(), 10);
+    EXPECT_EQ(etherHeld(), 10);
     tokens->fly_ruby({.x = 400, .y = 600, .count = 0, .value = 3});
     tokens->fly_seed({.x = 400, .y = 600, .count = 2.7, .value = 1});
     e.runFor(3000);
     EXPECT_EQ(money->rubies, 0);
-    EXPECT_EQ(seeds, 2);
-    EXPECT_EQ(seedsHeld, 2);
+    EXPECT_EQ(seeds(), 2);
+    EXPECT_EQ(seedsHeld(), 2);
     // A part beyond any bar, or none, holds nothing it cannot land.
-    etherHeld = ether = 0;
+    etherBefore = (long long)quest->ether();
     tokens->fly_ether({.x = 400, .y = 600, .count = 2, .value = -8});
     tokens->fly_ether({.x = 400, .y = 600, .count = 2, .value = std::nan("")});
     e.runFor(3000);
-    EXPECT_EQ(etherHeld, 0);
-    EXPECT_EQ(ether, 0);
+    EXPECT_EQ(etherHeld(), 0);
+    EXPECT_EQ(ether(), 0);
 }
 
 // Seeds and ether in flight with the real stock and bar: the record holds them from the launch,
 // so a save made in the air keeps them; the landing moves them into the stock and the bar, and a
 // scene change leaves what was in the air held for the next start to credit.
 TEST_F(Flights, SeedsAndEtherInTheAirAreHeldInTheRecordsUntilTheyLand) {
-    json settings = {{"seedlings", {{"current", "s1"}, {"count", 1}}},
-                     {"forceegg", {{"ether", 0}}}};
-    ql::SeedlingLinks sl;
-    sl.settings = [&]() -> json& { return settings; };
-    sl.secondsAway = [] { return std::int64_t(0); };
-    auto stock = std::make_shared<ql::seedling>(sl);
-    ql::QuestLinks ql;
-    ql.settings = [&]() -> json& { return settings; };
-    ql.setProgress = [](double) {};
-    ql::controlquest quest(ql);
-    ql::CounterLinks links = tokens->links();
-    links.holdSeeds = [&](int n) { stock->holdSeedlings(n); };
-    links.landSeeds = [&](int n) { stock->landSeedlings(n); };
-    links.holdEther = [&](long long n) { quest.holdEther(n); };
-    links.landEther = [&](long long n) { quest.landEther(n); };
-    tokens->bind(links);
+    json& settings = reg.registry().GD->settings;
+    settings = {{"seedlings", {{"current", "s1"}, {"count", 1}}}, {"forceegg", {{"ether", 0}}}};
+    ql::controlquest& quest = *this->quest;
 
     tokens->fly_seed({.x = 400, .y = 600, .count = 3});
     tokens->fly_ether({.x = 400, .y = 600, .count = 10, .value = 40});

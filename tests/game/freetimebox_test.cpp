@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+
+#include "engine/runtime/engine.h"
+#include "game/globdata.h"
+#include "game/inventory.h"
+#include "support/device_clock.h"
+#include "support/testdir.h"
 
 namespace {
 
@@ -10,14 +17,17 @@ using Json = nlohmann::json;
 
 class FreeBox : public ::testing::Test {
 protected:
-    std::int64_t now = 5'000'000;
-    Json settings = Json::object();
-    ql::freetimebox box{[this] {
-        ql::FreeTimeBoxLinks l;
-        l.now = [this] { return now; };
-        l.settings = [this]() -> Json& { return settings; };
-        return l;
-    }()};
+    eng::Engine e{eng::EngineConfig{.unixStart = 5'000'000}};
+    testsupport::DeviceClock now{e};
+    ql::RegistryScope reg;
+    std::filesystem::path docs = testsupport::freshDir("freetimebox");
+    std::shared_ptr<ql::inventory> inv = std::make_shared<ql::inventory>(docs, "salt");
+    Json& settings = [this]() -> Json& {
+        reg.registry().inventory = inv;
+        reg.registry().GD = std::make_shared<ql::globdata>(docs, *inv);
+        return reg.registry().GD->settings;
+    }();
+    ql::freetimebox box;
 };
 
 TEST_F(FreeBox, TheFirstBoxComesAtOnceAndWaitsSixHours) {
@@ -25,7 +35,7 @@ TEST_F(FreeBox, TheFirstBoxComesAtOnceAndWaitsSixHours) {
     EXPECT_FALSE(box.checkBox());
     EXPECT_EQ(box.getTimeOpenBox(), 0);
     ASSERT_TRUE(box.getBox({}));
-    EXPECT_EQ(settings["freetimebox"], (Json{{"active", true}, {"timelast", now}}));
+    EXPECT_EQ(settings["freetimebox"], (Json{{"active", true}, {"timelast", std::int64_t(now)}}));
     EXPECT_TRUE(box.checkBox());
     EXPECT_EQ(box.getTimeOpenBox(), 21600);
     now += 21599;

@@ -5,6 +5,8 @@
 #include "game/scrollmenu.h"
 
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "support/device_clock.h"
 
 #include <ctime>
 
@@ -37,7 +39,8 @@ json dayRecord(const std::tm& t) {
 class Economy : public Catalogue {
 protected:
     std::tm now = at(2025, 6, 1, 12);
-    std::int64_t epochNow = 1748779200;
+    eng::Engine e{eng::EngineConfig{.unixStart = 1748779200}};
+    testsupport::DeviceClock epochNow{e};
     ql::modules md;
 
     ql::ModulesLinks links() {
@@ -48,7 +51,6 @@ protected:
         l.random = cl.random;
         l.catalogue = [this]() -> ql::constdata& { return cd; };
         l.localTime = [this] { return now; };
-        l.now = [this] { return epochNow; };
         return l;
     }
 
@@ -173,7 +175,7 @@ TEST_F(Economy, TimeAwayCountsFromTheStoredEpochSeconds) {
     now = at(2024, 12, 31, 22);
     epochNow = 1735682400;
     EXPECT_EQ(md.dayRecord(),
-              (json{{"day", 2024 * 365 + 366}, {"sec", 79200}, {"epoch", epochNow}}));
+              (json{{"day", 2024 * 365 + 366}, {"sec", 79200}, {"epoch", std::int64_t(epochNow)}}));
 
     // Epoch seconds of the wrong type are damage: the day form counts.
     inventory["day"] = dayRecord(at(2025, 6, 1, 11));

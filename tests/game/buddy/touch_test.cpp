@@ -37,7 +37,8 @@ protected:
         load(json::array({{{"color", "orange"}, {"level", 4}}}));
         auto b = manager->listbuddys.front();
         b->dropTouch();
-        real = std::make_shared<touchbuddy>(TouchLinks{.dragControl = [this] { return &dc; }});
+        reg.registry().dc = dcHeld;
+        real = std::make_shared<touchbuddy>();
         real->append(b);
         return b;
     }
@@ -49,7 +50,8 @@ protected:
         b.buddy_gp->dispatchTouch(e);
     }
     std::shared_ptr<touchbuddy> real;
-    drag_control dc;
+    std::shared_ptr<drag_control> dcHeld = std::make_shared<drag_control>();
+    drag_control& dc = *dcHeld;
 };
 
 TEST_F(TouchBuddy, AShortTapIsATapAndAHoldLifts) {
