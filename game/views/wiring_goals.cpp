@@ -407,7 +407,7 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
         if (auto& h = R().smart_finger) h->controller();
     };
     l.hintTimeout = [](int t) {
-        if (auto& h = R().smart_finger) h->timeout = t;
+        if (auto& h = R().smart_finger) h->setTimeout(t);
     };
     l.startMissions = [] {
         if (auto& m = R().missions) m->init();
@@ -444,16 +444,21 @@ void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
         };
     // The hint controller lives as long as the scene: made at its first step, started at its
     // end. The HUD's buttons report to it.
-    links.steps[1] = [](yasli&) {
-        R().smart_finger = std::make_shared<smart_finger>();
+    // The scene's own controller, which its last step starts.
+    auto made = std::make_shared<std::weak_ptr<smart_finger>>();
+    links.steps[1] = [made](yasli&) {
+        auto hints = std::make_shared<smart_finger>();
+        *made = hints;
+        R().smart_finger = hints;
         if (auto& hud = R().interface)
             hud->links().hintController = [](const std::optional<eng::Json>& report) {
                 if (auto& hints = R().smart_finger) hints->controller(report, 0);
             };
     };
-    links.steps[49] = [giftBox](yasli&) {
+    links.steps[49] = [giftBox, made](yasli&) {
         auto& r = R();
-        if (!r.smart_finger) return;
+        auto hints = made->lock();
+        if (!hints || r.smart_finger != hints) return;
         HintSceneSources sources;
         std::weak_ptr<std::shared_ptr<box>> weakBox = giftBox;
         sources.giftBox = [weakBox]() -> std::optional<eng::Point> {
@@ -490,9 +495,8 @@ void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
                     if (e && !e->removed()) out.push_back({e->x, e->y});
             return out;
         };
-        r.smart_finger->catalogue =
-            std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));
-        r.smart_finger->init({.interface = r.interface,
+        hints->catalogue = std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));
+        hints->init({.interface = r.interface,
                               .controlbuddy = r.controlbuddy,
                               .finger = r.helphand,
                               .controlmoney = r.controlmoney,

@@ -109,7 +109,7 @@ std::string wgt_achievments::progressText(const std::string& id, double current,
     return shortest(current) + "/" + shortest(goal);
 }
 
-achievement* wgt_achievments::ach() const {
+achievementApi* wgt_achievments::ach() const {
     if (links_.achievements) return links_.achievements();
     return R().achievement.get();
 }
@@ -208,7 +208,7 @@ std::shared_ptr<eng::Group> wgt_achievments::iconSquare(const std::string& id, i
 }
 
 bool wgt_achievments::createRow(const std::string& id, double posY, eng::Group& group, int raz) {
-    achievement* a = ach();
+    achievementApi* a = ach();
     if (!a) return false;
     const sheetList& sheets = win::sheetsOf(params_);
 
@@ -356,7 +356,7 @@ void wgt_achievments::claim(const std::string& id) {
         if (r.press->disableClick) return;
         r.press->disableClick = true;
     }
-    achievement* a = ach();
+    achievementApi* a = ach();
     if (!a || !a->claimable(id)) return;
     const int level = a->level(id);
     const AchievementLevel* rec = achievement::levelRecord(id, level);

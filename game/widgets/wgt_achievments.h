@@ -18,13 +18,13 @@
 
 namespace ql {
 
-class achievement;
+class achievementApi;
 class buttonGround;
 class pressButton;
 
 // What the window asks of the rest of the game. Empty links are served by the registry.
 struct AchievmentsWindowLinks {
-    std::function<achievement*()> achievements;
+    std::function<achievementApi*()> achievements;
     std::function<void(const TokenFlight&)> flyRuby;
     std::function<void(int style)> setImgDrummer;
     std::function<void(eng::Group* group, double x, double y)> showAnimEffect;
@@ -75,7 +75,7 @@ protected:
     void closed() override;
 
 private:
-    achievement* ach() const;
+    achievementApi* ach() const;
     std::shared_ptr<eng::Group> iconSquare(const std::string& id, int level) const;
     std::string text(std::initializer_list<std::string_view> path) const;
     int random(int lo, int hi) const;

@@ -24,10 +24,10 @@ namespace ql {
 class adsOffers;
 class buttonGround;
 class pressButton;
-class missions;
+class missionsApi;
 
 struct MissionsWindowLinks {
-    std::function<::ql::missions*()> source;
+    std::function<::ql::missionsApi*()> source;
     std::shared_ptr<adsOffers> adverts;  // default: the device's adverts
     std::function<std::tm()> localTime;
     std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
@@ -98,7 +98,7 @@ protected:
     void closed() override;
 
 private:
-    missions* src() const;
+    missionsApi* src() const;
     eng::Json* saved() const;
     std::tm now() const;
     std::string text(std::initializer_list<std::string_view> path) const;

@@ -6,18 +6,12 @@
 
 #include "game/fieldlinks.h"
 #include "game/fonecontrol.h"
+#include "support/achievement_fake.h"
+#include "support/call_log.h"
+#include "support/missions_fake.h"
+#include "support/smart_finger_fake.h"
 
 namespace testsupport {
-
-// Every call as one line, in order.
-struct CallLog {
-    std::vector<std::string> calls;
-    int count(const std::string& call) const {
-        int n = 0;
-        for (const auto& c : calls) n += c == call;
-        return n;
-    }
-};
 
 struct FakeMiniBlockers : ql::FieldMiniBlockers, CallLog {
     std::vector<ql::MiniBlockerRequest> made;
@@ -52,13 +46,8 @@ struct FakeTree : ql::FieldTree {
     bool GrowWithTutorial() const override { return withTutorial; }
 };
 
-struct FakeGoals : ql::FieldMissions, ql::FieldAchievements, ql::FieldHints, CallLog {
-    void checkActive(const nlohmann::json& r) override { calls.push_back("mission " + r.dump()); }
-    void checkActiveAchievement(const nlohmann::json& r) override {
-        calls.push_back("achievement " + r.dump());
-    }
-    void controller(const nlohmann::json& r) override { calls.push_back("hint " + r.dump()); }
-};
+// The goals and hints the drum reports to, into one log so their order shows.
+struct FakeGoals : MissionsFake, AchievementFake, SmartFingerFake {};
 
 struct FakeForest : ql::ForestPool, CallLog {
     void makePool(const ql::FoneParams&) override { calls.push_back("makePool"); }
