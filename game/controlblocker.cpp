@@ -15,9 +15,14 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
+#include "game/controlquest.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
+#include "game/src/achievement.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 
 namespace ql {
@@ -457,10 +462,10 @@ void controlblocker::clearingPay() {
         links_.queueRewardWindow();
     else
         eng::log("controlblocker: no window queue, the chest reward window is not queued");
-    if (links_.appendEther)
-        links_.appendEther("big_blocker");
+    if (auto* quest = reach(R().controlquest))
+        quest->appendEther("big_blocker");
     else
-        eng::log("controlblocker: no ether link, the blocker's ether is not given");
+        eng::log("controlblocker: no ether module, the blocker's ether is not given");
     if (links_.showMapAlarm) links_.showMapAlarm();
     if (R().GD) {
         json& s = R().GD->settings;
@@ -481,8 +486,9 @@ void controlblocker::clearingPay() {
     }
     if (links_.reDrawBubble) links_.reDrawBubble();
     if (links_.redrawBox) links_.redrawBox();
-    if (links_.mission) links_.mission({{"id", "pass_zones"}, {"count", 1}});
-    if (links_.achievement) links_.achievement({{"id", "pass_zones"}, {"value", 1}});
+    if (auto* m = reach(R().missions)) m->checkActive({{"id", "pass_zones"}, {"count", 1}});
+    if (auto* a = reach(R().achievement))
+        a->checkActiveAchievement(json{{"id", "pass_zones"}, {"value", 1}});
 }
 
 // ---------------------------------------------------------------- runners
@@ -815,13 +821,15 @@ void controlblocker::appendBuddy(const BlockerRunnerPtr& pok) {
     listPok.push_back(pok);
     if (checkBuddyToBlocker()) {
         tutorial("fullBuddyCust");
-        if (links_.hint) links_.hint({{"step", 2}});
+        if (auto* hints = reach(R().smart_finger)) hints->controller(json{{"step", 2}});
     }
 }
 
 void controlblocker::removeBuddy(const BlockerRunnerPtr& pok) {
     std::erase(listPok, pok);
-    if (links_.hint) links_.hint(listPok.empty() ? json() : json{{"step", 2}});
+    // Without runners left the running hint stops.
+    if (auto* hints = reach(R().smart_finger))
+        hints->controller(listPok.empty() ? std::nullopt : std::optional(json{{"step", 2}}), 0);
     if (getHp() < 5) tutorial("pulledall");
 }
 

@@ -14,6 +14,7 @@
 #include "game/interface.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/widgets/wgt_shop_grants.h"
 
@@ -48,18 +49,12 @@ std::string controlquest::plain(double v) {
 }
 
 json& controlquest::record() const {
-    json* s = nullptr;
-    if (links_.settings)
-        s = &links_.settings();
-    else if (R().GD)
-        s = &R().GD->settings;
-    if (!s) return own_;
-    return tolerant::objectAt(*s, "forceegg");
+    return tolerant::objectAt(links_.settings ? links_.settings() : gameSettings(), "forceegg");
 }
 
 constdata* controlquest::catalogue() const {
     if (links_.catalogue) return &links_.catalogue();
-    return R().constdata.get();
+    return &::ql::catalogue();
 }
 
 void controlquest::init() {

@@ -124,7 +124,6 @@ private:
 
     QuestLinks links_;
     bool pastTableLogged_ = false;
-    mutable nlohmann::json own_ = nlohmann::json::object();
 };
 
 }  // namespace ql

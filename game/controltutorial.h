@@ -125,10 +125,6 @@ struct TutorialLinks {
     std::function<void()> revealMiniBlocker;
     std::function<TutorialScreen()> screen;
 
-    // Goals and hints.
-    std::function<void()> hintReset;
-    std::function<void(int)> hintTimeout;
-    std::function<void()> startMissions;
     std::function<void()> rebuildGrid;
     std::function<void()> startAds;
     // The three reports: player event, analytics event, design event.
@@ -140,8 +136,7 @@ QL_LINKS(TutorialLinks, settings, makeView, hideButtons, showButtons, button, bu
          candyFlight, eggOfColor, canBuyEgg, queued, appendEnd, openBonus, openChest, text,
          boxVisible, boxCountdown, foodOnField, foodNeeded, buddies, walkToTree, stopBuddy,
          giveTouch, arrivedBuddy, eggs, tree, newGrowTree, drumIn, scrollToMeadow, starterTreeY,
-         miniBlocker, revealMiniBlocker, screen, hintReset, hintTimeout, startMissions, rebuildGrid,
-         startAds, report);
+         miniBlocker, revealMiniBlocker, screen, rebuildGrid, startAds, report);
 QL_LINKS_SERVED(TutorialLinks, settings);
 
 class controltutorial : public std::enable_shared_from_this<controltutorial> {

@@ -18,6 +18,7 @@
 #include "game/hint_catalogue.h"
 #include "game/imghelper_paths.h"
 #include "game/interface.h"
+#include "game/reach.h"
 #include "game/treebeets.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
@@ -37,11 +38,8 @@ class RegistryHintScene : public HintScene {
 public:
     explicit RegistryHintScene(HintSceneSources s) : src_(std::move(s)) {}
 
-    eng::Json& settings() override {
-        if (R().GD) return R().GD->settings;
-        return own_;
-    }
-    const constdata* catalogue() override { return R().constdata.get(); }
+    eng::Json& settings() override { return gameSettings(); }
+    const constdata* catalogue() override { return &::ql::catalogue(); }
     bool owned(const std::string& name) override {
         return R().constdata && R().constdata->owned(name);
     }
@@ -205,7 +203,6 @@ private:
         return R().controlwidget ? R().controlwidget->get<shopWidget>("store") : nullptr;
     }
     HintSceneSources src_;
-    eng::Json own_ = eng::Json::object();
 };
 
 }  // namespace

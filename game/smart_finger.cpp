@@ -11,6 +11,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/helper/helphand.h"
+#include "game/reach.h"
 
 namespace ql {
 
@@ -23,8 +24,7 @@ const std::vector<int> smart_finger::list_timeout{0};
 
 json& smart_finger::settings() const {
     if (links.settings) return links.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
+    return gameSettings();
 }
 
 int smart_finger::level() const {

@@ -156,7 +156,6 @@ private:
     void handStop() const;
     void endHint();
     eng::TimerPtr tick_;
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 }  // namespace ql

@@ -19,6 +19,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/object_reward.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/stategrid.h"
 
@@ -59,9 +60,7 @@ int forest_mining::random(int lo, int hi) const {
 }
 
 json& forest_mining::record() {
-    static json none;
-    if (!R().GD) return none = {{"time", 0}, {"list", json::array()}};
-    json& r = R().GD->settings["forest_mining"];
+    json& r = gameSettings()["forest_mining"];
     if (!r.is_object()) {
         if (!r.is_null()) eng::log("forest_mining: a damaged record is started afresh");
         r = {{"time", 0}, {"list", json::array()}};

@@ -17,6 +17,7 @@
 #include "game/globdata.h"
 #include "game/interface.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/watchdog.h"
 
 namespace ql {
@@ -148,10 +149,7 @@ missions::missions(MissionsLinks links) : links_(std::move(links)) {}
 
 Json& missions::settings() const {
     if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    static Json none;
-    none = Json::object();
-    return none;
+    return gameSettings();
 }
 
 std::tm missions::now() const {

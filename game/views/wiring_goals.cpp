@@ -403,15 +403,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
         s.cy = sc.contentHeight / 2;
         return s;
     };
-    l.hintReset = [] {
-        if (auto& h = R().smart_finger) h->controller();
-    };
-    l.hintTimeout = [](int t) {
-        if (auto& h = R().smart_finger) h->setTimeout(t);
-    };
-    l.startMissions = [] {
-        if (auto& m = R().missions) m->init();
-    };
     l.rebuildGrid = [] {
         if (auto& g = R().stategrid) {
             g->init_size_grid();

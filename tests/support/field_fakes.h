@@ -6,10 +6,8 @@
 
 #include "game/fieldlinks.h"
 #include "game/fonecontrol.h"
-#include "support/achievement_fake.h"
 #include "support/call_log.h"
-#include "support/missions_fake.h"
-#include "support/smart_finger_fake.h"
+#include "support/goals_fake.h"
 
 namespace testsupport {
 
@@ -45,9 +43,6 @@ struct FakeTree : ql::FieldTree {
     bool isGrowing() const override { return growing; }
     bool GrowWithTutorial() const override { return withTutorial; }
 };
-
-// The goals and hints the drum reports to, into one log so their order shows.
-struct FakeGoals : MissionsFake, AchievementFake, SmartFingerFake {};
 
 struct FakeForest : ql::ForestPool, CallLog {
     void makePool(const ql::FoneParams&) override { calls.push_back("makePool"); }
