@@ -227,7 +227,7 @@ bool artifacts::complete(const ArtifactRecipe& recipe) {
 int artifacts::random(int lo, int hi) const {
     if (hi <= lo) return lo;
     if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 std::string artifacts::random_element() {

@@ -12,10 +12,10 @@
 #include "engine/runtime/engine.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
+#include "game/controlquest.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
-#include "game/controlquest.h"
 #include "game/pushevent.h"
 #include "game/reach.h"
 #include "game/saveread.h"
@@ -33,7 +33,7 @@ namespace {
 
 int randomInt(int lo, int hi) {
     if (hi <= lo) return lo;
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, const eng::TweenProps& props,
@@ -190,11 +190,10 @@ void controlblocker::genblocker() {
     json* rec = record();
     if (!rec) return;
     if (blocker) removeDisplay();
-    if (links_.gridBlocker) {
-        links_.gridBlocker();
-    } else if (R().stategrid) {
-        R().stategrid->paramsZone.count_x = 20;
-        R().stategrid->createArrayField("blocker");
+    // The walkable grid narrows to 20 columns of kind "blocker" while a blocker stands.
+    if (auto* grid = reach(R().stategrid)) {
+        grid->paramsZone.count_x = 20;
+        grid->createArrayField("blocker");
     }
     auto d = std::make_shared<BlockerDisplay>();
     if (auto text =
@@ -478,11 +477,10 @@ void controlblocker::clearingPay() {
         rewards[std::to_string(zone)] = true;
         s.erase("blocker");
     }
-    if (links_.gridStandard) {
-        links_.gridStandard();
-    } else if (R().stategrid) {
-        R().stategrid->init_size_grid();
-        R().stategrid->createArrayField("standart");
+    // The standard grid once the blocker is cleared.
+    if (auto* grid = reach(R().stategrid)) {
+        grid->init_size_grid();
+        grid->createArrayField("standart");
     }
     if (links_.reDrawBubble) links_.reDrawBubble();
     if (links_.redrawBox) links_.redrawBox();

@@ -50,10 +50,6 @@ struct BlockerLinks {
     std::function<void(const nlohmann::json&)> tutorialEvent;
     // Every buddy on the meadow takes a new wish.
     std::function<void()> reDrawBubble;
-    // The walkable grid: count_x 20 and kind "blocker" while a blocker stands, the standard size
-    // and "standart" once it is cleared.
-    std::function<void()> gridBlocker;
-    std::function<void()> gridStandard;
 
     // ---- the clearing
     // An artifact element falls out at a field point.
@@ -86,10 +82,9 @@ struct BlockerLinks {
     // Whether the tutorial is complete.
     std::function<bool()> trainComplete;
 };
-QL_LINKS(BlockerLinks, tutorialEvent, reDrawBubble, gridBlocker, gridStandard, fellOutElement,
-         finishSunTree, queueRewardWindow, showMapAlarm, redrawBox, attribution, mapQueued,
-         queuePlay, setOffEffect, createRunner, drumPlayed, bushDrop, trainComplete);
-QL_LINKS_SERVED(BlockerLinks, gridBlocker, gridStandard);
+QL_LINKS(BlockerLinks, tutorialEvent, reDrawBubble, fellOutElement, finishSunTree,
+         queueRewardWindow, showMapAlarm, redrawBox, attribution, mapQueued, queuePlay,
+         setOffEffect, createRunner, drumPlayed, bushDrop, trainComplete);
 
 // The live display of a standing blocker.
 struct BlockerDisplay {

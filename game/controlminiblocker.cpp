@@ -185,7 +185,7 @@ bool controlminiblocker::trainComplete() const {
 int controlminiblocker::random(int lo, int hi) const {
     if (hi <= lo) return lo;
     if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 std::string controlminiblocker::kindOf(const std::string& key) {

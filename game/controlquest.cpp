@@ -48,14 +48,9 @@ std::string controlquest::plain(double v) {
     return s;
 }
 
-json& controlquest::record() const {
-    return tolerant::objectAt(links_.settings ? links_.settings() : gameSettings(), "forceegg");
-}
+json& controlquest::record() const { return tolerant::objectAt(gameSettings(), "forceegg"); }
 
-constdata* controlquest::catalogue() const {
-    if (links_.catalogue) return &links_.catalogue();
-    return &::ql::catalogue();
-}
+constdata* controlquest::catalogue() const { return &::ql::catalogue(); }
 
 void controlquest::init() {
     // The record lives in the settings, so every change reaches the file at its next save.
@@ -181,11 +176,7 @@ void controlquest::checkRelevantQuest() {
             else
                 R().analyticsLog.logEvent("Unlock Achievement");
         }
-        const std::string event = "game: unlock pip " + name;
-        if (links_.pushEventPlayer)
-            links_.pushEventPlayer(event);
-        else
-            pushEventPlayer(event);
+        pushEventPlayer("game: unlock pip " + name);
         cd->set_difficulty_level();
         if (links_.fellOutEgg) {
             links_.fellOutEgg(name);

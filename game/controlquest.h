@@ -30,23 +30,20 @@ std::string mini_block(int colours);
 }  // namespace etherAction
 
 // What the ether asks of the modules around it; an empty link is served by the registry (the
-// settings, the catalogue, the shop's grants, the HUD, the eggs) or leaves its step out.
+// shop's grants, the HUD, the eggs) or leaves its step out. The settings record and the catalogue
+// are the game's.
 struct QuestLinks {
-    std::function<nlohmann::json&()> settings;
-    std::function<constdata&()> catalogue;
     // The quest booster factor: 3 while the "superfinder" booster runs. Default: 1.
     std::function<double()> questBooster;
     std::function<void(const eggOpen&)> open;  // the shop's grant
     std::function<void(const std::string&)> logEvent;
-    std::function<void(const std::string&)> pushEventPlayer;
     std::function<void(const std::string& egg)> fellOutEgg;  // near the screen's centre
     std::function<void(double)> setProgress;                 // the HUD bar
     std::function<void()> updateLevel, updateIconEgg;        // the HUD egg icon
 };
-QL_LINKS(QuestLinks, settings, catalogue, questBooster, open, logEvent, pushEventPlayer, fellOutEgg,
-         setProgress, updateLevel, updateIconEgg);
-QL_LINKS_SERVED(QuestLinks, settings, catalogue, setProgress, logEvent, fellOutEgg, updateLevel,
-                updateIconEgg, open, pushEventPlayer);
+QL_LINKS(QuestLinks, questBooster, open, logEvent, fellOutEgg, setProgress, updateLevel,
+         updateIconEgg);
+QL_LINKS_SERVED(QuestLinks, setProgress, logEvent, fellOutEgg, updateLevel, updateIconEgg, open);
 
 // What the rest of the game asks of the ether (the registry's slot holds this, so a test can
 // record the calls).
@@ -56,7 +53,9 @@ public:
     virtual void init() = 0;
     virtual void appendEther(const std::optional<std::string>& action,
                              std::optional<double> amount) = 0;
-    void appendEther(const std::optional<std::string>& action) { appendEther(action, std::nullopt); }
+    void appendEther(const std::optional<std::string>& action) {
+        appendEther(action, std::nullopt);
+    }
     virtual void appendEtherDailyReward() = 0;
     virtual void holdEther(long long amount) = 0;
     virtual void landEther(long long part) = 0;

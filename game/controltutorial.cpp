@@ -22,10 +22,7 @@ constexpr double kTopUpHoldMs = 4000;  // longer than any candy flight takes to 
 constexpr std::array<int, 3> kBonusColor{137, 8, 173};
 constexpr double kEggSettleMs = 800;  // an egg thrown from the strip has landed by then
 
-int jitter() {
-    std::uniform_int_distribution<int> d(-5, 5);
-    return d(rng());
-}
+int jitter() { return randomBetween(-5, 5); }
 
 struct StepReport {
     const char* player;

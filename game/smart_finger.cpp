@@ -22,10 +22,7 @@ const std::vector<int> smart_finger::list_timeout{0};
 
 // ---- links, each served by the registry when left empty
 
-json& smart_finger::settings() const {
-    if (links.settings) return links.settings();
-    return gameSettings();
-}
+json& smart_finger::settings() const { return gameSettings(); }
 
 int smart_finger::level() const {
     int l = 1;

@@ -40,10 +40,9 @@ public:
 };
 
 // What the controller reads of the rest of the game. Each link left empty is served by the
-// registry's module (settings: GD; difficulty: constdata; buddies: controlbuddy; hand:
-// helphand).
+// registry's module (difficulty: constdata; buddies: controlbuddy; hand: helphand); the settings
+// are the game's.
 struct SmartFingerLinks {
-    std::function<nlohmann::json&()> settings;
     // The difficulty level 1 to 6.
     std::function<int()> difficulty;
     // At least one buddy lives on the meadow.
@@ -52,8 +51,8 @@ struct SmartFingerLinks {
     std::function<std::optional<std::string>()> handLabel;
     std::function<void()> handStop;
 };
-QL_LINKS(SmartFingerLinks, settings, difficulty, buddiesOnMeadow, handLabel, handStop);
-QL_LINKS_SERVED(SmartFingerLinks, settings, difficulty, buddiesOnMeadow, handLabel, handStop);
+QL_LINKS(SmartFingerLinks, difficulty, buddiesOnMeadow, handLabel, handStop);
+QL_LINKS_SERVED(SmartFingerLinks, difficulty, buddiesOnMeadow, handLabel, handStop);
 
 // What the rest of the game asks of the hint controller (the registry's slot holds this, so a
 // test can record the reports).

@@ -241,7 +241,8 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.controlfood) a.add("controlfood", r.controlfood->links());
     if (r.controlminiblocker) a.add("controlminiblocker", r.controlminiblocker->links());
     if (r.controlmoney) a.add("controlmoney", r.controlmoney->links());
-    if (auto* q = dynamic_cast<controlquest*>(r.controlquest.get())) a.add("controlquest", q->links());
+    if (auto* q = dynamic_cast<controlquest*>(r.controlquest.get()))
+        a.add("controlquest", q->links());
     if (r.controltutorial) a.add("controltutorial", r.controltutorial->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
@@ -260,7 +261,8 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.modules) a.add("modules", r.modules->links());
     if (r.pushcontrol) a.add("pushcontrol", r.pushcontrol->links);
     if (r.seedling) a.add("seedling", r.seedling->links());
-    if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get())) a.add("smart_finger", h->links);
+    if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
+        a.add("smart_finger", h->links);
     if (r.social) a.add("social", r.social->links());
     if (r.statepanel) a.add("statepanel", r.statepanel->context().services());
     if (auto* m = dynamic_cast<achievement*>(r.achievement.get())) a.add("achievement", m->links());

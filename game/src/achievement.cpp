@@ -85,10 +85,7 @@ const AchievementLevel* achievement::levelRecord(std::string_view id, int level)
     return &it->second[level - 1];
 }
 
-eng::Json& achievement::settings() const {
-    if (links_.settings) return links_.settings();
-    return gameSettings();
-}
+eng::Json& achievement::settings() const { return gameSettings(); }
 
 Json* achievement::global() const {
     if (!ready_) return nullptr;

@@ -46,7 +46,6 @@ struct AchievementZone {
 // What the module asks of the rest of the game. Empty links are served by the registry (the
 // settings of GD, the HUD's achievements button, the catalogue's texts) when those exist.
 struct AchievementLinks {
-    std::function<eng::Json&()> settings;
     // The achievements button's bubble with the text, in the style "achive".
     std::function<void(const std::string& text)> bubbleShow;
     // The alarm badge on the achievements button (a button carries at most one).
@@ -54,8 +53,8 @@ struct AchievementLinks {
     // The title of a level (1 to 5) of a track, in the current language.
     std::function<std::string(const std::string& id, int level)> title;
 };
-QL_LINKS(AchievementLinks, settings, bubbleShow, showAlarm, title);
-QL_LINKS_SERVED(AchievementLinks, settings, bubbleShow, showAlarm, title);
+QL_LINKS(AchievementLinks, bubbleShow, showAlarm, title);
+QL_LINKS_SERVED(AchievementLinks, bubbleShow, showAlarm, title);
 
 // What the rest of the game asks of the achievements (the registry's slot holds this, so a test
 // can record the calls).

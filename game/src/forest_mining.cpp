@@ -50,13 +50,13 @@ ForestMiningLinks defaultForestMiningLinks() {
 
 std::int64_t forest_mining::now() const {
     if (links_.now) return links_.now();
-    return eng::Engine::exists() ? eng::Engine::current().clock().now() : 0;
+    return deviceSeconds();
 }
 
 int forest_mining::random(int lo, int hi) const {
     if (hi <= lo) return lo;
     if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 json& forest_mining::record() {

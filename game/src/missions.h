@@ -38,11 +38,8 @@ struct MissionRow {
 // What the missions ask of the rest of the game. Empty links are served by the registry's
 // modules when those exist.
 struct MissionsLinks {
-    std::function<eng::Json&()> settings;
     // The local calendar time of the device clock.
     std::function<std::tm()> localTime;
-    // Inventory ownership of a key.
-    std::function<bool(const std::string&)> owned;
     // The window queue holds an entry under the id.
     std::function<bool(const std::string&)> checkWgtToList;
     // The alarm badge on the HUD's missions button.
@@ -61,10 +58,10 @@ struct MissionsLinks {
     std::function<void(const BobsRewardParams&)> pushBobsRewards;
     std::function<void(const std::string& signal, const eng::Json& params)> signal;
 };
-QL_LINKS(MissionsLinks, settings, localTime, owned, checkWgtToList, showAlarm, bubbleShow, header,
-         random, treeReward, flyRuby, pushBobsRewards, signal);
-QL_LINKS_SERVED(MissionsLinks, settings, localTime, owned, checkWgtToList, showAlarm, bubbleShow,
-                header, random, treeReward, flyRuby, pushBobsRewards, signal);
+QL_LINKS(MissionsLinks, localTime, checkWgtToList, showAlarm, bubbleShow, header, random,
+         treeReward, flyRuby, pushBobsRewards, signal);
+QL_LINKS_SERVED(MissionsLinks, localTime, checkWgtToList, showAlarm, bubbleShow, header, random,
+                treeReward, flyRuby, pushBobsRewards, signal);
 
 // What the rest of the game asks of the missions (the registry's slot holds this, so a test can
 // record the calls).

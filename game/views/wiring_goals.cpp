@@ -458,46 +458,18 @@ void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
             if (!b || !b->checkShowDrag(nullptr)) return std::nullopt;
             return eng::Point{b->x, b->y};
         };
-        sources.miniBlockers = [] {
-            std::vector<HintMiniBlocker> out;
-            auto& m = R().controlminiblocker;
-            if (!m) return out;
-            for (const auto& mb : m->listminiblock) {
-                if (!mb || !mb->group) continue;
-                HintMiniBlocker h;
-                h.state = mb->state;
-                h.quest = mb->quest();
-                for (size_t i = 0; i < h.quest.size() && i < mb->thereis.size(); ++i)
-                    if (mb->thereis[i]) h.filled.push_back(h.quest[i]);
-                h.pos = {mb->group->x, mb->group->y};
-                std::weak_ptr<miniBlockerObject> weak = mb;
-                h.takes = [weak](const HintBuddy& b) {
-                    auto blocker = weak.lock();
-                    return blocker && b.ref && blocker->checkShowDrag(b.ref.get());
-                };
-                out.push_back(std::move(h));
-            }
-            return out;
-        };
-        sources.droppedElements = [] {
-            std::vector<eng::Point> out;
-            if (auto& a = R().artifacts)
-                for (const auto& e : a->dropped_elements)
-                    if (e && !e->removed()) out.push_back({e->x, e->y});
-            return out;
-        };
         hints->catalogue = std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));
         hints->init({.interface = r.interface,
-                              .controlbuddy = r.controlbuddy,
-                              .finger = r.helphand,
-                              .controlmoney = r.controlmoney,
-                              .controlegg = r.controlegg,
-                              .artifacts = r.artifacts,
-                              .controlblocker = r.controlblocker,
-                              .controlminiblocker = r.controlminiblocker,
-                              .treebeets = r.treebeets,
-                              .controlfood = r.controlfood,
-                              .box_field = *giftBox});
+                     .controlbuddy = r.controlbuddy,
+                     .finger = r.helphand,
+                     .controlmoney = r.controlmoney,
+                     .controlegg = r.controlegg,
+                     .artifacts = r.artifacts,
+                     .controlblocker = r.controlblocker,
+                     .controlminiblocker = r.controlminiblocker,
+                     .treebeets = r.treebeets,
+                     .controlfood = r.controlfood,
+                     .box_field = *giftBox});
     };
 
     links.steps[35] = [giftBox](yasli&) {

@@ -16,6 +16,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/inventory.h"
 #include "game/object_reward.h"
+#include "game/reach.h"
 #include "game/seedling.h"
 #include "game/spawner.h"
 #include "support/testdir.h"
@@ -219,14 +220,14 @@ TEST_F(Flights, EtherTokensCarryTheRoundedUpShareAndCountZeroFliesNothing) {
 // so a save made in the air keeps them; the landing moves them into the stock and the bar, and a
 // scene change leaves what was in the air held for the next start to credit.
 TEST_F(Flights, SeedsAndEtherInTheAirAreHeldInTheRecordsUntilTheyLand) {
-    json settings = {{"seedlings", {{"current", "s1"}, {"count", 1}}},
-                     {"forceegg", {{"ether", 0}}}};
+    // The game's settings record: the ether keeps its record there.
+    json& settings = ql::gameSettings() = {{"seedlings", {{"current", "s1"}, {"count", 1}}},
+                                           {"forceegg", {{"ether", 0}}}};
     ql::SeedlingLinks sl;
     sl.settings = [&]() -> json& { return settings; };
     sl.secondsAway = [] { return std::int64_t(0); };
     auto stock = std::make_shared<ql::seedling>(sl);
     ql::QuestLinks ql;
-    ql.settings = [&]() -> json& { return settings; };
     ql.setProgress = [](double) {};
     ql::controlquest quest(ql);
     ql::CounterLinks links = tokens->links();

@@ -26,7 +26,9 @@ struct ControlquestFake : ql::controlquestApi, virtual CallLog {
     void holdEther(long long amount) override {
         calls.push_back("ether hold " + std::to_string(amount));
     }
-    void landEther(long long part) override { calls.push_back("ether land " + std::to_string(part)); }
+    void landEther(long long part) override {
+        calls.push_back("ether land " + std::to_string(part));
+    }
     std::string getString() const override { return text; }
     double getProcent() const override { return procent; }
     std::string getIconName() const override { return icon; }

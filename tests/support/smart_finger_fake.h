@@ -18,7 +18,9 @@ struct SmartFingerFake : ql::smart_fingerApi, virtual CallLog {
         calls.push_back("hint " + (report ? report->dump() : std::string("none")) +
                         (timeout ? " timeout " + std::to_string(timeout) : ""));
     }
-    void setTimeout(int ticks) override { calls.push_back("hint timeout " + std::to_string(ticks)); }
+    void setTimeout(int ticks) override {
+        calls.push_back("hint timeout " + std::to_string(ticks));
+    }
 };
 
 }  // namespace testsupport
