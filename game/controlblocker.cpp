@@ -13,6 +13,7 @@
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
 #include "game/controlquest.h"
+#include "game/controltutorial.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
@@ -155,9 +156,7 @@ int controlblocker::getHp() const {
     return sum;
 }
 
-void controlblocker::tutorial(const char* type) const {
-    if (links_.tutorialEvent) links_.tutorialEvent({{"type", type}});
-}
+void controlblocker::tutorial(const char* type) const { sendTutorialEvent({{"type", type}}); }
 
 void controlblocker::loadSheets(const std::string& name) {
     if (!R().ih) return;

@@ -47,7 +47,6 @@ struct BlockerLook {
 // What the blocker asks of the modules around it. An empty link leaves its step out (logged
 // where the step gives something to the player).
 struct BlockerLinks {
-    std::function<void(const nlohmann::json&)> tutorialEvent;
     // Every buddy on the meadow takes a new wish.
     std::function<void()> reDrawBubble;
 
@@ -82,9 +81,9 @@ struct BlockerLinks {
     // Whether the tutorial is complete.
     std::function<bool()> trainComplete;
 };
-QL_LINKS(BlockerLinks, tutorialEvent, reDrawBubble, fellOutElement, finishSunTree,
-         queueRewardWindow, showMapAlarm, redrawBox, attribution, mapQueued, queuePlay,
-         setOffEffect, createRunner, drumPlayed, bushDrop, trainComplete);
+QL_LINKS(BlockerLinks, reDrawBubble, fellOutElement, finishSunTree, queueRewardWindow, showMapAlarm,
+         redrawBox, attribution, mapQueued, queuePlay, setOffEffect, createRunner, drumPlayed,
+         bushDrop, trainComplete);
 
 // The live display of a standing blocker.
 struct BlockerDisplay {

@@ -74,7 +74,6 @@ constexpr std::array<eng::Point, 2> kObstacle{eng::Point{-140, -80}, eng::Point{
 
 MiniBlockerLinks defaultMiniBlockerLinks() {
     MiniBlockerLinks l;
-    l.tutorialEvent = [](const json& e) { sendTutorialEvent(e); };
     l.drumSpeed = [] { return R().controlshdrum ? R().controlshdrum->get_speed() : 1; };
     l.difficulty = [] { return R().constdata ? R().constdata->difficulty_level_from_progress : 1; };
     l.colourPool = [] {
@@ -641,7 +640,7 @@ void miniBlockerObject::checkCompleteCondit() {
         b->useAction("dance");
         b->removeActions({"dance"});
     }
-    if (o->links_.tutorialEvent) o->links_.tutorialEvent({{"type", "startpars"}});
+    sendTutorialEvent({{"type", "startpars"}});
     const double t = o->tutorialStep() > 8 ? 60.0 * double(q.size()) : 23.0;
     params["timeparse"] = t;
     set_time_parse(t);
@@ -756,7 +755,7 @@ void miniBlockerObject::parse() {
     eng::killPoint("claim:miniblock");
     auto& L = o->links_;
     const int entries = static_cast<int>(quest().size());
-    if (L.tutorialEvent) L.tutorialEvent({{"type", "finish_parse"}});
+    sendTutorialEvent({{"type", "finish_parse"}});
     if (auto* quest = reach(R().controlquest))
         quest->appendEther("mini_block_" + std::to_string(std::clamp(entries, 1, 3)));
     if (auto* a = reach(R().achievement))

@@ -63,6 +63,7 @@ class controlquestApi;
 class controlminiblocker;
 class controlbooster;
 class controltutorial;
+class controltutorialApi;
 class helphand;
 class drag_control;
 class pushcontrol;
@@ -181,7 +182,7 @@ struct QL {
     std::shared_ptr<::ql::controlquestApi> controlquest;
     std::shared_ptr<::ql::controlminiblocker> controlminiblocker;
     std::shared_ptr<::ql::controlbooster> controlbooster;
-    std::shared_ptr<::ql::controltutorial> controltutorial;
+    std::shared_ptr<::ql::controltutorialApi> controltutorial;
     std::shared_ptr<::ql::helphand> helphand;
     std::shared_ptr<::ql::drag_control> dc;
     std::shared_ptr<::ql::pushcontrol> pushcontrol;

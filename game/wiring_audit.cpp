@@ -243,7 +243,8 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.controlmoney) a.add("controlmoney", r.controlmoney->links());
     if (auto* q = dynamic_cast<controlquest*>(r.controlquest.get()))
         a.add("controlquest", q->links());
-    if (r.controltutorial) a.add("controltutorial", r.controltutorial->links());
+    if (auto* t = dynamic_cast<controltutorial*>(r.controltutorial.get()))
+        a.add("controltutorial", t->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
     if (r.facebookapi) {

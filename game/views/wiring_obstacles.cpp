@@ -56,7 +56,6 @@ namespace {
 // their modules do.
 BlockerLinks blockerLinks() {
     BlockerLinks l;
-    l.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     l.reDrawBubble = [] {
         auto& m = R().controlbuddy;
         if (auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr)

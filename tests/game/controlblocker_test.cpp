@@ -9,6 +9,7 @@
 #include "game/modules.h"
 #include "game/stategrid.h"
 #include "support/controlquest_fake.h"
+#include "support/controltutorial_fake.h"
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 
@@ -18,16 +19,15 @@ namespace {
 
 // Records what the blocker hands to its neighbours, the goals, the ether and the hints among them
 // (installed in the registry), in one log.
-struct Neighbours : testsupport::FakeGoals, testsupport::ControlquestFake {
+struct Neighbours : testsupport::FakeGoals,
+                    testsupport::ControlquestFake,
+                    testsupport::ControltutorialFake {
     bool drumming = true;
     bool trained = false;
     std::vector<double> showers;  // line y of each candy shower
 
     ql::BlockerLinks links() {
         ql::BlockerLinks l;
-        l.tutorialEvent = [this](const nlohmann::json& e) {
-            calls.push_back("tutorial " + e.value("type", ""));
-        };
         l.fellOutElement = [this](double, double) { calls.push_back("element"); };
         l.finishSunTree = [this] {
             calls.push_back("finishSunTree");
@@ -62,6 +62,7 @@ protected:
         reg.registry().achievement = goals;
         reg.registry().smart_finger = goals;
         reg.registry().controlquest = goals;
+        reg.registry().controltutorial = goals;
         layer = eng::newGroup(&e.stage());
         pokLayer = eng::newGroup(&e.stage());
         make();

@@ -10,6 +10,7 @@
 #include "game/loaderscreen.h"
 #include "game/stategrid.h"
 #include "support/controlquest_fake.h"
+#include "support/controltutorial_fake.h"
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 
@@ -21,7 +22,9 @@ namespace {
 
 // Records what the mini blockers hand to their neighbours, the goals and the ether among them
 // (installed in the registry), in one log.
-struct Neighbours : testsupport::FakeGoals, testsupport::ControlquestFake {
+struct Neighbours : testsupport::FakeGoals,
+                    testsupport::ControlquestFake,
+                    testsupport::ControltutorialFake {
     int step = 9;
     bool complete = true;
     int drum = 1;
@@ -34,9 +37,6 @@ struct Neighbours : testsupport::FakeGoals, testsupport::ControlquestFake {
 
     ql::MiniBlockerLinks links() {
         ql::MiniBlockerLinks l;
-        l.tutorialEvent = [this](const json& e) {
-            calls.push_back("tutorial " + e.value("type", ""));
-        };
         l.tutorialStep = [this] { return step; };
         l.trainComplete = [this] { return complete; };
         l.drumSpeed = [this] { return drum; };
@@ -77,6 +77,7 @@ protected:
         reg.registry().missions = goals;
         reg.registry().achievement = goals;
         reg.registry().controlquest = goals;
+        reg.registry().controltutorial = goals;
         field = eng::newGroup(&e.stage());
         buddyLayer = eng::newGroup(&e.stage());
         setTreeCount(3);
