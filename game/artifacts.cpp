@@ -14,6 +14,7 @@
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/interface.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
@@ -52,12 +53,6 @@ int countOf(const json& v) { return savedInt(v, "settings.artifacts count", 0, k
 
 ArtifactsLinks defaultArtifactsLinks() {
     ArtifactsLinks l;
-    l.hint = [] {
-        if (auto& hints = R().smart_finger) hints->controller(std::nullopt, 0);
-    };
-    l.mission = [](const json& r) {
-        if (R().missions) R().missions->checkActive(r);
-    };
     l.showArtifactButton = [] {
         if (auto& hud = R().interface; hud && hud->artifact) hud->artifact->show();
     };
@@ -123,9 +118,7 @@ const ArtifactElement* artifacts::element(const std::string& id) {
 // ---------------------------------------------------------------- counts
 
 json& artifacts::state() {
-    static json none;
-    if (!R().GD) return none = json::object();
-    json& s = R().GD->settings["artifacts"];
+    json& s = gameSettings()["artifacts"];
     if (!s.is_object()) {
         if (!s.is_null()) eng::log("artifacts: a damaged collection record is started afresh");
         s = {{"elements", json::object()},
@@ -234,7 +227,7 @@ bool artifacts::complete(const ArtifactRecipe& recipe) {
 int artifacts::random(int lo, int hi) const {
     if (hi <= lo) return lo;
     if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 std::string artifacts::random_element() {
@@ -342,7 +335,8 @@ void artifacts::hop(const droppedElementPtr& e) {
 
 void artifacts::tap(const droppedElementPtr& e) {
     if (!e || e->isClick) return;
-    if (links_.hint) links_.hint();
+    // The hint controller learns the player acted.
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
     std::erase(dropped_elements, e);
     e->isClick = true;
     json& s = state();
@@ -428,7 +422,7 @@ void artifacts::fly_to_all(const droppedElementPtr& e) {
 void artifacts::arrive(const droppedElementPtr& e) {
     enterframe_remove(e->vAnime);
     e->vAnime.reset();
-    if (links_.mission) links_.mission({{"id", "give_resource"}, {"count", 1}});
+    if (auto* m = reach(R().missions)) m->checkActive({{"id", "give_resource"}, {"count", 1}});
     append(e->el->id, 1);
     if (links_.showItem) links_.showItem(e->el->img_small);
     cancelTweens(e.get());

@@ -64,8 +64,6 @@ struct NewArtifactRequest {
 };
 
 struct ArtifactsLinks {
-    std::function<void()> hint;  // the hint controller learns the player acted
-    std::function<void(const nlohmann::json&)> mission;
     // Opens the new-artifact window at once, pre-empting any open one.
     std::function<void(NewArtifactRequest)> openIntro;
     std::function<void()> showArtifactButton;
@@ -79,8 +77,8 @@ struct ArtifactsLinks {
     std::function<std::optional<eng::Point>()> freePoint;
     std::function<int(int lo, int hi)> random;  // lo..hi, both included
 };
-QL_LINKS(ArtifactsLinks, hint, mission, openIntro, showArtifactButton, showAlarm, showItem,
-         sideMenuTarget, freePoint, random);
+QL_LINKS(ArtifactsLinks, openIntro, showArtifactButton, showAlarm, showItem, sideMenuTarget,
+         freePoint, random);
 QL_LINKS_SERVED(ArtifactsLinks, random);
 ArtifactsLinks defaultArtifactsLinks();
 

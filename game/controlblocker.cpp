@@ -12,12 +12,18 @@
 #include "engine/runtime/engine.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
+#include "game/controlquest.h"
+#include "game/controltutorial.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
+#include "game/src/achievement.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 
 namespace ql {
@@ -28,7 +34,7 @@ namespace {
 
 int randomInt(int lo, int hi) {
     if (hi <= lo) return lo;
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, const eng::TweenProps& props,
@@ -150,9 +156,7 @@ int controlblocker::getHp() const {
     return sum;
 }
 
-void controlblocker::tutorial(const char* type) const {
-    if (links_.tutorialEvent) links_.tutorialEvent({{"type", type}});
-}
+void controlblocker::tutorial(const char* type) const { sendTutorialEvent({{"type", type}}); }
 
 void controlblocker::loadSheets(const std::string& name) {
     if (!R().ih) return;
@@ -185,11 +189,10 @@ void controlblocker::genblocker() {
     json* rec = record();
     if (!rec) return;
     if (blocker) removeDisplay();
-    if (links_.gridBlocker) {
-        links_.gridBlocker();
-    } else if (R().stategrid) {
-        R().stategrid->paramsZone.count_x = 20;
-        R().stategrid->createArrayField("blocker");
+    // The walkable grid narrows to 20 columns of kind "blocker" while a blocker stands.
+    if (auto* grid = reach(R().stategrid)) {
+        grid->paramsZone.count_x = 20;
+        grid->createArrayField("blocker");
     }
     auto d = std::make_shared<BlockerDisplay>();
     if (auto text =
@@ -457,10 +460,10 @@ void controlblocker::clearingPay() {
         links_.queueRewardWindow();
     else
         eng::log("controlblocker: no window queue, the chest reward window is not queued");
-    if (links_.appendEther)
-        links_.appendEther("big_blocker");
+    if (auto* quest = reach(R().controlquest))
+        quest->appendEther("big_blocker");
     else
-        eng::log("controlblocker: no ether link, the blocker's ether is not given");
+        eng::log("controlblocker: no ether module, the blocker's ether is not given");
     if (links_.showMapAlarm) links_.showMapAlarm();
     if (R().GD) {
         json& s = R().GD->settings;
@@ -473,16 +476,16 @@ void controlblocker::clearingPay() {
         rewards[std::to_string(zone)] = true;
         s.erase("blocker");
     }
-    if (links_.gridStandard) {
-        links_.gridStandard();
-    } else if (R().stategrid) {
-        R().stategrid->init_size_grid();
-        R().stategrid->createArrayField("standart");
+    // The standard grid once the blocker is cleared.
+    if (auto* grid = reach(R().stategrid)) {
+        grid->init_size_grid();
+        grid->createArrayField("standart");
     }
     if (links_.reDrawBubble) links_.reDrawBubble();
     if (links_.redrawBox) links_.redrawBox();
-    if (links_.mission) links_.mission({{"id", "pass_zones"}, {"count", 1}});
-    if (links_.achievement) links_.achievement({{"id", "pass_zones"}, {"value", 1}});
+    if (auto* m = reach(R().missions)) m->checkActive({{"id", "pass_zones"}, {"count", 1}});
+    if (auto* a = reach(R().achievement))
+        a->checkActiveAchievement(json{{"id", "pass_zones"}, {"value", 1}});
 }
 
 // ---------------------------------------------------------------- runners
@@ -815,13 +818,15 @@ void controlblocker::appendBuddy(const BlockerRunnerPtr& pok) {
     listPok.push_back(pok);
     if (checkBuddyToBlocker()) {
         tutorial("fullBuddyCust");
-        if (links_.hint) links_.hint({{"step", 2}});
+        if (auto* hints = reach(R().smart_finger)) hints->controller(json{{"step", 2}});
     }
 }
 
 void controlblocker::removeBuddy(const BlockerRunnerPtr& pok) {
     std::erase(listPok, pok);
-    if (links_.hint) links_.hint(listPok.empty() ? json() : json{{"step", 2}});
+    // Without runners left the running hint stops.
+    if (auto* hints = reach(R().smart_finger))
+        hints->controller(listPok.empty() ? std::nullopt : std::optional(json{{"step", 2}}), 0);
     if (getHp() < 5) tutorial("pulledall");
 }
 

@@ -47,15 +47,8 @@ struct BlockerLook {
 // What the blocker asks of the modules around it. An empty link leaves its step out (logged
 // where the step gives something to the player).
 struct BlockerLinks {
-    // Tutorial events and hint reports; a null report stops the hint.
-    std::function<void(const nlohmann::json&)> tutorialEvent;
-    std::function<void(const nlohmann::json&)> hint;
     // Every buddy on the meadow takes a new wish.
     std::function<void()> reDrawBubble;
-    // The walkable grid: count_x 20 and kind "blocker" while a blocker stands, the standard size
-    // and "standart" once it is cleared.
-    std::function<void()> gridBlocker;
-    std::function<void()> gridStandard;
 
     // ---- the clearing
     // An artifact element falls out at a field point.
@@ -64,13 +57,9 @@ struct BlockerLinks {
     std::function<void()> finishSunTree;
     // The chest reward window is queued at the end of the window queue.
     std::function<void()> queueRewardWindow;
-    // Ether for an action ("big_blocker").
-    std::function<void(const std::string& action)> appendEther;
     std::function<void()> showMapAlarm;
     // The advert gift box redraws itself.
     std::function<void()> redrawBox;
-    std::function<void(const nlohmann::json&)> mission;
-    std::function<void(const nlohmann::json&)> achievement;
     // The attribution event "Achieve level".
     std::function<void(const std::string&)> attribution;
     // Whether the world map window is in the window queue (it then keeps the sheet).
@@ -92,11 +81,9 @@ struct BlockerLinks {
     // Whether the tutorial is complete.
     std::function<bool()> trainComplete;
 };
-QL_LINKS(BlockerLinks, tutorialEvent, hint, reDrawBubble, gridBlocker, gridStandard, fellOutElement,
-         finishSunTree, queueRewardWindow, appendEther, showMapAlarm, redrawBox, mission,
-         achievement, attribution, mapQueued, queuePlay, setOffEffect, createRunner, drumPlayed,
+QL_LINKS(BlockerLinks, reDrawBubble, fellOutElement, finishSunTree, queueRewardWindow, showMapAlarm,
+         redrawBox, attribution, mapQueued, queuePlay, setOffEffect, createRunner, drumPlayed,
          bushDrop, trainComplete);
-QL_LINKS_SERVED(BlockerLinks, gridBlocker, gridStandard);
 
 // The live display of a standing blocker.
 struct BlockerDisplay {

@@ -30,6 +30,7 @@
 #include "game/inventory.h"
 #include "game/modules.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
@@ -73,20 +74,6 @@ constexpr std::array<eng::Point, 2> kObstacle{eng::Point{-140, -80}, eng::Point{
 
 MiniBlockerLinks defaultMiniBlockerLinks() {
     MiniBlockerLinks l;
-    l.tutorialEvent = [](const json& e) { sendTutorialEvent(e); };
-    l.hint = [](const json& report) {
-        if (auto& hints = R().smart_finger)
-            hints->controller(report.is_null() ? std::nullopt : std::optional(report), 0);
-    };
-    l.appendEther = [](const std::string& action) {
-        if (R().controlquest) R().controlquest->appendEther(action);
-    };
-    l.mission = [](const json& r) {
-        if (R().missions) R().missions->checkActive(r);
-    };
-    l.achievement = [](const json& r) {
-        if (R().achievement) R().achievement->checkActiveAchievement(r);
-    };
     l.drumSpeed = [] { return R().controlshdrum ? R().controlshdrum->get_speed() : 1; };
     l.difficulty = [] { return R().constdata ? R().constdata->difficulty_level_from_progress : 1; };
     l.colourPool = [] {
@@ -197,7 +184,7 @@ bool controlminiblocker::trainComplete() const {
 int controlminiblocker::random(int lo, int hi) const {
     if (hi <= lo) return lo;
     if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 std::string controlminiblocker::kindOf(const std::string& key) {
@@ -228,9 +215,7 @@ bool controlminiblocker::blocks(const std::string& key, const miniBlockerObject&
 // ---------------------------------------------------------------- records
 
 json& controlminiblocker::records() {
-    static json none = json::array();
-    if (!R().GD) return none = json::array();
-    json& s = R().GD->settings;
+    json& s = gameSettings();
     json& list = s["miniblock"];
     if (!list.is_array()) list = json::array();
     return list;
@@ -655,7 +640,7 @@ void miniBlockerObject::checkCompleteCondit() {
         b->useAction("dance");
         b->removeActions({"dance"});
     }
-    if (o->links_.tutorialEvent) o->links_.tutorialEvent({{"type", "startpars"}});
+    sendTutorialEvent({{"type", "startpars"}});
     const double t = o->tutorialStep() > 8 ? 60.0 * double(q.size()) : 23.0;
     params["timeparse"] = t;
     set_time_parse(t);
@@ -770,13 +755,15 @@ void miniBlockerObject::parse() {
     eng::killPoint("claim:miniblock");
     auto& L = o->links_;
     const int entries = static_cast<int>(quest().size());
-    if (L.tutorialEvent) L.tutorialEvent({{"type", "finish_parse"}});
-    if (L.appendEther) L.appendEther("mini_block_" + std::to_string(std::clamp(entries, 1, 3)));
-    if (L.achievement) L.achievement({{"id", "scavenge"}, {"value", 1}});
-    if (L.mission) {
-        L.mission({{"id", "disable_mini_block"}, {"count", 1}});
-        if (entries == 2) L.mission({{"id", "disable_mini_block_two"}, {"count", 1}});
-        if (entries == 3) L.mission({{"id", "disable_mini_block_three"}, {"count", 1}});
+    sendTutorialEvent({{"type", "finish_parse"}});
+    if (auto* quest = reach(R().controlquest))
+        quest->appendEther("mini_block_" + std::to_string(std::clamp(entries, 1, 3)));
+    if (auto* a = reach(R().achievement))
+        a->checkActiveAchievement(json{{"id", "scavenge"}, {"value", 1}});
+    if (auto* m = reach(R().missions)) {
+        m->checkActive({{"id", "disable_mini_block"}, {"count", 1}});
+        if (entries == 2) m->checkActive({{"id", "disable_mini_block_two"}, {"count", 1}});
+        if (entries == 3) m->checkActive({{"id", "disable_mini_block_three"}, {"count", 1}});
     }
     enterframe_remove(frameListener);
     frameListener.reset();

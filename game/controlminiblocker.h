@@ -38,12 +38,6 @@ using buddyPtr = std::shared_ptr<buddy>;
 // What the mini blockers ask of the modules around them. An empty link leaves its step out;
 // the defaults (`defaultMiniBlockerLinks`) reach the registry's modules.
 struct MiniBlockerLinks {
-    std::function<void(const nlohmann::json&)> tutorialEvent;
-    // A null report stops a running hint.
-    std::function<void(const nlohmann::json&)> hint;
-    std::function<void(const std::string& action)> appendEther;
-    std::function<void(const nlohmann::json&)> mission;
-    std::function<void(const nlohmann::json&)> achievement;
     std::function<int()> tutorialStep;  // `numberTrain` of the tutorial
     std::function<bool()> trainComplete;
     std::function<int()> drumSpeed;  // the drum's `get_speed`
@@ -72,10 +66,10 @@ struct MiniBlockerLinks {
     std::function<int(int lo, int hi)> random;  // lo..hi, both included
     std::function<std::int64_t()> secondsAway;  // the time away of this session start
 };
-QL_LINKS(MiniBlockerLinks, tutorialEvent, hint, appendEther, mission, achievement, tutorialStep,
-         trainComplete, drumSpeed, difficulty, colourPool, eggOfColor, liveBuddies, pinBuddy,
-         freeBuddy, checkGiveBox, giveBox, fellOutElement, bigBlockerStands, skipTimeHeld,
-         useSkipTime, openShopSkipTime, vibrate, sound, random, secondsAway);
+QL_LINKS(MiniBlockerLinks, tutorialStep, trainComplete, drumSpeed, difficulty, colourPool,
+         eggOfColor, liveBuddies, pinBuddy, freeBuddy, checkGiveBox, giveBox, fellOutElement,
+         bigBlockerStands, skipTimeHeld, useSkipTime, openShopSkipTime, vibrate, sound, random,
+         secondsAway);
 QL_LINKS_SERVED(MiniBlockerLinks, tutorialStep, trainComplete, random);
 MiniBlockerLinks defaultMiniBlockerLinks();
 

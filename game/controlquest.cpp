@@ -14,6 +14,7 @@
 #include "game/interface.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/widgets/wgt_shop_grants.h"
 
@@ -47,20 +48,9 @@ std::string controlquest::plain(double v) {
     return s;
 }
 
-json& controlquest::record() const {
-    json* s = nullptr;
-    if (links_.settings)
-        s = &links_.settings();
-    else if (R().GD)
-        s = &R().GD->settings;
-    if (!s) return own_;
-    return tolerant::objectAt(*s, "forceegg");
-}
+json& controlquest::record() const { return tolerant::objectAt(gameSettings(), "forceegg"); }
 
-constdata* controlquest::catalogue() const {
-    if (links_.catalogue) return &links_.catalogue();
-    return R().constdata.get();
-}
+constdata* controlquest::catalogue() const { return &::ql::catalogue(); }
 
 void controlquest::init() {
     // The record lives in the settings, so every change reaches the file at its next save.
@@ -186,11 +176,7 @@ void controlquest::checkRelevantQuest() {
             else
                 R().analyticsLog.logEvent("Unlock Achievement");
         }
-        const std::string event = "game: unlock pip " + name;
-        if (links_.pushEventPlayer)
-            links_.pushEventPlayer(event);
-        else
-            pushEventPlayer(event);
+        pushEventPlayer("game: unlock pip " + name);
         cd->set_difficulty_level();
         if (links_.fellOutEgg) {
             links_.fellOutEgg(name);

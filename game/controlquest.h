@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 #include "game/links_listing.h"
@@ -29,25 +30,51 @@ std::string mini_block(int colours);
 }  // namespace etherAction
 
 // What the ether asks of the modules around it; an empty link is served by the registry (the
-// settings, the catalogue, the shop's grants, the HUD, the eggs) or leaves its step out.
+// shop's grants, the HUD, the eggs) or leaves its step out. The settings record and the catalogue
+// are the game's.
 struct QuestLinks {
-    std::function<nlohmann::json&()> settings;
-    std::function<constdata&()> catalogue;
     // The quest booster factor: 3 while the "superfinder" booster runs. Default: 1.
     std::function<double()> questBooster;
     std::function<void(const eggOpen&)> open;  // the shop's grant
     std::function<void(const std::string&)> logEvent;
-    std::function<void(const std::string&)> pushEventPlayer;
     std::function<void(const std::string& egg)> fellOutEgg;  // near the screen's centre
     std::function<void(double)> setProgress;                 // the HUD bar
     std::function<void()> updateLevel, updateIconEgg;        // the HUD egg icon
 };
-QL_LINKS(QuestLinks, settings, catalogue, questBooster, open, logEvent, pushEventPlayer, fellOutEgg,
-         setProgress, updateLevel, updateIconEgg);
-QL_LINKS_SERVED(QuestLinks, settings, catalogue, setProgress, logEvent, fellOutEgg, updateLevel,
-                updateIconEgg, open, pushEventPlayer);
+QL_LINKS(QuestLinks, questBooster, open, logEvent, fellOutEgg, setProgress, updateLevel,
+         updateIconEgg);
+QL_LINKS_SERVED(QuestLinks, setProgress, logEvent, fellOutEgg, updateLevel, updateIconEgg, open);
 
-class controlquest {
+// What the rest of the game asks of the ether (the registry's slot holds this, so a test can
+// record the calls).
+class controlquestApi {
+public:
+    virtual ~controlquestApi() = default;
+    virtual void init() = 0;
+    virtual void appendEther(const std::optional<std::string>& action,
+                             std::optional<double> amount) = 0;
+    void appendEther(const std::optional<std::string>& action) {
+        appendEther(action, std::nullopt);
+    }
+    virtual void appendEtherDailyReward() = 0;
+    virtual void holdEther(long long amount) = 0;
+    virtual void landEther(long long part) = 0;
+    virtual std::string getString() const = 0;
+    virtual double getProcent() const = 0;
+    virtual std::string getIconName() const = 0;
+};
+
+// An absent slot is logged under the module's own name (reach.h names it by its type).
+namespace detail {
+template <class T>
+constexpr std::string_view typeName();
+template <>
+constexpr std::string_view typeName<controlquestApi>() {
+    return "controlquest";
+}
+}  // namespace detail
+
+class controlquest : public controlquestApi {
 public:
     const QuestLinks& links() const { return links_; }
     // The ether needed at levels 1 to 23.
@@ -60,27 +87,29 @@ public:
 
     // Binds `settings.forceegg` (made {ether = 0} when absent) and credits the ether that was
     // still in flight when the game last stopped.
-    void init();
+    void init() override;
     // With an amount: adds it unchanged. Without: the action's gain times the quest booster (an
     // unknown action adds nothing). Then the unlock test and the HUD bar.
     void appendEther(const std::optional<std::string>& action,
-                     std::optional<double> amount = std::nullopt);
+                     std::optional<double> amount) override;
+    using controlquestApi::appendEther;
     // A quarter of the threshold. The argument plays no part.
-    void appendEtherDailyReward(double ignored = 0);
+    void appendEtherDailyReward(double ignored);
+    void appendEtherDailyReward() override { appendEtherDailyReward(0); }
     // Ether claimed whose tokens still fly to the bar. It waits in the record ("inflight"), so a
     // save meanwhile keeps it with the claim; each landing moves its part to the ether (at most
     // what waits, so nothing lands twice), and `init` credits what a stop kept from landing.
-    void holdEther(long long amount);
-    void landEther(long long part);
+    void holdEther(long long amount) override;
+    void landEther(long long part) override;
     long long etherInFlight() const;
     void checkRelevantQuest();
     void setForce();
 
     // The threshold of the current level; past the table, the last one.
     double threshold() const;
-    std::string getString() const;
-    double getProcent() const;
-    std::string getIconName() const;
+    std::string getString() const override;
+    double getProcent() const override;
+    std::string getIconName() const override;
 
     double ether() const;
     bool last() const;
@@ -94,7 +123,6 @@ private:
 
     QuestLinks links_;
     bool pastTableLogged_ = false;
-    mutable nlohmann::json own_ = nlohmann::json::object();
 };
 
 }  // namespace ql

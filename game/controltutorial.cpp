@@ -8,7 +8,10 @@
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/reach.h"
 #include "game/saveread.h"
+#include "game/smart_finger.h"
+#include "game/src/missions.h"
 
 namespace ql {
 
@@ -19,10 +22,7 @@ constexpr double kTopUpHoldMs = 4000;  // longer than any candy flight takes to 
 constexpr std::array<int, 3> kBonusColor{137, 8, 173};
 constexpr double kEggSettleMs = 800;  // an egg thrown from the strip has landed by then
 
-int jitter() {
-    std::uniform_int_distribution<int> d(-5, 5);
-    return d(rng());
-}
+int jitter() { return randomBetween(-5, 5); }
 
 struct StepReport {
     const char* player;
@@ -56,7 +56,7 @@ controltutorial::controltutorial(TutorialLinks links) : links_(std::move(links))
 
 eng::Json* controltutorial::settings() const {
     if (links_.settings) return links_.settings();
-    return R().GD ? &R().GD->settings : nullptr;
+    return &gameSettings();
 }
 
 eng::Json& controltutorial::training() {
@@ -847,7 +847,7 @@ void controltutorial::dismantleMiniBlockage(int stage) {
     hideHand();
     call(links_.grant, "skip_time", 3);
     setNumberTrain(8);
-    call(links_.startMissions);
+    if (auto* m = reach(R().missions)) m->init();
     // The boosters were granted above; the window only announces them. Its claim opens the
     // rest of the HUD, so it must reach the queue: it waits for the bonus place, and the
     // low-candy check keeps quiet until it has been claimed.
@@ -955,7 +955,7 @@ void controltutorial::goToTheBlocker(int stage) {
         }
         case 2:
             hideHand();
-            call(links_.hintReset);
+            if (auto* hints = reach(R().smart_finger)) hints->controller();
             return;
         case 3:
             setNumberTrain(9);
@@ -966,7 +966,7 @@ void controltutorial::goToTheBlocker(int stage) {
             if (tutorial) tutorial->hint("after_open_new_buddy", h);
             showAllExceptCloth();
             hideHand();
-            call(links_.hintReset);
+            if (auto* hints = reach(R().smart_finger)) hints->controller();
             return;
         }
         default:
@@ -994,7 +994,8 @@ void controltutorial::dismantleBigBlockage(int stage) {
     switch (stage) {
         case 1: {
             later(1000, [weak] {
-                if (auto me = weak.lock()) call(me->links_.hintTimeout, 40);
+                if (!weak.lock()) return;
+                if (auto* hints = reach(R().smart_finger)) hints->setTimeout(40);
             });
             TutorialHint h;
             if (tutorial) tutorial->hint("blocker", h);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/timers.h"
@@ -125,10 +126,6 @@ struct TutorialLinks {
     std::function<void()> revealMiniBlocker;
     std::function<TutorialScreen()> screen;
 
-    // Goals and hints.
-    std::function<void()> hintReset;
-    std::function<void(int)> hintTimeout;
-    std::function<void()> startMissions;
     std::function<void()> rebuildGrid;
     std::function<void()> startAds;
     // The three reports: player event, analytics event, design event.
@@ -140,24 +137,47 @@ QL_LINKS(TutorialLinks, settings, makeView, hideButtons, showButtons, button, bu
          candyFlight, eggOfColor, canBuyEgg, queued, appendEnd, openBonus, openChest, text,
          boxVisible, boxCountdown, foodOnField, foodNeeded, buddies, walkToTree, stopBuddy,
          giveTouch, arrivedBuddy, eggs, tree, newGrowTree, drumIn, scrollToMeadow, starterTreeY,
-         miniBlocker, revealMiniBlocker, screen, hintReset, hintTimeout, startMissions, rebuildGrid,
-         startAds, report);
+         miniBlocker, revealMiniBlocker, screen, rebuildGrid, startAds, report);
 QL_LINKS_SERVED(TutorialLinks, settings);
 
-class controltutorial : public std::enable_shared_from_this<controltutorial> {
+// What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
+// record the events the modules report).
+class controltutorialApi {
+public:
+    virtual ~controltutorialApi() = default;
+    virtual void bind(TutorialLinks links) = 0;
+    virtual void init() = 0;
+    virtual void start() = 0;
+    // A `tutorialEvent` record {type, ...}; true only where the running step takes it.
+    virtual bool event(const eng::Json& params) = 0;
+    virtual void reWrite() = 0;
+};
+
+// An absent slot is logged under the module's own name (reach.h names it by its type).
+namespace detail {
+template <class T>
+constexpr std::string_view typeName();
+template <>
+constexpr std::string_view typeName<controltutorialApi>() {
+    return "controltutorial";
+}
+}  // namespace detail
+
+class controltutorial : public controltutorialApi,
+                        public std::enable_shared_from_this<controltutorial> {
 public:
     explicit controltutorial(TutorialLinks links = {});
-    void bind(TutorialLinks links) { links_ = std::move(links); }
+    void bind(TutorialLinks links) override { links_ = std::move(links); }
     TutorialLinks& links() { return links_; }
 
     // Loads the presentation when the tutorial is unfinished.
-    void init();
-    void start();
+    void init() override;
+    void start() override;
     void checkState();
     // A `tutorialEvent` record {type, ...}; true only for "purjase_in_shop" at step 2 and for
     // "fullBuddyCust" at step 9.
-    bool event(const eng::Json& params);
-    void reWrite();
+    bool event(const eng::Json& params) override;
+    void reWrite() override;
     void showAllExceptCloth();
 
     // The step operations (stage 0 or absent: the end of the step where it has one).

@@ -7,6 +7,9 @@
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
+#include "game/src/achievement.h"
+#include "game/src/missions.h"
 
 namespace ql {
 

@@ -63,32 +63,20 @@ public:
     virtual bool GrowWithTutorial() const = 0;
 };
 
-// Goals and hints: `checkActive` of `missions`, `checkActiveAchievement` of `achievement`,
-// `controller` of the hint controller `smart_finger`.
-class FieldMissions {
-public:
-    virtual ~FieldMissions() = default;
-    virtual void checkActive(const nlohmann::json& record) = 0;
-};
-class FieldAchievements {
-public:
-    virtual ~FieldAchievements() = default;
-    virtual void checkActiveAchievement(const nlohmann::json& record) = 0;
-};
-class FieldHints {
-public:
-    virtual ~FieldHints() = default;
-    virtual void controller(const nlohmann::json& report) = 0;
-};
+// Goals and hints, each module's own interface (game/src/missions.h, game/src/achievement.h,
+// game/smart_finger.h).
+class missionsApi;
+class achievementApi;
+class smart_fingerApi;
 
 struct FieldLinks {
     std::weak_ptr<FieldMiniBlockers> miniblockers;
     std::weak_ptr<FieldBigBlocker> blocker;
     std::weak_ptr<FieldBuddies> buddies;
     std::weak_ptr<FieldTree> tree;
-    std::weak_ptr<FieldMissions> missions;
-    std::weak_ptr<FieldAchievements> achievement;
-    std::weak_ptr<FieldHints> smart_finger;
+    std::weak_ptr<missionsApi> missions;
+    std::weak_ptr<achievementApi> achievement;
+    std::weak_ptr<smart_fingerApi> smart_finger;
 };
 QL_LINKS(FieldLinks, miniblockers, blocker, buddies, tree, missions, achievement, smart_finger);
 

@@ -103,19 +103,13 @@ public:
     virtual void after(double ms, std::function<void()> fn) = 0;
 };
 
-// The scene of the registry's modules. The mini blockers and the artifact elements are read
-// through the given sources (none: there are none).
+// The scene of the registry's modules. The gift box is the running scene's own, not a module of
+// the registry, so the scene hands it over.
 struct HintSceneSources {
-    std::function<std::vector<HintMiniBlocker>()> miniBlockers;
-    std::function<std::vector<eng::Point>()> droppedElements;
-    // The gift box of the running scene, when it would take a buddy.
+    // The gift box, when it would take a buddy.
     std::function<std::optional<eng::Point>()> giftBox;
-    // The candy price button of the shop panel's row of an item (tab 1 food, 2 clothes).
-    // Empty: the registry's shop.
-    std::function<std::optional<eng::Point>(int tab, const std::string& name)> shopRowPrice;
 };
-QL_LINKS(HintSceneSources, miniBlockers, droppedElements, giftBox, shopRowPrice);
-QL_LINKS_SERVED(HintSceneSources, shopRowPrice);
+QL_LINKS(HintSceneSources, giftBox);
 std::shared_ptr<HintScene> registryHintScene(HintSceneSources sources = {});
 
 class hint_catalogue : public HintCatalogue, public std::enable_shared_from_this<hint_catalogue> {

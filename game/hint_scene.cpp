@@ -5,12 +5,14 @@
 
 #include "engine/core/easing.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlegg.h"
 #include "game/controlfood.h"
+#include "game/controlminiblocker.h"
 #include "game/controlmoney.h"
 #include "game/globals.h"
 #include "game/globdata.h"
@@ -18,6 +20,7 @@
 #include "game/hint_catalogue.h"
 #include "game/imghelper_paths.h"
 #include "game/interface.h"
+#include "game/reach.h"
 #include "game/treebeets.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
@@ -37,11 +40,8 @@ class RegistryHintScene : public HintScene {
 public:
     explicit RegistryHintScene(HintSceneSources s) : src_(std::move(s)) {}
 
-    eng::Json& settings() override {
-        if (R().GD) return R().GD->settings;
-        return own_;
-    }
-    const constdata* catalogue() override { return R().constdata.get(); }
+    eng::Json& settings() override { return gameSettings(); }
+    const constdata* catalogue() override { return &::ql::catalogue(); }
     bool owned(const std::string& name) override {
         return R().constdata && R().constdata->owned(name);
     }
@@ -80,10 +80,32 @@ public:
         return out;
     }
     std::vector<eng::Point> droppedElements() override {
-        return src_.droppedElements ? src_.droppedElements() : std::vector<eng::Point>{};
+        std::vector<eng::Point> out;
+        if (auto& a = R().artifacts)
+            for (const auto& e : a->dropped_elements)
+                if (e && !e->removed()) out.push_back({e->x, e->y});
+        return out;
     }
     std::vector<HintMiniBlocker> miniBlockers() override {
-        return src_.miniBlockers ? src_.miniBlockers() : std::vector<HintMiniBlocker>{};
+        std::vector<HintMiniBlocker> out;
+        auto& m = R().controlminiblocker;
+        if (!m) return out;
+        for (const auto& mb : m->listminiblock) {
+            if (!mb || !mb->group) continue;
+            HintMiniBlocker h;
+            h.state = mb->state;
+            h.quest = mb->quest();
+            for (size_t i = 0; i < h.quest.size() && i < mb->thereis.size(); ++i)
+                if (mb->thereis[i]) h.filled.push_back(h.quest[i]);
+            h.pos = {mb->group->x, mb->group->y};
+            std::weak_ptr<miniBlockerObject> weak = mb;
+            h.takes = [weak](const HintBuddy& b) {
+                auto blocker = weak.lock();
+                return blocker && b.ref && blocker->checkShowDrag(b.ref.get());
+            };
+            out.push_back(std::move(h));
+        }
+        return out;
     }
     std::optional<eng::Point> tree() override {
         auto& t = R().treebeets;
@@ -144,7 +166,7 @@ public:
         if (auto shop = shopWindow()) shop->showWidget(tab);
     }
     std::optional<eng::Point> shopRowPrice(int tab, const std::string& name) override {
-        if (src_.shopRowPrice) return src_.shopRowPrice(tab, name);
+        // The candy price button of the shop panel's row of an item (tab 1 food, 2 clothes).
         auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr;
         if (!shop) return std::nullopt;
         const auto& panel = tab == 1 ? shop->foodPanel : tab == 2 ? shop->clothesPanel : nullptr;
@@ -173,7 +195,7 @@ public:
     }
     int random(int lo, int hi) override {
         if (hi <= lo) return lo;
-        return std::uniform_int_distribution<int>(lo, hi)(rng());
+        return randomBetween(lo, hi);
     }
     void tap(std::string_view layer, eng::Point at, const std::string& label) override {
         auto& h = R().helphand;
@@ -205,7 +227,6 @@ private:
         return R().controlwidget ? R().controlwidget->get<shopWidget>("store") : nullptr;
     }
     HintSceneSources src_;
-    eng::Json own_ = eng::Json::object();
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The registry: every module of the game reaches every other through one live `QL`, filled by
-// the start-up in a fixed order. Module fields are shared pointers to the module classes; a field
-// stays null until its module exists, so callers test it before use.
+// the start-up in a fixed order. Module fields are shared pointers to the module classes, or to
+// the small interface a module implements where tests record the calls other modules make into it
+// (`missionsApi`); a field stays null until its module exists, so callers test it before use.
 
 #include <functional>
 #include <memory>
@@ -58,24 +59,29 @@ class controlegg;
 class controlfood;
 class timercontrol;
 class controlquest;
+class controlquestApi;
 class controlminiblocker;
 class controlbooster;
 class controltutorial;
+class controltutorialApi;
 class helphand;
 class drag_control;
 class pushcontrol;
 class missions;
+class missionsApi;
 class forest_mining;
 class seedling;
 class network_check;
 class freetimebox;
 class achievement;
+class achievementApi;
 class reload_texture;
 class loaderscreen;
 class removal;
 class Spawner;  // module spawner
 class artifacts;
 class smart_finger;
+class smart_fingerApi;
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 class MetricsClient;
@@ -173,19 +179,19 @@ struct QL {
     std::shared_ptr<::ql::controlegg> controlegg;
     std::shared_ptr<::ql::controlfood> controlfood;
     std::shared_ptr<::ql::timercontrol> timercontrol;
-    std::shared_ptr<::ql::controlquest> controlquest;
+    std::shared_ptr<::ql::controlquestApi> controlquest;
     std::shared_ptr<::ql::controlminiblocker> controlminiblocker;
     std::shared_ptr<::ql::controlbooster> controlbooster;
-    std::shared_ptr<::ql::controltutorial> controltutorial;
+    std::shared_ptr<::ql::controltutorialApi> controltutorial;
     std::shared_ptr<::ql::helphand> helphand;
     std::shared_ptr<::ql::drag_control> dc;
     std::shared_ptr<::ql::pushcontrol> pushcontrol;
-    std::shared_ptr<::ql::missions> missions;
+    std::shared_ptr<::ql::missionsApi> missions;
     std::shared_ptr<::ql::forest_mining> forest_mining;
     std::shared_ptr<::ql::seedling> seedling;
     std::shared_ptr<::ql::network_check> nw;
     std::shared_ptr<::ql::freetimebox> freetimebox;
-    std::shared_ptr<::ql::achievement> achievement;
+    std::shared_ptr<::ql::achievementApi> achievement;
     std::shared_ptr<::ql::reload_texture> reload_texture;
 
     // Read by no module. Behind a pointer, so that this header needs only Json's declaration.
@@ -206,7 +212,7 @@ struct QL {
 
     // Set by the main scene.
     std::shared_ptr<::ql::artifacts> artifacts;
-    std::shared_ptr<::ql::smart_finger> smart_finger;
+    std::shared_ptr<::ql::smart_fingerApi> smart_finger;
     double timeStartSession = 0;
     double lastGameTimeSpeak = 0;
 

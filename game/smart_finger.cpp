@@ -11,6 +11,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/helper/helphand.h"
+#include "game/reach.h"
 
 namespace ql {
 
@@ -21,11 +22,7 @@ const std::vector<int> smart_finger::list_timeout{0};
 
 // ---- links, each served by the registry when left empty
 
-json& smart_finger::settings() const {
-    if (links.settings) return links.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
-}
+json& smart_finger::settings() const { return gameSettings(); }
 
 int smart_finger::level() const {
     int l = 1;

@@ -15,12 +15,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/timers.h"
-#include "game/fieldlinks.h"
 #include "game/links_listing.h"
 #include "game/ql.h"
 
@@ -40,10 +40,9 @@ public:
 };
 
 // What the controller reads of the rest of the game. Each link left empty is served by the
-// registry's module (settings: GD; difficulty: constdata; buddies: controlbuddy; hand:
-// helphand).
+// registry's module (difficulty: constdata; buddies: controlbuddy; hand: helphand); the settings
+// are the game's.
 struct SmartFingerLinks {
-    std::function<nlohmann::json&()> settings;
     // The difficulty level 1 to 6.
     std::function<int()> difficulty;
     // At least one buddy lives on the meadow.
@@ -52,10 +51,33 @@ struct SmartFingerLinks {
     std::function<std::optional<std::string>()> handLabel;
     std::function<void()> handStop;
 };
-QL_LINKS(SmartFingerLinks, settings, difficulty, buddiesOnMeadow, handLabel, handStop);
-QL_LINKS_SERVED(SmartFingerLinks, settings, difficulty, buddiesOnMeadow, handLabel, handStop);
+QL_LINKS(SmartFingerLinks, difficulty, buddiesOnMeadow, handLabel, handStop);
+QL_LINKS_SERVED(SmartFingerLinks, difficulty, buddiesOnMeadow, handLabel, handStop);
 
-class smart_finger : public FieldHints, public std::enable_shared_from_this<smart_finger> {
+// What the rest of the game asks of the hint controller (the registry's slot holds this, so a
+// test can record the reports).
+class smart_fingerApi {
+public:
+    virtual ~smart_fingerApi() = default;
+    // A report: the player did something; the idle counter becomes `timeout`.
+    virtual void controller(const std::optional<nlohmann::json>& report, int timeout) = 0;
+    void controller() { controller(std::nullopt, 0); }
+    void controller(const nlohmann::json& report) { controller(std::optional(report), 0); }
+    // Sets the idle counter without a report.
+    virtual void setTimeout(int ticks) = 0;
+};
+
+// An absent slot is logged under the module's own name (reach.h names it by its type).
+namespace detail {
+template <class T>
+constexpr std::string_view typeName();
+template <>
+constexpr std::string_view typeName<smart_fingerApi>() {
+    return "smart_finger";
+}
+}  // namespace detail
+
+class smart_finger : public smart_fingerApi, public std::enable_shared_from_this<smart_finger> {
 public:
     static constexpr double kTickMs = 200;
     static constexpr int kNoBuddyWait = 25;      // 5 s while no buddy lives on the meadow
@@ -99,9 +121,9 @@ public:
     // A report: the player did something. With a record ({step, name}) the running hint's step
     // method may take it and the hint goes on; otherwise the hint ends. Either way the idle
     // counter becomes `timeout`.
-    void controller(const std::optional<nlohmann::json>& report, int timeout);
-    void controller() { controller(std::nullopt, 0); }
-    void controller(const nlohmann::json& report) override { controller(std::optional(report), 0); }
+    void controller(const std::optional<nlohmann::json>& report, int timeout) override;
+    using smart_fingerApi::controller;
+    void setTimeout(int ticks) override { timeout = ticks; }
 
     // The tick: counts an idle tick or starts a hint, then schedules the next one.
     void time_check();
@@ -133,7 +155,6 @@ private:
     void handStop() const;
     void endHint();
     eng::TimerPtr tick_;
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 }  // namespace ql

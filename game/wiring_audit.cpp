@@ -215,8 +215,10 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.controlfood) a.add("controlfood", r.controlfood->links());
     if (r.controlminiblocker) a.add("controlminiblocker", r.controlminiblocker->links());
     if (r.controlmoney) a.add("controlmoney", r.controlmoney->links());
-    if (r.controlquest) a.add("controlquest", r.controlquest->links());
-    if (r.controltutorial) a.add("controltutorial", r.controltutorial->links());
+    if (auto* q = dynamic_cast<controlquest*>(r.controlquest.get()))
+        a.add("controlquest", q->links());
+    if (auto* t = dynamic_cast<controltutorial*>(r.controltutorial.get()))
+        a.add("controltutorial", t->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
     if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
@@ -229,12 +231,13 @@ WiringAudit auditWiring(yasli* scene) {
     }
     if (r.modules) a.add("modules", r.modules->links());
     if (r.seedling) a.add("seedling", r.seedling->links());
-    if (r.smart_finger) a.add("smart_finger", r.smart_finger->links);
+    if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
+        a.add("smart_finger", h->links);
     if (r.social) a.add("social", r.social->links());
     if (r.statepanel) a.add("statepanel", r.statepanel->context().services());
-    if (r.achievement) a.add("achievement", r.achievement->links());
+    if (auto* m = dynamic_cast<achievement*>(r.achievement.get())) a.add("achievement", m->links());
     if (r.forest_mining) a.add("forest_mining", r.forest_mining->links());
-    if (r.missions) a.add("missions", r.missions->links());
+    if (auto* m = dynamic_cast<missions*>(r.missions.get())) a.add("missions", m->links());
     if (auto& tree = r.treebeets) {
         if (tree->rewards) a.add("tree_reward", tree->rewards->links());
         if (tree->sun) a.add("treebeets_sun", tree->sun->links());

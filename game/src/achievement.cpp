@@ -10,6 +10,7 @@
 #include "game/globdata.h"
 #include "game/interface.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 
 namespace ql {
@@ -84,13 +85,7 @@ const AchievementLevel* achievement::levelRecord(std::string_view id, int level)
     return &it->second[level - 1];
 }
 
-eng::Json& achievement::settings() const {
-    if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    static Json none;
-    none = Json::object();
-    return none;
-}
+eng::Json& achievement::settings() const { return gameSettings(); }
 
 Json* achievement::global() const {
     if (!ready_) return nullptr;

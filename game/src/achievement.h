@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "engine/io/json.h"
-#include "game/fieldlinks.h"
 #include "game/links_listing.h"
 
 namespace ql {
@@ -47,7 +46,6 @@ struct AchievementZone {
 // What the module asks of the rest of the game. Empty links are served by the registry (the
 // settings of GD, the HUD's achievements button, the catalogue's texts) when those exist.
 struct AchievementLinks {
-    std::function<eng::Json&()> settings;
     // The achievements button's bubble with the text, in the style "achive".
     std::function<void(const std::string& text)> bubbleShow;
     // The alarm badge on the achievements button (a button carries at most one).
@@ -55,10 +53,38 @@ struct AchievementLinks {
     // The title of a level (1 to 5) of a track, in the current language.
     std::function<std::string(const std::string& id, int level)> title;
 };
-QL_LINKS(AchievementLinks, settings, bubbleShow, showAlarm, title);
-QL_LINKS_SERVED(AchievementLinks, settings, bubbleShow, showAlarm, title);
+QL_LINKS(AchievementLinks, bubbleShow, showAlarm, title);
+QL_LINKS_SERVED(AchievementLinks, bubbleShow, showAlarm, title);
 
-class achievement : public FieldAchievements {
+// What the rest of the game asks of the achievements (the registry's slot holds this, so a test
+// can record the calls).
+class achievementApi {
+public:
+    virtual ~achievementApi() = default;
+    virtual void init() = 0;
+    // Progress {id, value}, or the same as two arguments.
+    virtual void checkActiveAchievement(const eng::Json& record) = 0;
+    virtual void checkActiveAchievement(const std::string& id, double value) = 0;
+    virtual void checkCompleteAchievement() = 0;
+    virtual void complete(const std::string& id) = 0;
+    virtual std::optional<AchievementZone> getDataFromNumberFone(int number) const = 0;
+    virtual eng::Json* global() const = 0;
+    virtual double value(std::string_view id) const = 0;
+    virtual int level(std::string_view id) const = 0;
+    virtual bool claimable(std::string_view id) const = 0;
+};
+
+// An absent slot is logged under the module's own name (reach.h names it by its type).
+namespace detail {
+template <class T>
+constexpr std::string_view typeName();
+template <>
+constexpr std::string_view typeName<achievementApi>() {
+    return "achievement";
+}
+}  // namespace detail
+
+class achievement : public achievementApi {
 public:
     const AchievementLinks& links() const { return links_; }
     static constexpr int kLevels = 5;
@@ -77,30 +103,30 @@ public:
 
     // Takes the settings' `achievement` record as `global`, gives every track a progress record
     // and holds saved levels to 1..6. Once, when the module loads.
-    void init();
+    void init() override;
 
     // Progress {id, value}: adds value to the track's total; the first time a level's goal is
     // met records where and shows the title; every time it is met raises the badge.
     void checkActiveAchievement(const eng::Json& record) override;
-    void checkActiveAchievement(const std::string& id, double value);
+    void checkActiveAchievement(const std::string& id, double value) override;
     // Raises the badge when any track can be claimed (the HUD calls it once, after it built the
     // button).
-    void checkCompleteAchievement();
+    void checkCompleteAchievement() override;
     // The track's level + 1, after its window paid the reward; nothing for an unknown track or
     // one whose levels are all claimed.
-    void complete(const std::string& id);
+    void complete(const std::string& id) override;
     // The achievement levels first reached in zone `number` (1-based) of the world map and the
     // point of their mark; nothing when there are none.
-    std::optional<AchievementZone> getDataFromNumberFone(int number) const;
+    std::optional<AchievementZone> getDataFromNumberFone(int number) const override;
 
     // The saved progress (`global`): one record {value, level, style} per track, `game` (the
     // first-reach records), `vip` and `store`. Null before init.
-    eng::Json* global() const;
+    eng::Json* global() const override;
     // A track's running total and level, as the window reads them (0 and 1 when unreadable).
-    double value(std::string_view id) const;
-    int level(std::string_view id) const;
+    double value(std::string_view id) const override;
+    int level(std::string_view id) const override;
     // The track's current level can be claimed.
-    bool claimable(std::string_view id) const;
+    bool claimable(std::string_view id) const override;
 
 private:
     eng::Json& settings() const;

@@ -19,6 +19,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/object_reward.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/stategrid.h"
 
@@ -49,19 +50,17 @@ ForestMiningLinks defaultForestMiningLinks() {
 
 std::int64_t forest_mining::now() const {
     if (links_.now) return links_.now();
-    return eng::Engine::exists() ? eng::Engine::current().clock().now() : 0;
+    return deviceSeconds();
 }
 
 int forest_mining::random(int lo, int hi) const {
     if (hi <= lo) return lo;
     if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 json& forest_mining::record() {
-    static json none;
-    if (!R().GD) return none = {{"time", 0}, {"list", json::array()}};
-    json& r = R().GD->settings["forest_mining"];
+    json& r = gameSettings()["forest_mining"];
     if (!r.is_object()) {
         if (!r.is_null()) eng::log("forest_mining: a damaged record is started afresh");
         r = {{"time", 0}, {"list", json::array()}};

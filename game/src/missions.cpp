@@ -17,6 +17,7 @@
 #include "game/globdata.h"
 #include "game/interface.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/watchdog.h"
 
 namespace ql {
@@ -146,13 +147,7 @@ std::string missions::progressText(std::string_view id, double current, double g
 
 missions::missions(MissionsLinks links) : links_(std::move(links)) {}
 
-Json& missions::settings() const {
-    if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    static Json none;
-    none = Json::object();
-    return none;
-}
+Json& missions::settings() const { return gameSettings(); }
 
 std::tm missions::now() const {
     if (links_.localTime) return links_.localTime();
@@ -163,15 +158,12 @@ std::tm missions::now() const {
     return t;
 }
 
-bool missions::owned(const std::string& key) const {
-    if (links_.owned) return links_.owned(key);
-    return R().constdata && R().constdata->owned(key);
-}
+bool missions::owned(const std::string& key) const { return catalogue().owned(key); }
 
 int missions::random(int lo, int hi) const {
     if (hi <= lo) return lo;
     if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 void missions::raiseAlarm() const {

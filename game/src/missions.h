@@ -21,7 +21,6 @@
 
 #include "engine/core/timers.h"
 #include "engine/io/json.h"
-#include "game/fieldlinks.h"
 #include "game/forestservices.h"
 #include "game/links_listing.h"
 #include "game/object_reward.h"
@@ -39,11 +38,8 @@ struct MissionRow {
 // What the missions ask of the rest of the game. Empty links are served by the registry's
 // modules when those exist.
 struct MissionsLinks {
-    std::function<eng::Json&()> settings;
     // The local calendar time of the device clock.
     std::function<std::tm()> localTime;
-    // Inventory ownership of a key.
-    std::function<bool(const std::string&)> owned;
     // The window queue holds an entry under the id.
     std::function<bool(const std::string&)> checkWgtToList;
     // The alarm badge on the HUD's missions button.
@@ -62,12 +58,38 @@ struct MissionsLinks {
     std::function<void(const BobsRewardParams&)> pushBobsRewards;
     std::function<void(const std::string& signal, const eng::Json& params)> signal;
 };
-QL_LINKS(MissionsLinks, settings, localTime, owned, checkWgtToList, showAlarm, bubbleShow, header,
-         random, treeReward, flyRuby, pushBobsRewards, signal);
-QL_LINKS_SERVED(MissionsLinks, settings, localTime, owned, checkWgtToList, showAlarm, bubbleShow,
-                header, random, treeReward, flyRuby, pushBobsRewards, signal);
+QL_LINKS(MissionsLinks, localTime, checkWgtToList, showAlarm, bubbleShow, header, random,
+         treeReward, flyRuby, pushBobsRewards, signal);
+QL_LINKS_SERVED(MissionsLinks, localTime, checkWgtToList, showAlarm, bubbleShow, header, random,
+                treeReward, flyRuby, pushBobsRewards, signal);
 
-class missions : public FieldMissions, public std::enable_shared_from_this<missions> {
+// What the rest of the game asks of the missions (the registry's slot holds this, so a test can
+// record the calls).
+class missionsApi {
+public:
+    virtual ~missionsApi() = default;
+    virtual void init() = 0;
+    // A count record {id, count, name}.
+    virtual void checkActive(const eng::Json& record) = 0;
+    virtual void checkActualQuest() = 0;
+    virtual std::string getDailyReward(const std::string& kind) const = 0;
+    virtual void giveRewardDaily(const std::string& kind, std::optional<int> count) const = 0;
+    void giveRewardDaily(const std::string& kind) const { giveRewardDaily(kind, std::nullopt); }
+    // The saved record; null before init.
+    virtual eng::Json* global() const = 0;
+};
+
+// An absent slot is logged under the module's own name (reach.h names it by its type).
+namespace detail {
+template <class T>
+constexpr std::string_view typeName();
+template <>
+constexpr std::string_view typeName<missionsApi>() {
+    return "missions";
+}
+}  // namespace detail
+
+class missions : public missionsApi, public std::enable_shared_from_this<missions> {
 public:
     const MissionsLinks& links() const { return links_; }
     explicit missions(MissionsLinks links = {});
@@ -79,25 +101,26 @@ public:
 
     // Binds the settings' record, checks at once and then every 60000 ms (a tracked timer, so a
     // scene change ends it). Counting starts here.
-    void init();
+    void init() override;
     bool started() const { return ready_; }
 
     // A count record {id, count, name}. Nothing before init.
     void checkActive(const eng::Json& record) override;
     // The daily draw, the weekly renewal and the alarm check.
-    void checkActualQuest();
+    void checkActualQuest() override;
 
     // The goal ("daily" or else weekly) of an id; 0 when it is not in the table.
     static double getConditionFromId(std::string_view kind, std::string_view id);
     // Its icon frame; "m_pass_zones" when it is not in the table.
     static std::string getIconFromId(std::string_view kind, std::string_view id);
     // The amount a daily reward kind shows.
-    std::string getDailyReward(const std::string& kind) const;
+    std::string getDailyReward(const std::string& kind) const override;
     // Pays a reward kind; rubies with a count fly count / 25 rubies worth 25 each.
-    void giveRewardDaily(const std::string& kind, std::optional<int> count = std::nullopt) const;
+    void giveRewardDaily(const std::string& kind, std::optional<int> count) const override;
+    using missionsApi::giveRewardDaily;
 
     // The saved record (`global`); null before init.
-    eng::Json* global() const;
+    eng::Json* global() const override;
 
     // The progress bubble's step for a goal.
     static double bubbleStep(double goal);

@@ -403,15 +403,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
         s.cy = sc.contentHeight / 2;
         return s;
     };
-    l.hintReset = [] {
-        if (auto& h = R().smart_finger) h->controller();
-    };
-    l.hintTimeout = [](int t) {
-        if (auto& h = R().smart_finger) h->timeout = t;
-    };
-    l.startMissions = [] {
-        if (auto& m = R().missions) m->init();
-    };
     l.rebuildGrid = [] {
         if (auto& g = R().stategrid) {
             g->init_size_grid();
@@ -444,16 +435,21 @@ void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
         };
     // The hint controller lives as long as the scene: made at its first step, started at its
     // end. The HUD's buttons report to it.
-    links.steps[1] = [](yasli&) {
-        R().smart_finger = std::make_shared<smart_finger>();
+    // The scene's own controller, which its last step starts.
+    auto made = std::make_shared<std::weak_ptr<smart_finger>>();
+    links.steps[1] = [made](yasli&) {
+        auto hints = std::make_shared<smart_finger>();
+        *made = hints;
+        R().smart_finger = hints;
         if (auto& hud = R().interface)
             hud->links().hintController = [](const std::optional<eng::Json>& report) {
                 if (auto& hints = R().smart_finger) hints->controller(report, 0);
             };
     };
-    links.steps[49] = [giftBox](yasli&) {
+    links.steps[49] = [giftBox, made](yasli&) {
         auto& r = R();
-        if (!r.smart_finger) return;
+        auto hints = made->lock();
+        if (!hints || r.smart_finger != hints) return;
         HintSceneSources sources;
         std::weak_ptr<std::shared_ptr<box>> weakBox = giftBox;
         sources.giftBox = [weakBox]() -> std::optional<eng::Point> {
@@ -462,47 +458,18 @@ void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
             if (!b || !b->checkShowDrag(nullptr)) return std::nullopt;
             return eng::Point{b->x, b->y};
         };
-        sources.miniBlockers = [] {
-            std::vector<HintMiniBlocker> out;
-            auto& m = R().controlminiblocker;
-            if (!m) return out;
-            for (const auto& mb : m->listminiblock) {
-                if (!mb || !mb->group) continue;
-                HintMiniBlocker h;
-                h.state = mb->state;
-                h.quest = mb->quest();
-                for (size_t i = 0; i < h.quest.size() && i < mb->thereis.size(); ++i)
-                    if (mb->thereis[i]) h.filled.push_back(h.quest[i]);
-                h.pos = {mb->group->x, mb->group->y};
-                std::weak_ptr<miniBlockerObject> weak = mb;
-                h.takes = [weak](const HintBuddy& b) {
-                    auto blocker = weak.lock();
-                    return blocker && b.ref && blocker->checkShowDrag(b.ref.get());
-                };
-                out.push_back(std::move(h));
-            }
-            return out;
-        };
-        sources.droppedElements = [] {
-            std::vector<eng::Point> out;
-            if (auto& a = R().artifacts)
-                for (const auto& e : a->dropped_elements)
-                    if (e && !e->removed()) out.push_back({e->x, e->y});
-            return out;
-        };
-        r.smart_finger->catalogue =
-            std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));
-        r.smart_finger->init({.interface = r.interface,
-                              .controlbuddy = r.controlbuddy,
-                              .finger = r.helphand,
-                              .controlmoney = r.controlmoney,
-                              .controlegg = r.controlegg,
-                              .artifacts = r.artifacts,
-                              .controlblocker = r.controlblocker,
-                              .controlminiblocker = r.controlminiblocker,
-                              .treebeets = r.treebeets,
-                              .controlfood = r.controlfood,
-                              .box_field = *giftBox});
+        hints->catalogue = std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));
+        hints->init({.interface = r.interface,
+                     .controlbuddy = r.controlbuddy,
+                     .finger = r.helphand,
+                     .controlmoney = r.controlmoney,
+                     .controlegg = r.controlegg,
+                     .artifacts = r.artifacts,
+                     .controlblocker = r.controlblocker,
+                     .controlminiblocker = r.controlminiblocker,
+                     .treebeets = r.treebeets,
+                     .controlfood = r.controlfood,
+                     .box_field = *giftBox});
     };
 
     links.steps[35] = [giftBox](yasli&) {

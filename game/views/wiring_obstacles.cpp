@@ -56,7 +56,6 @@ namespace {
 // their modules do.
 BlockerLinks blockerLinks() {
     BlockerLinks l;
-    l.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
     l.reDrawBubble = [] {
         auto& m = R().controlbuddy;
         if (auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr)
@@ -74,21 +73,8 @@ BlockerLinks blockerLinks() {
         const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
         return t && eng::getBool(*t, "trainComplete").value_or(false);
     };
-    l.mission = [](const eng::Json& record) {
-        if (R().missions) R().missions->checkActive(record);
-    };
-    l.achievement = [](const eng::Json& record) {
-        if (R().achievement) R().achievement->checkActiveAchievement(record);
-    };
-    l.hint = [](const eng::Json& report) {
-        if (auto& hints = R().smart_finger)
-            hints->controller(report.is_null() ? std::nullopt : std::optional(report), 0);
-    };
     l.queuePlay = [] {
         if (R().watchdog) R().watchdog->play();
-    };
-    l.appendEther = [](const std::string& action) {
-        if (R().controlquest) R().controlquest->appendEther(action);
     };
     l.mapQueued = [] { return R().watchdog && R().watchdog->checkWgtToList("map"); };
     l.queueRewardWindow = [] {

@@ -107,7 +107,7 @@ std::string wgt_achievments::progressText(const std::string& id, double current,
     return shortest(current) + "/" + shortest(goal);
 }
 
-achievement* wgt_achievments::ach() const { return R().achievement.get(); }
+achievementApi* wgt_achievments::ach() const { return R().achievement.get(); }
 
 std::string wgt_achievments::text(std::initializer_list<std::string_view> path) const {
     if (R().constdata) return R().constdata->getText(path);
@@ -198,7 +198,7 @@ std::shared_ptr<eng::Group> wgt_achievments::iconSquare(const std::string& id, i
 }
 
 bool wgt_achievments::createRow(const std::string& id, double posY, eng::Group& group, int raz) {
-    achievement* a = ach();
+    achievementApi* a = ach();
     if (!a) return false;
     const sheetList& sheets = win::sheetsOf(params_);
 
@@ -346,7 +346,7 @@ void wgt_achievments::claim(const std::string& id) {
         if (r.press->disableClick) return;
         r.press->disableClick = true;
     }
-    achievement* a = ach();
+    achievementApi* a = ach();
     if (!a || !a->claimable(id)) return;
     const int level = a->level(id);
     const AchievementLevel* rec = achievement::levelRecord(id, level);

@@ -18,7 +18,7 @@
 
 namespace ql {
 
-class achievement;
+class achievementApi;
 class buttonGround;
 class pressButton;
 
@@ -72,7 +72,7 @@ protected:
     void closed() override;
 
 private:
-    achievement* ach() const;
+    achievementApi* ach() const;
     std::shared_ptr<eng::Group> iconSquare(const std::string& id, int level) const;
     std::string text(std::initializer_list<std::string_view> path) const;
 

@@ -41,7 +41,7 @@ using tk::placeAt;
 
 }  // namespace
 
-missions* wgt_congrat_mission::src() const {
+missionsApi* wgt_congrat_mission::src() const {
     if (links_.source) return links_.source();
     return R().missions.get();
 }
@@ -67,7 +67,7 @@ std::string wgt_congrat_mission::rewardKind() const {
 
 std::string wgt_congrat_mission::rewardAmount() const {
     if (textOf(member(&record_, "reward")) == "more_rubys") return "600";
-    missions* m = src();
+    missionsApi* m = src();
     return m ? m->getDailyReward(rewardKind()) : "";
 }
 
@@ -211,7 +211,7 @@ void wgt_congrat_mission::claim() {
     if (!open_ || !press_ || press_->disableClick) return;
     press_->disableClick = true;
     win::playSound("open");
-    missions* m = src();
+    missionsApi* m = src();
     Json* saved = m ? m->global() : nullptr;
     Json* live = binding_ && saved ? binding_->find(*saved) : nullptr;
     const Json* done = live ? member(live, "complete") : nullptr;
@@ -242,7 +242,7 @@ void wgt_congrat_mission::pay(const Json& record, const std::string& kind) {
         else if (R().achievement)
             R().achievement->checkActiveAchievement(track, 1);
     };
-    missions* m = src();
+    missionsApi* m = src();
     const std::string reward = textOf(member(&record, "reward"));
     if (kind == "intention") {
         achieve("daily");

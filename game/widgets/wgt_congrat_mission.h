@@ -15,12 +15,12 @@
 
 namespace ql {
 
-class missions;
+class missionsApi;
 class pressButton;
 class shopGrants;
 
 struct CongratMissionLinks {
-    std::function<::ql::missions*()> source;
+    std::function<::ql::missionsApi*()> source;
     std::function<void(const std::string& track, double value)> checkActiveAchievement;
     std::function<shopGrants*()> grants;
     std::function<void()> hideAlarm;  // the missions button's badge
@@ -53,7 +53,7 @@ protected:
     void closed() override;
 
 private:
-    missions* src() const;
+    missionsApi* src() const;
     std::string text(std::initializer_list<std::string_view> path) const;
     void pay(const eng::Json& record, const std::string& kind);
 

@@ -108,10 +108,10 @@ Json* MissionBinding::find(Json& saved) const {
 
 // ---------------------------------------------------------------- neighbours
 
-missions* wgt_missions::src() const { return R().missions.get(); }
+missionsApi* wgt_missions::src() const { return R().missions.get(); }
 
 Json* wgt_missions::saved() const {
-    missions* m = src();
+    missionsApi* m = src();
     return m ? m->global() : nullptr;
 }
 
@@ -491,7 +491,7 @@ void wgt_missions::dailyProgress(Row& row) {
     const std::string reward = textOf(member(&row.record, "reward"));
     if (const char* icon = missionRewardIcon(reward))
         if (auto ic = tk::ih().findInSheets(icon, sheets, x, -4, line.get())) x += ic->width() + 4;
-    missions* m = src();
+    missionsApi* m = src();
     auto amount = tk::fontText(m ? m->getDailyReward(reward) : "", "res/fonts/regular_20.fnt",
                                {1, 1, 1}, line.get());
     amount->x = x;
@@ -557,7 +557,7 @@ void wgt_missions::dailyClaim(Row& row) {
         {"skip_time", "ic_skiptime_mini"},
         {"boost_berry", "sugarberry_icon"}};
     if (auto it = big.find(reward); it != big.end()) placeAt(it->second, sheets, g, 90, 62);
-    missions* m = src();
+    missionsApi* m = src();
     auto amount =
         tk::fontText(m ? m->getDailyReward(reward) : "", "res/fonts/bold_25.fnt", kDeepBlue, &g);
     amount->x = 90 - amount->width() / 2;

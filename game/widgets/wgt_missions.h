@@ -23,7 +23,7 @@ namespace ql {
 class adsOffers;
 class buttonGround;
 class pressButton;
-class missions;
+class missionsApi;
 
 // The HUD icon of a mission reward kind ("rubys" → "int_ruby"); null for a kind without one.
 const char* missionRewardIcon(std::string_view reward);
@@ -88,7 +88,7 @@ protected:
     void closed() override;
 
 private:
-    missions* src() const;
+    missionsApi* src() const;
     eng::Json* saved() const;
     std::tm now() const;
     std::string text(std::initializer_list<std::string_view> path) const;

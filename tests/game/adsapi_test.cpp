@@ -306,8 +306,9 @@ TEST_F(Adverts, AShowWorksTheRegistrysServicesWhenNoLinkIsSet) {
     r.device = &e.device();
     e.device().info.environment = "simulator";  // as the engine's device says by itself
     r.watchdog = ql::watchdog::load();
-    r.smart_finger = std::make_shared<ql::smart_finger>();
-    r.smart_finger->timeout = 9;
+    auto hints = std::make_shared<ql::smart_finger>();
+    r.smart_finger = hints;
+    hints->timeout = 9;
     ql::ScopedPlayerEventRecorder hub;
     auto plain = std::make_shared<ql::adsapi>();
     r.adsapi = plain;
@@ -324,7 +325,7 @@ TEST_F(Adverts, AShowWorksTheRegistrysServicesWhenNoLinkIsSet) {
     e.runFor(4000);
     EXPECT_EQ(paid, 1);
     EXPECT_FALSE(r.watchdog->state_pause);
-    EXPECT_EQ(r.smart_finger->timeout, 0) << "the hint controller heard of the advert's end";
+    EXPECT_EQ(hints->timeout, 0) << "the hint controller heard of the advert's end";
     EXPECT_THAT(hub.names(), ElementsAre("ads: start show reward", "ads: displayed rewardedVideo",
                                          "ads: close"));
     r.watchdog.reset();

@@ -25,10 +25,13 @@ protected:
         sheets = std::make_shared<ql::sheetList>(std::move(common));
         field = eng::newGroup(&e.stage());
         front = eng::newGroup(&e.stage());
+        // The missions and the hints log into `log`, in order with the rest.
+        const std::shared_ptr<testsupport::FakeGoals> goals(std::shared_ptr<void>{}, &log);
+        reg.registry().missions = goals;
+        reg.registry().smart_finger = goals;
     }
     ql::ArtifactsLinks links() {
         ql::ArtifactsLinks l;
-        l.mission = [this](const json& r) { log.calls.push_back("mission " + r.value("id", "")); };
         l.openIntro = [this](ql::NewArtifactRequest r) {
             log.calls.push_back("intro " + r.item);
             intro = std::move(r);
@@ -71,7 +74,7 @@ protected:
         throw std::runtime_error("no recipe " + id);
     }
 
-    testsupport::CallLog log;
+    testsupport::FakeGoals log;
     std::deque<int> draws;
     std::optional<ql::NewArtifactRequest> intro;
     std::shared_ptr<artifacts> a;
@@ -183,6 +186,7 @@ TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
     seconds(1);
     tap(first);
     EXPECT_EQ(log.count("intro art_shishko_big"), 1);
+    EXPECT_EQ(log.count("hint none"), 1) << "a pick-up is an action the hints hear of";
     EXPECT_TRUE(a->dropped_elements.empty());
     // It waits at 0.8 until the window's button.
     EXPECT_DOUBLE_EQ(first->xScale, 0.8);
@@ -195,7 +199,7 @@ TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
     seconds(1.5);
     EXPECT_EQ(held("e1"), 1);
     EXPECT_EQ(settings()["artifacts"]["full_elements"]["e1"], 1);
-    EXPECT_EQ(log.count("mission give_resource"), 1);
+    EXPECT_EQ(log.count(R"(mission {"count":1,"id":"give_resource"})"), 1);
     EXPECT_EQ(log.count("item art_shishko_small"), 1);
     EXPECT_TRUE(first->removed());
 
@@ -205,6 +209,7 @@ TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
     EXPECT_EQ(next->el->id, "e4");
     tap(next);
     tap(next);
+    EXPECT_EQ(log.count("hint none"), 2);
     seconds(1.5);
     EXPECT_EQ(held("e4"), 1);
     EXPECT_EQ(log.count("intro art_shishko_big"), 1);
@@ -213,7 +218,7 @@ TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
     a->appendAllElements(2);
     EXPECT_EQ(held("e2"), 5);
     EXPECT_EQ(held("e9"), 2);
-    EXPECT_EQ(log.count("mission give_resource"), 2);
+    EXPECT_EQ(log.count(R"(mission {"count":1,"id":"give_resource"})"), 2);
 }
 
 // A tree finished: elements left in the old slot fade out, then come back on a free cell.

@@ -8,6 +8,8 @@
 #include "game/globals.h"
 #include "game/modules.h"
 #include "game/stategrid.h"
+#include "support/controlquest_fake.h"
+#include "support/controltutorial_fake.h"
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 
@@ -15,17 +17,17 @@ using ql::controlblocker;
 
 namespace {
 
-// Records what the blocker hands to its neighbours.
-struct Neighbours : testsupport::CallLog {
+// Records what the blocker hands to its neighbours, the goals, the ether and the hints among them
+// (installed in the registry), in one log.
+struct Neighbours : testsupport::FakeGoals,
+                    testsupport::ControlquestFake,
+                    testsupport::ControltutorialFake {
     bool drumming = true;
     bool trained = false;
     std::vector<double> showers;  // line y of each candy shower
 
     ql::BlockerLinks links() {
         ql::BlockerLinks l;
-        l.tutorialEvent = [this](const nlohmann::json& e) {
-            calls.push_back("tutorial " + e.value("type", ""));
-        };
         l.fellOutElement = [this](double, double) { calls.push_back("element"); };
         l.finishSunTree = [this] {
             calls.push_back("finishSunTree");
@@ -34,12 +36,7 @@ struct Neighbours : testsupport::CallLog {
             layer["tree_count"] = layer["tree_count"].get<int>() + 1;
         };
         l.queueRewardWindow = [this] { calls.push_back("rewardquest"); };
-        l.appendEther = [this](const std::string& a) { calls.push_back("ether " + a); };
         l.showMapAlarm = [this] { calls.push_back("mapAlarm"); };
-        l.mission = [this](const nlohmann::json& r) { calls.push_back("mission " + r.dump()); };
-        l.achievement = [this](const nlohmann::json& r) {
-            calls.push_back("achievement " + r.dump());
-        };
         l.drumPlayed = [this] { return drumming; };
         l.trainComplete = [this] { return trained; };
         l.createRunner = [] { return std::make_shared<ql::decorBuddy>(); };
@@ -60,6 +57,12 @@ protected:
     Blocker() {
         reg.registry().stategrid = std::make_shared<ql::stategrid>();
         reg.registry().stategrid->init_size_grid();
+        const std::shared_ptr<Neighbours> goals(std::shared_ptr<void>{}, &nb);  // not owned
+        reg.registry().missions = goals;
+        reg.registry().achievement = goals;
+        reg.registry().smart_finger = goals;
+        reg.registry().controlquest = goals;
+        reg.registry().controltutorial = goals;
         layer = eng::newGroup(&e.stage());
         pokLayer = eng::newGroup(&e.stage());
         make();
@@ -238,6 +241,7 @@ TEST_F(Blocker, EachPullTakesAHitPointAndPaysItsShower) {
     cb->pull(pok);
     e.runFor(310);
     EXPECT_TRUE(cb->listPok.empty());
+    EXPECT_EQ(nb.count("hint none"), 1) << "the last runner out of the bush ends the hint";
     ASSERT_EQ(nb.showers.size(), 1u);
     EXPECT_EQ(nb.showers[0], controlblocker::linePoint(2));
     e.runFor(1000);

@@ -9,6 +9,8 @@
 #include "game/globals.h"
 #include "game/loaderscreen.h"
 #include "game/stategrid.h"
+#include "support/controlquest_fake.h"
+#include "support/controltutorial_fake.h"
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 
@@ -18,8 +20,11 @@ using ql::miniBlockerObject;
 
 namespace {
 
-// Records what the mini blockers hand to their neighbours.
-struct Neighbours : testsupport::CallLog {
+// Records what the mini blockers hand to their neighbours, the goals and the ether among them
+// (installed in the registry), in one log.
+struct Neighbours : testsupport::FakeGoals,
+                    testsupport::ControlquestFake,
+                    testsupport::ControltutorialFake {
     int step = 9;
     bool complete = true;
     int drum = 1;
@@ -32,16 +37,6 @@ struct Neighbours : testsupport::CallLog {
 
     ql::MiniBlockerLinks links() {
         ql::MiniBlockerLinks l;
-        l.tutorialEvent = [this](const json& e) {
-            calls.push_back("tutorial " + e.value("type", ""));
-        };
-        l.appendEther = [this](const std::string& a) { calls.push_back("ether " + a); };
-        l.mission = [this](const json& r) {
-            calls.push_back("mission " + r["id"].get<std::string>());
-        };
-        l.achievement = [this](const json& r) {
-            calls.push_back("achievement " + r["id"].get<std::string>());
-        };
         l.tutorialStep = [this] { return step; };
         l.trainComplete = [this] { return complete; };
         l.drumSpeed = [this] { return drum; };
@@ -78,6 +73,11 @@ protected:
         auto common = ih->collectSheets("res.common", ql::loaderscreen::sources());
         sheets = std::make_shared<ql::sheetList>(std::move(common));
         reg.registry().loadsheets = sheets;
+        const std::shared_ptr<Neighbours> goals(std::shared_ptr<void>{}, &nb);  // not owned
+        reg.registry().missions = goals;
+        reg.registry().achievement = goals;
+        reg.registry().controlquest = goals;
+        reg.registry().controltutorial = goals;
         field = eng::newGroup(&e.stage());
         buddyLayer = eng::newGroup(&e.stage());
         setTreeCount(3);
@@ -216,10 +216,10 @@ TEST_F(MiniBlocker, TakesAskedColoursCountsDownWithTheDrumAndPays) {
     nb.drum = 10;
     seconds(9);
     EXPECT_EQ(nb.count("ether mini_block_2"), 1);
-    EXPECT_EQ(nb.count("achievement scavenge"), 1);
-    EXPECT_EQ(nb.count("mission disable_mini_block"), 1);
-    EXPECT_EQ(nb.count("mission disable_mini_block_two"), 1);
-    EXPECT_EQ(nb.count("mission disable_mini_block_three"), 0);
+    EXPECT_EQ(nb.count(R"(achievement {"id":"scavenge","value":1})"), 1);
+    EXPECT_EQ(nb.count(R"(mission {"count":1,"id":"disable_mini_block"})"), 1);
+    EXPECT_EQ(nb.count(R"(mission {"count":1,"id":"disable_mini_block_two"})"), 1);
+    EXPECT_EQ(nb.count(R"(mission {"count":1,"id":"disable_mini_block_three"})"), 0);
     EXPECT_EQ(nb.count("tutorial finish_parse"), 1);
     // Paid: its record goes at once, while "02_fin" still plays, so a save now cannot bring it
     // back to pay a second time.

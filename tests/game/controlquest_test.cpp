@@ -10,7 +10,9 @@
 
 #include "engine/core/log.h"
 #include "game/constdata.h"
+#include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/widgets/wgt_shop_grants.h"
 
 using namespace ql;
@@ -28,17 +30,15 @@ protected:
         cl.settings = [this]() -> json& { return settings; };
         cd.bind(cl);
         owned["egg_1a"] = true;
+        reg.registry().constdata = std::shared_ptr<constdata>(std::shared_ptr<void>{}, &cd);
 
         QuestLinks ql;
-        ql.settings = [this]() -> json& { return settings; };
-        ql.catalogue = [this]() -> constdata& { return cd; };
         ql.questBooster = [this] { return booster; };
         ql.open = [this](const eggOpen& g) {
             opened.push_back(g.name);
             owned[g.name] = true;
         };
         ql.logEvent = [this](const std::string& n) { logged.push_back(n); };
-        ql.pushEventPlayer = [this](const std::string& n) { events.push_back(n); };
         ql.fellOutEgg = [this](const std::string& egg) { dropped.push_back(egg); };
         ql.setProgress = [this](double f) { bar.push_back(f); };
         ql.updateLevel = [this] { ++levelRedraws; };
@@ -55,12 +55,14 @@ protected:
     }
 
     RegistryScope reg;
-    json settings = json::object();
+    // The game's settings record, which the ether keeps its record in.
+    json& settings = gameSettings() = json::object();
+    ScopedPlayerEventRecorder hub;
     json owned = json::object();
     constdata cd;
     controlquest quest;
     double booster = 1;
-    std::vector<std::string> opened, logged, events, dropped;
+    std::vector<std::string> opened, logged, dropped;
     std::vector<double> bar;
     int levelRedraws = 0, iconRedraws = 0;
 };
@@ -71,7 +73,7 @@ TEST_F(Ether, ReachingTheThresholdUnlocksTheNextEggAndDropsTheExcess) {
     quest.appendEther(etherAction::mini_block(1));
     EXPECT_EQ(opened, std::vector<std::string>{"egg_1c"});
     EXPECT_EQ(dropped, std::vector<std::string>{"egg_1c"});
-    EXPECT_EQ(events, std::vector<std::string>{"game: unlock pip egg_1c"});
+    EXPECT_EQ(hub.names(), std::vector<std::string>{"game: unlock pip egg_1c"});
     EXPECT_TRUE(logged.empty());  // egg_1c is no achievement unlock
     EXPECT_EQ(quest.ether(), 0);
     EXPECT_EQ(quest.threshold(), 350);

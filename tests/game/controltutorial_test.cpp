@@ -19,13 +19,16 @@ protected:
     // The step machine started at `step`.
     std::shared_ptr<ql::controltutorial> at(int step) {
         w.settings["training"]["numberTrain"] = step;
+        w.install();
         auto t = std::make_shared<ql::controltutorial>(w.links());
         t->init();
         t->start();
         return t;
     }
+    // A neighbour call, or a call into the missions or the hints.
     bool has(const std::string& call) const {
-        return std::find(w.calls.begin(), w.calls.end(), call) != w.calls.end();
+        return std::find(w.calls.begin(), w.calls.end(), call) != w.calls.end() ||
+               w.goals->count(call) > 0;
     }
     World w;
 };
@@ -332,7 +335,7 @@ TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
     t->event({{"type", "finish_parse"}});
     EXPECT_EQ(w.step(), 8);
     EXPECT_EQ(w.inventory["skip_time"], 3);
-    EXPECT_TRUE(has("startMissions"));
+    EXPECT_TRUE(has("missions init"));
     e.runFor(1050);
     ASSERT_EQ(w.queue.size(), 1u);
     w.openQueued();
@@ -647,7 +650,7 @@ TEST_F(Tutorial, StepEightGrowsTheSecondTreeWithTheBooster) {
     EXPECT_EQ(w.view->hand.back(), "tap game 400 720");
     t->event({{"type", "usebooster"}});
     EXPECT_EQ(w.view->hand.back(), "hide");
-    EXPECT_TRUE(has("hintReset"));
+    EXPECT_TRUE(has("hint none"));
     t->event({{"type", "treegrow"}});
     EXPECT_EQ(w.step(), 9);
 }
@@ -668,7 +671,7 @@ TEST_F(Tutorial, StepNineClearsTheBigBlockerAndTheChestWindowEndsTheTutorial) {
     t->event({{"type", "finish_first_step"}});
     EXPECT_EQ(w.view->lastHint(), "blocker");
     e.runFor(1050);
-    EXPECT_TRUE(has("hintTimeout 40"));
+    EXPECT_TRUE(has("hint timeout 40"));
     t->event({{"type", "clearblocker"}});
     EXPECT_EQ(w.step(), 10);
 

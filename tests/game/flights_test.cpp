@@ -16,6 +16,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/inventory.h"
 #include "game/object_reward.h"
+#include "game/reach.h"
 #include "game/seedling.h"
 #include "game/spawner.h"
 #include "support/testdir.h"

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/constdata.h"
+#include "game/ql.h"
+#include "game/reach.h"
 #include "game/smart_finger.h"
 
 using nlohmann::json;
@@ -19,7 +21,8 @@ namespace {
 
 // A prepared main scene: every fact the hints read, and what the hand was told.
 struct Scene : ql::HintScene {
-    json saved = json::object();
+    // The game's settings record, which the controller reads; each scene starts it afresh.
+    json& saved = ql::gameSettings() = json::object();
     ql::constdata cd;
     std::set<std::string> owns{"egg_1a", "food_1", "cloth_1"};
     std::string balance = "100";
@@ -102,7 +105,6 @@ protected:
         hints = std::make_shared<ql::hint_catalogue>(scene);
         ctl = std::make_shared<ql::smart_finger>();
         ctl->catalogue = hints;
-        ctl->links.settings = [this]() -> json& { return scene->saved; };
         ctl->links.handLabel = [] { return std::optional<std::string>(); };
         ctl->links.handStop = [this] { scene->hand.push_back("stop"); };
         scene->saved["training"] = {{"numberTrain", 10}, {"trainComplete", true}};
@@ -130,6 +132,7 @@ protected:
     }
     void report(json r) { ctl->controller(std::optional<json>(std::move(r)), 0); }
 
+    ql::RegistryScope reg;
     std::shared_ptr<Scene> scene;
     std::shared_ptr<ql::hint_catalogue> hints;
     std::shared_ptr<ql::smart_finger> ctl;

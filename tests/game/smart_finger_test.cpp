@@ -9,6 +9,7 @@
 #include "game/buddy/actionsbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/globals.h"
+#include "game/reach.h"
 #include "game/smart_finger.h"
 #include "support/core_fixture.h"
 
@@ -51,7 +52,6 @@ protected:
         finger = std::make_shared<ql::smart_finger>();
         finger->catalogue = catalogue;
         auto& l = finger->links;
-        l.settings = [this]() -> json& { return settings; };
         l.difficulty = [this] { return level; };
         l.buddiesOnMeadow = [this] { return buddies; };
         l.handLabel = [this] { return label; };
@@ -71,7 +71,9 @@ protected:
         return -1;
     }
 
-    json settings = {{"hints", true}, {"training", {{"trainComplete", true}}}};
+    // The game's settings record, which the controller reads.
+    json& settings =
+        ql::gameSettings() = {{"hints", true}, {"training", {{"trainComplete", true}}}};
     int level = 1;
     bool buddies = true;
     std::optional<std::string> label;

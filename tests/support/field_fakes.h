@@ -6,18 +6,10 @@
 
 #include "game/fieldlinks.h"
 #include "game/fonecontrol.h"
+#include "support/call_log.h"
+#include "support/goals_fake.h"
 
 namespace testsupport {
-
-// Every call as one line, in order.
-struct CallLog {
-    std::vector<std::string> calls;
-    int count(const std::string& call) const {
-        int n = 0;
-        for (const auto& c : calls) n += c == call;
-        return n;
-    }
-};
 
 struct FakeMiniBlockers : ql::FieldMiniBlockers, CallLog {
     std::vector<ql::MiniBlockerRequest> made;
@@ -50,14 +42,6 @@ struct FakeTree : ql::FieldTree {
     bool withTutorial = true;
     bool isGrowing() const override { return growing; }
     bool GrowWithTutorial() const override { return withTutorial; }
-};
-
-struct FakeGoals : ql::FieldMissions, ql::FieldAchievements, ql::FieldHints, CallLog {
-    void checkActive(const nlohmann::json& r) override { calls.push_back("mission " + r.dump()); }
-    void checkActiveAchievement(const nlohmann::json& r) override {
-        calls.push_back("achievement " + r.dump());
-    }
-    void controller(const nlohmann::json& r) override { calls.push_back("hint " + r.dump()); }
 };
 
 struct FakeForest : ql::ForestPool, CallLog {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "game/controltutorial.h"
+#include "game/ql.h"
+#include "support/goals_fake.h"
 
 namespace tutorialtest {
 
@@ -73,6 +75,12 @@ struct World {
     std::vector<std::pair<std::string, std::function<void()>>> queue;
     std::vector<ql::TutorialBonus> bonuses;
     std::vector<std::string> calls;  // every neighbour call, in order
+    // The missions and the hints, which the steps reach through the registry (`install`).
+    std::shared_ptr<testsupport::FakeGoals> goals = std::make_shared<testsupport::FakeGoals>();
+    void install() const {
+        ql::R().missions = goals;
+        ql::R().smart_finger = goals;
+    }
     std::vector<std::string> reports;
 
     void log(std::string s) { calls.push_back(std::move(s)); }
@@ -166,9 +174,6 @@ struct World {
         l.starterTreeY = [](int i) { return 600.0 + 100 * i; };
         l.miniBlocker = [this] { return mini; };
         l.revealMiniBlocker = [this] { log("revealMiniBlocker"); };
-        l.hintReset = [this] { log("hintReset"); };
-        l.hintTimeout = [this](int t) { log("hintTimeout " + std::to_string(t)); };
-        l.startMissions = [this] { log("startMissions"); };
         l.rebuildGrid = [this] { log("rebuildGrid"); };
         l.startAds = [this] { log("startAds"); };
         l.report = [this](const std::string& p, const std::string& a, const std::string& d) {

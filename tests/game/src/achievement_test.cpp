@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "game/ql.h"
+#include "game/reach.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ using eng::Json;
 class Achievements : public ::testing::Test {
 protected:
     void SetUp() override {
-        ach.bind({.settings = [this]() -> Json& { return settings; },
-                  .bubbleShow = [this](const std::string& t) { bubbles.push_back(t); },
+        ach.bind({.bubbleShow = [this](const std::string& t) { bubbles.push_back(t); },
                   .showAlarm = [this] { ++alarms; },
                   .title = [](const std::string& id,
                               int level) { return id + " " + std::to_string(level); }});
@@ -28,7 +28,8 @@ protected:
     Json& track(const std::string& id) { return settings["achievement"][id]; }
 
     ql::RegistryScope reg;
-    Json settings = {
+    // The game's settings record, which the achievements keep theirs in.
+    Json& settings = ql::gameSettings() = {
         {"layer", {{"tree_count", 3}}},
         {"achievement",
          {{"vip", Json::object()}, {"store", Json::object()}, {"game", Json::object()}}}};
@@ -128,7 +129,6 @@ TEST_F(Achievements, ReportsThatCountForNothing) {
     EXPECT_EQ(ach.value("daily"), 0);
 
     ql::achievement before;  // not loaded yet: nothing is counted
-    before.bind({.settings = [this]() -> Json& { return settings; }});
     before.checkActiveAchievement({{"id", "daily"}, {"value", 5}});
     EXPECT_EQ(ach.value("daily"), 0);
 }

@@ -16,6 +16,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "support/core_fixture.h"
 
 namespace {
@@ -55,7 +56,6 @@ protected:
     }
     ql::MissionsLinks links() {
         ql::MissionsLinks l;
-        l.settings = [this]() -> Json& { return settings; };
         l.localTime = [this] { return today; };
         l.checkWgtToList = [this](const std::string& id) { return id == "missions" && queued; };
         l.showAlarm = [this] { ++alarms; };
@@ -95,7 +95,8 @@ protected:
         mis()["last_update_quest_date"] = ql::questday::isoDate(today);
     }
 
-    Json settings = {{"lang", "en"}, {"layer", {{"tree_count", 3}}}};
+    // The game's settings record, which the missions keep theirs in.
+    Json& settings = ql::gameSettings() = Json{{"lang", "en"}, {"layer", {{"tree_count", 3}}}};
     Json inventory = {{"egg_1a", true}};
     std::tm today = date(2026, 12, 27);
     std::shared_ptr<ql::constdata> cd;

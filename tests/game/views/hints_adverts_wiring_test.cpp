@@ -20,8 +20,10 @@ TEST_F(Scene, TheHintControllerAdvertsAndRemindersTakeTheirSteps) {
     for (int n : {1, 17, 49}) EXPECT_THAT(scene->stepsRun(), Contains(n)) << "step " << n;
     auto& r = ql::R();
     ASSERT_TRUE(r.smart_finger);
-    EXPECT_TRUE(r.smart_finger->catalogue) << "the hints";
-    EXPECT_TRUE(r.smart_finger->refs.box_field) << "the gift box";
+    // The scene's own controller, whose state shows what it was given and heard.
+    auto& hints = dynamic_cast<ql::smart_finger&>(*r.smart_finger);
+    EXPECT_TRUE(hints.catalogue) << "the hints";
+    EXPECT_TRUE(hints.refs.box_field) << "the gift box";
     ASSERT_TRUE(r.adsapi);
     ASSERT_TRUE(r.pushcontrol);
 
@@ -31,10 +33,10 @@ TEST_F(Scene, TheHintControllerAdvertsAndRemindersTakeTheirSteps) {
 
     // The idle count runs on its own, and a HUD button's report restarts it.
     engine->runFor(1000);
-    EXPECT_GT(r.smart_finger->timework, 0.5);
-    EXPECT_GT(r.smart_finger->timeout, 0);
+    EXPECT_GT(hints.timework, 0.5);
+    EXPECT_GT(hints.timeout, 0);
     ASSERT_TRUE(r.interface->links().hintController);
     r.interface->links().hintController(eng::Json{{"step", 2}, {"name", "eggs"}});
-    EXPECT_EQ(r.smart_finger->timeout, 0);
+    EXPECT_EQ(hints.timeout, 0);
     EXPECT_EQ(r.adsapi->state, "noinit") << "the tutorial is not past step 8";
 }

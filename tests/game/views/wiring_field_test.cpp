@@ -37,7 +37,8 @@ TEST_F(Scene, AFinishedTreeHoldsTheHintsBackAndTheSeventhBringsTheClothesBack) {
 
     r.treebeets->finishGrow(*r.treebeets->treeImg, false, nullptr);
     EXPECT_EQ(settings()["layer"]["tree_count"], 7);
-    EXPECT_EQ(r.smart_finger->timeout, ql::smart_finger::kAfterTree)
+    EXPECT_EQ(dynamic_cast<ql::smart_finger&>(*r.smart_finger).timeout,
+              ql::smart_finger::kAfterTree)
         << "the next hint waits 4 s longer after a finish";
 
     engine->runFor(4600);

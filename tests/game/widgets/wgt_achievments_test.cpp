@@ -53,7 +53,7 @@ protected:
              .showAnimEffect = [this](eng::Group*, double, double y) { effects.push_back(y); }});
     }
     Json& progress() { return ql::R().GD->settings["achievement"]; }
-    ql::achievement& ach() { return *ql::R().achievement; }
+    ql::achievement& ach() { return dynamic_cast<ql::achievement&>(*ql::R().achievement); }
     void set(const std::string& id, double value, int level) {
         progress()[id]["value"] = value;
         progress()[id]["level"] = level;

@@ -95,7 +95,7 @@ protected:
         ql::R() = ql::QL{};
         engine.reset();
     }
-    ql::missions& mission() { return *ql::R().missions; }
+    ql::missions& mission() { return dynamic_cast<ql::missions&>(*ql::R().missions); }
     Json& saved() { return ql::R().GD->settings["missions"]; }
     // Starts the missions today and puts prepared records in the slots of today's draw.
     void prepare(std::vector<Json> daily, Json weekly) {
