@@ -29,6 +29,7 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
 #include "play.h"
+#include "support/frame_finder.h"
 #include "support/grown_trees.h"
 #include "support/png_reader.h"
 #include "support/start_in_process.h"
@@ -126,64 +127,7 @@ TEST(DrawnArt, TheMainSceneEarlyAndLate) {
 
 namespace {
 
-// Which frame of the descriptors an image shows, found from its picture file and the part of it
-// its texture coordinates name.
-class FrameFinder {
-public:
-    FrameFinder() {
-        const fs::path src = fs::path(QL_SOURCE_DIR) / "game" / "res";
-        for (const auto& e : fs::recursive_directory_iterator(src)) {
-            if (!e.is_regular_file() || e.path().extension() != ".json") continue;
-            std::ifstream in(e.path());
-            const auto j = eng::Json::parse(in, nullptr, false);
-            if (j.is_discarded()) continue;
-            if (j.contains("images")) {
-                for (const auto& [name, v] : j["images"].items())
-                    files_[v[0].get<std::string>()].push_back(
-                        {name, 0, 0, v[1].get<int>(), v[2].get<int>()});
-                continue;
-            }
-            auto rel = fs::relative(e.path(), src);
-            rel.replace_extension(".png");
-            auto& list = files_[(fs::path("res") / rel).string()];
-            const auto& frames = j["sheet"]["frames"];
-            for (const auto& [name, index] : j["frameIndex"].items()) {
-                const auto& f = frames[index.get<size_t>() - 1];
-                list.push_back({name, f["x"].get<int>(), f["y"].get<int>(), f["width"].get<int>(),
-                                f["height"].get<int>()});
-            }
-        }
-    }
-
-    struct Found {
-        std::string name;
-        fs::path file;  // the 1x picture
-        int x, y, w, h;
-    };
-    std::optional<Found> find(const eng::Image& img) const {
-        const eng::TextureInfo& info = eng::Textures::instance().info(img.texture);
-        if (!info.ok || info.width <= 0) return std::nullopt;
-        std::string path = info.path;
-        const std::string res = fs::path(QL_RES_DIR).string() + "/";
-        if (path.rfind(res, 0) == 0) path = path.substr(res.size());
-        if (const size_t at = path.find("@2x"); at != std::string::npos) path.erase(at, 3);
-        auto it = files_.find(path);
-        if (it == files_.end()) return std::nullopt;
-        const double cx = (img.u0 + img.u1) / 2 * info.width,
-                     cy = (img.v0 + img.v1) / 2 * info.height;
-        for (const Rect& r : it->second)
-            if (cx >= r.x && cx < r.x + r.w && cy >= r.y && cy < r.y + r.h)
-                return Found{r.name, fs::path(QL_RES_DIR) / path, r.x, r.y, r.w, r.h};
-        return std::nullopt;
-    }
-
-private:
-    struct Rect {
-        std::string name;
-        int x, y, w, h;
-    };
-    std::map<std::string, std::vector<Rect>> files_;
-};
+using framefinder::FrameFinder;
 
 // What a player sees of a screen that is not a picture: a frame drawn as a labelled panel in its
 // name's tint, or an untinted blank white square where a picture stands. One line a finding.
@@ -235,7 +179,7 @@ private:
         if (!p) p = std::make_unique<testpng::Png>(file.string());
         return *p;
     }
-    FrameFinder finder_;
+    const FrameFinder& finder_ = FrameFinder::shared();
     std::map<std::string, std::unique_ptr<testpng::Png>> pictures_;
 };
 
