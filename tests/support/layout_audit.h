@@ -181,6 +181,9 @@ inline const std::vector<Exception>& exceptions() {
          "white on the achievement bubble's green (129, 189, 36) is 2.3:1: the game's bubble "
          "colours",
          {129, 189, 36}},
+        {"main-*", "picture", " under int_candybobs",
+         "a tree bar's icon is centred in its box at the bar's left end and its number on the "
+         "bar: the bubble's own places"},
         {"main-*", "screen", "backscroll",
          "the forest back button waits beyond the right edge until the view is in the forest"},
         {"main-*", "frame", "backscroll",
@@ -356,6 +359,9 @@ struct Options {
     // When set, the least a text may be shrunk to (a share of its font's size) to fit its place:
     // smaller, it no longer reads beside the texts around it.
     double minFontShare = 0;
+    // A text of which nothing shows (a layer in front covers it whole) is not audited: the
+    // meadow under the HUD and the tutorial's board.
+    bool skipHidden = false;
     // When set, only these checks fail; the other findings are printed as notes.
     std::vector<std::string> only;
 };
@@ -523,6 +529,12 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
                               std::abs(Canvas::blue(a) - Canvas::blue(b));
                 m.seen[static_cast<size_t>((y - m.y0) * m.w + (x - m.x0))] = d > 60;
             }
+        if (opt.skipHidden) {
+            bool anySeen = false;
+            for (size_t k = 0; k < m.cover.size() && !anySeen; ++k)
+                anySeen = m.cover[k] >= 128 && m.seen[k];
+            if (!anySeen) continue;
+        }
         masks.push_back(std::move(m));
     }
 
