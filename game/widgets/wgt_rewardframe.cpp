@@ -74,7 +74,9 @@ std::string onTwoLines(const std::string& s) {
     size_t best = std::string::npos;
     for (size_t i = 1; i + 1 < s.size(); ++i) {
         if (s[i] != ' ' || std::ispunct(static_cast<unsigned char>(s[i + 1]))) continue;
-        const auto off = [&](size_t k) { return k > s.size() / 2 ? k - s.size() / 2 : s.size() / 2 - k; };
+        const auto off = [&](size_t k) {
+            return k > s.size() / 2 ? k - s.size() / 2 : s.size() / 2 - k;
+        };
         if (best == std::string::npos || off(i) < off(best)) best = i;
     }
     if (best == std::string::npos) return s;
@@ -109,7 +111,8 @@ void rewardButton::layout() {
     // A text too long for the pill is shrunk to fit inside its ends.
     auto& content = *ground->content;
     content.xScale = content.yScale = 1;
-    const double room = width_ - 50, roomHigh = ground->border ? ground->border->height() - 14 : 1e9;
+    const double room = width_ - 50,
+                 roomHigh = ground->border ? ground->border->height() - 14 : 1e9;
     const double w = content.localBounds().width(), h = content.localBounds().height();
     double k = 1;
     if (w > room && w > 0) k = room / w;

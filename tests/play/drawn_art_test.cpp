@@ -3,6 +3,8 @@
 // and eggs. The pictures stay under test-tmp/drawn-art for a person to look at.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,7 @@
 #include "play.h"
 #include "support/frame_finder.h"
 #include "support/grown_trees.h"
+#include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/start_in_process.h"
 #include "support/window_fixture.h"
@@ -373,4 +376,51 @@ TEST(DrawnArt, TheLateMeadowShowsNoPlaceholder) {
     for (const auto& f : check.shown["late meadow"]) shown += f + " ";
     EXPECT_TRUE(check.shown["late meadow"].count("int_border_candy")) << shown;
     EXPECT_EQ(found, "") << shown;
+}
+
+// A white frame the game tints shows on screen in that tint: the missions window's red plate
+// under its weekly label, read from the frame the game draws.
+TEST(DrawnArt, AWhiteFrameShowsOnScreenInTheTintTheGameGivesIt) {
+    const auto docs = freshDir() / "tint";
+    std::filesystem::create_directories(docs);
+    std::unique_ptr<eng::Engine> engine;
+    eng::GroupPtr layer;
+    windowtest::boot(engine, layer, docs);
+    engine->runFor(50);
+    ql::R().GD->settings["training"]["trainComplete"] = true;
+    ql::R().missions->init();
+    queueWindow("missions");
+    engine->runFor(1500);
+
+    std::shared_ptr<eng::Image> plate;
+    std::function<void(const eng::ObjectPtr&)> find = [&](const eng::ObjectPtr& o) {
+        if (auto img = std::dynamic_pointer_cast<eng::Image>(o)) {
+            const auto f = FrameFinder::shared().find(*img);
+            if (f && f->name == "m_panel") plate = img;
+        }
+        if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
+            for (const auto& c : g->children()) find(c);
+    };
+    find(layer);
+    ASSERT_TRUE(plate) << "the weekly row's plate";
+    const eng::Color tint = plate->fill;
+
+    const eng::Screen& sc = engine->screen();
+    layoutaudit::Canvas canvas(int(std::lround(sc.contentWidth * sc.scale)),
+                               int(std::lround(sc.contentHeight * sc.scale)));
+    ASSERT_TRUE(canvas.ok());
+    const eng::Bounds b = plate->contentBounds();
+    const eng::DrawList full = engine->render();
+    canvas.render(full, eng::View{sc.scale, 0, 0});
+    // A point of the plate left of its label, halfway down.
+    const int x = int((b.xMin + 6) * sc.scale), y = int((b.yMin + b.yMax) / 2 * sc.scale);
+    const uint32_t p = canvas.at(x, y);
+    const std::array<int, 3> seen{layoutaudit::Canvas::red(p), layoutaudit::Canvas::green(p),
+                                  layoutaudit::Canvas::blue(p)};
+    const std::array<int, 3> want{int(tint.r * 255 + 0.5), int(tint.g * 255 + 0.5),
+                                  int(tint.b * 255 + 0.5)};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(seen[k], want[k], 6) << "channel " << k;
+    layer.reset();
+    ql::R() = ql::QL{};
+    engine.reset();
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/json.h"
 #include "engine/display/assets.h"
 #include "engine/display/object.h"
+#include "engine/io/json.h"
 #include "tools/assetgen/art_kinds.h"
 
 namespace framefinder {

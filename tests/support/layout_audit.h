@@ -376,8 +376,8 @@ struct TextMask {
     std::string text;
     bool large = false;
     double alpha = 1;
-    double font = 0;                   // the font's size
-    double size = 0;                   // ... as drawn, content units
+    double font = 0;  // the font's size
+    double size = 0;  // ... as drawn, content units
     const eng::DisplayObject* source = nullptr;
     eng::Bounds box;                   // the drawn glyphs, content units
     int x0 = 0, y0 = 0, w = 0, h = 0;  // the mask's pixel rectangle
@@ -564,7 +564,9 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             const auto f = framefinder::FrameFinder::shared().find(*img);
             if (f && !framefinder::isGround(*f) && b.width() >= 16 && b.height() >= 16 &&
                 img->worldAlpha() >= 0.3)
-                middles.push_back({f->name, order[img], b,
+                middles.push_back({f->name,
+                                   order[img],
+                                   b,
                                    {b.xMin + b.width() / 3, b.yMin + b.height() / 3,
                                     b.xMax - b.width() / 3, b.yMax - b.height() / 3}});
         }

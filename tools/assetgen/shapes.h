@@ -18,7 +18,7 @@ enum class Shape {
     Dots,     // a row of small dots
     Ray,      // a wedge narrowing from the bottom edge to the top
     Smile,    // a crescent opening upwards (the trees' mouths)
-    Deep,     // a rounded rectangle in a mid grey: its tint takes a deeper shade that white reads on
+    Deep,  // a rounded rectangle in a mid grey: its tint takes a deeper shade that white reads on
 };
 
 inline std::optional<Shape> whiteShape(std::string_view frame) {

@@ -101,11 +101,10 @@ TEST_P(LayoutAudit, TheHudAndTheFixedButtons) {
         layoutaudit::Subject s{scene->scrollGroup, layoutaudit::screenOf(*engine),
                                c.name + "-meadow"};
         const auto picture = dir / (s.name + ".png");
-        found += layoutaudit::check(
-            *engine, s,
-            {.picture = picture,
-             .skipHidden = true,
-             .only = {"contrast", "overlap", "covered", "picture"}});
+        found += layoutaudit::check(*engine, s,
+                                    {.picture = picture,
+                                     .skipHidden = true,
+                                     .only = {"contrast", "overlap", "covered", "picture"}});
         std::cout << "picture: " << picture.string() << "\n";
     }
     EXPECT_EQ(found, "") << c.name;
