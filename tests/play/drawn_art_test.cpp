@@ -417,8 +417,8 @@ TEST(DrawnArt, AWhiteFrameShowsOnScreenInTheTintTheGameGivesIt) {
     const uint32_t p = canvas.at(x, y);
     const std::array<int, 3> seen{layoutaudit::Canvas::red(p), layoutaudit::Canvas::green(p),
                                   layoutaudit::Canvas::blue(p)};
-    const std::array<int, 3> want{int(tint.r * 255 + 0.5), int(tint.g * 255 + 0.5),
-                                  int(tint.b * 255 + 0.5)};
+    const std::array<long, 3> want{std::lround(tint.r * 255), std::lround(tint.g * 255),
+                                   std::lround(tint.b * 255)};
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(seen[k], want[k], 6) << "channel " << k;
     layer.reset();
     ql::R() = ql::QL{};
