@@ -133,7 +133,8 @@ namespace {
 using framefinder::FrameFinder;
 
 // What a player sees of a screen that is not a picture: a frame drawn as a labelled panel in its
-// name's tint, or an untinted blank white square where a picture stands. One line a finding.
+// name's tint, or an untinted blank white square where a picture stands (a white bubble or window
+// piece is a ground, not a picture). One line a finding.
 class PlaceholderCheck {
 public:
     // The frames each screen showed.
@@ -161,7 +162,8 @@ public:
             const bool untinted = tint.r > 0.98f && tint.g > 0.98f && tint.b > 0.98f;
             if (inTint / n > 0.25)
                 out += screen + ": " + f->name + ": a labelled panel\n";
-            else if (untinted && opaque / n > 0.85 && white / n > 0.85)
+            else if (untinted && opaque / n > 0.85 && white / n > 0.85 &&
+                     !framefinder::isGround(*f))
                 out += screen + ": " + f->name + ": a blank white square\n";
         });
         return out;
@@ -255,6 +257,7 @@ void queueWindow(const std::string& id, eng::Json args = eng::Json::object()) {
 struct WindowCase {
     std::string name;
     std::function<void()> open;
+    const char* reaches = nullptr;  // a frame that shows the case reached what it is for
 };
 
 // The windows the layout audit opens, each with the content that fills it.
@@ -297,6 +300,14 @@ std::vector<WindowCase> windowCases() {
                  }});
     c.push_back({"collections", [] { queueWindow("collections", {{"number", 1}}); }});
     c.push_back({"rewardquest", [] { queueWindow("rewardquest", {{"id", "rewardquest"}}); }});
+    // The map with an achievement reached at the first tree: its row's "Unlocked here:" bubble.
+    c.push_back({"map-unlocked",
+                 [] {
+                     ql::R().GD->settings["achievement"]["game"]["open_buddy"] = {
+                         {"id", "open_buddy"}, {"level", 1}, {"tree_number", 1}};
+                     queueWindow("map");
+                 },
+                 "map_bubble_top"});
     return c;
 }
 
@@ -331,6 +342,7 @@ TEST(DrawnArt, EveryWindowShowsNoPlaceholder) {
         engine->runFor(1500);
         found += check.check(*layer, c.name);
         EXPECT_FALSE(check.shown[c.name].empty()) << c.name << " opened";
+        if (c.reaches) EXPECT_TRUE(check.shown[c.name].count(c.reaches)) << c.reaches;
         layer.reset();
         ql::R() = ql::QL{};
         engine.reset();
