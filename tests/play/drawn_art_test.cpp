@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/backend/headless/headless.h"
@@ -373,20 +374,30 @@ TEST(DrawnArt, TheLateMeadowShowsNoPlaceholder) {
     PlaceholderCheck check;
     std::string found;
     bool started = false;
-    testsupport::playInProcess({.resources = QL_RES_DIR,
-                                .documents = docs.string(),
-                                .unixStart = kClock + 60,
-                                .mostMs = 20000},
-                               false, [&](eng::Engine& engine, double ms) {
-                                   if (ms == 8000 || ms == 14000 || ms == 19950)
-                                       found += check.check(engine.stage(), "late meadow");
-                                   started = ql::sessionStarted();
-                                   return true;
-                               });
+    testsupport::playInProcess(
+        {.resources = QL_RES_DIR,
+         .documents = docs.string(),
+         .unixStart = kClock + 60,
+         .mostMs = 20000},
+        false, [&](eng::Engine& engine, double ms) {
+            if (ms == 8000 || ms == 14000) found += check.check(engine.stage(), "late meadow");
+            // The VIP bonus taken on its dimmer, then the bottom bar's
+            // boosters button: its strip opens over the meadow.
+            for (const auto& [at, x, y] : {std::tuple{14500.0, 384, 1100}, {16000.0, 629, 1040}}) {
+                if (ms == at) engine.queueTouch(eng::TouchPhase::Began, 0, x, y);
+                if (ms == at + 50) engine.queueTouch(eng::TouchPhase::Ended, 0, x, y);
+            }
+            if (ms == 19950) found += check.check(engine.stage(), "late strip");
+            started = ql::sessionStarted();
+            return true;
+        });
     EXPECT_TRUE(started);
     std::string shown;
     for (const auto& f : check.shown["late meadow"]) shown += f + " ";
     EXPECT_TRUE(check.shown["late meadow"].count("int_border_candy")) << shown;
+    std::string strip;
+    for (const auto& f : check.shown["late strip"]) strip += f + " ";
+    EXPECT_TRUE(check.shown["late strip"].count("menu_border")) << "the strip's ends: " << strip;
     EXPECT_EQ(found, "") << shown;
 }
 
