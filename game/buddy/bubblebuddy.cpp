@@ -155,15 +155,17 @@ void bubblebuddy::showWishlistBubble(BubbleRecord& r) {
         auto last = bubble->children().back();
         last->removeSelf();
     }
-    const eng::Bounds border =
-        bubble->children().empty() ? eng::Bounds{} : bubble->children().front()->contentBounds();
     if (sheets_ && r.feature && R().ih) {
+        const eng::ObjectPtr border =
+            bubble->children().empty() ? nullptr : bubble->children().front();
         if (auto icon = R().ih->findInSheets(r.feature->img, *sheets_, 0, 0, bubble.get())) {
             icon->xScale = icon->yScale = r.feature->scale;
             icon->anchorX = icon->anchorY = 0.5;
-            const auto& first = bubble->children().front();
-            icon->x = first->x;
-            icon->y = first->y - border.height() / 2 - 8;
+            // Centred on the border (placed by its top left corner), raised by 8.
+            if (border) {
+                icon->x = border->x + border->width() / 2;
+                icon->y = border->y + border->height() / 2 - 8;
+            }
         }
     }
     bubble->xScale = bubble->yScale = 0.1;

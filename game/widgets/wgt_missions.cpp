@@ -378,6 +378,9 @@ void wgt_missions::weeklyProgress(Row& row) {
     auto value = tk::fontText(what, "res/fonts/regular_20.fnt", kBlue, line.get());
     value->x = x;
     weeklyReward(row, g, kWidth - 81, 84, false);
+    // A long reward line ends before the reward picture beside it.
+    const double room = kWidth - 81 - 50 - 8 - line->x;
+    if (const double w = line->localBounds().xMax; w > room) line->xScale = line->yScale = room / w;
     setProgress(row);
     // A long header ends before the counter beside it.
     if (row.progress) {

@@ -1,6 +1,7 @@
 #include "game/widgets/wgt_rewardframe.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -65,10 +66,38 @@ void rewardButton::disable() {
     apply(offLook);
 }
 
+namespace {
+
+// The text broken at the space nearest its middle (never before a punctuation mark), or itself
+// when it has no such space.
+std::string onTwoLines(const std::string& s) {
+    size_t best = std::string::npos;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+        if (s[i] != ' ' || std::ispunct(static_cast<unsigned char>(s[i + 1]))) continue;
+        const auto off = [&](size_t k) {
+            return k > s.size() / 2 ? k - s.size() / 2 : s.size() / 2 - k;
+        };
+        if (best == std::string::npos || off(i) < off(best)) best = i;
+    }
+    if (best == std::string::npos) return s;
+    std::string t = s;
+    t[best] = '\n';
+    return t;
+}
+
+}  // namespace
+
 void rewardButton::layout() {
     if (!text || !ground || !ground->content) return;
     text->x = 0;
     text->y = 0;
+    // A text that would have to shrink to under three quarters of its size on one line takes
+    // two, so a long wording still reads.
+    if (const double one = text->width() + (icon ? icon->width() + kIconGap : 0);
+        one * 0.75 > width_ - 50 && text->text().find('\n') == std::string::npos) {
+        const std::string two = onTwoLines(text->text());
+        if (two != text->text()) text->setText(two);
+    }
     if (icon) {
         // A long text gives up some of the gap so the content keeps inside the pill.
         const double iconW = icon->width();
@@ -82,10 +111,22 @@ void rewardButton::layout() {
     // A text too long for the pill is shrunk to fit inside its ends.
     auto& content = *ground->content;
     content.xScale = content.yScale = 1;
-    const double room = width_ - 50;
-    const double w = content.localBounds().width();
-    if (w > room && w > 0) content.xScale = content.yScale = room / w;
-    if (ground->border) IhLayout::moveToCenter(ground->content, ground->border);
+    const double room = width_ - 50,
+                 roomHigh = ground->border ? ground->border->height() - 14 : 1e9;
+    const double w = content.localBounds().width(), h = content.localBounds().height();
+    double k = 1;
+    if (w > room && w > 0) k = room / w;
+    if (h * k > roomHigh && h > 0) k = roomHigh / h;
+    content.xScale = content.yScale = k;
+    // Centred on the rim in the ground's own units: the window may still be growing in, and a
+    // move measured on screen would then be off by its scale.
+    if (const eng::DisplayObject* parent = content.parent(); ground->border && parent) {
+        const eng::Bounds ref = ground->border->contentBounds(), own = content.contentBounds();
+        const eng::Bounds world = parent->contentBounds(), local = parent->localBounds();
+        const double s = local.width() > 0 && world.width() > 0 ? world.width() / local.width() : 1;
+        content.x += ((ref.xMin + ref.xMax) - (own.xMin + own.xMax)) / 2 / s;
+        content.y += ((ref.yMin + ref.yMax) - (own.yMin + own.yMax)) / 2 / s;
+    }
 }
 
 void rewardButton::setText(const std::string& txt) {

@@ -180,11 +180,13 @@ std::shared_ptr<widgetWindow> wgt_subscribe::vip_bonus() {
     centred("sub_standart_img", sheets, effect.get());
 
     auto caption = tk::fontText(text({"subs", "caption"}), kFont, {1, 1, 1}, win.get());
+    // Below the reach of the turning rays, on the window's own colour.
     caption->x = -caption->width() / 2;
-    caption->y = top + 320;
+    caption->y = top + 372;
 
     // The bonus plate and its one strip.
-    auto plate = centred("vip_bonus", sheets, win.get(), 0, top + 440);
+    constexpr double kStripY = 460;
+    auto plate = centred("vip_bonus", sheets, win.get(), 0, top + kStripY);
     auto strip = eng::newGroup(win.get());
     double x = 0;
     double rubyTop = 0, candyTop = 0;
@@ -208,7 +210,7 @@ std::shared_ptr<widgetWindow> wgt_subscribe::vip_bonus() {
     place(tk::fontText("x" + std::to_string(b.tickets), kStripFont, {1, 1, 1}, strip.get()), 1, 0);
     const double stripWidth = x;
     strip->x = -stripWidth / 2;
-    strip->y = top + 440;
+    strip->y = top + kStripY;
     plateStretch_ = stripWidth > 356 ? 1.4 : stripWidth > 336 ? 1.2 : 1;
     if (plate) plate->xScale = plateStretch_;
     const double cy = win->y;

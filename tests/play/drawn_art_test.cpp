@@ -3,6 +3,8 @@
 // and eggs. The pictures stay under test-tmp/drawn-art for a person to look at.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/backend/headless/headless.h"
@@ -29,7 +32,9 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
 #include "play.h"
+#include "support/frame_finder.h"
 #include "support/grown_trees.h"
+#include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/start_in_process.h"
 #include "support/window_fixture.h"
@@ -126,67 +131,11 @@ TEST(DrawnArt, TheMainSceneEarlyAndLate) {
 
 namespace {
 
-// Which frame of the descriptors an image shows, found from its picture file and the part of it
-// its texture coordinates name.
-class FrameFinder {
-public:
-    FrameFinder() {
-        const fs::path src = fs::path(QL_SOURCE_DIR) / "game" / "res";
-        for (const auto& e : fs::recursive_directory_iterator(src)) {
-            if (!e.is_regular_file() || e.path().extension() != ".json") continue;
-            std::ifstream in(e.path());
-            const auto j = eng::Json::parse(in, nullptr, false);
-            if (j.is_discarded()) continue;
-            if (j.contains("images")) {
-                for (const auto& [name, v] : j["images"].items())
-                    files_[v[0].get<std::string>()].push_back(
-                        {name, 0, 0, v[1].get<int>(), v[2].get<int>()});
-                continue;
-            }
-            auto rel = fs::relative(e.path(), src);
-            rel.replace_extension(".png");
-            auto& list = files_[(fs::path("res") / rel).string()];
-            const auto& frames = j["sheet"]["frames"];
-            for (const auto& [name, index] : j["frameIndex"].items()) {
-                const auto& f = frames[index.get<size_t>() - 1];
-                list.push_back({name, f["x"].get<int>(), f["y"].get<int>(), f["width"].get<int>(),
-                                f["height"].get<int>()});
-            }
-        }
-    }
-
-    struct Found {
-        std::string name;
-        fs::path file;  // the 1x picture
-        int x, y, w, h;
-    };
-    std::optional<Found> find(const eng::Image& img) const {
-        const eng::TextureInfo& info = eng::Textures::instance().info(img.texture);
-        if (!info.ok || info.width <= 0) return std::nullopt;
-        std::string path = info.path;
-        const std::string res = fs::path(QL_RES_DIR).string() + "/";
-        if (path.rfind(res, 0) == 0) path = path.substr(res.size());
-        if (const size_t at = path.find("@2x"); at != std::string::npos) path.erase(at, 3);
-        auto it = files_.find(path);
-        if (it == files_.end()) return std::nullopt;
-        const double cx = (img.u0 + img.u1) / 2 * info.width,
-                     cy = (img.v0 + img.v1) / 2 * info.height;
-        for (const Rect& r : it->second)
-            if (cx >= r.x && cx < r.x + r.w && cy >= r.y && cy < r.y + r.h)
-                return Found{r.name, fs::path(QL_RES_DIR) / path, r.x, r.y, r.w, r.h};
-        return std::nullopt;
-    }
-
-private:
-    struct Rect {
-        std::string name;
-        int x, y, w, h;
-    };
-    std::map<std::string, std::vector<Rect>> files_;
-};
+using framefinder::FrameFinder;
 
 // What a player sees of a screen that is not a picture: a frame drawn as a labelled panel in its
-// name's tint, or an untinted blank white square where a picture stands. One line a finding.
+// name's tint, or an untinted blank white square where a picture stands (a white bubble or window
+// piece is a ground, not a picture). One line a finding.
 class PlaceholderCheck {
 public:
     // The frames each screen showed.
@@ -214,7 +163,8 @@ public:
             const bool untinted = tint.r > 0.98f && tint.g > 0.98f && tint.b > 0.98f;
             if (inTint / n > 0.25)
                 out += screen + ": " + f->name + ": a labelled panel\n";
-            else if (untinted && opaque / n > 0.85 && white / n > 0.85)
+            else if (untinted && opaque / n > 0.85 && white / n > 0.85 &&
+                     !framefinder::isGround(*f))
                 out += screen + ": " + f->name + ": a blank white square\n";
         });
         return out;
@@ -235,7 +185,7 @@ private:
         if (!p) p = std::make_unique<testpng::Png>(file.string());
         return *p;
     }
-    FrameFinder finder_;
+    const FrameFinder& finder_ = FrameFinder::shared();
     std::map<std::string, std::unique_ptr<testpng::Png>> pictures_;
 };
 
@@ -308,6 +258,7 @@ void queueWindow(const std::string& id, eng::Json args = eng::Json::object()) {
 struct WindowCase {
     std::string name;
     std::function<void()> open;
+    const char* reaches = nullptr;  // a frame that shows the case reached what it is for
 };
 
 // The windows the layout audit opens, each with the content that fills it.
@@ -350,6 +301,14 @@ std::vector<WindowCase> windowCases() {
                  }});
     c.push_back({"collections", [] { queueWindow("collections", {{"number", 1}}); }});
     c.push_back({"rewardquest", [] { queueWindow("rewardquest", {{"id", "rewardquest"}}); }});
+    // The map with an achievement reached at the first tree: its row's "Unlocked here:" bubble.
+    c.push_back({"map-unlocked",
+                 [] {
+                     ql::R().GD->settings["achievement"]["game"]["open_buddy"] = {
+                         {"id", "open_buddy"}, {"level", 1}, {"tree_number", 1}};
+                     queueWindow("map");
+                 },
+                 "map_bubble_top"});
     return c;
 }
 
@@ -384,6 +343,7 @@ TEST(DrawnArt, EveryWindowShowsNoPlaceholder) {
         engine->runFor(1500);
         found += check.check(*layer, c.name);
         EXPECT_FALSE(check.shown[c.name].empty()) << c.name << " opened";
+        if (c.reaches) EXPECT_TRUE(check.shown[c.name].count(c.reaches)) << c.reaches;
         layer.reset();
         ql::R() = ql::QL{};
         engine.reset();
@@ -414,19 +374,76 @@ TEST(DrawnArt, TheLateMeadowShowsNoPlaceholder) {
     PlaceholderCheck check;
     std::string found;
     bool started = false;
-    testsupport::playInProcess({.resources = QL_RES_DIR,
-                                .documents = docs.string(),
-                                .unixStart = kClock + 60,
-                                .mostMs = 20000},
-                               false, [&](eng::Engine& engine, double ms) {
-                                   if (ms == 8000 || ms == 14000 || ms == 19950)
-                                       found += check.check(engine.stage(), "late meadow");
-                                   started = ql::sessionStarted();
-                                   return true;
-                               });
+    testsupport::playInProcess(
+        {.resources = QL_RES_DIR,
+         .documents = docs.string(),
+         .unixStart = kClock + 60,
+         .mostMs = 20000},
+        false, [&](eng::Engine& engine, double ms) {
+            if (ms == 8000 || ms == 14000) found += check.check(engine.stage(), "late meadow");
+            // The VIP bonus taken on its dimmer, then the bottom bar's
+            // boosters button: its strip opens over the meadow.
+            for (const auto& [at, x, y] : {std::tuple{14500.0, 384, 1100}, {16000.0, 629, 1040}}) {
+                if (ms == at) engine.queueTouch(eng::TouchPhase::Began, 0, x, y);
+                if (ms == at + 50) engine.queueTouch(eng::TouchPhase::Ended, 0, x, y);
+            }
+            if (ms == 19950) found += check.check(engine.stage(), "late strip");
+            started = ql::sessionStarted();
+            return true;
+        });
     EXPECT_TRUE(started);
     std::string shown;
     for (const auto& f : check.shown["late meadow"]) shown += f + " ";
     EXPECT_TRUE(check.shown["late meadow"].count("int_border_candy")) << shown;
+    std::string strip;
+    for (const auto& f : check.shown["late strip"]) strip += f + " ";
+    EXPECT_TRUE(check.shown["late strip"].count("menu_border")) << "the strip's ends: " << strip;
     EXPECT_EQ(found, "") << shown;
+}
+
+// A white frame the game tints shows on screen in that tint: the missions window's red plate
+// under its weekly label, read from the frame the game draws.
+TEST(DrawnArt, AWhiteFrameShowsOnScreenInTheTintTheGameGivesIt) {
+    const auto docs = freshDir() / "tint";
+    std::filesystem::create_directories(docs);
+    std::unique_ptr<eng::Engine> engine;
+    eng::GroupPtr layer;
+    windowtest::boot(engine, layer, docs);
+    engine->runFor(50);
+    ql::R().GD->settings["training"]["trainComplete"] = true;
+    ql::R().missions->init();
+    queueWindow("missions");
+    engine->runFor(1500);
+
+    std::shared_ptr<eng::Image> plate;
+    std::function<void(const eng::ObjectPtr&)> find = [&](const eng::ObjectPtr& o) {
+        if (auto img = std::dynamic_pointer_cast<eng::Image>(o)) {
+            const auto f = FrameFinder::shared().find(*img);
+            if (f && f->name == "m_panel") plate = img;
+        }
+        if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
+            for (const auto& c : g->children()) find(c);
+    };
+    find(layer);
+    ASSERT_TRUE(plate) << "the weekly row's plate";
+    const eng::Color tint = plate->fill;
+
+    const eng::Screen& sc = engine->screen();
+    layoutaudit::Canvas canvas(int(std::lround(sc.contentWidth * sc.scale)),
+                               int(std::lround(sc.contentHeight * sc.scale)));
+    ASSERT_TRUE(canvas.ok());
+    const eng::Bounds b = plate->contentBounds();
+    const eng::DrawList full = engine->render();
+    canvas.render(full, eng::View{sc.scale, 0, 0});
+    // A point of the plate left of its label, halfway down.
+    const int x = int((b.xMin + 6) * sc.scale), y = int((b.yMin + b.yMax) / 2 * sc.scale);
+    const uint32_t p = canvas.at(x, y);
+    const std::array<int, 3> seen{layoutaudit::Canvas::red(p), layoutaudit::Canvas::green(p),
+                                  layoutaudit::Canvas::blue(p)};
+    const std::array<long, 3> want{std::lround(tint.r * 255), std::lround(tint.g * 255),
+                                   std::lround(tint.b * 255)};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(seen[k], want[k], 6) << "channel " << k;
+    layer.reset();
+    ql::R() = ql::QL{};
+    engine.reset();
 }

@@ -455,3 +455,39 @@ TEST(Seams, ABuddyDraggedOntoTheGiftBoxOpensIt) {
           drag(34000, {572, 690}, {315, 380}, 600, 60), 40,
           [](const Outcome& o) { EXPECT_TRUE(queued(o, "boxrew")) << o.log; }}});
 }
+
+// The gift box's reward window with a ticket held: "use a ticket" spends the ticket and pays the
+// box at once, and no advert comes on screen.
+TEST(Seams, TheGiftBoxsTicketButtonSpendsATicketAndPlaysNoAdvert) {
+    playAll(
+        {{"a buddy dropped on the box, then the ticket tapped",
+          [](Json& s, Json& inv) {
+              s["buddys"] = Json::array({{{"color", "orange"}, {"level", 5}, {"current_exp", 0}}});
+              inv["skipads"] = {{"value", 1}};
+          },
+          // The window opens about 3 s after the drop; its ticket button is the lowest.
+          drag(34000, {572, 690}, {315, 380}, 600, 60) + tap(42000, 384, 943), 46,
+          [](const Outcome& o) {
+              ASSERT_TRUE(queued(o, "boxrew")) << o.log;
+              EXPECT_EQ(owned(o.inventory, "skipads"), 0) << o.log;
+              EXPECT_EQ(occurrences(o.log, "adverts: the advert is on screen"), 0u) << o.log;
+              EXPECT_GT(owned(o.inventory, "rubies"), 7) << "the box paid in full";
+          }}});
+}
+
+// The bottom bar's boosters button opens its strip when no booster is held: the strip's pieces
+// stand over the meadow above the bar, where the run that does not tap shows the meadow.
+TEST(Seams, TheBoostersButtonOpensItsStripWithNoBoosterHeld) {
+    const auto outcomes = playAll({{"the boosters button tapped", nullptr, tap(6000, 629, 1040), 8},
+                                   {"nothing tapped", nullptr, "", 8}});
+    ASSERT_EQ(outcomes.size(), 2u);
+    const testpng::Png tapped(outcomes[0].shot.string()), still(outcomes[1].shot.string());
+    ASSERT_TRUE(tapped.ok() && still.ok());
+    int changed = 0;
+    for (int y = 860; y < 980; y += 2)
+        for (int x = 0; x < 768; x += 2) {
+            const auto a = tapped.at(x, y), b = still.at(x, y);
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+        }
+    EXPECT_GT(changed, 768 * 120 / 4 / 10) << "a tenth of the band above the bar";
+}

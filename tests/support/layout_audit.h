@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@
 #include "game/ql.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
+#include "support/frame_finder.h"
 
 namespace layoutaudit {
 
@@ -51,7 +53,7 @@ struct CaseName {
 // One thing the audit found.
 struct Finding {
     std::string window;   // what was audited ("mainmenu", "hud", ...)
-    std::string check;    // "frame", "screen", "overlap", "contrast", "hit"
+    std::string check;    // "frame", "screen", "overlap", "contrast", "hit", "small", "picture"
     std::string subject;  // the text, or the button's name or text
     std::string detail;
     std::array<int, 3> ground{-1, -1, -1};  // a contrast finding: the ground under the glyphs
@@ -155,16 +157,23 @@ inline const std::vector<Exception>& exceptions() {
          "",
          "the box's claim button waiting for its time shows the countdown in its muted look",
          {138, 212, 42}},
-        {"subscribe_reward", "contrast", "", "the texts stand on the bonus plate's picture"},
         {"collections",
          "contrast",
          "",
          "the locked label stands on the entry's picture",
          {255, 242, 179}},
         {"history", "contrast", "", "the level stands on its star picture"},
+        {"history", "picture", " over star_menu", "the level number stands on its star picture"},
+        {"collections", "picture", " over art_",
+         "the locked label stands over the middle of each entry's picture"},
+        {"shop*", "picture", "_menu",
+         "the tab icons stand behind the window's top edge: a price over their hidden part hides "
+         "nothing"},
         {"loginFB", "contrast", "", "the captions stand on the hat picture above the window"},
         {"invated_FB", "contrast", "", "the texts stand on the hat picture above the window"},
         {"loginError", "contrast", "", "the captions stand on the hat picture above the window"},
+        {"loginError", "picture", " under hatmenu",
+         "the hat stands on the window's top edge, where the common window writes its caption"},
         // The main scene's fixed layers.
         {"main-*",
          "contrast",
@@ -172,6 +181,9 @@ inline const std::vector<Exception>& exceptions() {
          "white on the achievement bubble's green (129, 189, 36) is 2.3:1: the game's bubble "
          "colours",
          {129, 189, 36}},
+        {"main-*", "picture", " under int_candybobs",
+         "a tree bar's icon is centred in its box at the bar's left end and its number on the "
+         "bar: the bubble's own places"},
         {"main-*", "screen", "backscroll",
          "the forest back button waits beyond the right edge until the view is in the forest"},
         {"main-*", "frame", "backscroll",
@@ -344,6 +356,12 @@ struct Options {
     // reads at a lower one.
     double minContrast = 4.5;
     double minContrastLarge = 3.0;
+    // When set, the least a text may be shrunk to (a share of its font's size) to fit its place:
+    // smaller, it no longer reads beside the texts around it.
+    double minFontShare = 0;
+    // A text of which nothing shows (a layer in front covers it whole) is not audited: the
+    // meadow under the HUD and the tutorial's board.
+    bool skipHidden = false;
     // When set, only these checks fail; the other findings are printed as notes.
     std::vector<std::string> only;
 };
@@ -358,6 +376,9 @@ struct TextMask {
     std::string text;
     bool large = false;
     double alpha = 1;
+    double font = 0;  // the font's size
+    double size = 0;  // ... as drawn, content units
+    const eng::DisplayObject* source = nullptr;
     eng::Bounds box;                   // the drawn glyphs, content units
     int x0 = 0, y0 = 0, w = 0, h = 0;  // the mask's pixel rectangle
     std::vector<uint8_t> cover;        // glyph coverage 0..255
@@ -460,6 +481,10 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
         m.text = src->text();
         m.large = src->fontSize() >= kLargeText;
         m.alpha = src->worldAlpha();
+        m.source = src;
+        m.font = src->fontSize();
+        if (const double lh = src->localBounds().height(); lh > 0)
+            m.size = src->fontSize() * src->contentBounds().height() / lh;
         const eng::Bounds pb{
             std::floor((cb.xMin - 4) * sc.scale), std::floor((cb.yMin - 4) * sc.scale),
             std::ceil((cb.xMax + 4) * sc.scale), std::ceil((cb.yMax + 4) * sc.scale)};
@@ -504,8 +529,51 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
                               std::abs(Canvas::blue(a) - Canvas::blue(b));
                 m.seen[static_cast<size_t>((y - m.y0) * m.w + (x - m.x0))] = d > 60;
             }
+        if (opt.skipHidden) {
+            bool anySeen = false;
+            for (size_t k = 0; k < m.cover.size() && !anySeen; ++k)
+                anySeen = m.cover[k] >= 128 && m.seen[k];
+            if (!anySeen) continue;
+        }
         masks.push_back(std::move(m));
     }
+
+    // The pictures beneath the texts: where each object comes in the order they are drawn, and
+    // the middle of every picture (an icon, an item, a figure; not a ground for texts) of the
+    // subject.
+    std::map<const eng::DisplayObject*, int> order;
+    {
+        int n = 0;
+        std::function<void(const eng::DisplayObject&)> number = [&](const eng::DisplayObject& o) {
+            order[&o] = n++;
+            if (auto* g = dynamic_cast<const eng::Group*>(&o))
+                for (const auto& c : g->children()) number(*c);
+        };
+        number(engine.stage());
+    }
+    struct Middle {
+        std::string frame;
+        int order;
+        eng::Bounds whole, middle;  // the picture, and its middle third; content units
+    };
+    std::vector<Middle> middles;
+    std::function<void(const eng::ObjectPtr&)> pictures = [&](const eng::ObjectPtr& o) {
+        if (!o->isVisible || o->alpha < 0.05) return;
+        if (auto* img = dynamic_cast<const eng::Image*>(o.get()); img && shown(*img)) {
+            const eng::Bounds b = img->contentBounds().intersect(clipOf(*img));
+            const auto f = framefinder::FrameFinder::shared().find(*img);
+            if (f && !framefinder::isGround(*f) && b.width() >= 16 && b.height() >= 16 &&
+                img->worldAlpha() >= 0.3)
+                middles.push_back({f->name,
+                                   order[img],
+                                   b,
+                                   {b.xMin + b.width() / 3, b.yMin + b.height() / 3,
+                                    b.xMax - b.width() / 3, b.yMax - b.height() / 3}});
+        }
+        if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
+            for (const auto& c : g->children()) pictures(c);
+    };
+    pictures(subject.root);
 
     for (size_t i = 0; i < masks.size(); ++i) {
         const auto& m = masks[i];
@@ -514,6 +582,32 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
                 "drawn at " + boxText(m.box) + ", frame " + boxText(subject.frame));
         if (!inside(m.box, screen))
             add("screen", m.text, "drawn at " + boxText(m.box) + ", screen " + boxText(screen));
+        if (m.size > 0 && m.size < opt.minFontShare * m.font) {
+            std::ostringstream d;
+            d.precision(1);
+            d << std::fixed << "its font of " << m.font << " drawn at " << m.size << " units, at "
+              << boxText(m.box);
+            add("small", m.text, d.str());
+        }
+        // Over a picture's middle the glyphs hide what the picture shows; a picture drawn over
+        // the glyphs hides the text.
+        for (const Middle& p : middles) {
+            const bool over = p.order < order[m.source];
+            const eng::Bounds both = m.box.intersect(over ? p.middle : p.whole);
+            if (both.empty()) continue;
+            int n = 0;
+            for (int y = static_cast<int>(both.yMin * sc.scale);
+                 y < static_cast<int>(both.yMax * sc.scale); ++y)
+                for (int x = static_cast<int>(both.xMin * sc.scale);
+                     x < static_cast<int>(both.xMax * sc.scale); ++x)
+                    if (m.at(x, y) >= 128 && m.shows(x, y) == over) ++n;
+            if (n > 8) {
+                add("picture", m.text + (over ? " over " : " under ") + p.frame,
+                    (over ? "over the middle " : "under the picture ") +
+                        boxText(over ? p.middle : p.whole) + ", at " + boxText(m.box));
+                break;
+            }
+        }
         // Contrast: the drawn glyph pixels against the picture without texts.
         struct Px {
             double ratio;

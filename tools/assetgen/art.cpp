@@ -2764,15 +2764,24 @@ void drawVip(cairo_t* cr, Box b, int which) {
         drawCrown(cr, b.w * 0.3, b.h * 0.22, b.w * 0.4, b.h * 0.56, lw * 0.6);
         return;
     }
-    radialGlow(cr, b.w / 2, b.h / 2, b.m() * 0.5, {255, 230, 140}, 0.7);
-    if (which == 1) {  // a purple medallion under a gold crown
-        ellipse(cr, b.w / 2, b.h * 0.58, b.m() * 0.36, b.m() * 0.36);
-        fillLine(cr, purple, lw, 0.6);
-        star(cr, b.w / 2, b.h * 0.6, b.m() * 0.2);
-        fill(cr, kGold);
-        drawCrown(cr, b.w * 0.27, b.h * 0.08, b.w * 0.46, b.h * 0.3, lw);
+    if (which == 1) {
+        // The plate the bonus strip's white amounts stand on: a deep violet oval that fades out
+        // at its rim, so the strip reads across it and beyond its ends.
+        cairo_save(cr);
+        cairo_translate(cr, b.w / 2, b.h / 2);
+        cairo_scale(cr, b.w / 2, b.h * 0.32);
+        cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(g, 0, 0.22, 0.05, 0.34, 0.9);
+        cairo_pattern_add_color_stop_rgba(g, 0.7, 0.22, 0.05, 0.34, 0.7);
+        cairo_pattern_add_color_stop_rgba(g, 1, 0.22, 0.05, 0.34, 0);
+        cairo_set_source(cr, g);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_restore(cr);
         return;
     }
+    radialGlow(cr, b.w / 2, b.h / 2, b.m() * 0.5, {255, 230, 140}, 0.7);
     // The window's picture: a chest of gold and rubies under a crown.
     const double cw = b.m() * 1.1, ch = b.m() * 0.5, x = (b.w - cw) / 2, y = b.h * 0.45;
     roundRect(cr, x, y, cw, ch, ch * 0.1);

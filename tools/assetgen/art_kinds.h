@@ -113,7 +113,7 @@ enum class Kind {
     Rays,       // a burst of light rays
     Social,     // 1 friends, 2 camera, 3 the social network's logo band
     Rating,     // five stars over a heart
-    Vip,        // 1 the bonus crown plate, 2 the window's treasure, 3 the "VIP" tag
+    Vip,        // 1 the bonus strip's plate, 2 the window's treasure, 3 the "VIP" tag
     Resources,  // candies, rubies and seeds in a heap
     Flask,
     NullQuest,  // an achievement not begun: a light plate with a grey question mark
@@ -502,6 +502,8 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "lang", Kind::Glyph, glyph::Globe},
     {"res.common.*", "daily15", Kind::Glyph, glyph::Calendar},
     {"res.common.*", "ic_congrat_quest", Kind::Plate},
+    // the red plate the missions window tints and writes its weekly label on
+    {"res.common.*", "m_panel", Kind::Piece, piece::Bar},
     {"res.common.*", "m_*", Kind::Glyph, glyph::List},
 };
 // clang-format on

@@ -178,7 +178,8 @@ bool insideShape(Shape shape, double fx, double fy, double w, double h) {
             const double r = m / 2;
             return d <= r && (shape == Shape::Disc || d >= r - std::max(2.0, m * 0.12));
         }
-        case Shape::Rounded: {
+        case Shape::Rounded:
+        case Shape::Deep: {
             const double r = m * 0.15;
             const double cx = std::clamp(fx, r, w - r), cy = std::clamp(fy, r, h - r);
             return (fx - cx) * (fx - cx) + (fy - cy) * (fy - cy) <= r * r;
@@ -224,7 +225,8 @@ void drawWhiteShape(Image& img, int x, int y, int w, int h, Shape shape) {
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)
                     n += insideShape(shape, px + (sx + 0.5) / 4.0, py + (sy + 0.5) / 4.0, w, h);
-            if (n) blend(img, x + px, y + py, 255, 255, 255, uint8_t(255 * n / 16));
+            const uint8_t v = shape == Shape::Deep ? 150 : 255;
+            if (n) blend(img, x + px, y + py, v, v, v, uint8_t(255 * n / 16));
         }
     }
 }

@@ -18,6 +18,7 @@ enum class Shape {
     Dots,     // a row of small dots
     Ray,      // a wedge narrowing from the bottom edge to the top
     Smile,    // a crescent opening upwards (the trees' mouths)
+    Deep,  // a rounded rectangle in a mid grey: its tint takes a deeper shade that white reads on
 };
 
 inline std::optional<Shape> whiteShape(std::string_view frame) {
@@ -53,7 +54,8 @@ inline std::optional<Shape> whiteShape(std::string_view frame) {
         {"circ_20", Shape::Disc},
         {"circle150", Shape::Disc},
         {"circle_180", Shape::Disc},
-        {"income_progress", Shape::Rounded},
+        // The tree bars' fill: their white number stands on it.
+        {"income_progress", Shape::Deep},
         {"pbcap", Shape::Cap},
         {"pb_blc_ray", Shape::Ray},
         {"pb_main_center", Shape::Fill},

@@ -90,6 +90,10 @@ TEST_F(Bubble, AWishForAFoodNotOwnedShowsItsBubble) {
     frames(30);
     EXPECT_DOUBLE_EQ(g->alpha, 1);
     EXPECT_DOUBLE_EQ(g->xScale, 1);
+    // The icon stands in the bubble: centred on its border, raised by 8.
+    const eng::Bounds border = g->child(0)->contentBounds(), icon = g->child(1)->contentBounds();
+    EXPECT_NEAR((icon.xMin + icon.xMax) / 2, (border.xMin + border.xMax) / 2, 1);
+    EXPECT_NEAR((icon.yMin + icon.yMax) / 2, (border.yMin + border.yMax) / 2 - 8, 1);
     // A second request hides it and hands it back to the pool.
     real->show(*b);
     frames(10);

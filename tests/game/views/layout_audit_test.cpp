@@ -94,6 +94,19 @@ TEST_P(LayoutAudit, TheHudAndTheFixedButtons) {
         found += layoutaudit::report(layoutaudit::audit(*engine, s, {.picture = picture}));
         std::cout << "picture: " << picture.string() << "\n";
     }
+    // The meadow's own texts: the tree bars' numbers, the buddies' wish bubbles, the badges and
+    // signs. The world scrolls past the screen, so only what the player reads is held: contrast,
+    // no text over another, over a picture's middle or under a picture.
+    {
+        layoutaudit::Subject s{scene->scrollGroup, layoutaudit::screenOf(*engine),
+                               c.name + "-meadow"};
+        const auto picture = dir / (s.name + ".png");
+        found += layoutaudit::check(*engine, s,
+                                    {.picture = picture,
+                                     .skipHidden = true,
+                                     .only = {"contrast", "overlap", "covered", "picture"}});
+        std::cout << "picture: " << picture.string() << "\n";
+    }
     EXPECT_EQ(found, "") << c.name;
 }
 
