@@ -752,15 +752,15 @@ void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const in
     sdlPending_ = true;
 }
 
-bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source& src,
+bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source* src,
                          BlitMode mode) {
     if (tri[3] != tri[0] || tri[4] != tri[2]) return false;
     const SDL_Vertex &a = v[tri[0]], &b = v[tri[1]], &c = v[tri[2]], &d = v[tri[5]];
     if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) ||
         !sameColor(a.color, d.color))
         return false;
-    const int sw = src.inParts ? src.width : src.pixels->w;
-    const int sh = src.inParts ? src.height : src.pixels->h;
+    const int sw = !src ? 1 : src->inParts ? src->width : src->pixels->w;
+    const int sh = !src ? 1 : src->inParts ? src->height : src->pixels->h;
     if (sw <= 0 || sh <= 0) return false;
     const Point* corners[4] = {&raw[tri[0]], &raw[tri[1]], &raw[tri[2]], &raw[tri[5]]};
     const SDL_Vertex* verts[4] = {&a, &b, &c, &d};
@@ -768,7 +768,8 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
         // A position gone to NaN (a zero scale somewhere up the tree) shows nothing; picture
         // coordinates far outside 0..1 (a mesh from a damaged file) are left to SDL.
         if (!std::isfinite(corners[i]->x) || !std::isfinite(corners[i]->y)) return true;
-        if (!(std::fabs(verts[i]->tex_coord.x) <= 16 && std::fabs(verts[i]->tex_coord.y) <= 16))
+        if (src &&
+            !(std::fabs(verts[i]->tex_coord.x) <= 16 && std::fabs(verts[i]->tex_coord.y) <= 16))
             return false;
     }
     const BlitTarget to{static_cast<uint32_t*>(target_->pixels),
@@ -785,10 +786,11 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
         }
     };
     // A rectangle: a b on one horizontal edge, d c on the other, the picture region aligned.
+    const bool aligned =
+        !src || (a.tex_coord.x == d.tex_coord.x && b.tex_coord.x == c.tex_coord.x &&
+                 a.tex_coord.y == b.tex_coord.y && c.tex_coord.y == d.tex_coord.y);
     if (a.position.x == d.position.x && b.position.x == c.position.x &&
-        a.position.y == b.position.y && c.position.y == d.position.y &&
-        a.tex_coord.x == d.tex_coord.x && b.tex_coord.x == c.tex_coord.x &&
-        a.tex_coord.y == b.tex_coord.y && c.tex_coord.y == d.tex_coord.y) {
+        a.position.y == b.position.y && c.position.y == d.position.y && aligned) {
         double x0 = a.position.x, x1 = b.position.x, y0 = a.position.y, y1 = d.position.y;
         double u0 = a.tex_coord.x, u1 = b.tex_coord.x, v0 = a.tex_coord.y, v1 = d.tex_coord.y;
         if (x1 < x0) {
@@ -804,10 +806,15 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
         int py0 = static_cast<int>(std::max<double>(clipY0_, roundHalfAway(y0)));
         int py1 = static_cast<int>(std::min<double>(clipY1_, roundHalfAway(y1)));
         if (px1 <= px0 || py1 <= py0 || a.color.a == 0) return true;  // nothing shows
+        if (!src) {
+            flushSdl();
+            blits_.flat(to, px0, py0, px1 - px0, py1 - py0, color, mode);
+            return true;
+        }
         int c0, c1, r0, r1;
         texelSpan(u0, u1, sw, c0, c1);
         texelSpan(v0, v1, sh, r0, r1);
-        const BlitSource from = texelsOf(src, c0, c1, r0, r1);
+        const BlitSource from = texelsOf(*src, c0, c1, r0, r1);
         if (!from.pixels) return true;  // the picture cannot be read (logged)
         texels(cols_, px0, px1, x0, x1, u0, u1, sw);
         texels(rows_, py0, py1, y0, y1, v0, v1, sh);
@@ -820,10 +827,17 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
     const Point &ra = raw[tri[0]], &rb = raw[tri[1]], &rc = raw[tri[2]], &rd = raw[tri[5]];
     if (std::fabs(ra.x + rc.x - rb.x - rd.x) > 0.01 ||
         std::fabs(ra.y + rc.y - rb.y - rd.y) > 0.01 ||
-        std::fabs(a.tex_coord.x + c.tex_coord.x - b.tex_coord.x - d.tex_coord.x) > 1e-5 ||
-        std::fabs(a.tex_coord.y + c.tex_coord.y - b.tex_coord.y - d.tex_coord.y) > 1e-5)
+        (src && (std::fabs(a.tex_coord.x + c.tex_coord.x - b.tex_coord.x - d.tex_coord.x) > 1e-5 ||
+                 std::fabs(a.tex_coord.y + c.tex_coord.y - b.tex_coord.y - d.tex_coord.y) > 1e-5)))
         return false;
     if (a.color.a == 0) return true;
+    if (!src) {
+        // A turned flat colour: one white texel stretched over it.
+        flushSdl();
+        blits_.parallelogram(to, {ra.x, ra.y, 0, 0}, {rb.x, rb.y, 1, 0}, {rd.x, rd.y, 0, 1},
+                             BlitQueue::whiteTexel(), color, mode);
+        return true;
+    }
     // The texels the blitter keeps to, found as it finds them.
     const double au = a.tex_coord.x, bu = b.tex_coord.x, du = d.tex_coord.x;
     const double av = a.tex_coord.y, bv = b.tex_coord.y, dv = d.tex_coord.y;
@@ -832,7 +846,7 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
               c1);
     texelSpan(std::min({av, bv, bv + dv - av, dv}), std::max({av, bv, bv + dv - av, dv}), sh, r0,
               r1);
-    const BlitSource from = texelsOf(src, c0, c1, r0, r1);
+    const BlitSource from = texelsOf(*src, c0, c1, r0, r1);
     if (!from.pixels) return true;
     flushSdl();
     blits_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y},
@@ -913,24 +927,29 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     const int nv = hi - lo + 1;
     auto mode = static_cast<SDL_BlendMode>(sdlBlend(cmd.blend));
     if (cmd.blend == BlendMode::Multiply) premultiplyForMultiply(lo, hi, mode);
-    if (!src) {
+    const std::optional<BlitMode> blitMode = compositing(cmd.blend);
+    // Flat colours in SDL's hands, triangles [from, end) of the batch.
+    auto flatBySdl = [&](size_t from, size_t end) {
         if (cmd.blend == BlendMode::Erase && eraseAsNone_) {
             keepPristine();
-            for (int k = lo; k <= hi; ++k) verts_[static_cast<size_t>(k)].color = {0, 0, 0, 0};
+            for (size_t i = from; i < end; ++i)
+                verts_[static_cast<size_t>(lo + idx_[i])].color = {0, 0, 0, 0};
         }
         SDL_SetRenderDrawBlendMode(r_, mode);
         if (software_ && cmd.blend != BlendMode::Normal) {
             // SDL's software renderer fills flat rectangles with plain alpha blending whatever the
             // mode; one triangle per call keeps it on the path that honours the mode.
-            for (size_t i = 0; i < count; i += 3) geometry(nullptr, v, nv, idx_.data() + i, 3);
+            for (size_t i = from; i < end; i += 3) geometry(nullptr, v, nv, idx_.data() + i, 3);
             return;
         }
-        geometry(nullptr, v, nv, idx_.data(), static_cast<int>(count));
+        geometry(nullptr, v, nv, idx_.data() + from, static_cast<int>(end - from));
+    };
+    if (!src && !(target_ && blitMode)) {
+        flatBySdl(0, count);
         return;
     }
-    const std::string what = "picture " + std::to_string(cmd.texture);
-    const std::optional<BlitMode> blitMode = compositing(cmd.blend);
-    const bool blits = target_ && (src->pixels || src->inParts) && blitMode;
+    const std::string what = src ? "picture " + std::to_string(cmd.texture) : std::string();
+    const bool blits = target_ && (!src || src->pixels || src->inParts) && blitMode;
     if (!blits) {
         SDL_Texture* tex = texture(*src, what);
         if (!tex) return;
@@ -941,16 +960,17 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     // Rectangles are composited here; runs of anything else go to SDL between them, in order.
     size_t run = 0;
     auto flushRun = [&](size_t end) {
-        if (end > run) {
-            if (SDL_Texture* tex = texture(*src, what)) {
-                SDL_SetTextureBlendMode(tex, mode);
-                geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
-            }
+        if (end <= run) return;
+        if (!src) {
+            flatBySdl(run, end);
+        } else if (SDL_Texture* tex = texture(*src, what)) {
+            SDL_SetTextureBlendMode(tex, mode);
+            geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
         }
     };
     size_t i = 0;
     while (i < count) {
-        if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, *src, *blitMode)) {
+        if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, src, *blitMode)) {
             flushRun(i);
             i += 6;
             run = i;
@@ -1037,7 +1057,7 @@ void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) 
             v[i].color = c;
             v[i].tex_coord = {uv[i][0], uv[i][1]};
         }
-        if (blits && t.src.pixels && blitQuad(v, raw, kQuad, t.src, *blitMode)) continue;
+        if (blits && t.src.pixels && blitQuad(v, raw, kQuad, &t.src, *blitMode)) continue;
         SDL_Texture* tex = texture(t.src, "a text");
         if (!tex) continue;
         SDL_SetTextureBlendMode(tex, mode);

@@ -145,9 +145,10 @@ private:
     bool outside(int lo, int hi) const;
     void drawText(const TextRun& run, BlendMode blend, const View& view);
     // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
-    // parallelogram with its picture region mapped on affinely; false when SDL has to draw it.
-    // `v` holds positions on whole pixels (software), `raw` the exact ones.
-    bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source& src,
+    // parallelogram with its picture region mapped on affinely (no picture: a flat colour);
+    // false when SDL has to draw it. `v` holds positions on whole pixels (software), `raw` the
+    // exact ones.
+    bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source* src,
                   BlitMode mode);
     void geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
     TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
