@@ -397,6 +397,7 @@ void SdlBackend::keepOrRender(const DrawList& list, const View& view,
         return;
     }
     // A rectangle inside what a piece draws opaque is drawn from that piece on.
+    damage_.cutAtCovers(rects, from == DamageTracker::kNoCommand ? 0 : from);
     std::vector<size_t> starts(rects.size());
     for (size_t i = 0; i < rects.size(); ++i) starts[i] = damage_.coveredFrom(rects[i]);
     if (from != DamageTracker::kNoCommand) {
