@@ -326,8 +326,12 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
                 sizeof(uint32_t));
         return BlitSource{base, s.width, s.height, p.x1 - p.x0};
     };
-    for (const Part& p : s.parts)
-        if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return at(p);
+    auto held = [&]() -> const Part* {
+        for (const Part& p : s.parts)
+            if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return &p;
+        return nullptr;
+    };
+    if (const Part* p = held()) return at(*p);
     s.lastMiss = frame_;
     if (!s.pixels) {
         s.pixels = decode(s.id, s.silhouette);
@@ -335,6 +339,17 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
         wholes_.emplace_back(s.id, s.silhouette);
         releaseWholes(&s);
     }
+    // While the whole is at hand, the parts every other piece of the frame shows of it: a scene's
+    // first frame draws many frames of a few sheets in turn, each read once so.
+    cutShown(s);
+    if (const Part* p = held()) return at(*p);
+    cut(s, c0, c1, r0, r1);
+    return at(s.parts.back());
+}
+
+bool SdlDrawer::cut(Source& s, int c0, int c1, int r0, int r1) {
+    for (const Part& p : s.parts)
+        if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return false;
     // Cut on a grid, merged with the parts it meets, so that neighbouring frames of a sheet end
     // up in one part rather than many overlapping ones.
     constexpr int kGrid = 32;
@@ -369,7 +384,72 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
                         static_cast<ptrdiff_t>(want.x0) * 4,
                     static_cast<size_t>(w) * 4);
     s.parts.push_back(std::move(want));
-    return at(s.parts.back());
+    return true;
+}
+
+void SdlDrawer::cutShown(Source& s) {
+    if (!list_ || !target_) return;
+    const DrawList& list = *list_;
+    // What the clips leave of the target, as the drawing keeps to it.
+    std::vector<Bounds> clips;
+    const Bounds all{0, 0, static_cast<double>(target_->w), static_cast<double>(target_->h)};
+    for (const DrawCmd& cmd : list.cmds) {
+        if (cmd.kind == DrawCmd::Kind::PushClip) {
+            const Bounds b{(cmd.clip.xMin - view_.originX) * view_.scale,
+                           (cmd.clip.yMin - view_.originY) * view_.scale,
+                           (cmd.clip.xMax - view_.originX) * view_.scale,
+                           (cmd.clip.yMax - view_.originY) * view_.scale};
+            clips.push_back(b.intersect(clips.empty() ? all : clips.back()));
+            continue;
+        }
+        if (cmd.kind == DrawCmd::Kind::PopClip) {
+            if (!clips.empty()) clips.pop_back();
+            continue;
+        }
+        if (cmd.kind != DrawCmd::Kind::Triangles || cmd.texture != s.id ||
+            (cmd.effect == FillEffect::Silhouette) != s.silhouette)
+            continue;
+        const Bounds& shown = clips.empty() ? all : clips.back();
+        if (shown.empty()) continue;
+        const size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
+        if (first > list.indices.size() || count > list.indices.size() - first) continue;
+        // A picture's quads, six indices each (or what is left).
+        for (size_t i = 0; i < count; i += 6) {
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            double u0 = 1e300, v0 = 1e300, u1 = -1e300, v1 = -1e300;
+            bool bad = false;
+            for (size_t k = i; k < std::min(count, i + 6); ++k) {
+                const int idx = list.indices[first + k];
+                if (idx < 0 || static_cast<size_t>(idx) >= list.vertices.size()) {
+                    bad = true;
+                    break;
+                }
+                const Vertex& v = list.vertices[static_cast<size_t>(idx)];
+                const Point p{(v.x - view_.originX) * view_.scale,
+                              (v.y - view_.originY) * view_.scale};
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(std::fabs(v.u) <= 16) ||
+                    !(std::fabs(v.v) <= 16)) {
+                    bad = true;
+                    break;
+                }
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+                u0 = std::min<double>(u0, v.u);
+                u1 = std::max<double>(u1, v.u);
+                v0 = std::min<double>(v0, v.v);
+                v1 = std::max<double>(v1, v.v);
+            }
+            if (bad || x1 + 1 < shown.xMin || x0 - 1 > shown.xMax || y1 + 1 < shown.yMin ||
+                y0 - 1 > shown.yMax)
+                continue;
+            int c0, c1, r0, r1;
+            texelSpan(u0, u1, s.width, c0, c1);
+            texelSpan(v0, v1, s.height, r0, r1);
+            cut(s, c0, c1, r0, r1);
+        }
+    }
 }
 
 size_t SdlDrawer::pictureBytes() const {
@@ -676,8 +756,14 @@ void SdlDrawer::reloadIfChosen() {
     opaque_.clear();
 }
 
+void SdlDrawer::showing(const DrawList* list, const View& view) {
+    list_ = list;
+    view_ = view;
+}
+
 void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_t end, bool again) {
     ++frame_;
+    showing(&list, view);
     reloadIfChosen();
     for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
     sdlPending_ = true;  // the caller's clear may still be queued
@@ -727,6 +813,7 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
         }
     }
     blits_.run();
+    showing(nullptr, view);
     retired_.clear();
     if (!wholes_.empty()) releaseWholes(nullptr);
     clips_.clear();

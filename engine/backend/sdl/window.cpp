@@ -319,7 +319,9 @@ bool SdlBackend::composite(const DrawList& list) {
     if (engine_) {
         const Screen& s = engine_->screen();
         const View view{s.scale, s.screenOriginX, s.screenOriginY};
+        frame_->drawer()->showing(&list, view);
         rects = damage_.update(list, view, w, h);
+        frame_->drawer()->showing(nullptr, view);
         // Each rectangle walks the list again (quickly past what lies outside it): a frame changed
         // nearly everywhere is drawn whole.
         long area = 0;
