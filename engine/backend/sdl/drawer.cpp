@@ -224,6 +224,11 @@ int SdlDrawer::sdlBlend(BlendMode m) {
 
 SDL_Surface* SdlDrawer::decode(int id, bool silhouette) {
     const TextureInfo& info = Textures::instance().info(id);
+    // Wholes beyond the budget go before this one is read, not after: two large sheets at once
+    // would make the process's peak.
+    if (!wholes_.empty())
+        releaseWholes(nullptr, static_cast<size_t>(std::max(0, info.pixelWidth)) *
+                                   static_cast<size_t>(std::max(0, info.pixelHeight)) * 4);
     auto* load = imageLoader();
     SDL_Surface* file = load ? load(info.path.c_str()) : nullptr;
     if (!file) {
@@ -472,7 +477,7 @@ void SdlDrawer::evictPictures() {
     }
 }
 
-void SdlDrawer::releaseWholes(const Source* keep) {
+void SdlDrawer::releaseWholes(const Source* keep, size_t reserve) {
     // Beyond the budget the wholes that cut a part longest ago go first, whatever their age.
     size_t held = 0;
     std::vector<std::pair<long, Source*>> byAge;
@@ -484,11 +489,11 @@ void SdlDrawer::releaseWholes(const Source* keep) {
         held += static_cast<size_t>(s->pixels->pitch) * s->pixels->h;
         byAge.emplace_back(s->lastMiss, s);
     }
-    if (held > wholeBudget) {
+    if (held + reserve > wholeBudget) {
         std::sort(byAge.begin(), byAge.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [age, s] : byAge) {
-            if (held <= wholeBudget) break;
+            if (held + reserve <= wholeBudget) break;
             if (s == keep || !s->pixels) continue;
             held -= static_cast<size_t>(s->pixels->pitch) * s->pixels->h;
             freePixels(s->pixels);

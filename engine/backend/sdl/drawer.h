@@ -144,8 +144,8 @@ private:
     // Pictures not shown for a while let go.
     void evictPictures();
     // The wholes of pictures in parts that cut no new part for wholeKeepFrames let go, and the
-    // oldest beyond wholeBudget (but `keep`'s).
-    void releaseWholes(const Source* keep);
+    // oldest beyond wholeBudget less `reserve` bytes (but `keep`'s).
+    void releaseWholes(const Source* keep, size_t reserve = 0);
     SDL_Texture* texture(Source& s, const std::string& what);
     void release(Source& s);
     void drawTriangles(const DrawList& list, const DrawCmd& cmd);
