@@ -552,7 +552,8 @@ TEST(Offscreen, ASheetIsReadOnceForAllThePartsAFrameShowsOfIt) {
     for (int n = 0; n < 12; ++n) {
         auto p = sheetsShown[static_cast<size_t>(n % 2)]->newImage(&e.stage(), (n * 5) % 16 + 1);
         ASSERT_TRUE(p);
-        p->setPosition(60.0 + (n % 4) * 170.0, 80.0 + (n / 4) * 300.0);
+        const int column = n % 4, row = n / 4;
+        p->setPosition(60.0 + column * 170.0, 80.0 + row * 300.0);
         pictures.push_back(p);
     }
     pictures.back()->setPosition(5000, 80);
