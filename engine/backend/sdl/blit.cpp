@@ -636,6 +636,51 @@ void BlitQueue::fill(const BlitTarget& dst, uint32_t argb) {
             -1});
 }
 
+namespace {
+// White texels read along a row of a flat colour; every row of the colour reads the same ones.
+constexpr int kWhiteRow = 1024;
+const uint32_t* whiteRow() {
+    static const std::vector<uint32_t> row(kWhiteRow, 0xffffffffu);
+    return row.data();
+}
+}  // namespace
+
+BlitSource BlitQueue::whiteTexel() { return {whiteRow(), 1, 1, 1}; }
+
+void BlitQueue::flat(const BlitTarget& dst, int x0, int y0, int w, int h, BlitColor color,
+                     BlitMode mode) {
+    if (w <= 0 || h <= 0 || color.a == 0) return;  // nothing shows
+    if (mode == BlitMode::Over && color.a == 255) {
+        BlitTarget to = dst;
+        to.clipX0 = x0;
+        to.clipY0 = y0;
+        to.clipX1 = x0 + w;
+        to.clipY1 = y0 + h;
+        fill(to, 0xff000000u | static_cast<uint32_t>(color.r) << 16 |
+                     static_cast<uint32_t>(color.g) << 8 | color.b);
+        return;
+    }
+    // A row of white texels with no pitch: the picture of a flat colour is its first row again.
+    for (int x = x0; x < x0 + w; x += kWhiteRow) {
+        const int n = std::min(kWhiteRow, x0 + w - x);
+        pixels_ += static_cast<long>(n) * h;
+        add(Job{dst,
+                {whiteRow(), kWhiteRow, 1, 0},
+                color,
+                mode,
+                Job::Kind::Rect,
+                x,
+                y0,
+                n,
+                h,
+                0,
+                0,
+                0,
+                -1,
+                -1});
+    }
+}
+
 void BlitQueue::drawBand(int band, Blitter& blitter) {
     const int b0 = band * bandRows_, b1 = b0 + bandRows_;
     for (uint32_t i : bands_[static_cast<size_t>(band)]) {

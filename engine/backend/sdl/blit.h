@@ -91,6 +91,11 @@ public:
     // Sets every pixel of the target's clip area to `argb`, as a clear does; drawn band by band
     // like the rest, so each band is still in the cache when the pictures are blended onto it.
     void fill(const BlitTarget& dst, uint32_t argb);
+    // A rectangle of one colour, blended as a white picture tinted by it would be (an opaque one
+    // over what lies beneath is stored as it is).
+    void flat(const BlitTarget& dst, int x0, int y0, int w, int h, BlitColor color, BlitMode mode);
+    // One white texel: what a flat colour is drawn from when it is turned.
+    static BlitSource whiteTexel();
     bool empty() const { return jobs_.empty(); }
     // Draws everything queued, then empties the queue.
     void run();

@@ -341,6 +341,30 @@ size_t DamageTracker::coveredFrom(const PixelRect& r) const {
     return kNoCommand;
 }
 
+void DamageTracker::cutAtCovers(std::vector<PixelRect>& rects, size_t after) const {
+    const size_t n = rects.size();
+    for (size_t i = 0; i < n; ++i) {
+        const PixelRect r = rects[i];
+        const size_t whole = coveredFrom(r);
+        const size_t from = whole == kNoCommand ? after : std::max(whole, after);
+        for (auto it = covering_.rbegin(); it != covering_.rend(); ++it) {
+            const Piece& p = prev_[*it];
+            if (p.cmd <= from) break;  // the redraw begins there anyway
+            if (!prevOutsideClips_[p.cmd]) continue;
+            const PixelRect in{std::max(r.x0, p.cover.x0), std::max(r.y0, p.cover.y0),
+                               std::min(r.x1, p.cover.x1), std::min(r.y1, p.cover.y1)};
+            // A small part saves less than walking the list once more for each strip costs.
+            if (in.area() < kCoverFrom || in.area() * 4 < r.area()) continue;
+            rects[i] = in;
+            if (r.y0 < in.y0) rects.push_back({r.x0, r.y0, r.x1, in.y0});
+            if (in.y1 < r.y1) rects.push_back({r.x0, in.y1, r.x1, r.y1});
+            if (r.x0 < in.x0) rects.push_back({r.x0, in.y0, in.x0, in.y1});
+            if (in.x1 < r.x1) rects.push_back({in.x1, in.y0, r.x1, in.y1});
+            break;
+        }
+    }
+}
+
 std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& view, int width,
                                              int height) {
     collect(list, view, width, height);

@@ -66,6 +66,11 @@ public:
     // that sets every pixel of r whatever lies beneath (see setOpaque()), when that command begins
     // outside any clip; kNoCommand when there is none. What comes before it does not show there.
     size_t coveredFrom(const PixelRect& r) const;
+    // Cuts each rectangle that such a piece covers in good part, but not whole, into the part it
+    // covers and the strips around it, so that part is drawn from the piece on: where the piece's
+    // command comes after `after` and after the rectangle's own coveredFrom(), where its redraw
+    // would begin anyway.
+    void cutAtCovers(std::vector<PixelRect>& rects, size_t after = 0) const;
 
 private:
     struct Piece {

@@ -224,6 +224,11 @@ int SdlDrawer::sdlBlend(BlendMode m) {
 
 SDL_Surface* SdlDrawer::decode(int id, bool silhouette) {
     const TextureInfo& info = Textures::instance().info(id);
+    // Wholes beyond the budget go before this one is read, not after: two large sheets at once
+    // would make the process's peak.
+    if (!wholes_.empty())
+        releaseWholes(nullptr, static_cast<size_t>(std::max(0, info.pixelWidth)) *
+                                   static_cast<size_t>(std::max(0, info.pixelHeight)) * 4);
     auto* load = imageLoader();
     SDL_Surface* file = load ? load(info.path.c_str()) : nullptr;
     if (!file) {
@@ -326,8 +331,12 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
                 sizeof(uint32_t));
         return BlitSource{base, s.width, s.height, p.x1 - p.x0};
     };
-    for (const Part& p : s.parts)
-        if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return at(p);
+    auto held = [&]() -> const Part* {
+        for (const Part& p : s.parts)
+            if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return &p;
+        return nullptr;
+    };
+    if (const Part* p = held()) return at(*p);
     s.lastMiss = frame_;
     if (!s.pixels) {
         s.pixels = decode(s.id, s.silhouette);
@@ -335,6 +344,17 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
         wholes_.emplace_back(s.id, s.silhouette);
         releaseWholes(&s);
     }
+    // While the whole is at hand, the parts every other piece of the frame shows of it: a scene's
+    // first frame draws many frames of a few sheets in turn, each read once so.
+    cutShown(s);
+    if (const Part* p = held()) return at(*p);
+    cut(s, c0, c1, r0, r1);
+    return at(s.parts.back());
+}
+
+bool SdlDrawer::cut(Source& s, int c0, int c1, int r0, int r1) {
+    for (const Part& p : s.parts)
+        if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return false;
     // Cut on a grid, merged with the parts it meets, so that neighbouring frames of a sheet end
     // up in one part rather than many overlapping ones.
     constexpr int kGrid = 32;
@@ -369,7 +389,72 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
                         static_cast<ptrdiff_t>(want.x0) * 4,
                     static_cast<size_t>(w) * 4);
     s.parts.push_back(std::move(want));
-    return at(s.parts.back());
+    return true;
+}
+
+void SdlDrawer::cutShown(Source& s) {
+    if (!list_ || !target_) return;
+    const DrawList& list = *list_;
+    // What the clips leave of the target, as the drawing keeps to it.
+    std::vector<Bounds> clips;
+    const Bounds all{0, 0, static_cast<double>(target_->w), static_cast<double>(target_->h)};
+    for (const DrawCmd& cmd : list.cmds) {
+        if (cmd.kind == DrawCmd::Kind::PushClip) {
+            const Bounds b{(cmd.clip.xMin - view_.originX) * view_.scale,
+                           (cmd.clip.yMin - view_.originY) * view_.scale,
+                           (cmd.clip.xMax - view_.originX) * view_.scale,
+                           (cmd.clip.yMax - view_.originY) * view_.scale};
+            clips.push_back(b.intersect(clips.empty() ? all : clips.back()));
+            continue;
+        }
+        if (cmd.kind == DrawCmd::Kind::PopClip) {
+            if (!clips.empty()) clips.pop_back();
+            continue;
+        }
+        if (cmd.kind != DrawCmd::Kind::Triangles || cmd.texture != s.id ||
+            (cmd.effect == FillEffect::Silhouette) != s.silhouette)
+            continue;
+        const Bounds& shown = clips.empty() ? all : clips.back();
+        if (shown.empty()) continue;
+        const size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
+        if (first > list.indices.size() || count > list.indices.size() - first) continue;
+        // A picture's quads, six indices each (or what is left).
+        for (size_t i = 0; i < count; i += 6) {
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            double u0 = 1e300, v0 = 1e300, u1 = -1e300, v1 = -1e300;
+            bool bad = false;
+            for (size_t k = i; k < std::min(count, i + 6); ++k) {
+                const int idx = list.indices[first + k];
+                if (idx < 0 || static_cast<size_t>(idx) >= list.vertices.size()) {
+                    bad = true;
+                    break;
+                }
+                const Vertex& v = list.vertices[static_cast<size_t>(idx)];
+                const Point p{(v.x - view_.originX) * view_.scale,
+                              (v.y - view_.originY) * view_.scale};
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(std::fabs(v.u) <= 16) ||
+                    !(std::fabs(v.v) <= 16)) {
+                    bad = true;
+                    break;
+                }
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+                u0 = std::min<double>(u0, v.u);
+                u1 = std::max<double>(u1, v.u);
+                v0 = std::min<double>(v0, v.v);
+                v1 = std::max<double>(v1, v.v);
+            }
+            if (bad || x1 + 1 < shown.xMin || x0 - 1 > shown.xMax || y1 + 1 < shown.yMin ||
+                y0 - 1 > shown.yMax)
+                continue;
+            int c0, c1, r0, r1;
+            texelSpan(u0, u1, s.width, c0, c1);
+            texelSpan(v0, v1, s.height, r0, r1);
+            cut(s, c0, c1, r0, r1);
+        }
+    }
 }
 
 size_t SdlDrawer::pictureBytes() const {
@@ -392,7 +477,7 @@ void SdlDrawer::evictPictures() {
     }
 }
 
-void SdlDrawer::releaseWholes(const Source* keep) {
+void SdlDrawer::releaseWholes(const Source* keep, size_t reserve) {
     // Beyond the budget the wholes that cut a part longest ago go first, whatever their age.
     size_t held = 0;
     std::vector<std::pair<long, Source*>> byAge;
@@ -404,11 +489,11 @@ void SdlDrawer::releaseWholes(const Source* keep) {
         held += static_cast<size_t>(s->pixels->pitch) * s->pixels->h;
         byAge.emplace_back(s->lastMiss, s);
     }
-    if (held > wholeBudget) {
+    if (held + reserve > wholeBudget) {
         std::sort(byAge.begin(), byAge.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [age, s] : byAge) {
-            if (held <= wholeBudget) break;
+            if (held + reserve <= wholeBudget) break;
             if (s == keep || !s->pixels) continue;
             held -= static_cast<size_t>(s->pixels->pitch) * s->pixels->h;
             freePixels(s->pixels);
@@ -676,8 +761,14 @@ void SdlDrawer::reloadIfChosen() {
     opaque_.clear();
 }
 
+void SdlDrawer::showing(const DrawList* list, const View& view) {
+    list_ = list;
+    view_ = view;
+}
+
 void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_t end, bool again) {
     ++frame_;
+    showing(&list, view);
     reloadIfChosen();
     for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
     sdlPending_ = true;  // the caller's clear may still be queued
@@ -727,6 +818,7 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
         }
     }
     blits_.run();
+    showing(nullptr, view);
     retired_.clear();
     if (!wholes_.empty()) releaseWholes(nullptr);
     clips_.clear();
@@ -752,15 +844,15 @@ void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const in
     sdlPending_ = true;
 }
 
-bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source& src,
+bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source* src,
                          BlitMode mode) {
     if (tri[3] != tri[0] || tri[4] != tri[2]) return false;
     const SDL_Vertex &a = v[tri[0]], &b = v[tri[1]], &c = v[tri[2]], &d = v[tri[5]];
     if (!sameColor(a.color, b.color) || !sameColor(a.color, c.color) ||
         !sameColor(a.color, d.color))
         return false;
-    const int sw = src.inParts ? src.width : src.pixels->w;
-    const int sh = src.inParts ? src.height : src.pixels->h;
+    const int sw = !src ? 1 : src->inParts ? src->width : src->pixels->w;
+    const int sh = !src ? 1 : src->inParts ? src->height : src->pixels->h;
     if (sw <= 0 || sh <= 0) return false;
     const Point* corners[4] = {&raw[tri[0]], &raw[tri[1]], &raw[tri[2]], &raw[tri[5]]};
     const SDL_Vertex* verts[4] = {&a, &b, &c, &d};
@@ -768,7 +860,8 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
         // A position gone to NaN (a zero scale somewhere up the tree) shows nothing; picture
         // coordinates far outside 0..1 (a mesh from a damaged file) are left to SDL.
         if (!std::isfinite(corners[i]->x) || !std::isfinite(corners[i]->y)) return true;
-        if (!(std::fabs(verts[i]->tex_coord.x) <= 16 && std::fabs(verts[i]->tex_coord.y) <= 16))
+        if (src &&
+            !(std::fabs(verts[i]->tex_coord.x) <= 16 && std::fabs(verts[i]->tex_coord.y) <= 16))
             return false;
     }
     const BlitTarget to{static_cast<uint32_t*>(target_->pixels),
@@ -785,10 +878,11 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
         }
     };
     // A rectangle: a b on one horizontal edge, d c on the other, the picture region aligned.
+    const bool aligned =
+        !src || (a.tex_coord.x == d.tex_coord.x && b.tex_coord.x == c.tex_coord.x &&
+                 a.tex_coord.y == b.tex_coord.y && c.tex_coord.y == d.tex_coord.y);
     if (a.position.x == d.position.x && b.position.x == c.position.x &&
-        a.position.y == b.position.y && c.position.y == d.position.y &&
-        a.tex_coord.x == d.tex_coord.x && b.tex_coord.x == c.tex_coord.x &&
-        a.tex_coord.y == b.tex_coord.y && c.tex_coord.y == d.tex_coord.y) {
+        a.position.y == b.position.y && c.position.y == d.position.y && aligned) {
         double x0 = a.position.x, x1 = b.position.x, y0 = a.position.y, y1 = d.position.y;
         double u0 = a.tex_coord.x, u1 = b.tex_coord.x, v0 = a.tex_coord.y, v1 = d.tex_coord.y;
         if (x1 < x0) {
@@ -804,10 +898,15 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
         int py0 = static_cast<int>(std::max<double>(clipY0_, roundHalfAway(y0)));
         int py1 = static_cast<int>(std::min<double>(clipY1_, roundHalfAway(y1)));
         if (px1 <= px0 || py1 <= py0 || a.color.a == 0) return true;  // nothing shows
+        if (!src) {
+            flushSdl();
+            blits_.flat(to, px0, py0, px1 - px0, py1 - py0, color, mode);
+            return true;
+        }
         int c0, c1, r0, r1;
         texelSpan(u0, u1, sw, c0, c1);
         texelSpan(v0, v1, sh, r0, r1);
-        const BlitSource from = texelsOf(src, c0, c1, r0, r1);
+        const BlitSource from = texelsOf(*src, c0, c1, r0, r1);
         if (!from.pixels) return true;  // the picture cannot be read (logged)
         texels(cols_, px0, px1, x0, x1, u0, u1, sw);
         texels(rows_, py0, py1, y0, y1, v0, v1, sh);
@@ -820,10 +919,17 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
     const Point &ra = raw[tri[0]], &rb = raw[tri[1]], &rc = raw[tri[2]], &rd = raw[tri[5]];
     if (std::fabs(ra.x + rc.x - rb.x - rd.x) > 0.01 ||
         std::fabs(ra.y + rc.y - rb.y - rd.y) > 0.01 ||
-        std::fabs(a.tex_coord.x + c.tex_coord.x - b.tex_coord.x - d.tex_coord.x) > 1e-5 ||
-        std::fabs(a.tex_coord.y + c.tex_coord.y - b.tex_coord.y - d.tex_coord.y) > 1e-5)
+        (src && (std::fabs(a.tex_coord.x + c.tex_coord.x - b.tex_coord.x - d.tex_coord.x) > 1e-5 ||
+                 std::fabs(a.tex_coord.y + c.tex_coord.y - b.tex_coord.y - d.tex_coord.y) > 1e-5)))
         return false;
     if (a.color.a == 0) return true;
+    if (!src) {
+        // A turned flat colour: one white texel stretched over it.
+        flushSdl();
+        blits_.parallelogram(to, {ra.x, ra.y, 0, 0}, {rb.x, rb.y, 1, 0}, {rd.x, rd.y, 0, 1},
+                             BlitQueue::whiteTexel(), color, mode);
+        return true;
+    }
     // The texels the blitter keeps to, found as it finds them.
     const double au = a.tex_coord.x, bu = b.tex_coord.x, du = d.tex_coord.x;
     const double av = a.tex_coord.y, bv = b.tex_coord.y, dv = d.tex_coord.y;
@@ -832,7 +938,7 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
               c1);
     texelSpan(std::min({av, bv, bv + dv - av, dv}), std::max({av, bv, bv + dv - av, dv}), sh, r0,
               r1);
-    const BlitSource from = texelsOf(src, c0, c1, r0, r1);
+    const BlitSource from = texelsOf(*src, c0, c1, r0, r1);
     if (!from.pixels) return true;
     flushSdl();
     blits_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y},
@@ -913,24 +1019,29 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     const int nv = hi - lo + 1;
     auto mode = static_cast<SDL_BlendMode>(sdlBlend(cmd.blend));
     if (cmd.blend == BlendMode::Multiply) premultiplyForMultiply(lo, hi, mode);
-    if (!src) {
+    const std::optional<BlitMode> blitMode = compositing(cmd.blend);
+    // Flat colours in SDL's hands, triangles [from, end) of the batch.
+    auto flatBySdl = [&](size_t from, size_t end) {
         if (cmd.blend == BlendMode::Erase && eraseAsNone_) {
             keepPristine();
-            for (int k = lo; k <= hi; ++k) verts_[static_cast<size_t>(k)].color = {0, 0, 0, 0};
+            for (size_t i = from; i < end; ++i)
+                verts_[static_cast<size_t>(lo + idx_[i])].color = {0, 0, 0, 0};
         }
         SDL_SetRenderDrawBlendMode(r_, mode);
         if (software_ && cmd.blend != BlendMode::Normal) {
             // SDL's software renderer fills flat rectangles with plain alpha blending whatever the
             // mode; one triangle per call keeps it on the path that honours the mode.
-            for (size_t i = 0; i < count; i += 3) geometry(nullptr, v, nv, idx_.data() + i, 3);
+            for (size_t i = from; i < end; i += 3) geometry(nullptr, v, nv, idx_.data() + i, 3);
             return;
         }
-        geometry(nullptr, v, nv, idx_.data(), static_cast<int>(count));
+        geometry(nullptr, v, nv, idx_.data() + from, static_cast<int>(end - from));
+    };
+    if (!src && !(target_ && blitMode)) {
+        flatBySdl(0, count);
         return;
     }
-    const std::string what = "picture " + std::to_string(cmd.texture);
-    const std::optional<BlitMode> blitMode = compositing(cmd.blend);
-    const bool blits = target_ && (src->pixels || src->inParts) && blitMode;
+    const std::string what = src ? "picture " + std::to_string(cmd.texture) : std::string();
+    const bool blits = target_ && (!src || src->pixels || src->inParts) && blitMode;
     if (!blits) {
         SDL_Texture* tex = texture(*src, what);
         if (!tex) return;
@@ -941,16 +1052,17 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
     // Rectangles are composited here; runs of anything else go to SDL between them, in order.
     size_t run = 0;
     auto flushRun = [&](size_t end) {
-        if (end > run) {
-            if (SDL_Texture* tex = texture(*src, what)) {
-                SDL_SetTextureBlendMode(tex, mode);
-                geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
-            }
+        if (end <= run) return;
+        if (!src) {
+            flatBySdl(run, end);
+        } else if (SDL_Texture* tex = texture(*src, what)) {
+            SDL_SetTextureBlendMode(tex, mode);
+            geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
         }
     };
     size_t i = 0;
     while (i < count) {
-        if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, *src, *blitMode)) {
+        if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, src, *blitMode)) {
             flushRun(i);
             i += 6;
             run = i;
@@ -1037,7 +1149,7 @@ void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) 
             v[i].color = c;
             v[i].tex_coord = {uv[i][0], uv[i][1]};
         }
-        if (blits && t.src.pixels && blitQuad(v, raw, kQuad, t.src, *blitMode)) continue;
+        if (blits && t.src.pixels && blitQuad(v, raw, kQuad, &t.src, *blitMode)) continue;
         SDL_Texture* tex = texture(t.src, "a text");
         if (!tex) continue;
         SDL_SetTextureBlendMode(tex, mode);

@@ -77,6 +77,9 @@ public:
     // narrowed to the opaque texels inside it (a panel without its rounded corners). Only where
     // the drawer composites onto a surface; false for a canvas, or no such texels.
     bool opaque(int texture, FillEffect effect, float& u0, float& v0, float& u1, float& v1);
+    // The list the next draw() draws, while opaque() is asked about its pieces (null: none), so
+    // that a picture read for one of them gives at once the parts the others show of it.
+    void showing(const DrawList* list, const View& view);
     // Pixels blended so far by the own compositing, a pixel once per picture over it.
     long blendedPixels() const { return blits_.blended(); }
 
@@ -133,11 +136,16 @@ private:
     // Where the texels [c0, c1] x [r0, r1] of a picture lie: a source whose pixels hold at least
     // those at the picture's own coordinates. No pixels when the picture cannot be read.
     BlitSource texelsOf(Source& s, int c0, int c1, int r0, int r1);
+    // Cuts a part holding the texels [c0, c1] x [r0, r1] from the whole (held), unless one has
+    // them already: false then.
+    bool cut(Source& s, int c0, int c1, int r0, int r1);
+    // Cuts the parts of `s` that the list being drawn (or about to be) shows inside the target.
+    void cutShown(Source& s);
     // Pictures not shown for a while let go.
     void evictPictures();
     // The wholes of pictures in parts that cut no new part for wholeKeepFrames let go, and the
-    // oldest beyond wholeBudget (but `keep`'s).
-    void releaseWholes(const Source* keep);
+    // oldest beyond wholeBudget less `reserve` bytes (but `keep`'s).
+    void releaseWholes(const Source* keep, size_t reserve = 0);
     SDL_Texture* texture(Source& s, const std::string& what);
     void release(Source& s);
     void drawTriangles(const DrawList& list, const DrawCmd& cmd);
@@ -145,9 +153,10 @@ private:
     bool outside(int lo, int hi) const;
     void drawText(const TextRun& run, BlendMode blend, const View& view);
     // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
-    // parallelogram with its picture region mapped on affinely; false when SDL has to draw it.
-    // `v` holds positions on whole pixels (software), `raw` the exact ones.
-    bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source& src,
+    // parallelogram with its picture region mapped on affinely (no picture: a flat colour);
+    // false when SDL has to draw it. `v` holds positions on whole pixels (software), `raw` the
+    // exact ones.
+    bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source* src,
                   BlitMode mode);
     void geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
     TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
@@ -169,6 +178,8 @@ private:
     std::vector<Picture> pictures_;
     std::unordered_map<std::string, TextLinePicture> texts_;
     std::unordered_map<std::string, void*> fonts_;
+    const DrawList* list_ = nullptr;  // showing()
+    View view_;
     std::vector<SDL_Vertex> verts_;
     std::vector<Point> raw_;
     std::vector<SDL_Vertex> pristine_;  // verts_ as placed, while a draw changed them in place

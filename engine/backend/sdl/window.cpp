@@ -319,7 +319,9 @@ bool SdlBackend::composite(const DrawList& list) {
     if (engine_) {
         const Screen& s = engine_->screen();
         const View view{s.scale, s.screenOriginX, s.screenOriginY};
+        frame_->drawer()->showing(&list, view);
         rects = damage_.update(list, view, w, h);
+        frame_->drawer()->showing(nullptr, view);
         // Each rectangle walks the list again (quickly past what lies outside it): a frame changed
         // nearly everywhere is drawn whole.
         long area = 0;
@@ -397,6 +399,7 @@ void SdlBackend::keepOrRender(const DrawList& list, const View& view,
         return;
     }
     // A rectangle inside what a piece draws opaque is drawn from that piece on.
+    damage_.cutAtCovers(rects, from == DamageTracker::kNoCommand ? 0 : from);
     std::vector<size_t> starts(rects.size());
     for (size_t i = 0; i < rects.size(); ++i) starts[i] = damage_.coveredFrom(rects[i]);
     if (from != DamageTracker::kNoCommand) {

@@ -257,3 +257,46 @@ TEST(BlitQueue, DrawingByBandsOnSeveralThreadsGivesThePictureOfOneBlitAfterAnoth
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlitQueue, AFlatColourBlendsAsAWhiteTexelTintedByIt) {
+    // Every mode, opaque and translucent, on rows wider than the queue's row of white texels;
+    // the clip may cut into the rectangle, as a window's changed rectangle does.
+    struct Case {
+        BlitColor color;
+        BlitMode mode;
+        int x, y, w, h;
+    } cases[] = {
+        {{200, 100, 50, 255}, BlitMode::Over, 0, 0, 3, 2},
+        {{200, 100, 50, 255}, BlitMode::Over, -5, 3, 2500, 4},
+        {{255, 255, 255, 64}, BlitMode::Over, 7, 1, 2100, 9},
+        {{10, 250, 90, 128}, BlitMode::Add, 1, 2, 1030, 5},
+        {{0, 0, 0, 200}, BlitMode::Erase, 3, 0, 17, 11},
+        {{0, 0, 0, 0}, BlitMode::Over, 0, 0, 40, 12},
+    };
+    const int n = 2600, rows = 12;
+    std::mt19937 rng(11);
+    std::vector<uint32_t> start(static_cast<size_t>(n * rows));
+    for (auto& p : start) p = rng();
+    const uint32_t white = 0xffffffffu;
+    const std::vector<int> zeros(n, 0);
+    for (const Case& c : cases) {
+        const BlitTarget clip{nullptr, n, 2, 1, n - 3, rows};
+        const int x0 = std::max(c.x, clip.clipX0), y0 = std::max(c.y, clip.clipY0);
+        const int x1 = std::min(c.x + c.w, clip.clipX1), y1 = std::min(c.y + c.h, clip.clipY1);
+        std::vector<uint32_t> want = start, got = start;
+        BlitTarget to = clip;
+        to.pixels = want.data();
+        Blitter().rect(to, x0, y0, x1 - x0, y1 - y0, {&white, 1, 1, 1}, zeros.data(), zeros.data(),
+                       c.color, c.mode);
+        BlitQueue queue(Blitter::bestPath(), 1, 5);
+        to.pixels = got.data();
+        queue.flat(to, x0, y0, x1 - x0, y1 - y0, c.color, c.mode);
+        queue.run();
+        EXPECT_TRUE(got == want) << "mode " << static_cast<int>(c.mode) << ", alpha "
+                                 << static_cast<int>(c.color.a) << ", width " << c.w;
+    }
+}
+
+}  // namespace

@@ -234,3 +234,62 @@ TEST(DamageTracker, LeavesOutWhatAnUnchangedOpaqueRectangleDrawnLaterHides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DamageTracker, ARectangleAnOpaquePieceCoversInGoodPartIsCutAtItsEdges) {
+    // A shine above a panel changes colour: where it lies over the panel, the redraw can begin
+    // at the panel. Content units; the target is half their size.
+    struct Case {
+        const char* what;
+        double x, y, w, h;  // the shine
+        bool cut;
+    } cases[] = {
+        {"across the panel's top edge", 150, 150, 200, 200, true},
+        {"across its top left corner", 60, 160, 200, 200, true},
+        {"wholly on the panel", 200, 260, 100, 100, false},
+        {"mostly off the panel", 20, 20, 200, 200, false},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        // Added onto the black beneath: no cover of its own, and a command apart from the
+        // panel's.
+        newRect(&e.stage(), 0, 0, kW, kH)->blendMode = BlendMode::Add;
+        newRect(&e.stage(), 100, 200, 400, 300)->setFillColor(0.2f, 0.6f, 0.2f);
+        auto shine = newRect(&e.stage(), c.x, c.y, c.w, c.h);
+        shine->setFillColor(1, 1, 0, 0.5f);
+        DamageTracker d;
+        d.setOpaque(
+            [](int texture, FillEffect, float&, float&, float&, float&) { return texture < 0; });
+        const View view{0.5, 0, 0};
+        d.update(e.render(), view, kW / 2, kH / 2);
+        shine->setFillColor(1, 0.5f, 0, 0.5f);
+        const auto rects = d.update(e.render(), view, kW / 2, kH / 2);
+        ASSERT_EQ(rects.size(), 1u) << c.what;
+        auto cut = rects;
+        d.cutAtCovers(cut);
+        // The same pixels, each once.
+        long inPanel = 0;
+        for (size_t i = 0; i < cut.size(); ++i) {
+            for (size_t j = i + 1; j < cut.size(); ++j)
+                EXPECT_TRUE(std::max(cut[i].x0, cut[j].x0) >= std::min(cut[i].x1, cut[j].x1) ||
+                            std::max(cut[i].y0, cut[j].y0) >= std::min(cut[i].y1, cut[j].y1))
+                    << c.what << ": rectangles " << i << " and " << j << " overlap";
+            if (d.coveredFrom(cut[i]) != DamageTracker::kNoCommand) inPanel += cut[i].area();
+        }
+        EXPECT_EQ(area(cut), area(rects)) << c.what;
+        for (int y = rects[0].y0; y < rects[0].y1; y += 7)
+            for (int x = rects[0].x0; x < rects[0].x1; x += 7)
+                EXPECT_TRUE(covers(cut, x, y)) << c.what << " " << x << "," << y;
+        EXPECT_EQ(cut.size() > 1, c.cut) << c.what;
+        if (c.cut) {
+            // What lies on the panel: the shine's part inside it, panel pixels (50..250 x
+            // 100..250).
+            const long x0 = std::max(c.x, 100.0) / 2, y0 = std::max(c.y, 200.0) / 2;
+            const long x1 = std::min(c.x + c.w, 500.0) / 2, y1 = std::min(c.y + c.h, 500.0) / 2;
+            EXPECT_GE(inPanel, (x1 - x0) * (y1 - y0)) << c.what;
+        }
+    }
+}
+
+}  // namespace

@@ -520,6 +520,75 @@ TEST(Offscreen, ALargeSheetKeptInPartsDrawsExactlyWhatTheWholeSheetDraws) {
 
 namespace {
 
+// A scene's first frame draws frames of a few large sheets in turn, and at most one whole sheet
+// is held while parts are cut: a sheet read for one piece gives at once the parts every other piece
+// of the frame shows of it, whether the drawing or the question of what is opaque read it.
+TEST(Offscreen, ASheetIsReadOnceForAllThePartsAFrameShowsOfIt) {
+    auto dir = sdltest::tmpDir("parts-once");
+    std::vector<std::string> sheets;
+    for (int k = 0; k < 2; ++k)
+        sheets.push_back(sdltest::writePicture(dir / ("sheet" + std::to_string(k) + ".png"), 512,
+                                               512, [k](int x, int y) {
+                                                   return Rgba{x % 256, y % 256, 100 * k, 255};
+                                               }));
+    std::vector<SheetFrame> frames;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            SheetFrame f;
+            f.x = x * 128;
+            f.y = y * 128;
+            f.width = f.height = 100;
+            frames.push_back(f);
+        }
+    EngineConfig cfg;
+    cfg.pixelWidth = 432;
+    cfg.pixelHeight = 640;
+    Engine e(cfg);
+    std::vector<std::shared_ptr<ImageSheet>> sheetsShown;
+    std::vector<std::shared_ptr<Image>> pictures;
+    for (const auto& path : sheets) sheetsShown.push_back(ImageSheet::create(path, frames));
+    ASSERT_TRUE(sheetsShown[0] && sheetsShown[1]);
+    // Frames of the two sheets in turn, far apart in each; one off screen, never read.
+    for (int n = 0; n < 12; ++n) {
+        auto p = sheetsShown[static_cast<size_t>(n % 2)]->newImage(&e.stage(), (n * 5) % 16 + 1);
+        ASSERT_TRUE(p);
+        const int column = n % 4, row = n / 4;
+        p->setPosition(60.0 + column * 170.0, 80.0 + row * 300.0);
+        pictures.push_back(p);
+    }
+    pictures.back()->setPosition(5000, 80);
+    const Screen& s = e.screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    for (const bool askedFirst : {false, true}) {
+        OffscreenRenderer off(432, 640, 1);
+        ASSERT_TRUE(off.ok());
+        SdlDrawer& d = *off.drawer();
+        d.wholeBudget = 0;
+        const DrawList& list = e.render();
+        if (askedFirst) {
+            d.showing(&list, view);
+            for (const DrawCmd& cmd : list.cmds) {
+                if (cmd.kind != DrawCmd::Kind::Triangles || cmd.texture < 0) continue;
+                for (uint32_t i = cmd.firstIndex; i + 6 <= cmd.firstIndex + cmd.indexCount;
+                     i += 6) {
+                    const Vertex& a = list.vertices[static_cast<size_t>(list.indices[i])];
+                    const Vertex& c = list.vertices[static_cast<size_t>(list.indices[i + 2])];
+                    if (a.x > 1000) continue;  // off screen: not asked about
+                    float u0 = std::min(a.u, c.u), v0 = std::min(a.v, c.v), u1 = std::max(a.u, c.u),
+                          v1 = std::max(a.v, c.v);
+                    EXPECT_TRUE(d.opaque(cmd.texture, cmd.effect, u0, v0, u1, v1));
+                }
+            }
+            d.showing(nullptr, view);
+        }
+        off.render(list, view);
+        EXPECT_EQ(d.pictureReads(), 2) << (askedFirst ? "asked first" : "drawn");
+        // Only what shows is held: 11 frames of 100 x 100 texels, within the grid they are cut on.
+        EXPECT_LE(d.pictureBytes(), 11u * 128u * 128u * 4u)
+            << (askedFirst ? "asked first" : "drawn");
+    }
+}
+
 // A frame drawn again rectangle by rectangle places its vertices once: what a multiply or an
 // erase changes of them for one rectangle must not carry over into the next.
 TEST(Offscreen, AFrameDrawnAgainInRectanglesMatchesItDrawnWhole) {
