@@ -64,16 +64,6 @@ public:
     virtual std::string getIconName() const = 0;
 };
 
-// An absent slot is logged under the module's own name (reach.h names it by its type).
-namespace detail {
-template <class T>
-constexpr std::string_view typeName();
-template <>
-constexpr std::string_view typeName<controlquestApi>() {
-    return "controlquest";
-}
-}  // namespace detail
-
 class controlquest : public controlquestApi {
 public:
     const QuestLinks& links() const { return links_; }

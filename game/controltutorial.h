@@ -153,16 +153,6 @@ public:
     virtual void reWrite() = 0;
 };
 
-// An absent slot is logged under the module's own name (reach.h names it by its type).
-namespace detail {
-template <class T>
-constexpr std::string_view typeName();
-template <>
-constexpr std::string_view typeName<controltutorialApi>() {
-    return "controltutorial";
-}
-}  // namespace detail
-
 class controltutorial : public controltutorialApi,
                         public std::enable_shared_from_this<controltutorial> {
 public:

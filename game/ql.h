@@ -224,6 +224,8 @@ struct QL {
     // Kept by game/reach.h: the slots already logged absent, and what a module reads when the
     // registry has no game data or catalogue (a module tested alone); nothing saves them.
     std::set<std::string> absentLogged;
+    // Scripted draws of the random source (tests); empty in the game.
+    std::function<int(int lo, int hi)> randomDraw;
     std::shared_ptr<Json> unsavedSettings = newJsonObject();
     std::shared_ptr<::ql::constdata> emptyCatalogue;
 };

@@ -1,5 +1,6 @@
 #include "game/reach.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
@@ -52,7 +53,12 @@ double deviceMillis() {
 
 int randomBetween(int lo, int hi) {
     if (hi < lo) return lo;
+    if (const auto& scripted = R().randomDraw) return std::clamp(scripted(lo, hi), lo, hi);
     return std::uniform_int_distribution<int>(lo, hi)(rng());
+}
+
+std::tm deviceLocalTime() {
+    return eng::Engine::exists() ? eng::Engine::current().clock().localTime() : std::tm{};
 }
 
 void queueWindow(const std::string& id) {

@@ -13,6 +13,7 @@
 // player events, sounds and haptics.
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -36,6 +37,8 @@ constexpr std::string_view typeName() {
     s = s.substr(0, s.find_first_of(";]"));
     if (const auto colons = s.rfind("::"); colons != std::string_view::npos)
         s.remove_prefix(colons + 2);
+    // A slot typed by a module's interface is named as the module.
+    if (s.size() > 3 && s.ends_with("Api")) s.remove_suffix(3);
     return s;
 }
 
@@ -66,8 +69,12 @@ double inventoryNumber(const std::string& key);
 std::int64_t deviceSeconds();
 double deviceMillis();
 
-// The game's random source: a whole number in [lo, hi], both included.
+// The game's random source: a whole number in [lo, hi], both included. A test scripts the draws by
+// setting the registry's `randomDraw`; the game leaves it empty and draws from the generator.
 int randomBetween(int lo, int hi);
+
+// The device clock's local time.
+std::tm deviceLocalTime();
 
 // The window queue: an automatic window after the others ("appendEnd"), one asked for by the
 // player ahead of them ("appendStart"), and whether nothing waits or shows.

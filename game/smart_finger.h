@@ -67,16 +67,6 @@ public:
     virtual void setTimeout(int ticks) = 0;
 };
 
-// An absent slot is logged under the module's own name (reach.h names it by its type).
-namespace detail {
-template <class T>
-constexpr std::string_view typeName();
-template <>
-constexpr std::string_view typeName<smart_fingerApi>() {
-    return "smart_finger";
-}
-}  // namespace detail
-
 class smart_finger : public smart_fingerApi, public std::enable_shared_from_this<smart_finger> {
 public:
     static constexpr double kTickMs = 200;

@@ -74,16 +74,6 @@ public:
     virtual bool claimable(std::string_view id) const = 0;
 };
 
-// An absent slot is logged under the module's own name (reach.h names it by its type).
-namespace detail {
-template <class T>
-constexpr std::string_view typeName();
-template <>
-constexpr std::string_view typeName<achievementApi>() {
-    return "achievement";
-}
-}  // namespace detail
-
 class achievement : public achievementApi {
 public:
     const AchievementLinks& links() const { return links_; }

@@ -79,16 +79,6 @@ public:
     virtual eng::Json* global() const = 0;
 };
 
-// An absent slot is logged under the module's own name (reach.h names it by its type).
-namespace detail {
-template <class T>
-constexpr std::string_view typeName();
-template <>
-constexpr std::string_view typeName<missionsApi>() {
-    return "missions";
-}
-}  // namespace detail
-
 class missions : public missionsApi, public std::enable_shared_from_this<missions> {
 public:
     const MissionsLinks& links() const { return links_; }

@@ -48,3 +48,20 @@ TEST(Reach, APresentModuleIsTheSlotsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Reach, ScriptedDrawsAreHeldToTheAskedRange) {
+    ql::RegistryScope scope;
+    for (int i = 0; i < 50; ++i) {
+        const int v = ql::randomBetween(3, 5);
+        EXPECT_TRUE(v >= 3 && v <= 5) << v;
+    }
+    ql::R().randomDraw = [](int, int) { return 99; };
+    EXPECT_EQ(ql::randomBetween(1, 8), 8);
+    ql::R().randomDraw = [](int lo, int) { return lo; };
+    EXPECT_EQ(ql::randomBetween(4, 9), 4);
+    EXPECT_EQ(ql::randomBetween(7, 2), 7) << "an empty range gives its low end";
+}
+
+}  // namespace
