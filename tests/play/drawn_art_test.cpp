@@ -343,7 +343,9 @@ TEST(DrawnArt, EveryWindowShowsNoPlaceholder) {
         engine->runFor(1500);
         found += check.check(*layer, c.name);
         EXPECT_FALSE(check.shown[c.name].empty()) << c.name << " opened";
-        if (c.reaches) EXPECT_TRUE(check.shown[c.name].count(c.reaches)) << c.reaches;
+        if (c.reaches) {
+            EXPECT_TRUE(check.shown[c.name].count(c.reaches)) << c.reaches;
+        }
         layer.reset();
         ql::R() = ql::QL{};
         engine.reset();

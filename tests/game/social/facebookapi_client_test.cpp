@@ -387,7 +387,7 @@ TEST(SocialClientStart, InitReadsTheKeptTokenTwoSecondsAfterTheSdkStarts) {
         eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
         ql::facebookapi client;
         ql::SocialLinks l;
-        Json& s = seeded(*ql::R().unsavedSettings, {{"start_count", 1}});
+        seeded(*ql::R().unsavedSettings, {{"start_count", 1}});
         int asks = 0;
         l.reachable = [] { return true; };
         l.scoreUpdate = [&](const std::vector<std::string>&, auto) { ++asks; };
@@ -434,7 +434,7 @@ TEST(SocialClientStart, TheTutorialFlagArmsTheLoginAndInvitationPrompts) {
         eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
         ql::facebookapi client;
         ql::SocialLinks l;
-        Json& s = seeded(*ql::R().unsavedSettings, {{"start_count", c.starts}});
+        seeded(*ql::R().unsavedSettings, {{"start_count", c.starts}});
         std::vector<std::string> queued, shown;
         l.reachable = [] { return true; };
         l.scoreUpdate = [](const std::vector<std::string>&, auto) {};

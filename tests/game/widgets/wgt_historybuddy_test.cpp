@@ -131,7 +131,9 @@ TEST_F(Profile, TheRarerIdlesComeOnlyOnceTheCounterRunsOut) {
         const int before = p->idleCounter();
         p->nextIdle();
         rare = p->idle() == "idle_4" || p->idle() == "idle_5";
-        if (!rare) EXPECT_EQ(p->idleCounter(), before - 1);
+        if (!rare) {
+            EXPECT_EQ(p->idleCounter(), before - 1);
+        }
     }
     ASSERT_TRUE(rare);
     EXPECT_GE(p->idleCounter(), 8);
