@@ -262,33 +262,29 @@ void winphone_unzip(const eng::Json& event) {
     });
 }
 
-void start(eng::Engine& e) {
-    gSteps.clear();
-    gSessionStarted = false;
-    setConfig(loadConfig(e.paths()));
-    // The save files are checked with the config's digest salt: without it they stay untouched.
-    if (!config().unreadable.empty()) {
-        eng::log("start-up: " + config().unreadable + "; the game does not start");
-        R() = QL{};
-        e.requestExit();
-        return;
-    }
-    const auto& launch = launchSettings();
-    eng::Textures::instance().setImageSuffix(launch.imageSuffix, launch.imageSuffixFromScale);
+namespace {
 
-    if (!step(1, "seed, status bar, sensors, anchors")) return;
+// Step 1: seed, status bar, sensors, anchors.
+bool seedAndAnchors(eng::Engine& e) {
     rng().seed(static_cast<std::mt19937::result_type>(e.clock().now()));
     // No status bar and no motion sensors on the desktop; nothing reads either sensor.
     eng::DisplayObject::defaultAnchorX = 0;
     eng::DisplayObject::defaultAnchorY = 0;
+    return true;
+}
 
-    if (!step(2, "registry and list helpers")) return;
+// Step 2: registry and list helpers.
+bool createRegistry(eng::Engine& e) {
     R() = QL{};
     QL& r = R();
     r.audio = &e.audio();
     r.device = &e.device();
+    return true;
+}
 
-    if (!step(3, "per-platform settings")) return;
+// Step 3: per-platform settings.
+bool platformSettings(eng::Engine& e) {
+    QL& r = R();
     const Config& cfg = config();
     r.appID = cfg.appID;
     const PlatformColumn col =
@@ -301,14 +297,22 @@ void start(eng::Engine& e) {
     r.designSecret = col.designSecret;
     r.metricsKey = col.metricsKey;
     r.leaderboardKey = col.leaderboardKey;
+    return true;
+}
 
-    if (!step(4, "save-file check and restore")) return;
+// Step 4: save-file check and restore.
+bool restoreDamagedSaves(eng::Engine& /*e*/) {
+    QL& r = R();
     // Before any module reads a save file.
     r.control = controlfiles::open();
     if (r.control && r.control->restoreIfDamaged())
         eng::log("start-up: save files restored from their backups");
+    return true;
+}
 
-    if (!step(5, "modules")) return;
+// Step 5: modules.
+bool loadModules(eng::Engine& e) {
+    QL& r = R();
     // In this order; a module that is not part of the build yet keeps its place empty:
     // inventory, controlslots, GD, sfx, eh, ih, skelview, th, constdata, scrollmenu, stategrid,
     // statepanel, social, facebookapi, modules, gamecenterapi, spinner, watchdog, adsapi, effects,
@@ -321,7 +325,7 @@ void start(eng::Engine& e) {
     // Loading the settings writes them back: not when the run is already over.
     if (eng::stopRequested()) {
         eng::log("start-up: stopped by a signal before the settings load");
-        return;
+        return false;
     }
     if (r.inventory) r.GD = globdata::open(*r.inventory);
     r.sfx = std::make_shared<sfx>(e.audio(), e.device().info.platform);
@@ -444,7 +448,7 @@ void start(eng::Engine& e) {
                                                          const std::function<void()>& done) {
         if (!R().adsapi) {
             if (done) done();
-            return;
+            return false;
         }
         R().adsapi->show_ads(type, placement, done, done);
     };
@@ -555,11 +559,18 @@ void start(eng::Engine& e) {
     r.controlshdrum->links.achievement = r.achievement;
     r.reload_texture = std::make_shared<reload_texture>();
     *r.globalData = eng::Json::object();
+    return true;
+}
 
-    if (!step(6, "unhandled-error listener")) return;
+// Step 6: unhandled-error listener.
+bool reportUnhandledErrors(eng::Engine& e) {
     e.setUnhandledErrorHandler(onUnhandledError);
+    return true;
+}
 
-    if (!step(7, "analytics sinks, social client, player data")) return;
+// Step 7: analytics sinks, social client, player data.
+bool startAnalyticsAndSocial(eng::Engine& /*e*/) {
+    QL& r = R();
     r.analyticsLog = AnalyticsLog{};
     if (auto social = onlineStartup().startSocialClient)
         social({"user_friends"}, 360000);
@@ -570,15 +581,27 @@ void start(eng::Engine& e) {
     else
         eng::log("start-up: no player data sent (no game-server client)");
     r.designAnalytics = DesignAnalytics{};
+    return true;
+}
 
-    if (!step(8, "first-run inventory")) return;
+// Step 8: first-run inventory.
+bool seedFirstRunInventory(eng::Engine& /*e*/) {
+    QL& r = R();
     if (r.inventory && r.GD) giveStartingInventory(*r.inventory, *r.GD);
+    return true;
+}
 
-    if (!step(9, "event hub")) return;
+// Step 9: event hub.
+bool startEventHub(eng::Engine& /*e*/) {
+    QL& r = R();
     r.tupsToDrum = 0;
     pushEventPlayer("game: loading");
+    return true;
+}
 
-    if (!step(10, "settings version")) return;
+// Step 10: settings version.
+bool migrateSettings(eng::Engine& /*e*/) {
+    QL& r = R();
     if (r.GD && r.inventory) {
         update_game::Catalogue cat;
         cat.fonesAfter = [](int kind) {
@@ -609,12 +632,19 @@ void start(eng::Engine& e) {
         r.GD->settings["versus_game"] =
             migration.checkVersions(eng::getString(r.GD->settings, "versus_game"));
     }
+    return true;
+}
 
-    if (!step(11, "frame dispatcher and fade cover")) return;
+// Step 11: frame dispatcher and fade cover.
+bool startFrameDispatch(eng::Engine& e) {
     e.addFrameListener(enterframe_dispatch);
     createFadeCover();
+    return true;
+}
 
-    if (!step(12, "loading picture, removal notice, clone pools, scene manager")) return;
+// Step 12: loading picture, removal notice, clone pools, scene manager.
+bool loadScenes(eng::Engine& e) {
+    QL& r = R();
     r.loaderscreen = std::make_shared<loaderscreen>();
     r.removal = std::make_shared<removal>();
     r.spawner = std::make_shared<Spawner>(*r.ih, r.loadsheets ? *r.loadsheets : sheetList{});
@@ -625,17 +655,30 @@ void start(eng::Engine& e) {
     registerIntroScenes(*r.sceneManager);
     registerPrestigeScene(*r.sceneManager);
     r.load_plugins = LoadPlugins{};
+    return true;
+}
 
-    if (!step(13, "show the loading picture")) return;
+// Step 13: show the loading picture.
+bool showLoadingPicture(eng::Engine& /*e*/) {
+    QL& r = R();
     r.loaderscreen->show();
+    return true;
+}
 
-    if (!step(14, "consent check in 3000 ms")) return;
+// Step 14: consent check in 3000 ms.
+bool scheduleConsentCheck(eng::Engine& /*e*/) {
     timer_add(3000, toConsentOrLoading);
+    return true;
+}
 
-    if (!step(15, "debug options")) return;
+// Step 15: debug options.
+bool applyDebugOptions(eng::Engine& e) {
     if (settingsFlag("debug_memory_usage_console")) startMemoryLog(e);
+    return true;
+}
 
-    if (!step(16, "key and native-bridge listeners")) return;
+// Step 16: key and native-bridge listeners.
+bool listenToKeys(eng::Engine& e) {
     e.addKeyListener(onKeyEvent);
     // An exit before the main scene exists (back key, window closed) must not lose what is in
     // memory; the main scene saves on its own exit.
@@ -646,6 +689,52 @@ void start(eng::Engine& e) {
         saveInMemory();
     });
     // No native bridge raises "winphone_unzip" here; winphone_unzip() is its handler.
+    return true;
+}
+
+// The start-up's steps, in their order.
+struct StartupStep {
+    int number;
+    const char* what;
+    bool (*run)(eng::Engine&);  // false: the start-up ends here
+};
+constexpr StartupStep kStartupSteps[] = {
+    {1, "seed, status bar, sensors, anchors", seedAndAnchors},
+    {2, "registry and list helpers", createRegistry},
+    {3, "per-platform settings", platformSettings},
+    {4, "save-file check and restore", restoreDamagedSaves},
+    {5, "modules", loadModules},
+    {6, "unhandled-error listener", reportUnhandledErrors},
+    {7, "analytics sinks, social client, player data", startAnalyticsAndSocial},
+    {8, "first-run inventory", seedFirstRunInventory},
+    {9, "event hub", startEventHub},
+    {10, "settings version", migrateSettings},
+    {11, "frame dispatcher and fade cover", startFrameDispatch},
+    {12, "loading picture, removal notice, clone pools, scene manager", loadScenes},
+    {13, "show the loading picture", showLoadingPicture},
+    {14, "consent check in 3000 ms", scheduleConsentCheck},
+    {15, "debug options", applyDebugOptions},
+    {16, "key and native-bridge listeners", listenToKeys},
+};
+
+}  // namespace
+
+void start(eng::Engine& e) {
+    gSteps.clear();
+    gSessionStarted = false;
+    setConfig(loadConfig(e.paths()));
+    // The save files are checked with the config's digest salt: without it they stay untouched.
+    if (!config().unreadable.empty()) {
+        eng::log("start-up: " + config().unreadable + "; the game does not start");
+        R() = QL{};
+        e.requestExit();
+        return;
+    }
+    const auto& launch = launchSettings();
+    eng::Textures::instance().setImageSuffix(launch.imageSuffix, launch.imageSuffixFromScale);
+
+    for (const auto& s : kStartupSteps)
+        if (!step(s.number, s.what) || !s.run(e)) return;
 }
 
 }  // namespace ql
