@@ -448,7 +448,7 @@ bool loadModules(eng::Engine& e) {
                                                          const std::function<void()>& done) {
         if (!R().adsapi) {
             if (done) done();
-            return false;
+            return;
         }
         R().adsapi->show_ads(type, placement, done, done);
     };
