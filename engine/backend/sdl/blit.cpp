@@ -260,7 +260,8 @@ TurnedFn turnedKernel(BlitMode mode, BlitColor c) {
     const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     switch (mode) {
         case BlitMode::Add:
-            return white ? &turnedRowAvx2<BlitMode::Add, true> : &turnedRowAvx2<BlitMode::Add, false>;
+            return white ? &turnedRowAvx2<BlitMode::Add, true>
+                         : &turnedRowAvx2<BlitMode::Add, false>;
         case BlitMode::Erase:
             return white ? &turnedRowAvx2<BlitMode::Erase, true>
                          : &turnedRowAvx2<BlitMode::Erase, false>;
