@@ -12,7 +12,8 @@
 # The device clock starts at one instant (QL_COST_CLOCK, Unix seconds; 2026-12-28 19:30 UTC), as
 # bench_window's idle figures do: what the scene shows, its windows among it, follows the day and
 # the hour. The window is held at a size (QL_COST_SIZE=WxH, default 432x640): it is resized to
-# that as soon as it opens, whatever size the game opens it at.
+# that as soon as it opens, whatever size the game opens it at; QL_COST_SIZE=467x691 is the size
+# the game opens at on this script's 1024 × 768 screen (nine tenths of its height).
 set -eu
 game=${1:-build/app/quellorn}
 seconds=${2:-30}

@@ -165,14 +165,38 @@ QL_AVX2 inline __m256i blend4y(__m256i sp, __m256i dp) {
     return _mm256_add_epi16(sa, mul255y(dp, _mm256_sub_epi16(c255, a)));
 }
 
+QL_AVX2 inline __m256i colorLanesY(BlitColor c) {
+    return _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r,
+                            c.g, c.b);
+}
+
+// Eight pixels at d from the eight source pixels in sp.
+template <BlitMode M, bool White>
+QL_AVX2 inline void blend8(uint32_t* d, __m256i sp, __m256i mod) {
+    constexpr bool plain = White && M == BlitMode::Over;
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i alpha = _mm256_srli_epi32(sp, 24);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) return;
+    if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sp);
+        return;
+    }
+    // Unpacking and packing both stay within 128-bit halves, so the order comes back.
+    __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    __m256i lo = _mm256_unpacklo_epi8(sp, zero), hi = _mm256_unpackhi_epi8(sp, zero);
+    if constexpr (!White) {
+        lo = mul255y(lo, mod);
+        hi = mul255y(hi, mod);
+    }
+    lo = blend4y<M>(lo, _mm256_unpacklo_epi8(dp, zero));
+    hi = blend4y<M>(hi, _mm256_unpackhi_epi8(dp, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(lo, hi));
+}
+
 struct Avx2Kernel {
     template <BlitMode M, bool White, bool Contiguous>
     QL_AVX2 static void row(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c) {
-        constexpr bool plain = White && M == BlitMode::Over;
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i opaque = _mm256_set1_epi32(255);
-        const __m256i mod = _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g,
-                                             c.b, c.a, c.r, c.g, c.b);
+        const __m256i mod = colorLanesY(c);
         int x = 0;
         for (; x + 8 <= w; x += 8) {
             __m256i sp;
@@ -182,22 +206,7 @@ struct Avx2Kernel {
                 sp = _mm256_i32gather_epi32(
                     reinterpret_cast<const int*>(s),
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offs + x)), 4);
-            __m256i alpha = _mm256_srli_epi32(sp, 24);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
-            if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), sp);
-                continue;
-            }
-            // Unpacking and packing both stay within 128-bit halves, so the order comes back.
-            __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-            __m256i lo = _mm256_unpacklo_epi8(sp, zero), hi = _mm256_unpackhi_epi8(sp, zero);
-            if constexpr (!White) {
-                lo = mul255y(lo, mod);
-                hi = mul255y(hi, mod);
-            }
-            lo = blend4y<M>(lo, _mm256_unpacklo_epi8(dp, zero));
-            hi = blend4y<M>(hi, _mm256_unpackhi_epi8(dp, zero));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
+            blend8<M, White>(d + x, sp, mod);
         }
         if (x + 4 <= w) {
             blend4<M, White>(d + x, load4<Contiguous>(s, offs, x), colorLanes(c));
@@ -206,11 +215,18 @@ struct Avx2Kernel {
         rowTail<M, White, Contiguous>(d, s, offs, x, w, c);
     }
 };
-// The texel offsets of a turned row, as the scalar loop in Blitter::parallelogram finds them,
-// eight at a time while every fixed-point coordinate of the row fits in 32 bits (as it does for
-// any picture of a sane size). Returns how many it wrote.
-QL_AVX2 int turnedOffsetsAvx2(int* out, int n, int64_t fu, int64_t fv, int64_t stepU, int64_t stepV,
-                              int colFirst, int colLast, int rowFirst, int rowLast, int pitch) {
+// A turned row, blended eight pixels at a time straight from the texels the scalar loop in
+// Blitter::parallelogram finds, while every fixed-point coordinate of the row fits in 32 bits (as
+// it does for any picture of a sane size): no table of offsets between finding and blending.
+// Returns how many pixels it drew.
+using TurnedFn = int (*)(uint32_t* d, const uint32_t* s, int n, int64_t fu, int64_t fv,
+                         int64_t stepU, int64_t stepV, int colFirst, int colLast, int rowFirst,
+                         int rowLast, int pitch, BlitColor c);
+
+template <BlitMode M, bool White>
+QL_AVX2 int turnedRowAvx2(uint32_t* d, const uint32_t* s, int n, int64_t fu, int64_t fv,
+                          int64_t stepU, int64_t stepV, int colFirst, int colLast, int rowFirst,
+                          int rowLast, int pitch, BlitColor c) {
     constexpr int64_t kLimit = int64_t{1} << 30;
     auto small = [&](int64_t v, int64_t step) {
         return v > -kLimit && v < kLimit && step > -kLimit / (n + 8) && step < kLimit / (n + 8);
@@ -228,14 +244,31 @@ QL_AVX2 int turnedOffsetsAvx2(int* out, int n, int64_t fu, int64_t fv, int64_t s
     const __m256i c0 = _mm256_set1_epi32(colFirst), c1 = _mm256_set1_epi32(colLast),
                   r0 = _mm256_set1_epi32(rowFirst), r1 = _mm256_set1_epi32(rowLast),
                   p = _mm256_set1_epi32(pitch);
+    const __m256i mod = colorLanesY(c);
     int i = 0;
     for (; i + 8 <= n; i += 8, u = _mm256_add_epi32(u, u8), v = _mm256_add_epi32(v, v8)) {
         __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), c0), c1);
         __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), r0), r1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_add_epi32(_mm256_mullo_epi32(row, p), col));
+        __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, p), col);
+        blend8<M, White>(d + i, _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), at, 4),
+                         mod);
     }
     return i;
+}
+
+TurnedFn turnedKernel(BlitMode mode, BlitColor c) {
+    const bool white = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    switch (mode) {
+        case BlitMode::Add:
+            return white ? &turnedRowAvx2<BlitMode::Add, true>
+                         : &turnedRowAvx2<BlitMode::Add, false>;
+        case BlitMode::Erase:
+            return white ? &turnedRowAvx2<BlitMode::Erase, true>
+                         : &turnedRowAvx2<BlitMode::Erase, false>;
+        case BlitMode::Over:
+            break;
+    }
+    return white ? &turnedRowAvx2<BlitMode::Over, true> : &turnedRowAvx2<BlitMode::Over, false>;
 }
 #endif
 
@@ -398,6 +431,9 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
     const double du_s = b.u - a.u, du_t = d.u - a.u, dv_s = b.v - a.v, dv_t = d.v - a.v;
     offsets_.resize(static_cast<size_t>(x1 - x0));
     const RowFn blend = rowKernel<false>(path_, mode, color);
+#if defined(QL_BLIT_AVX2)
+    const TurnedFn turned = path_ == BlitPath::Avx2 ? turnedKernel(mode, color) : nullptr;
+#endif
     for (int py = y0; py < y1; ++py) {
         const double ry = py + 0.5 - a.y, rx = x0 + 0.5 - a.x;
         const double s0 = (rx * e2y - ry * e2x) / det, t0 = (e1x * ry - e1y * rx) / det;
@@ -419,24 +455,24 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
         const int64_t stepU = static_cast<int64_t>((dsx * du_s + dtx * du_t) * src.width * 65536.0);
         const int64_t stepV =
             static_cast<int64_t>((dsx * dv_s + dtx * dv_t) * src.height * 65536.0);
+        uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from;
         int* out = offsets_.data();
-        int i = 0;
+        int done = 0;
         const int n = to - from;
 #if defined(QL_BLIT_AVX2)
-        if (path_ == BlitPath::Avx2) {
-            i = turnedOffsetsAvx2(out, n, fu, fv, stepU, stepV, colFirst, colLast, rowFirst,
-                                  rowLast, src.pitch);
-            fu += stepU * i;
-            fv += stepV * i;
+        if (turned) {
+            done = turned(d, src.pixels, n, fu, fv, stepU, stepV, colFirst, colLast, rowFirst,
+                          rowLast, src.pitch, color);
+            fu += stepU * done;
+            fv += stepV * done;
         }
 #endif
-        for (; i < n; ++i, fu += stepU, fv += stepV) {
+        for (int i = done; i < n; ++i, fu += stepU, fv += stepV) {
             int col = std::clamp(static_cast<int>(fu >> 16), colFirst, colLast);
             int row = std::clamp(static_cast<int>(fv >> 16), rowFirst, rowLast);
-            out[i] = row * src.pitch + col;
+            out[i - done] = row * src.pitch + col;
         }
-        blend(dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from, src.pixels,
-              offsets_.data(), to - from, color);
+        if (done < n) blend(d + done, src.pixels, out, n - done, color);
     }
 }
 
