@@ -24,11 +24,9 @@ struct MoneyLinks {
     std::function<void()> bounceRuby;                        // the HUD's ruby icon bounces
     std::function<void()> writeCandy;                        // the shop's candy counter
     std::function<void()> writeRuby;                         // the shop's ruby counter
-    std::function<void(const nlohmann::json&)> checkActive;  // missions
-    std::function<void(const std::string&)> socialLogEvent;
 };
 QL_LINKS(MoneyLinks, getItemValue, pushEventPlayer, setCandy, setRuby, bounceRuby, writeCandy,
-         writeRuby, checkActive, socialLogEvent);
+         writeRuby);
 QL_LINKS_SERVED(MoneyLinks, getItemValue);
 
 class controlmoney {

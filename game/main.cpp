@@ -493,9 +493,6 @@ void start(eng::Engine& e) {
         links.setRuby = [](long long count) {
             if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setRuby(count);
         };
-        links.socialLogEvent = [](const std::string& name) {
-            if (auto& relay = R().facebookapi) relay->logEvent(name);
-        };
         links.bounceRuby = [] {
             if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
                 topPanel::bounce(hud->inter_menu->rubys->icon);
@@ -508,9 +505,6 @@ void start(eng::Engine& e) {
         links.writeRuby = [] {
             if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
                 shop->writeRuby();
-        };
-        links.checkActive = [](const eng::Json& record) {
-            if (auto& m = R().missions) m->checkActive(record);
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }
