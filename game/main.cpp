@@ -336,7 +336,6 @@ void start(eng::Engine& e) {
         r.constdata = std::make_shared<constdata>(
             ScreenMetrics{s.visibleWidth, s.visibleHeight, getYOffset(), 0});
         CatalogueLinks links;
-        links.random = randomInt;
         links.getItemValue = itemValue;
         if (hasSettings()) links.settings = settingsRecord;
         // The next egg to unlock skips a kind whose new egg already waits on the meadow.
@@ -366,7 +365,6 @@ void start(eng::Engine& e) {
         };
         links.hasGrower = [] { return R().treebeets && R().treebeets->grower() != nullptr; };
         links.localTime = [] { return eng::Engine::current().clock().localTime(); };
-        links.random = randomInt;
         links.hintActed = [] {
             if (auto& hints = R().smart_finger) hints->controller();
         };

@@ -79,8 +79,7 @@ std::tm modules::localNow() const {
 
 int modules::randomInt(int lo, int hi) const {
     if (hi <= lo) return lo;
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 void modules::report(const std::string& name, const json& params) const {

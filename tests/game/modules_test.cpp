@@ -48,7 +48,6 @@ protected:
         auto cl = Catalogue::links();
         l.getItemValue = cl.getItemValue;
         l.settings = cl.settings;
-        l.random = cl.random;
         l.catalogue = [this]() -> ql::constdata& { return cd; };
         l.localTime = [this] { return now; };
         return l;
