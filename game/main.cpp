@@ -356,7 +356,6 @@ void start(eng::Engine& e) {
     r.facebookapi = std::make_shared<facebookapi>();  // connected at the social client's step
     {
         ModulesLinks links;
-        links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
         // The skip-time booster sees the growing tree.
         links.tree = []() -> std::optional<SkipTimeTree> {
             auto& tree = R().treebeets;

@@ -1,6 +1,7 @@
 #include "game/modules.h"
 
 #include "game/constdata.h"
+#include "game/controltutorial.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/dailyrule.h"
@@ -260,7 +261,7 @@ void modules::purjaseCloth(const ClothDrop& item) {
             money->sub_bobs(*params.price);
     }
     if (links_.dress) links_.dress(pip, slot, params.name);
-    if (links_.tutorialEvent) links_.tutorialEvent({{"type", "dress_cloth"}});
+    sendTutorialEvent({{"type", "dress_cloth"}});
     json price = json::object();
     if (params.price) price["priceCandy"] = *params.price;
     report("menu: buy candy " + params.name, price);

@@ -79,7 +79,6 @@ struct ModulesLinks {
     std::function<void(const std::shared_ptr<buddy>&, const std::string& view,
                        const std::string& img)>
         dress;
-    std::function<void(const nlohmann::json&)> tutorialEvent;
     std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
     std::function<void(const nlohmann::json&)> logDesign;
     std::function<void(const std::string&, const nlohmann::json&)> logEvent;
@@ -109,7 +108,7 @@ struct ModulesLinks {
         drawRoundedRectangle;
 };
 QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, localTime, hintActed,
-         getPipToDressCloth, isThereMoreCandy, sub_bobs, dress, tutorialEvent, pushEventPlayer,
+         getPipToDressCloth, isThereMoreCandy, sub_bobs, dress, pushEventPlayer,
          logDesign, logEvent, tree, hasGrower, miniblocks, runningBoosters, appendEnd,
          showBoosterAds, findInSheets, newText, drawRoundedRectangle);
 QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, localTime, logDesign,
