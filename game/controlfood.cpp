@@ -14,9 +14,9 @@
 #include "game/imghelper_paths.h"
 #include "game/pushevent.h"
 #include "game/reach.h"
-#include "game/src/missions.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 
@@ -48,7 +48,8 @@ std::optional<double> FoodPileObject::update_value(double bite) {
     }
     if (params.current_value <= 0) {
         if (!owner_.expired())
-            if (auto* m = reach(R().missions)) m->checkActive({{"id", "feed_buddys"}, {"count", 1}});
+            if (auto* m = reach(R().missions))
+                m->checkActive({{"id", "feed_buddys"}, {"count", 1}});
         destroyFood();
     }
     if (booster) return std::nullopt;

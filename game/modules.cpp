@@ -1,8 +1,8 @@
 #include "game/modules.h"
 
 #include "game/constdata.h"
-#include "game/controltutorial.h"
 #include "game/controlmoney.h"
+#include "game/controltutorial.h"
 #include "game/currencyconvertor.h"
 #include "game/dailyrule.h"
 #include "game/globals.h"

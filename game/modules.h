@@ -107,13 +107,12 @@ struct ModulesLinks {
                                                       const sheetList&, eng::Color, eng::Group*)>
         drawRoundedRectangle;
 };
-QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, localTime, hintActed,
-         getPipToDressCloth, isThereMoreCandy, sub_bobs, dress, pushEventPlayer,
-         logDesign, logEvent, tree, hasGrower, miniblocks, runningBoosters, appendEnd,
-         showBoosterAds, findInSheets, newText, drawRoundedRectangle);
-QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, localTime, logDesign,
-                logEvent, appendEnd, findInSheets, drawRoundedRectangle, isThereMoreCandy, sub_bobs,
-                newText);
+QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, localTime, hintActed, getPipToDressCloth,
+         isThereMoreCandy, sub_bobs, dress, pushEventPlayer, logDesign, logEvent, tree, hasGrower,
+         miniblocks, runningBoosters, appendEnd, showBoosterAds, findInSheets, newText,
+         drawRoundedRectangle);
+QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, localTime, logDesign, logEvent,
+                appendEnd, findInSheets, drawRoundedRectangle, isThereMoreCandy, sub_bobs, newText);
 
 struct FirstPlanDesign {
     int number = 0;

@@ -152,8 +152,8 @@ struct BuddyServices {
 QL_LINKS(BuddyServices, settings, catalogue, grid, playSound, vibrate, pushEventPlayer,
          getItemValue, tutorialEvent, checkActive, checkActiveAchievement, appendEther, drumSpeed,
          addPok, showAdvert, resumeWindowQueue);
-QL_LINKS_SERVED(BuddyServices, settings, catalogue, grid, playSound, vibrate,
-                pushEventPlayer, getItemValue, drumSpeed, addPok, resumeWindowQueue);
+QL_LINKS_SERVED(BuddyServices, settings, catalogue, grid, playSound, vibrate, pushEventPlayer,
+                getItemValue, drumSpeed, addPok, resumeWindowQueue);
 
 // The services with the registry's modules behind the empty links.
 class BuddyContext {

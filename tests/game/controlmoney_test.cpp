@@ -29,7 +29,8 @@ protected:
     ql::RegistryScope reg;
     json inventory = json::object();
     // The missions stand-in keeps the one log every collaborator writes to, in order.
-    std::shared_ptr<testsupport::MissionsFake> missions = std::make_shared<testsupport::MissionsFake>();
+    std::shared_ptr<testsupport::MissionsFake> missions =
+        std::make_shared<testsupport::MissionsFake>();
     std::vector<std::string>& calls = missions->calls;
     ql::controlmoney money;
 
