@@ -76,14 +76,13 @@ void BM_Buddies100TickAndAnimate(benchmark::State& bench) {
                      {"buddys", json::array()}};
     json inventory = {{"cloth_1", true}, {"cloth_2", true}};
     std::mt19937 gen(5);
-    auto random = [&gen](int lo, int hi) {
+    reg.registry().randomDraw = [&gen](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(gen);
     };
     ql::constdata cd;
     ql::CatalogueLinks cl;
     cl.settings = [&]() -> json& { return settings; };
     cl.getItemValue = [&](const std::string& k) { return inventory.value(k, json()); };
-    cl.random = random;
     cd.bind(std::move(cl));
     ql::stategrid grid;
     grid.init_size_grid();
@@ -95,7 +94,6 @@ void BM_Buddies100TickAndAnimate(benchmark::State& bench) {
     s.settings = [&]() -> json& { return settings; };
     s.catalogue = [&]() -> ql::constdata& { return cd; };
     s.grid = [&] { return &grid; };
-    s.random = random;
     s.getItemValue = [&](const std::string& k) { return inventory.value(k, json()); };
     s.pushEventPlayer = [](const std::string&, const json&) {};
     s.playSound = [](const std::string&) {};

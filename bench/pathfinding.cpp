@@ -59,7 +59,7 @@ void BM_Walk_100BuddiesOneFrame(benchmark::State& state) {
     const ql::StateGridPaths paths(g);
     ql::BuddyServices s;
     s.grid = [&g] { return &g; };
-    s.random = [](int lo, int) { return lo; };
+    reg.registry().randomDraw = [](int lo, int) { return lo; };
     ql::controlbuddy manager(std::move(s));
     ql::walkbuddy walker;
     std::vector<int> free;

@@ -50,7 +50,7 @@ struct LateGame {
         gmtime_r(&t, &now);
 
         cd.bind({[this](const std::string& k) { return inventory.value(k, json()); },
-                 [this]() -> json& { return settings; }, nullptr, nullptr, nullptr});
+                 [this]() -> json& { return settings; }, nullptr, nullptr});
         ql::ModulesLinks l;
         l.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
         l.settings = [this]() -> json& { return settings; };

@@ -383,8 +383,7 @@ bool constdata::candyCovers(const std::string& price) const {
 
 int constdata::random(int lo, int hi) const {
     if (hi <= lo) return lo;
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 int constdata::treeCount() const {

@@ -163,8 +163,8 @@ struct ScreenMetrics {
 };
 
 // What the catalogue reads of the rest of the game. A link left empty is
-// served by the registry's module (inventory, GD, controlmoney, the game's
-// random generator) once that exists.
+// served by the registry's module (inventory, GD, controlmoney) once that
+// exists.
 struct CatalogueLinks {
     // The inventory value under a key; null when absent.
     std::function<nlohmann::json(const std::string&)> getItemValue;
@@ -174,11 +174,9 @@ struct CatalogueLinks {
     std::function<bool(const std::string&)> isThereMoreCandy;
     // An egg of this type already waits unhatched among the meadow's new eggs.
     std::function<bool(const std::string&)> isNewEggWaiting;
-    // A whole number from lo to hi, both included.
-    std::function<int(int, int)> random;
 };
-QL_LINKS(CatalogueLinks, getItemValue, settings, isThereMoreCandy, isNewEggWaiting, random);
-QL_LINKS_SERVED(CatalogueLinks, getItemValue, settings, isThereMoreCandy, random);
+QL_LINKS(CatalogueLinks, getItemValue, settings, isThereMoreCandy, isNewEggWaiting);
+QL_LINKS_SERVED(CatalogueLinks, getItemValue, settings, isThereMoreCandy);
 
 struct MapRequest {
     std::optional<int> number;

@@ -16,6 +16,7 @@
 #include "game/reach.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 
@@ -46,8 +47,9 @@ std::optional<double> FoodPileObject::update_value(double bite) {
         group->xScale = group->yScale = s;
     }
     if (params.current_value <= 0) {
-        if (auto o = owner_.lock(); o && o->links_.checkActive)
-            o->links_.checkActive({{"id", "feed_buddys"}, {"count", 1}});
+        if (!owner_.expired())
+            if (auto* m = reach(R().missions))
+                m->checkActive({{"id", "feed_buddys"}, {"count", 1}});
         destroyFood();
     }
     if (booster) return std::nullopt;

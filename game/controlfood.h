@@ -53,8 +53,8 @@ private:
 };
 using FoodPilePtr2 = std::shared_ptr<FoodPileObject>;
 
-// What the piles ask of the buddies, the field and the goals. The main scene fills it from the
-// buddy manager, the grid and the mission controller; an empty link leaves its step out.
+// What the piles ask of the buddies and the field. The main scene fills it from the buddy
+// manager and the grid; an empty link leaves its step out.
 struct FoodLinks {
     // A buddy that may take a new pile: the food it wishes for and whether it has a target.
     struct Eater {
@@ -66,15 +66,13 @@ struct FoodLinks {
     std::function<std::vector<Eater>()> liveBuddies;  // in list order
     // Each buddy whose target is the pile lets it go.
     std::function<void(const FoodPilePtr2&)> releaseEaters;
-    std::function<void(const nlohmann::json&)> checkActive;  // missions
     // The free cell nearest to a slot point, by column and row; a random free cell; the field
     // point of a cell (the auto-feeder and the zone change).
     std::function<std::optional<std::pair<int, int>>(double x, double y)> nearestFreeCell;
     std::function<std::optional<std::pair<int, int>>()> randomFreeCell;
     std::function<eng::Point(int column, int row)> cellPoint;
 };
-QL_LINKS(FoodLinks, liveBuddies, releaseEaters, checkActive, nearestFreeCell, randomFreeCell,
-         cellPoint);
+QL_LINKS(FoodLinks, liveBuddies, releaseEaters, nearestFreeCell, randomFreeCell, cellPoint);
 
 class controlfood : public std::enable_shared_from_this<controlfood> {
 public:

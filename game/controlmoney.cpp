@@ -1,8 +1,11 @@
 #include "game/controlmoney.h"
 
 #include "game/constdata.h"
+#include "game/facebookapi.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
+#include "game/src/missions.h"
 
 #include "engine/core/log.h"
 
@@ -104,14 +107,14 @@ void controlmoney::add_rubies(long long count) {
     if (count <= 0) return;
     report(links_, "ruby: received ", {{"count", count}});
     if (links_.bounceRuby) links_.bounceRuby();
-    if (links_.checkActive) links_.checkActive({{"id", "give_ruby"}, {"count", count}});
+    if (auto* m = reach(R().missions)) m->checkActive({{"id", "give_ruby"}, {"count", count}});
     rubies += count;
     redrawRuby();
 }
 
 void controlmoney::sub_rubies(long long count) {
     if (count <= 0) return;
-    if (links_.socialLogEvent) links_.socialLogEvent("Donate");
+    if (auto* social = reach(R().facebookapi)) social->logEvent("Donate");
     report(links_, "ruby: spent ", {{"count", count}});
     rubies -= count;
     redrawRuby();

@@ -19,16 +19,14 @@ namespace ql {
 struct MoneyLinks {
     std::function<nlohmann::json(const std::string&)> getItemValue;  // inventory; null when absent
     std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
-    std::function<void(const std::string&)> setCandy;        // the HUD's candy counter
-    std::function<void(long long)> setRuby;                  // the HUD's ruby counter
-    std::function<void()> bounceRuby;                        // the HUD's ruby icon bounces
-    std::function<void()> writeCandy;                        // the shop's candy counter
-    std::function<void()> writeRuby;                         // the shop's ruby counter
-    std::function<void(const nlohmann::json&)> checkActive;  // missions
-    std::function<void(const std::string&)> socialLogEvent;
+    std::function<void(const std::string&)> setCandy;  // the HUD's candy counter
+    std::function<void(long long)> setRuby;            // the HUD's ruby counter
+    std::function<void()> bounceRuby;                  // the HUD's ruby icon bounces
+    std::function<void()> writeCandy;                  // the shop's candy counter
+    std::function<void()> writeRuby;                   // the shop's ruby counter
 };
 QL_LINKS(MoneyLinks, getItemValue, pushEventPlayer, setCandy, setRuby, bounceRuby, writeCandy,
-         writeRuby, checkActive, socialLogEvent);
+         writeRuby);
 QL_LINKS_SERVED(MoneyLinks, getItemValue);
 
 class controlmoney {

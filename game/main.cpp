@@ -340,7 +340,6 @@ bool loadModules(eng::Engine& e) {
         r.constdata = std::make_shared<constdata>(
             ScreenMetrics{s.visibleWidth, s.visibleHeight, getYOffset(), 0});
         CatalogueLinks links;
-        links.random = randomInt;
         links.getItemValue = itemValue;
         if (hasSettings()) links.settings = settingsRecord;
         // The next egg to unlock skips a kind whose new egg already waits on the meadow.
@@ -361,7 +360,6 @@ bool loadModules(eng::Engine& e) {
     r.facebookapi = std::make_shared<facebookapi>();  // connected at the social client's step
     {
         ModulesLinks links;
-        links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
         // The skip-time booster sees the growing tree.
         links.tree = []() -> std::optional<SkipTimeTree> {
             auto& tree = R().treebeets;
@@ -370,7 +368,6 @@ bool loadModules(eng::Engine& e) {
         };
         links.hasGrower = [] { return R().treebeets && R().treebeets->grower() != nullptr; };
         links.localTime = [] { return eng::Engine::current().clock().localTime(); };
-        links.random = randomInt;
         links.hintActed = [] {
             if (auto& hints = R().smart_finger) hints->controller();
         };
@@ -497,9 +494,6 @@ bool loadModules(eng::Engine& e) {
         links.setRuby = [](long long count) {
             if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setRuby(count);
         };
-        links.socialLogEvent = [](const std::string& name) {
-            if (auto& relay = R().facebookapi) relay->logEvent(name);
-        };
         links.bounceRuby = [] {
             if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
                 topPanel::bounce(hud->inter_menu->rubys->icon);
@@ -512,9 +506,6 @@ bool loadModules(eng::Engine& e) {
         links.writeRuby = [] {
             if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
                 shop->writeRuby();
-        };
-        links.checkActive = [](const eng::Json& record) {
-            if (auto& m = R().missions) m->checkActive(record);
         };
         r.controlmoney = std::make_shared<controlmoney>(std::move(links));
     }

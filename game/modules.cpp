@@ -2,6 +2,7 @@
 
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controltutorial.h"
 #include "game/currencyconvertor.h"
 #include "game/dailyrule.h"
 #include "game/globals.h"
@@ -79,8 +80,7 @@ std::tm modules::localNow() const {
 
 int modules::randomInt(int lo, int hi) const {
     if (hi <= lo) return lo;
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 void modules::report(const std::string& name, const json& params) const {
@@ -261,7 +261,7 @@ void modules::purjaseCloth(const ClothDrop& item) {
             money->sub_bobs(*params.price);
     }
     if (links_.dress) links_.dress(pip, slot, params.name);
-    if (links_.tutorialEvent) links_.tutorialEvent({{"type", "dress_cloth"}});
+    sendTutorialEvent({{"type", "dress_cloth"}});
     json price = json::object();
     if (params.price) price["priceCandy"] = *params.price;
     report("menu: buy candy " + params.name, price);

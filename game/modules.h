@@ -66,8 +66,7 @@ struct ModulesLinks {
     std::function<nlohmann::json(const std::string&)> getItemValue;  // inventory; null when absent
     std::function<nlohmann::json&()> settings;
     std::function<constdata&()> catalogue;
-    std::function<std::tm()> localTime;   // the same moment in local time
-    std::function<int(int, int)> random;  // lo..hi, both included
+    std::function<std::tm()> localTime;  // the same moment in local time
 
     // Cloth purchase.
     std::function<void()> hintActed;  // the hint controller learns the player acted
@@ -80,7 +79,6 @@ struct ModulesLinks {
     std::function<void(const std::shared_ptr<buddy>&, const std::string& view,
                        const std::string& img)>
         dress;
-    std::function<void(const nlohmann::json&)> tutorialEvent;
     std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
     std::function<void(const nlohmann::json&)> logDesign;
     std::function<void(const std::string&, const nlohmann::json&)> logEvent;
@@ -109,13 +107,12 @@ struct ModulesLinks {
                                                       const sheetList&, eng::Color, eng::Group*)>
         drawRoundedRectangle;
 };
-QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, localTime, random, hintActed,
-         getPipToDressCloth, isThereMoreCandy, sub_bobs, dress, tutorialEvent, pushEventPlayer,
-         logDesign, logEvent, tree, hasGrower, miniblocks, runningBoosters, appendEnd,
-         showBoosterAds, findInSheets, newText, drawRoundedRectangle);
-QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, localTime, random, logDesign,
-                logEvent, appendEnd, findInSheets, drawRoundedRectangle, isThereMoreCandy, sub_bobs,
-                newText);
+QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, localTime, hintActed, getPipToDressCloth,
+         isThereMoreCandy, sub_bobs, dress, pushEventPlayer, logDesign, logEvent, tree, hasGrower,
+         miniblocks, runningBoosters, appendEnd, showBoosterAds, findInSheets, newText,
+         drawRoundedRectangle);
+QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, localTime, logDesign, logEvent,
+                appendEnd, findInSheets, drawRoundedRectangle, isThereMoreCandy, sub_bobs, newText);
 
 struct FirstPlanDesign {
     int number = 0;

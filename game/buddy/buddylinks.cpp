@@ -35,8 +35,7 @@ stategrid* BuddyContext::grid() const {
 
 int BuddyContext::random(int lo, int hi) const {
     if (hi < lo) return lo;
-    if (s_.random) return s_.random(lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
+    return randomBetween(lo, hi);
 }
 
 void BuddyContext::playSound(const std::string& id) const {

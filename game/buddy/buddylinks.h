@@ -132,8 +132,6 @@ struct BuddyServices {
     std::function<eng::Json&()> settings;
     std::function<constdata&()> catalogue;
     std::function<stategrid*()> grid;
-    // A whole number from lo to hi, both included.
-    std::function<int(int lo, int hi)> random;
     std::function<void(const std::string& id)> playSound;
     std::function<void(const std::string& strength)> vibrate;
     std::function<void(const std::string& name, const eng::Json& params)> pushEventPlayer;
@@ -151,11 +149,11 @@ struct BuddyServices {
     ShowAdvert showAdvert;
     std::function<void()> resumeWindowQueue;
 };
-QL_LINKS(BuddyServices, settings, catalogue, grid, random, playSound, vibrate, pushEventPlayer,
+QL_LINKS(BuddyServices, settings, catalogue, grid, playSound, vibrate, pushEventPlayer,
          getItemValue, tutorialEvent, checkActive, checkActiveAchievement, appendEther, drumSpeed,
          addPok, showAdvert, resumeWindowQueue);
-QL_LINKS_SERVED(BuddyServices, settings, catalogue, grid, random, playSound, vibrate,
-                pushEventPlayer, getItemValue, drumSpeed, addPok, resumeWindowQueue);
+QL_LINKS_SERVED(BuddyServices, settings, catalogue, grid, playSound, vibrate, pushEventPlayer,
+                getItemValue, drumSpeed, addPok, resumeWindowQueue);
 
 // The services with the registry's modules behind the empty links.
 class BuddyContext {

@@ -181,9 +181,6 @@ FoodLinks foodLinks() {
     links.releaseEaters = [](const FoodPilePtr2& pile) {
         if (auto w = wishes()) w->find_remove_food(buddyView(pile));
     };
-    links.checkActive = [](const nlohmann::json& record) {
-        if (auto& m = R().missions) m->checkActive(record);
-    };
     links.cellPoint = cellPoint;
     links.nearestFreeCell = nearestFreeCell;
     links.randomFreeCell = randomFreeCell;

@@ -10,6 +10,7 @@
 #include "game/controlmoney.h"
 #include "game/timercontrol.h"
 #include "game/views/yasli.h"
+#include "support/missions_fake.h"
 #include "support/toolkit_fixture.h"
 
 using nlohmann::json;
@@ -40,7 +41,7 @@ protected:
             for (auto& t : targets)
                 if (t == p) t = nullptr;
         };
-        l.checkActive = [this](const json& r) { missions.push_back(r.dump()); };
+        reg.registry().missions = missionsFake;
         food = std::make_shared<ql::controlfood>(l);
         food->init({.group = layer});
     }
@@ -49,7 +50,9 @@ protected:
     eng::GroupPtr layer;
     std::vector<std::string> wishes;
     std::vector<ql::FoodPilePtr2> targets;
-    std::vector<std::string> missions;
+    std::shared_ptr<testsupport::MissionsFake> missionsFake =
+        std::make_shared<testsupport::MissionsFake>();
+    std::vector<std::string>& missions = missionsFake->calls;
 };
 
 TEST_F(Food, APileFeedsAtMostThreeWishingBuddies) {
@@ -85,7 +88,7 @@ TEST_F(Food, BitesShrinkThePileAndTheLastOneEndsIt) {
     EXPECT_TRUE(pile->gone());
     EXPECT_TRUE(food->listfoods.empty());
     EXPECT_EQ(targets[0], nullptr);
-    EXPECT_EQ(missions, std::vector<std::string>{R"({"count":1,"id":"feed_buddys"})"});
+    EXPECT_EQ(missions, std::vector<std::string>{R"(mission {"count":1,"id":"feed_buddys"})"});
     e.runFor(300);
     EXPECT_TRUE(pile->group->removed());
 }

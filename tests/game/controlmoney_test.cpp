@@ -1,5 +1,9 @@
 #include "game/controlmoney.h"
 
+#include "game/facebookapi.h"
+#include "game/ql.h"
+#include "support/missions_fake.h"
+
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +15,23 @@ using nlohmann::json;
 
 namespace {
 
+// The metrics client of the real social client, recording what reaches it.
+struct MetricsRecorder : ql::MetricsClient {
+    explicit MetricsRecorder(std::vector<std::string>& calls) : calls(calls) {}
+    void reportEvent(const std::string& name, const json&) override {
+        calls.push_back("social " + name);
+    }
+    std::vector<std::string>& calls;
+};
+
 class Money : public ::testing::Test {
 protected:
+    ql::RegistryScope reg;
     json inventory = json::object();
-    std::vector<std::string> calls;
+    // The missions stand-in keeps the one log every collaborator writes to, in order.
+    std::shared_ptr<testsupport::MissionsFake> missions =
+        std::make_shared<testsupport::MissionsFake>();
+    std::vector<std::string>& calls = missions->calls;
     ql::controlmoney money;
 
     void SetUp() override {
@@ -28,9 +45,10 @@ protected:
         l.bounceRuby = [this] { calls.push_back("bounce"); };
         l.writeCandy = [this] { calls.push_back("shop candy"); };
         l.writeRuby = [this] { calls.push_back("shop ruby"); };
-        l.checkActive = [this](const json& r) { calls.push_back("mission " + r.dump()); };
-        l.socialLogEvent = [this](const std::string& n) { calls.push_back("social " + n); };
         money.bind(std::move(l));
+        reg.registry().missions = missions;
+        reg.registry().facebookapi = std::make_shared<ql::facebookapi>();
+        reg.registry().metricsClient = std::make_shared<MetricsRecorder>(calls);
     }
 
     void load() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "support/controltutorial_fake.h"
 #include "support/device_clock.h"
 
 #include <ctime>
@@ -48,7 +49,6 @@ protected:
         auto cl = Catalogue::links();
         l.getItemValue = cl.getItemValue;
         l.settings = cl.settings;
-        l.random = cl.random;
         l.catalogue = [this]() -> ql::constdata& { return cd; };
         l.localTime = [this] { return now; };
         return l;
@@ -254,12 +254,15 @@ TEST_F(Economy, OfflineCandiesNeedADayRecordAndForestHouses) {
 
 // ---------------------------------------------------------------- cloth purchase
 
+// The calls a cloth purchase makes, the tutorial's among them, in order.
 struct ClothCalls {
-    std::vector<std::string> log;
+    std::vector<std::string>& log;
 };
 
 TEST_F(Economy, ClothPurchase) {
-    ClothCalls calls;
+    auto tutorial = std::make_shared<testsupport::ControltutorialFake>();
+    reg.registry().controltutorial = tutorial;
+    ClothCalls calls{tutorial->calls};
     auto pip = std::shared_ptr<ql::buddy>(reinterpret_cast<ql::buddy*>(new int(7)),
                                           [](ql::buddy* p) { delete reinterpret_cast<int*>(p); });
     std::shared_ptr<ql::buddy> under = pip;
@@ -282,7 +285,6 @@ TEST_F(Economy, ClothPurchase) {
             EXPECT_EQ(b, pip);
             calls.log.push_back("dress " + view + " " + img);
         };
-        l.tutorialEvent = [&](const json& e) { calls.log.push_back("tutorial " + e.dump()); };
         l.pushEventPlayer = [&](const std::string& n, const json& p) {
             calls.log.push_back(n + "|" + p.dump());
         };
@@ -310,7 +312,7 @@ TEST_F(Economy, ClothPurchase) {
                              "hint",
                              "sub 360",
                              "dress glasses cloth_3",
-                             "tutorial {\"type\":\"dress_cloth\"}",
+                             "tutorial dress_cloth",
                              "menu: buy candy cloth_3|{\"priceCandy\":\"360\"}",
                              "design {\"eventId\":\"Spend:candy:consumables:cloth_3\"}",
                              "spendbuy_candy_consumables_cloth_3|{\"content_type\":\"\"}",

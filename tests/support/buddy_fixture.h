@@ -168,10 +168,10 @@ protected:
             s.push_back(ql::SheetSource::record(a));
         sheets = std::make_shared<ql::sheetList>(ih->collectSheets("res.common", s));
 
+        reg.registry().randomDraw = [this](int lo, int hi) { return draw(lo, hi); };
         ql::CatalogueLinks cl;
         cl.settings = [this]() -> json& { return settings; };
         cl.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
-        cl.random = [this](int lo, int hi) { return draw(lo, hi); };
         cd.bind(std::move(cl));
 
         settings = {{"lang", "en"},
@@ -203,7 +203,6 @@ protected:
         s.settings = [this]() -> json& { return settings; };
         s.catalogue = [this]() -> ql::constdata& { return cd; };
         s.grid = [this] { return &grid; };
-        s.random = [this](int lo, int hi) { return draw(lo, hi); };
         s.playSound = [this](const std::string& id) { sounds.push_back(id); };
         s.vibrate = [this](const std::string& v) { vibrations.push_back(v); };
         s.pushEventPlayer = [this](const std::string& n, const json& p) {

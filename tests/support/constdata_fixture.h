@@ -3,6 +3,7 @@
 
 #include "game/constdata.h"
 #include "game/currencyconvertor.h"
+#include "game/ql.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 
 class Catalogue : public ::testing::Test {
 protected:
+    ql::RegistryScope reg;  // holds the scripted random draws
     nlohmann::json inventory = nlohmann::json::object();
     nlohmann::json settings = {
         {"lang", "en"}, {"levels_egg", {{"pok1", 1}}}, {"layer", {{"tree_count", 3}}}};
@@ -32,16 +34,18 @@ protected:
             return ql::currencyconvertor::isThereMore_str(balance, price);
         };
         l.isNewEggWaiting = [this](const std::string& type) { return waiting.count(type) > 0; };
-        l.random = [this](int lo, int) {
+        return l;
+    }
+
+    void SetUp() override {
+        reg.registry().randomDraw = [this](int lo, int) {
             if (draws.empty()) return lo;
             int v = draws.front();
             draws.pop_front();
             return v;
         };
-        return l;
+        cd.bind(links());
     }
-
-    void SetUp() override { cd.bind(links()); }
 
     void own(std::initializer_list<const char*> keys) {
         for (const char* k : keys) inventory[k] = true;
