@@ -237,6 +237,15 @@ std::vector<Case> cases() {
                  "congrat_mission"});
     c.push_back({"freetimebox", [](eng::Engine&) { queue("freetimebox"); }, "freetimebox"});
     c.push_back({"map", [](eng::Engine&) { queue("map"); }, "map"});
+    // An achievement reached at the first tree: the reached row's "Unlocked here:" bubble, under
+    // the fogged row.
+    c.push_back({"map-unlocked",
+                 [](eng::Engine&) {
+                     ql::R().GD->settings["achievement"]["game"]["open_buddy"] = {
+                         {"id", "open_buddy"}, {"level", 1}, {"tree_number", 1}};
+                     queue("map");
+                 },
+                 "map"});
     c.push_back({"achievments", [](eng::Engine&) { queue("achievments"); }, "achievments"});
     c.push_back({"tutorialbonus",
                  [](eng::Engine&) {
