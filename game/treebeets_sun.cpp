@@ -170,9 +170,16 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
     }
     if (bubbleButton) {
         bubble->insert(bubbleButton);
-        const double top = back ? back->y : 0;
-        const double w = back ? back->width() : 160;
-        bubbleButton->setPosition(w / 2, top + 9 + bubbleButton->height() / 2);
+        // Centred on the picture, which stands centred on its place, its top 9 below the
+        // picture's top.
+        double cx = 80, top = 0;
+        if (back) {
+            const eng::Bounds b = back->localBounds();
+            cx = back->x + (b.xMin + b.xMax) / 2 * back->xScale;
+            top = back->y + b.yMin * back->yScale;
+        }
+        const eng::Bounds own = bubbleButton->localBounds();
+        bubbleButton->setPosition(cx - (own.xMin + own.xMax) / 2, top + 9 - own.yMin);
     }
     refreshBubble();
     std::weak_ptr<treebeets_sun> weak = weak_from_this();

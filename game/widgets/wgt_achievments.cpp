@@ -285,6 +285,30 @@ bool wgt_achievments::createRow(const std::string& id, double posY, eng::Group& 
         // The texts left of the button end 10 units before it: a longer wording is drawn smaller
         // to fit, rather than running under the button.
         const double buttonLeft = g->contentToLocal(button->contentBounds().xMin, 0).x;
+        // A quest that one line would show at under 0.7 of its font takes two, the title a little
+        // higher and the lines under it lower.
+        const double room = buttonLeft - 10 - kTextLeft;
+        if (const std::string& q = quest->text();
+            quest->width() * 0.7 > room && q.find(' ') != std::string::npos) {
+            const FontFace& f = tk::ih().appendNewFont("res/fonts/regular_20.fnt");
+            const double single = quest->height();
+            std::shared_ptr<FontText> two;
+            for (double wrap = std::max(room, quest->width() / 2);; wrap += 8) {
+                two = eng::make<FontText>(nullptr, q, f.file, f.size, wrap);
+                if (two->lines().size() <= 2) break;
+            }
+            two->setColor({1, 1, 1});
+            quest->removeSelf();
+            g->insert(two);
+            win::fitWithin(*two, room, 36);
+            two->x = kTextLeft;
+            title->y -= 4;
+            two->y = quest->y - 4;
+            const double shift = two->height() * two->yScale - single - 4;
+            progress->y += shift;
+            line->y += shift;
+            quest = two;
+        }
         for (const eng::ObjectPtr& t : {eng::ObjectPtr(title), eng::ObjectPtr(quest),
                                         eng::ObjectPtr(progress), eng::ObjectPtr(line)}) {
             const eng::Bounds b = t->contentBounds();

@@ -1,5 +1,6 @@
 #include "game/widgets/wgt_dailyreward.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -27,6 +28,8 @@ const colorList kGreen{0, 0.639, 0};
 constexpr double kReceivedAlpha = 0.68;
 const std::string kSmallFont = "res/fonts/bold_25.fnt";
 const std::string kBigFont = "res/fonts/bold_30.fnt";
+// The height a card's caption may take: two lines of the cards' fonts at 0.6 of their size.
+constexpr double kBand = 48;
 
 using tk::centreAt;
 using win::sheetsOf;
@@ -52,6 +55,42 @@ int countOf(const DailyDay& d) {
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+// The least share of its font a card's caption is drawn at on one line; a longer wording is
+// wrapped at its words instead, so it stays readable.
+constexpr double kLeastShare = 0.7;
+
+// A card's caption in `font`, fitted within maxW of the card, in a band that starts at `edge`
+// and grows by `dir` (1: down from the card's top, -1: up from its bottom): one line 28 high when
+// it reads there, else lines centred on each other in a taller band.
+std::shared_ptr<FontText> cardCaption(const std::string& s, const std::string& font, eng::Group* g,
+                                      double maxW, double edge, double dir) {
+    auto t = tk::fontText(s, font, {1, 1, 1});
+    const eng::Bounds b = t->localBounds();
+    double band = 28;
+    if (!b.empty() && b.width() * kLeastShare > maxW && s.find(' ') != std::string::npos) {
+        const FontFace& f = tk::ih().appendNewFont(font);
+        // Two lines, as even as the words allow.
+        for (double wrap = std::max(maxW / kLeastShare, b.width() / 2);; wrap += 8) {
+            t = eng::make<FontText>(nullptr, s, f.file, f.size, wrap, eng::TextAlign::Center);
+            if (t->lines().size() <= 2) break;
+        }
+        t->setColor({1, 1, 1});
+        band = kBand;
+    }
+    g->insert(t);
+    centreAt(t, 0, edge + dir * band / 2);
+    win::fitWithin(*t, maxW, band);
+    return t;
+}
+
+// The height left for a card's picture between its captions' bands.
+double pictureRoom(double h, const FontText* top, const FontText* bottom) {
+    double band = 28;
+    for (const FontText* t : {top, bottom})
+        if (t) band = std::max(band, t->contentBounds().height());
+    return std::min(h - 80, h - 2 * (12 + band));
 }
 
 }  // namespace
@@ -151,20 +190,20 @@ void wgt_dailyreward::buildTile(Tile& t, const DailyDay* d, int kind) {
     }
     const std::string& font = kind == 1 ? kSmallFont : kBigFont;
     if (d) {
-        t.label = tk::fontText(
-            text({"dailereward", "day1"}) + std::to_string(d->day) + text({"dailereward", "day2"}),
-            font, {1, 1, 1}, t.group.get());
-        centreAt(t.label, 0, -h / 2 + 22);
-        t.icon = ih.findInSheets(d->icon, sheets, 0, 0, t.group.get());
-        centreAt(t.icon, 0, 0);
+        // Label, icon and amount stay inside the cell, one above the other; a caption of two
+        // lines takes a taller band from the icon.
+        const std::string label =
+            text({"dailereward", "day1"}) + std::to_string(d->day) + text({"dailereward", "day2"});
         const std::string amount =
             t.received ? text({"dailereward", "received"}) : amountText(*d, kind == 2);
-        t.amount = tk::fontText(amount.empty() ? " " : amount, font, {1, 1, 1}, t.group.get());
-        centreAt(t.amount, 0, h / 2 - 24);
-        // Label, icon and amount stay inside the cell, one above the other.
-        win::fitWithin(*t.label, w - 12, 28);
-        win::fitWithin(*t.amount, w - 12, 28);
-        if (t.icon) win::fitWithin(*t.icon, w - 16, h - 80);
+        t.label = cardCaption(label, font, t.group.get(), w - 12, -h / 2 + 8, 1);
+        t.amount =
+            cardCaption(amount.empty() ? " " : amount, font, t.group.get(), w - 12, h / 2 - 10, -1);
+        t.icon = ih.findInSheets(d->icon, sheets, 0, 0, t.group.get());
+        if (t.icon) {
+            win::fitWithin(*t.icon, w - 16, pictureRoom(h, t.label.get(), t.amount.get()));
+            centreAt(t.icon, 0, 0);
+        }
         if (amount.empty()) t.amount->isVisible = false;
     } else {
         // A special: the mystery icon until it is received or due today.
@@ -173,14 +212,12 @@ void wgt_dailyreward::buildTile(Tile& t, const DailyDay* d, int kind) {
         const std::string caption = !shown ? text({"dailereward", "special"})
                                     : ten  ? text({"free_egg_2"})
                                            : text({"dailereward", "beet_faster"});
-        t.label = tk::fontText(caption, kSmallFont, {1, 1, 1}, t.group.get());
-        centreAt(t.label, 0, -h / 2 + 22);
-        win::fitWithin(*t.label, w - 12, 28);
+        t.label = cardCaption(caption, kSmallFont, t.group.get(), w - 12, -h / 2 + 8, 1);
         if (shown) {
             t.icon =
                 ih.findInSheets(ten ? "free_egg_2_mini" : "daily15", sheets, 0, 0, t.group.get());
             centreAt(t.icon, 0, 8);
-            if (t.icon) win::fitWithin(*t.icon, w - 16, h - 80);
+            if (t.icon) win::fitWithin(*t.icon, w - 16, pictureRoom(h, t.label.get(), nullptr));
         } else {
             auto mystery = eng::newGroup(t.group.get());
             if (auto tap = ih.findInSheets("h_tap", sheets, 0, 0, mystery.get()))

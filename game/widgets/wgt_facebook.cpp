@@ -123,8 +123,10 @@ void facebookLoginError::open(const std::string& id, const eng::Json& /*args*/) 
     const double sx = win->xScale;
     win->xScale = win->yScale = 1;
     const sheetList& sheets = sheetsOf(params_);
+    // The hat stands on the window's top edge, its brim over the edge, clear of the caption
+    // written under that edge.
     if (auto hat = tk::ih().findInSheets("hatmenu", sheets, 0, 0, win.get()))
-        centreAt(hat, 0, -260);
+        centreAt(hat, 0, -260 + 16 - hat->height() * hat->yScale / 2);
     lines(win.get(), text("noConnect2"), kTextFont, -120);
     auto btn = socialButton(win.get(), sheets, text("login"), 170);
     std::weak_ptr<facebookLoginError> self =

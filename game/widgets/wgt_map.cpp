@@ -376,6 +376,17 @@ void wgt_map::constructionMap(const std::vector<mapRow>& rows) {
     drawn_ = std::move(next);
     for (auto& d : drawn_)
         if (d.loose) map_->insert(d.loose);
+    // An achievement bubble reaches up into the row above: over the fogged row it stands above
+    // the fog, which would hide it and its text. It moves from its row to the strip, at the same
+    // place (a row stays where it is drawn).
+    for (auto& d : drawn_) {
+        if (!d.bubble || !d.group) continue;
+        if (d.bubble->parent() == d.group.get()) {
+            d.bubble->x += d.group->x;
+            d.bubble->y += d.group->y;
+        }
+        map_->insert(d.bubble);
+    }
 }
 
 eng::ObjectPtr wgt_map::drawPoint(const mapRow& row, int i, Pos pos, eng::Group& group,
@@ -815,6 +826,7 @@ void wgt_map::removeRow(Drawn& d) {
         d.treeType.clear();
     }
     if (d.loose) d.loose->removeSelf();
+    if (d.bubble) d.bubble->removeSelf();
     if (d.group) d.group->removeSelf();
 }
 

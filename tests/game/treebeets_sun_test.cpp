@@ -155,3 +155,19 @@ TEST_F(SunTree, TheEndOfGrowthStartsTheSecondPhase) {
     e.runFor(1500);
     EXPECT_TRUE(cover->removed());
 }
+
+// The price button stands on the board: centred on it, its top 9 below the board's top, so the
+// board carries the price instead of showing blank with the button hanging off its corner.
+TEST_F(SunTree, ThePayButtonStandsCentredOnTheBoard) {
+    setTreeCount(9);
+    sun->drawPayBubble(*tree);
+    ASSERT_TRUE(sun->bubble && sun->bubbleButton);
+    e.runFor(600);  // the bubble's pop-in
+    std::shared_ptr<eng::DisplayObject> board;
+    for (const auto& o : sun->bubble->children())
+        if (o != sun->bubbleButton) board = o;
+    ASSERT_TRUE(board) << "the bubble holds its board picture";
+    const eng::Bounds b = board->contentBounds(), p = sun->bubbleButton->contentBounds();
+    EXPECT_NEAR((p.xMin + p.xMax) / 2, (b.xMin + b.xMax) / 2, 1) << "centred on the board";
+    EXPECT_NEAR(p.yMin - b.yMin, 9, 1.5) << "9 below the board's top";
+}

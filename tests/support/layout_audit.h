@@ -171,9 +171,6 @@ inline const std::vector<Exception>& exceptions() {
          "nothing"},
         {"loginFB", "contrast", "", "the captions stand on the hat picture above the window"},
         {"invated_FB", "contrast", "", "the texts stand on the hat picture above the window"},
-        {"loginError", "contrast", "", "the captions stand on the hat picture above the window"},
-        {"loginError", "picture", " under hatmenu",
-         "the hat stands on the window's top edge, where the common window writes its caption"},
         // The main scene's fixed layers.
         {"main-*",
          "contrast",

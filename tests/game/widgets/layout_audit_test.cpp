@@ -237,6 +237,15 @@ std::vector<Case> cases() {
                  "congrat_mission"});
     c.push_back({"freetimebox", [](eng::Engine&) { queue("freetimebox"); }, "freetimebox"});
     c.push_back({"map", [](eng::Engine&) { queue("map"); }, "map"});
+    // An achievement reached at the first tree: the reached row's "Unlocked here:" bubble, under
+    // the fogged row.
+    c.push_back({"map-unlocked",
+                 [](eng::Engine&) {
+                     ql::R().GD->settings["achievement"]["game"]["open_buddy"] = {
+                         {"id", "open_buddy"}, {"level", 1}, {"tree_number", 1}};
+                     queue("map");
+                 },
+                 "map"});
     c.push_back({"achievments", [](eng::Engine&) { queue("achievments"); }, "achievments"});
     c.push_back({"tutorialbonus",
                  [](eng::Engine&) {
@@ -301,11 +310,8 @@ TEST_P(LayoutAudit, EveryTextAndButtonOfTheWindow) {
     const layoutaudit::Subject s = subjectOf(c, *engine);
     ASSERT_TRUE(s.root) << c.name << " did not open";
     const auto picture = std::filesystem::path(QL_TEST_TMP) / "layout-audit" / (c.name + ".png");
-    // No text shrunk to under 0.6 of its font to fit; the calendar cards' and the achievements'
-    // longest wordings still are (seen, not yet mended), so those windows are not held to it.
-    const bool shrinkHeld = c.name.rfind("daily", 0) != 0 && c.name != "achievments";
-    const auto findings = layoutaudit::audit(
-        *engine, s, {.picture = picture, .minFontShare = shrinkHeld ? 0.6 : 0.0});
+    // No text shrunk to under 0.6 of its font to fit: a player could not read it.
+    const auto findings = layoutaudit::audit(*engine, s, {.picture = picture, .minFontShare = 0.6});
     std::cout << "picture: " << picture.string() << "\n";
     EXPECT_EQ(layoutaudit::report(findings), "") << c.name;
 }
