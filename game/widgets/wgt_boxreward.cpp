@@ -34,10 +34,7 @@ bool tutorialComplete() {
 }  // namespace
 
 void wgt_boxreward::tutorial(const std::string& type) const {
-    if (links_.tutorialEvent)
-        links_.tutorialEvent({{"type", type}});
-    else
-        sendTutorialEvent({{"type", type}});
+    sendTutorialEvent({{"type", type}});
 }
 
 void wgt_boxreward::open(const std::string& id, const eng::Json&) {

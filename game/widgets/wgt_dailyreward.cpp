@@ -5,6 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
+#include "game/reach.h"
+#include "game/smart_finger.h"
 #include "game/constdata.h"
 #include "game/currencyconvertor.h"
 #include "game/dailyrule.h"
@@ -410,7 +412,7 @@ void wgt_dailyreward::closed() {
     tiles_.clear();
     claimBtn_.reset();
     claimPress_.reset();
-    if (links_.hintController) links_.hintController();
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
 }
 
 }  // namespace ql
