@@ -228,7 +228,6 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
          [] {
              auto shop = std::make_shared<wgt_shop>();
              ShopLinks links;
-             links.tutorialEvent = [](const eng::Json& e) { return sendTutorialEvent(e); };
              links.boosterTime = [](const std::string& product) {
                  auto& boosters = R().controlbooster;
                  return boosters ? boosters->getTime(product).value_or("") : std::string();
