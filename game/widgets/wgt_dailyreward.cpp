@@ -5,8 +5,6 @@
 #include "engine/core/log.h"
 #include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
-#include "game/reach.h"
-#include "game/smart_finger.h"
 #include "game/constdata.h"
 #include "game/currencyconvertor.h"
 #include "game/dailyrule.h"
@@ -15,7 +13,9 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
+#include "game/smart_finger.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/window_support.h"
 

@@ -86,12 +86,8 @@ void queueChestWindow(const std::string& id) {
 
 // ---------------------------------------------------------------- neighbours
 
-int wgt_questreward::random(int lo, int hi) const {
-    return randomBetween(lo, hi);
-}
-bool wgt_questreward::tutorialEvent(const eng::Json& e) const {
-    return sendTutorialEvent(e);
-}
+int wgt_questreward::random(int lo, int hi) const { return randomBetween(lo, hi); }
+bool wgt_questreward::tutorialEvent(const eng::Json& e) const { return sendTutorialEvent(e); }
 std::shared_ptr<eng::Image> wgt_questreward::frame(std::string_view name,
                                                    eng::Group* parent) const {
     static const sheetList empty;

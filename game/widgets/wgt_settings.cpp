@@ -5,10 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
-#include "game/controltutorial.h"
-#include "game/reach.h"
-#include "game/smart_finger.h"
 #include "game/constdata.h"
+#include "game/controltutorial.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
@@ -16,7 +14,9 @@
 #include "game/imghelper_text.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/window_support.h"
 

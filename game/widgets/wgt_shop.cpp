@@ -90,9 +90,7 @@ void shopCounter::setValue(const std::string& value) {
 
 // ---------------------------------------------------------------- neighbours
 
-bool wgt_shop::tutorialEvent(const eng::Json& e) const {
-    return sendTutorialEvent(e);
-}
+bool wgt_shop::tutorialEvent(const eng::Json& e) const { return sendTutorialEvent(e); }
 void wgt_shop::hintStop() const {
     if (auto* hints = reach(R().smart_finger)) hints->controller();
 }

@@ -102,7 +102,8 @@ TEST_F(BoxReward, EachWayOutCallsExactlyOneCallback) {
         EXPECT_FALSE(win->isOpen());
         EXPECT_FALSE(queued("boxrew"));
         EXPECT_EQ(calls, std::vector<std::string>{c.call});
-        EXPECT_EQ(tutorial, (std::vector<std::string>{"tutorial openBoxMenu", "tutorial closeBoxMenu"}));
+        EXPECT_EQ(tutorial,
+                  (std::vector<std::string>{"tutorial openBoxMenu", "tutorial closeBoxMenu"}));
         EXPECT_EQ(tickets(), 0);
     }
 }

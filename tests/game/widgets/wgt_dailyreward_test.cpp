@@ -17,8 +17,8 @@
 #include "game/sfx.h"
 #include "game/watchdog.h"
 #include "support/layout_audit.h"
-#include "support/smart_finger_fake.h"
 #include "support/png_reader.h"
+#include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 

@@ -72,7 +72,8 @@ protected:
     int ticketsUsed = 0;
     std::shared_ptr<testsupport::ControltutorialFake> tutor =
         std::make_shared<testsupport::ControltutorialFake>();
-    std::shared_ptr<testsupport::MissionsFake> goals = std::make_shared<testsupport::MissionsFake>();
+    std::shared_ptr<testsupport::MissionsFake> goals =
+        std::make_shared<testsupport::MissionsFake>();
     const std::vector<std::string>& tutorial = tutor->calls;
     const std::vector<std::string>& missions = goals->calls;
     std::vector<std::string> adverts;
