@@ -46,7 +46,6 @@
 #include "game/views/yasli.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
-#include "game/widgets/wgt_boxreward.h"
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_dailyreward.h"
 #include "game/widgets/wgt_facebook.h"
@@ -89,7 +88,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("menu", "wgt_menu", static_cast<wgt_menu*>(nullptr));
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
-    window("boxreward", "wgt_boxreward", static_cast<wgt_boxreward*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
     window("dailyreward", "wgt_dailyreward", static_cast<wgt_dailyreward*>(nullptr));
     window("facebook", "wgt_facebook", static_cast<wgt_facebook*>(nullptr));

@@ -62,13 +62,7 @@ std::shared_ptr<widgetModule> settingsWindow() {
     links.remindersSettings = [] {
         if (auto& push = R().pushcontrol) push->settings();
     };
-    links.hintController = [] {
-        if (auto& hints = R().smart_finger) hints->controller();
-    };
     links.serverReachable = [] { return R().nw && R().nw->isReachable(); };
-    links.tutorialReWrite = [] {
-        if (auto& t = R().controltutorial) t->reWrite();
-    };
     links.openTerms = [] {
         if (auto& nw = R().nw) nw->open_url_to_browser();
     };
@@ -128,9 +122,6 @@ std::shared_ptr<widgetModule> mapWindow() {
 std::shared_ptr<widgetModule> menuWindow() {
     auto w = std::make_shared<wgt_menu>();
     MenuLinks links;
-    links.hintController = [] {
-        if (auto& hints = R().smart_finger) hints->controller();
-    };
     links.socialLogin = [](std::function<void()> onOk, std::function<void()> onFail) {
         if (auto& fb = R().facebookapi; fb && fb->connected()) {
             fb->login(std::move(onOk), std::move(onFail));
@@ -210,9 +201,6 @@ std::shared_ptr<widgetModule> dailyWindow() {
     l.analytics = [](const std::string& name) {
         R().analyticsLog.logEvent(name, {{"content_type", ""}});
     };
-    l.hintController = [] {
-        if (auto& hints = R().smart_finger) hints->controller();
-    };
     l.remindersAfterClaim = [] {
         if (auto& push = R().pushcontrol) push->show_alert_after_daylireward();
     };
@@ -222,9 +210,7 @@ std::shared_ptr<widgetModule> dailyWindow() {
 
 std::shared_ptr<widgetModule> facebookWindow() {
     auto w = std::make_shared<wgt_facebook>();
-    auto links = facebookWindowLinksFromRegistry();
-    links.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
-    w->bind(std::move(links));
+    w->bind(facebookWindowLinksFromRegistry());
     return w;
 }
 
@@ -242,7 +228,6 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
          [] {
              auto shop = std::make_shared<wgt_shop>();
              ShopLinks links;
-             links.tutorialEvent = [](const eng::Json& e) { return sendTutorialEvent(e); };
              links.boosterTime = [](const std::string& product) {
                  auto& boosters = R().controlbooster;
                  return boosters ? boosters->getTime(product).value_or("") : std::string();

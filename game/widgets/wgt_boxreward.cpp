@@ -33,12 +33,7 @@ bool tutorialComplete() {
 
 }  // namespace
 
-void wgt_boxreward::tutorial(const std::string& type) const {
-    if (links_.tutorialEvent)
-        links_.tutorialEvent({{"type", type}});
-    else
-        sendTutorialEvent({{"type", type}});
-}
+void wgt_boxreward::tutorial(const std::string& type) const { sendTutorialEvent({{"type", type}}); }
 
 void wgt_boxreward::open(const std::string& id, const eng::Json&) {
     eng::log("boxreward: \"" + eng::printable(id) +

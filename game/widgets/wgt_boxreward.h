@@ -8,23 +8,12 @@
 #include <string>
 
 #include "game/box.h"
-#include "game/links_listing.h"
 #include "game/widgets/wgt_rewardframe.h"
 
 namespace ql {
 
-struct BoxRewardLinks {
-    // The tutorial's `event` ({type = "openBoxMenu"} / {type = "closeBoxMenu"}); empty: the
-    // registry's.
-    std::function<void(const eng::Json&)> tutorialEvent;
-};
-QL_LINKS(BoxRewardLinks, tutorialEvent);
-QL_LINKS_SERVED(BoxRewardLinks, tutorialEvent);
-
 class wgt_boxreward : public wgt_rewardframe, public boxRewardWindow {
 public:
-    const BoxRewardLinks& links() const { return links_; }
-    void bind(BoxRewardLinks links) { links_ = std::move(links); }
     // The registry cannot carry the record's callbacks: the box opens the window through
     // `showBoxReward`; an opening through the registry has nothing to show.
     void open(const std::string& id, const eng::Json& args) override;
@@ -41,7 +30,6 @@ private:
     void pressAdvert();
     void frameClosed() override;
     void tutorial(const std::string& type) const;
-    BoxRewardLinks links_;
     boxRewardParams rec_;
     bool candy_ = true;
     std::string picture_;

@@ -13,6 +13,7 @@
 #include "game/imghelper_text.h"
 #include "game/interface.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/src/achievement.h"
 #include "game/src/missions.h"
@@ -41,10 +42,7 @@ using tk::placeAt;
 
 }  // namespace
 
-missionsApi* wgt_congrat_mission::src() const {
-    if (links_.source) return links_.source();
-    return R().missions.get();
-}
+missionsApi* wgt_congrat_mission::src() const { return R().missions.get(); }
 
 std::string wgt_congrat_mission::text(std::initializer_list<std::string_view> path) const {
     if (R().constdata) return R().constdata->getText(path);
@@ -237,10 +235,7 @@ void wgt_congrat_mission::claim() {
 
 void wgt_congrat_mission::pay(const Json& record, const std::string& kind) {
     auto achieve = [this](const std::string& track) {
-        if (links_.checkActiveAchievement)
-            links_.checkActiveAchievement(track, 1);
-        else if (R().achievement)
-            R().achievement->checkActiveAchievement(track, 1);
+        if (auto* a = reach(R().achievement)) a->checkActiveAchievement(track, 1);
     };
     missionsApi* m = src();
     const std::string reward = textOf(member(&record, "reward"));

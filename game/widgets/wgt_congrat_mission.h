@@ -20,13 +20,11 @@ class pressButton;
 class shopGrants;
 
 struct CongratMissionLinks {
-    std::function<::ql::missionsApi*()> source;
-    std::function<void(const std::string& track, double value)> checkActiveAchievement;
     std::function<shopGrants*()> grants;
     std::function<void()> hideAlarm;  // the missions button's badge
 };
-QL_LINKS(CongratMissionLinks, source, checkActiveAchievement, grants, hideAlarm);
-QL_LINKS_SERVED(CongratMissionLinks, source, checkActiveAchievement, grants, hideAlarm);
+QL_LINKS(CongratMissionLinks, grants, hideAlarm);
+QL_LINKS_SERVED(CongratMissionLinks, grants, hideAlarm);
 
 // The check flags the implicit members of this record-holding window; none of them throws.
 class wgt_congrat_mission : public widgetModule {  // NOLINT(bugprone-exception-escape)

@@ -14,7 +14,9 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
+#include "game/smart_finger.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/window_support.h"
 
@@ -447,7 +449,7 @@ void wgt_dailyreward::closed() {
     tiles_.clear();
     claimBtn_.reset();
     claimPress_.reset();
-    if (links_.hintController) links_.hintController();
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
 }
 
 }  // namespace ql

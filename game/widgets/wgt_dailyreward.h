@@ -46,13 +46,12 @@ struct DailyRewardLinks {
     std::function<bool(const std::string& item)> owned;  // the inventory holds it
     std::function<std::string(int row)> freeClothName;   // the name of row `row`
     std::function<void(const std::string& name)> analytics;
-    std::function<void()> hintController;  // `controller()` of smart_finger
     std::function<void()> remindersAfterClaim;
     std::function<std::tm()> today;  // local calendar date of the device clock
 };
 QL_LINKS(DailyRewardLinks, hybridReward, slots, addRubies, etherReward, addSeedlings,
-         addAllElements, freeCloth, dailyEggs, owned, freeClothName, analytics, hintController,
-         remindersAfterClaim, today);
+         addAllElements, freeCloth, dailyEggs, owned, freeClothName, analytics, remindersAfterClaim,
+         today);
 QL_LINKS_SERVED(DailyRewardLinks, today);
 
 class wgt_dailyreward : public widgetModule {

@@ -11,6 +11,7 @@
 #include "game/box.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
+#include "game/controltutorial.h"
 #include "game/facebookapi.h"
 #include "game/gdpr/network_check.h"
 #include "game/globals.h"
@@ -527,7 +528,7 @@ void wgt_facebook::closed() {
     if (kind == "newPok") {
         // The share may still wait for a login: its late reply must close nothing.
         if (auto* c = client()) c->cancelShare();
-        if (links_.tutorialEvent) links_.tutorialEvent({{"type", "close_post_fb"}});
+        sendTutorialEvent({{"type", "close_post_fb"}});
         if (links_.rateShow) links_.rateShow();
     }
 }

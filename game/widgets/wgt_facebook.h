@@ -24,11 +24,10 @@ class animInstance;
 
 // What the windows ask of the rest of the game; an empty link is skipped.
 struct FacebookWindowLinks {
-    std::function<void(const eng::Json& event)> tutorialEvent;  // `event` of the tutorial
-    std::function<void()> rateShow;                             // `rate_show` of `social`
-    std::function<std::string()> serverBase;                    // the game server's address
+    std::function<void()> rateShow;           // `rate_show` of `social`
+    std::function<std::string()> serverBase;  // the game server's address
 };
-QL_LINKS(FacebookWindowLinks, tutorialEvent, rateShow, serverBase);
+QL_LINKS(FacebookWindowLinks, rateShow, serverBase);
 
 FacebookWindowLinks facebookWindowLinksFromRegistry();
 

@@ -11,7 +11,9 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
 #include "game/spinner.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
@@ -101,7 +103,7 @@ eng::ObjectPtr wgt_menu::row(const std::string& name) const {
 }
 
 std::shared_ptr<widgetWindow> wgt_menu::show() {
-    if (links_.hintController) links_.hintController();
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
     auto win = openWindow(menuShape(openId_.empty() ? "mainmenu" : openId_, kHeight));
     const double sx = win->xScale;
     win->xScale = win->yScale = 1;
@@ -164,7 +166,7 @@ void wgt_menu::closed() { rows_.clear(); }
 
 void wgt_menu::pressSettings() {
     if (!open_) return;
-    playSound("open");
+    win::playSound("open");
     close();
     if (!R().watchdog) return;
     // Straight away: appendStart cancels the queue's pause.
@@ -173,7 +175,7 @@ void wgt_menu::pressSettings() {
 
 void wgt_menu::pressRate() {
     if (!open_) return;
-    playSound("open");
+    win::playSound("open");
     close();
     if (R().device)
         R().device->ratePopup().show(R().rateID, {"google", "amazon", "apple"});
@@ -196,7 +198,7 @@ void wgt_menu::queueFriends() {
 
 void wgt_menu::pressSocial() {
     if (!open_) return;
-    playSound("open");
+    win::playSound("open");
     if (loggedIn()) {
         close();
         queueFriends();

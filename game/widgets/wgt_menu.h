@@ -17,13 +17,12 @@ class pressButton;
 
 // What the menu asks of the social service; an empty link is logged and fails.
 struct MenuLinks {
-    std::function<void()> hintController;
     std::function<void(std::function<void()> onOk, std::function<void()> onFail)> socialLogin;
     std::function<void()> showFriends;  // the friends leaderboard's opener
     std::function<void()> spinnerShow, spinnerHide;
     std::function<void()> invite;  // the social network's invite dialog
 };
-QL_LINKS(MenuLinks, hintController, socialLogin, showFriends, spinnerShow, spinnerHide, invite);
+QL_LINKS(MenuLinks, socialLogin, showFriends, spinnerShow, spinnerHide, invite);
 QL_LINKS_SERVED(MenuLinks, spinnerShow, spinnerHide);
 
 class wgt_menu : public widgetModule {

@@ -86,12 +86,8 @@ void queueChestWindow(const std::string& id) {
 
 // ---------------------------------------------------------------- neighbours
 
-int wgt_questreward::random(int lo, int hi) const {
-    return links_.random ? links_.random(lo, hi) : tk::random(lo, hi);
-}
-bool wgt_questreward::tutorialEvent(const eng::Json& e) const {
-    return links_.tutorialEvent ? links_.tutorialEvent(e) : sendTutorialEvent(e);
-}
+int wgt_questreward::random(int lo, int hi) const { return randomBetween(lo, hi); }
+bool wgt_questreward::tutorialEvent(const eng::Json& e) const { return sendTutorialEvent(e); }
 std::shared_ptr<eng::Image> wgt_questreward::frame(std::string_view name,
                                                    eng::Group* parent) const {
     static const sheetList empty;
@@ -431,10 +427,7 @@ bool wgt_questreward::tapChest(int n) {
     // Rolled, granted and counted at once; the animation shows what was given.
     reward_ = rewardRandom();
     openChest(*reward_);
-    if (links_.mission)
-        links_.mission({{"id", "open_giftbox"}, {"count", 1}});
-    else if (R().missions)
-        R().missions->checkActive({{"id", "open_giftbox"}, {"count", 1}});
+    if (auto* m = reach(R().missions)) m->checkActive({{"id", "open_giftbox"}, {"count", 1}});
     gameSettings()["showboxreward"] = false;
     eng::killPoint("claim:chest");
 

@@ -36,12 +36,6 @@ struct chestReward {
 
 // What the chest window asks of its neighbours. Empty links take the defaults given.
 struct ChestLinks {
-    // A whole number lo..hi, both included. Default: the game's generator.
-    std::function<int(int, int)> random;
-    // The tutorial's `event`. Default: the registry's.
-    std::function<bool(const eng::Json&)> tutorialEvent;
-    // A mission count ({id, count}). Default: the registry's missions.
-    std::function<void(const eng::Json&)> mission;
     // A rewarded advert is loaded. Default: the registry's adsapi.
     std::function<bool()> advertLoaded;
     // Shows a rewarded advert; `done` runs only when it was watched to its end.
@@ -54,10 +48,8 @@ struct ChestLinks {
     // Unlocks the next food or cloth as a purchase in the shop would. Default: the shop.
     std::function<bool(const std::string& type, const std::string& name)> unlockItem;
 };
-QL_LINKS(ChestLinks, random, tutorialEvent, mission, advertLoaded, showAdvert, tickets, useTicket,
-         unlockItem);
-QL_LINKS_SERVED(ChestLinks, mission, advertLoaded, showAdvert, tickets, useTicket, random,
-                tutorialEvent, unlockItem);
+QL_LINKS(ChestLinks, advertLoaded, showAdvert, tickets, useTicket, unlockItem);
+QL_LINKS_SERVED(ChestLinks, advertLoaded, showAdvert, tickets, useTicket, unlockItem);
 
 class wgt_questreward : public widgetModule {
 public:

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/controltutorial.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
@@ -13,7 +14,9 @@
 #include "game/imghelper_text.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/window_support.h"
 
@@ -332,7 +335,7 @@ void wgt_settings::action(const std::string& key, bool on) {
         pushEventPlayer(on ? "settings: notif-off" : "settings: notif-on");
     } else if (key == "hints") {
         r["hints"] = !on;
-        if (links_.hintController) links_.hintController();
+        if (auto* hints = reach(R().smart_finger)) hints->controller();
         if (!on && links_.remindersSettings) links_.remindersSettings();
         pushEventPlayer(on ? "settings: hint-off" : "settings: hint-on");
     }
@@ -345,7 +348,7 @@ void wgt_settings::press(const std::string& key) {
     action(key, flag(it->setting));
     refresh(*it);
     // Queued after the switch: switching the effects off is silent, on is heard.
-    playSound("open");
+    win::playSound("open");
 }
 
 void wgt_settings::stepLanguage(int dir) {
@@ -355,7 +358,7 @@ void wgt_settings::stepLanguage(int dir) {
     auto i = it == list.end() ? 0 : static_cast<long>(it - list.begin());
     const auto n = static_cast<long>(list.size());
     i = ((i + dir) % n + n) % n;
-    playSound("open");
+    win::playSound("open");
     const std::string code = list[static_cast<std::size_t>(i)];
     record()["lang"] = code;
     text_update();
@@ -398,7 +401,7 @@ void wgt_settings::closed() {
     terms_.reset();
     if (lang() == langAtOpen_) return;
     if (params_.parent) params_.parent->reWriteAll();
-    if (links_.tutorialReWrite) links_.tutorialReWrite();
+    if (auto* t = reach(R().controltutorial)) t->reWrite();
     if (R().GD) R().GD->save();
 }
 

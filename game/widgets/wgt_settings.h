@@ -21,13 +21,10 @@ class pressButton;
 // the player would miss something).
 struct SettingsWindowLinks {
     std::function<void()> remindersSettings;  // cancels or schedules the reminders
-    std::function<void()> hintController;     // ends a running hint, restarts the idle count
-    std::function<void()> tutorialReWrite;    // the tutorial's last hint in the new language
     std::function<bool()> serverReachable;
     std::function<void()> openTerms;  // the terms and privacy page in the browser
 };
-QL_LINKS(SettingsWindowLinks, remindersSettings, hintController, tutorialReWrite, serverReachable,
-         openTerms);
+QL_LINKS(SettingsWindowLinks, remindersSettings, serverReachable, openTerms);
 
 class wgt_settings : public widgetModule {
 public:

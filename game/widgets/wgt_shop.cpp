@@ -90,20 +90,12 @@ void shopCounter::setValue(const std::string& value) {
 
 // ---------------------------------------------------------------- neighbours
 
-bool wgt_shop::tutorialEvent(const eng::Json& e) const {
-    return links_.tutorialEvent ? links_.tutorialEvent(e) : sendTutorialEvent(e);
-}
+bool wgt_shop::tutorialEvent(const eng::Json& e) const { return sendTutorialEvent(e); }
 void wgt_shop::hintStop() const {
-    if (links_.hintStop)
-        links_.hintStop();
-    else if (R().smart_finger)
-        R().smart_finger->controller();
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
 }
 void wgt_shop::achievement(const std::string& track, double value) const {
-    if (links_.checkActiveAchievement)
-        links_.checkActiveAchievement(track, value);
-    else if (R().achievement)
-        R().achievement->checkActiveAchievement(track, value);
+    if (auto* a = reach(R().achievement)) a->checkActiveAchievement(track, value);
 }
 std::string wgt_shop::boosterTime(const std::string& product) const {
     return links_.boosterTime ? links_.boosterTime(product) : std::string();
@@ -118,22 +110,13 @@ void wgt_shop::copyBalances() const {
     r.inventory->setItemValue("rubies", r.controlmoney->rubies);
 }
 void wgt_shop::hintReport(const eng::Json& report) const {
-    if (links_.hintReport)
-        links_.hintReport(report);
-    else if (R().smart_finger)
-        R().smart_finger->controller(report);
+    if (auto* hints = reach(R().smart_finger)) hints->controller(report);
 }
 void wgt_shop::mission(const eng::Json& record) const {
-    if (links_.mission)
-        links_.mission(record);
-    else if (R().missions)
-        R().missions->checkActive(record);
+    if (auto* m = reach(R().missions)) m->checkActive(record);
 }
 void wgt_shop::appendEther(const std::string& action) const {
-    if (links_.appendEther)
-        links_.appendEther(action);
-    else if (R().controlquest)
-        R().controlquest->appendEther(action);
+    if (auto* q = reach(R().controlquest)) q->appendEther(action);
 }
 void wgt_shop::socialEvent(const std::string& name) const {
     if (links_.socialEvent)

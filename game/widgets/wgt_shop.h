@@ -32,28 +32,14 @@ struct BoosterRow;
 
 // What the shop asks of its neighbours. Empty links take the defaults given.
 struct ShopLinks {
-    // The tutorial's `event`; true when the tutorial took the report. Default: the registry's.
-    std::function<bool(const eng::Json&)> tutorialEvent;
-    // The hint controller told to stop (`controller` without a report). Default: the registry's.
-    std::function<void()> hintStop;
-    // An achievement track advances by `value`. Default: the registry's achievement.
-    std::function<void(const std::string& track, double value)> checkActiveAchievement;
     // The remaining time of a running timed booster as text, empty when it does not run.
     // Default: empty.
     std::function<std::string(const std::string& product)> boosterTime;
-    // A report to the hint controller ({step, name}). Default: the registry's smart_finger.
-    std::function<void(const eng::Json&)> hintReport;
-    // A mission count ({id, count}). Default: the registry's missions.
-    std::function<void(const eng::Json&)> mission;
-    // Ether for an action. Default: the registry's controlquest.
-    std::function<void(const std::string&)> appendEther;
     // An event for the social network's event log. Default: the registry's facebookapi.
     std::function<void(const std::string&)> socialEvent;
 };
-QL_LINKS(ShopLinks, tutorialEvent, hintStop, checkActiveAchievement, boosterTime, hintReport,
-         mission, appendEther, socialEvent);
-QL_LINKS_SERVED(ShopLinks, hintStop, checkActiveAchievement, hintReport, mission, appendEther,
-                socialEvent);
+QL_LINKS(ShopLinks, boosterTime, socialEvent);
+QL_LINKS_SERVED(ShopLinks, socialEvent);
 
 // One panel of the shop, shown or hidden as a whole.
 class shopPanel : public eng::Group {

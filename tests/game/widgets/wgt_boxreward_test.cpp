@@ -9,6 +9,7 @@
 
 #include "game/currencyconvertor.h"
 #include "game/globdata.h"
+#include "support/controltutorial_fake.h"
 #include "support/layout_audit.h"
 #include "support/reward_fixture.h"
 
@@ -22,9 +23,7 @@ public:
         RewardBed::SetUp();
         win = ql::R().controlwidget->get<ql::wgt_boxreward>("boxreward");
         ASSERT_TRUE(win);
-        win->bind({.tutorialEvent = [this](const eng::Json& e) {
-            tutorial.push_back(e.value("type", ""));
-        }});
+        ql::R().controltutorial = tutor;
         trainComplete(true);
     }
     void trainComplete(bool done) { ql::R().GD->settings["training"]["trainComplete"] = done; }
@@ -42,7 +41,10 @@ public:
         ASSERT_TRUE(win->isOpen());
     }
     std::shared_ptr<ql::wgt_boxreward> win;
-    std::vector<std::string> calls, tutorial;
+    std::vector<std::string> calls;
+    std::shared_ptr<testsupport::ControltutorialFake> tutor =
+        std::make_shared<testsupport::ControltutorialFake>();
+    std::vector<std::string>& tutorial = tutor->calls;
 };
 
 }  // namespace
@@ -100,7 +102,8 @@ TEST_F(BoxReward, EachWayOutCallsExactlyOneCallback) {
         EXPECT_FALSE(win->isOpen());
         EXPECT_FALSE(queued("boxrew"));
         EXPECT_EQ(calls, std::vector<std::string>{c.call});
-        EXPECT_EQ(tutorial, (std::vector<std::string>{"openBoxMenu", "closeBoxMenu"}));
+        EXPECT_EQ(tutorial,
+                  (std::vector<std::string>{"tutorial openBoxMenu", "tutorial closeBoxMenu"}));
         EXPECT_EQ(tickets(), 0);
     }
 }
@@ -130,7 +133,7 @@ TEST_F(BoxReward, EarlyCloseAndOddOrders) {
     hand->fail();
     hand->succeed();
     EXPECT_EQ(calls, std::vector<std::string>{"complet"});
-    EXPECT_EQ(std::count(tutorial.begin(), tutorial.end(), "closeBoxMenu"), 2);
+    EXPECT_EQ(std::count(tutorial.begin(), tutorial.end(), "tutorial closeBoxMenu"), 2);
 }
 
 // Without a loaded advert the advert button is disabled from the start and ignores taps.

@@ -18,6 +18,7 @@
 #include "game/watchdog.h"
 #include "support/layout_audit.h"
 #include "support/png_reader.h"
+#include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -72,10 +73,10 @@ protected:
         };
         l.freeClothName = [](int row) { return "free_cloth_" + std::to_string(row); };
         l.analytics = [this](const std::string& name) { events.push_back(name); };
-        l.hintController = [this] { ++hints; };
         l.remindersAfterClaim = [this] { ++reminders; };
         l.today = [this] { return today; };
         window->bind(std::move(l));
+        ql::R().smart_finger = finger;
     }
     Json& record() { return ql::R().GD->settings["dailyreward"]; }
     // What the daily button does: the day rule, then the window.
@@ -101,7 +102,9 @@ protected:
     std::shared_ptr<ql::wgt_dailyreward> window;
     std::tm today = date(2023, 12, 20);
     std::vector<std::string> paid, owned, events;
-    int hints = 0, reminders = 0;
+    std::shared_ptr<testsupport::SmartFingerFake> finger =
+        std::make_shared<testsupport::SmartFingerFake>();
+    int reminders = 0;
 };
 
 }  // namespace
@@ -219,7 +222,7 @@ TEST_F(Calendar, ADueDayIsLeftOnlyByItsClaimOnceTheTileHasPlayed) {
     window->claim();
     EXPECT_FALSE(window->isOpen());
     EXPECT_EQ(paid.size(), 1u);
-    EXPECT_EQ(hints, 1);
+    EXPECT_EQ(finger->count("hint none"), 1);
     EXPECT_TRUE(ql::R().watchdog->data.empty());
 }
 

@@ -21,6 +21,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_rate.h"
+#include "support/controltutorial_fake.h"
 #include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/testdir.h"
@@ -44,10 +45,10 @@ protected:
         ql::R().facebookapi = client;  // the windows' social client
         engine->device().info.targetStore = "google";
         ql::FacebookWindowLinks w;
-        w.tutorialEvent = [this](const Json& e) { tutorial.push_back(e["type"]); };
         w.rateShow = [this] { ++rates; };
         w.serverBase = [] { return std::string("https://game.example"); };
         window->bind(std::move(w));
+        ql::R().controltutorial = tutor;
     }
     void TearDown() override {
         window.reset();
@@ -75,7 +76,8 @@ protected:
     eng::GroupPtr layer;
     std::shared_ptr<ql::wgt_facebook> window;
     std::shared_ptr<ql::facebookapi> client;
-    std::vector<std::string> tutorial;
+    std::shared_ptr<testsupport::ControltutorialFake> tutor =
+        std::make_shared<testsupport::ControltutorialFake>();
     int rates = 0;
 };
 
@@ -132,7 +134,7 @@ TEST_F(SocialWindows, TheShareWindowClosesOnceAndCancelsItsWait) {
     EXPECT_TRUE(client->shareWaiting());
     window->close();
     EXPECT_FALSE(client->shareWaiting());
-    EXPECT_EQ(tutorial, std::vector<std::string>{"close_post_fb"});
+    EXPECT_EQ(tutor->calls, std::vector<std::string>{"tutorial close_post_fb"});
     EXPECT_EQ(rates, 1);
     engine->runFor(3000);
     EXPECT_EQ(rates, 1);

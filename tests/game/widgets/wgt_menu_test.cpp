@@ -21,6 +21,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/wgt_settings.h"
 #include "support/layout_audit.h"
+#include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -34,8 +35,8 @@ protected:
         windowtest::boot(engine, layer, docs);
         menu = ql::R().controlwidget->get<ql::wgt_menu>("menu");
         ASSERT_TRUE(menu);
-        menu->bind({.hintController = [this] { ++hints; },
-                    .socialLogin =
+        ql::R().smart_finger = finger;
+        menu->bind({.socialLogin =
                         [this](std::function<void()> ok, std::function<void()> fail) {
                             ++logins;
                             onOk = std::move(ok);
@@ -66,7 +67,9 @@ protected:
     ql::RegistryScope reg;
     eng::GroupPtr layer;
     std::shared_ptr<ql::wgt_menu> menu;
-    int hints = 0, logins = 0, friends = 0;
+    std::shared_ptr<testsupport::SmartFingerFake> finger =
+        std::make_shared<testsupport::SmartFingerFake>();
+    int logins = 0, friends = 0;
     bool spinner = false;
     std::function<void()> onOk, onFail;
 };
@@ -76,7 +79,7 @@ protected:
 // The settings row closes the menu and opens the settings at once, without the queue's pause.
 TEST_F(MainMenu, SettingsRowOpensTheSettingsAtOnce) {
     openIt();
-    EXPECT_EQ(hints, 1);
+    EXPECT_EQ(finger->count("hint none"), 1);
     ASSERT_TRUE(menu->row("settings") && menu->row("membership"));
     EXPECT_FALSE(ql::getPressButton(*menu->row("membership"))) << "a label, not a button";
     menu->pressSettings();

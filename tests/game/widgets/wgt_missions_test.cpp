@@ -24,6 +24,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_shop_grants.h"
+#include "support/achievement_fake.h"
 #include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -77,11 +78,8 @@ protected:
         ASSERT_TRUE(congrat);
         window->setAdverts(ads);
         at(clock);
-        congrat->bind({.checkActiveAchievement =
-                           [this](const std::string& track, double v) {
-                               achieved.push_back(track + " " + std::to_string(int(v)));
-                           },
-                       .grants = [this]() -> ql::shopGrants* { return &grants; },
+        ql::R().achievement = achievements;
+        congrat->bind({.grants = [this]() -> ql::shopGrants* { return &grants; },
                        .hideAlarm = [this] { ++alarmsHidden; }});
         mission().bind(
             {.localTime = [this] { return clock; },
@@ -152,7 +150,10 @@ protected:
             if (e.first.rfind("quest: ", 0) == 0) out.push_back(e);
         return out;
     }
-    std::vector<std::string> achieved, signals;
+    std::shared_ptr<testsupport::AchievementFake> achievements =
+        std::make_shared<testsupport::AchievementFake>();
+    std::vector<std::string>& achieved = achievements->calls;
+    std::vector<std::string> signals;
     std::vector<ql::TokenFlight> rubyFlights;
     int alarmsHidden = 0;
 };
@@ -243,7 +244,7 @@ TEST_F(MissionsWindow, AClaimPaysOnce) {
     ASSERT_EQ(rubyFlights.size(), 1u);
     EXPECT_EQ(rubyFlights[0].count, 5);
     EXPECT_EQ(rubyFlights[0].value, 5);
-    EXPECT_EQ(achieved, (std::vector<std::string>{"daily 1"}));
+    EXPECT_EQ(achieved, (std::vector<std::string>{R"(achievement {"id":"daily","value":1.0})"}));
     EXPECT_EQ(alarmsHidden, 1);
     EXPECT_FALSE(ql::R().watchdog->checkWgtToList("cograt_mission"));
 
@@ -308,7 +309,8 @@ TEST_F(MissionsWindow, TheWeeklyRewards) {
         int tokens = 0;
         for (const auto& f : rubyFlights) tokens += f.count;
         EXPECT_EQ(tokens, c.rubyFlights);
-        EXPECT_EQ(achieved, (std::vector<std::string>{"weekly 1"}));
+        EXPECT_EQ(achieved,
+                  (std::vector<std::string>{R"(achievement {"id":"weekly","value":1.0})"}));
         EXPECT_EQ(saved()["weekly"]["complete"], true);
     }
 }

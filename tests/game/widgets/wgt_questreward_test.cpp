@@ -14,7 +14,9 @@
 #include "game/currencyconvertor.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
+#include "support/controltutorial_fake.h"
 #include "support/layout_audit.h"
+#include "support/missions_fake.h"
 #include "support/png_reader.h"
 #include "support/shop_fixture.h"
 #include "support/testdir.h"
@@ -34,18 +36,10 @@ protected:
     // The registry with the shop and the chest window, the chest window's links recording.
     void buildChests() {
         build();
-        chest()->bind({.random = [this](int lo, int hi) { return highRolls ? hi : lo; },
-                       .tutorialEvent =
-                           [this](const json& e) {
-                               tutorial.push_back(e.value("type", ""));
-                               return false;
-                           },
-                       .mission =
-                           [this](const json& r) {
-                               missions.push_back(r.value("id", "") + " " +
-                                                  std::to_string(r.value("count", 0)));
-                           },
-                       .advertLoaded = [this] { return advertLoaded; },
+        R().randomDraw = [this](int lo, int hi) { return highRolls ? hi : lo; };
+        R().controltutorial = tutor;
+        R().missions = goals;
+        chest()->bind({.advertLoaded = [this] { return advertLoaded; },
                        .showAdvert =
                            [this](const std::string& placement, std::function<void()> done) {
                                adverts.push_back(placement);
@@ -76,7 +70,13 @@ protected:
     bool highRolls = false, advertLoaded = false;
     double tickets = 0;
     int ticketsUsed = 0;
-    std::vector<std::string> tutorial, missions, adverts;
+    std::shared_ptr<testsupport::ControltutorialFake> tutor =
+        std::make_shared<testsupport::ControltutorialFake>();
+    std::shared_ptr<testsupport::MissionsFake> goals =
+        std::make_shared<testsupport::MissionsFake>();
+    const std::vector<std::string>& tutorial = tutor->calls;
+    const std::vector<std::string>& missions = goals->calls;
+    std::vector<std::string> adverts;
     std::function<void()> advertDone;
 };
 
@@ -141,7 +141,7 @@ TEST_F(Chests, AChestPaysAtTheTapOnceAcrossAKill) {
     ASSERT_TRUE(chest()->tapChest(2));
     // Paid, counted and no longer pending at the tap itself.
     EXPECT_EQ(money().rubies, rubies + 5);
-    EXPECT_EQ(missions, std::vector<std::string>{"open_giftbox 1"});
+    EXPECT_EQ(missions, std::vector<std::string>{R"(mission {"count":1,"id":"open_giftbox"})"});
     EXPECT_FALSE(pending());
     EXPECT_FALSE(chest()->tapChest(2));
     // Killed right after the tap, once the save is written: the next start finds the reward and
@@ -267,7 +267,7 @@ TEST_F(Chests, TheWindowClosesOnlyWhileAnOfferStandsAndDeletesItsOwnId) {
     e.injectTouch(eng::TouchPhase::Began, 1, 5, 5);
     e.injectTouch(eng::TouchPhase::Ended, 1, 5, 5);
     EXPECT_FALSE(chest()->isOpen());
-    EXPECT_EQ(tutorial, std::vector<std::string>{"getreward"});
+    EXPECT_EQ(tutorial, std::vector<std::string>{"tutorial getreward"});
     EXPECT_TRUE(queueIds().empty());
     EXPECT_FALSE(pending());
 }

@@ -21,7 +21,9 @@
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
+#include "support/controltutorial_fake.h"
 #include "support/layout_audit.h"
+#include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -45,9 +47,10 @@ protected:
         windowtest::boot(engine, layer, docs);
         window = ql::R().controlwidget->get<ql::wgt_settings>("settings");
         ASSERT_TRUE(window);
+        finger->calls.clear();
+        ql::R().smart_finger = finger;
+        ql::R().controltutorial = finger;
         window->bind({.remindersSettings = [this] { ++reminders; },
-                      .hintController = [this] { ++hints; },
-                      .tutorialReWrite = [this] { ++tutorial; },
                       .serverReachable = [this] { return online; },
                       .openTerms = [this] { ++terms; }});
     }
@@ -70,7 +73,10 @@ protected:
     ql::RegistryScope reg;
     eng::GroupPtr layer;
     std::shared_ptr<ql::wgt_settings> window;
-    int reminders = 0, hints = 0, tutorial = 0, terms = 0;
+    // The hint controller and the tutorial, in one log.
+    struct HintsAndTutorial : testsupport::SmartFingerFake, testsupport::ControltutorialFake {};
+    std::shared_ptr<HintsAndTutorial> finger = std::make_shared<HintsAndTutorial>();
+    int reminders = 0, terms = 0;
     bool online = false;
 };
 
@@ -97,7 +103,8 @@ TEST_F(SettingsWindow, TogglesFlipTheirSettingAndReportBothWays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        reminders = hints = 0;
+        reminders = 0;
+        finger->calls.clear();
         ql::ScopedPlayerEventRecorder events;
         const auto* t = window->toggle(c.key);
         ASSERT_TRUE(t && t->pill && t->press);
@@ -113,7 +120,7 @@ TEST_F(SettingsWindow, TogglesFlipTheirSettingAndReportBothWays) {
         EXPECT_EQ(t->pill->text->text(), "On");
         EXPECT_EQ(events.names(), (std::vector<std::string>{c.offEvent, c.onEvent}));
         EXPECT_EQ(reminders, c.reminders);
-        EXPECT_EQ(hints, c.hints);
+        EXPECT_EQ(finger->count("hint none"), c.hints);
     }
 }
 
@@ -148,7 +155,7 @@ TEST_F(SettingsWindow, LanguageArrowsAndClosing) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "settings: new lang en"), 2);
     window->close();
     EXPECT_FALSE(window->isOpen());
-    EXPECT_EQ(tutorial, 0);
+    EXPECT_EQ(finger->count("tutorial reWrite"), 0);
     EXPECT_EQ(savedFile(), before);
     EXPECT_FALSE(ql::R().watchdog->checkWgtToList("settings"));
 
@@ -158,7 +165,7 @@ TEST_F(SettingsWindow, LanguageArrowsAndClosing) {
     window->text_update();
     EXPECT_EQ(window->toggle("music")->label->text(), "Musik");
     window->close();
-    EXPECT_EQ(tutorial, 1);
+    EXPECT_EQ(finger->count("tutorial reWrite"), 1);
     EXPECT_NE(savedFile().find("\"de\""), std::string::npos);
 }
 

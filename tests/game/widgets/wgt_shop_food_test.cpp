@@ -14,9 +14,14 @@
 #include "game/inventory.h"
 #include "game/scrollmenu.h"
 #include "game/widgets/wgt_shop.h"
+#include "support/achievement_fake.h"
+#include "support/controlquest_fake.h"
+#include "support/controltutorial_fake.h"
 #include "support/layout_audit.h"
+#include "support/missions_fake.h"
 #include "support/png_reader.h"
 #include "support/shop_fixture.h"
+#include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 
 using namespace ql;
@@ -29,24 +34,13 @@ class ShopItems : public shoptest::ShopFixture {
 protected:
     void buildWith(bool tutorialTakes = false) {
         build();
-        shop()->bind(
-            {.tutorialEvent =
-                 [this, tutorialTakes](const json& e) {
-                     tutorial.push_back(e.value("type", ""));
-                     return tutorialTakes && e.value("type", "") == "purjase_in_shop";
-                 },
-             .checkActiveAchievement =
-                 [this](const std::string& t, double v) {
-                     reports.push_back("achievement " + t + " " + std::to_string(int(v)));
-                 },
-             .hintReport = [this](const json& r) { reports.push_back("hint " + r.dump()); },
-             .mission =
-                 [this](const json& r) {
-                     reports.push_back("mission " + r.value("id", "") + " " +
-                                       std::to_string(r.value("count", 0)));
-                 },
-             .appendEther = [this](const std::string& a) { reports.push_back("ether " + a); },
-             .socialEvent = [this](const std::string& n) { social.push_back(n); }});
+        tutor->takes = tutorialTakes;
+        R().controltutorial = tutor;
+        R().missions = neighbours;
+        R().achievement = neighbours;
+        R().smart_finger = neighbours;
+        R().controlquest = neighbours;
+        shop()->bind({.socialEvent = [this](const std::string& n) { social.push_back(n); }});
     }
     shopStandartPanel& food() { return *shop()->foodPanel; }
     shopStandartPanel& clothes() { return *shop()->clothesPanel; }
@@ -58,7 +52,24 @@ protected:
         for (const char* n : names) inv().setItemValue(n, true);
     }
 
-    std::vector<std::string> tutorial, reports, social;
+    // The tutorial takes the purchase report when told to, as its purchase step does.
+    struct Tutorial : testsupport::ControltutorialFake {
+        bool takes = false;
+        bool event(const json& e) override {
+            ControltutorialFake::event(e);
+            return takes && e.value("type", "") == "purjase_in_shop";
+        }
+    };
+    // The goals, the hints and the ether, in one log.
+    struct Neighbours : testsupport::MissionsFake,
+                        testsupport::AchievementFake,
+                        testsupport::SmartFingerFake,
+                        testsupport::ControlquestFake {};
+    std::shared_ptr<Tutorial> tutor = std::make_shared<Tutorial>();
+    std::shared_ptr<Neighbours> neighbours = std::make_shared<Neighbours>();
+    std::vector<std::string>& tutorial = tutor->calls;
+    std::vector<std::string>& reports = neighbours->calls;
+    std::vector<std::string> social;
 };
 
 TEST_F(ShopItems, TheFirstFoodIsFreeAndLitWhateverTheBalance) {
@@ -163,10 +174,10 @@ TEST_F(ShopItems, BothPathsReportToTheTutorialWhichMayCloseTheShop) {
         ASSERT_TRUE(shop()->shown());
         ASSERT_TRUE(c.ruby ? food().tapRuby(1) : food().tapCandy(1));
         ASSERT_FALSE(tutorial.empty());
-        EXPECT_EQ(tutorial.front(), "purjase_in_shop");
+        EXPECT_EQ(tutorial.front(), "tutorial purjase_in_shop");
         EXPECT_EQ(shop()->shown(), !c.takes);
         if (c.takes) {
-            EXPECT_EQ(tutorial.back(), "closeshop");
+            EXPECT_EQ(tutorial.back(), "tutorial closeshop");
         }
         if (shop()->shown()) shop()->hide();
     }
@@ -182,10 +193,12 @@ TEST_F(ShopItems, AGrantReportsOnceAndAnOwnedItemChangesNothing) {
     for (const Case& c :
          {Case{"food_3",
                "food",
-               {"mission unlock_food 1", "achievement open_food 1", "ether open_food"}},
+               {R"(mission {"count":1,"id":"unlock_food"})",
+                R"(achievement {"id":"open_food","value":1.0})", "ether open_food"}},
           Case{"cloth_2",
                "cloth",
-               {"mission unlock_cloth 1", "achievement open_dress 1", "ether open_cloth"}}}) {
+               {R"(mission {"count":1,"id":"unlock_cloth"})",
+                R"(achievement {"id":"open_dress","value":1.0})", "ether open_cloth"}}}) {
         reports.clear();
         ItemButton record;
         shop()->purjase(c.name, c.type, record);

@@ -19,9 +19,11 @@
 #include "game/modules.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
+#include "support/controltutorial_fake.h"
 #include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/shop_fixture.h"
+#include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 #include "support/toolkit_fixture.h"
 
@@ -117,14 +119,12 @@ TEST_F(ShopWindow, TheFirstRefreshRunsWhileHiddenAndTheTutorialHidesTabs) {
 TEST_F(ShopWindow, TabButtonsTellTheTutorialAndTheBoosterListRollsUp) {
     build();
     auto s = shop();
-    std::vector<std::string> tutorial;
-    int hintStops = 0;
-    s->bind({.tutorialEvent =
-                 [&](const json& ev) {
-                     tutorial.push_back(ev.value("type", ""));
-                     return false;  // not handled: the shop stays open
-                 },
-             .hintStop = [&] { ++hintStops; }});
+    // The tutorial answers false: the shop stays open.
+    auto tutor = std::make_shared<testsupport::ControltutorialFake>();
+    auto finger = std::make_shared<testsupport::SmartFingerFake>();
+    R().controltutorial = tutor;
+    R().smart_finger = finger;
+    const std::vector<std::string>& tutorial = tutor->calls;
     openShop();
     frames(600);
     EXPECT_NEAR(s->boostersPanel->scroll->getContentPosition().y,
@@ -138,14 +138,14 @@ TEST_F(ShopWindow, TabButtonsTellTheTutorialAndTheBoosterListRollsUp) {
     };
     press(2);
     EXPECT_EQ(s->current_open, "btn_eggs");
-    EXPECT_EQ(tutorial, std::vector<std::string>{"tabegg"});
+    EXPECT_EQ(tutorial, std::vector<std::string>{"tutorial tabegg"});
     press(3);
     EXPECT_EQ(s->current_open, "booster");
     frames(700);
     EXPECT_NEAR(s->boostersPanel->scroll->getContentPosition().y, 0, 0.5);
-    EXPECT_EQ(hintStops, 2);
+    EXPECT_EQ(finger->count("hint none"), 2);
     s->hide();
-    EXPECT_EQ(tutorial.back(), "closeshop");
+    EXPECT_EQ(tutorial.back(), "tutorial closeshop");
 }
 
 TEST_F(ShopWindow, CountersFollowTheBalances) {
