@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
 #include "game/controlegg.h"
 #include "game/globdata.h"
 #include "game/interface.h"
@@ -129,7 +130,10 @@ void controlquest::appendEther(const std::optional<std::string>& action,
         if (std::isfinite(*amount)) e += *amount;
     } else if (action) {
         if (auto g = gain(*action)) {
-            const double factor = links_.questBooster ? links_.questBooster() : 1;
+            // The super-finder multiplies the gain of every action while it runs.
+            const auto& boost = R().controlbooster;
+            const double factor =
+                boost && boost->quest_booster ? double(*boost->quest_booster) : 1.0;
             e += *g * (std::isfinite(factor) && factor > 0 ? factor : 1);
         }
     }

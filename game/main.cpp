@@ -462,12 +462,8 @@ bool loadModules(eng::Engine& e) {
     r.interface->links().tutorialEvent = [](const eng::Json& e) {
         sendTutorialEvent(e);
     };  // the main scene builds the HUD (init)
-    // The super-finder multiplies the ether of every action while it runs; the other links are
-    // served by the registry. The main scene binds the record (init).
-    r.controlquest = std::make_shared<controlquest>(QuestLinks{.questBooster = [] {
-        auto& b = R().controlbooster;
-        return b && b->quest_booster ? double(*b->quest_booster) : 1.0;
-    }});
+    // The links are served by the registry. The main scene binds the record (init).
+    r.controlquest = std::make_shared<controlquest>();
     {
         // The HUD's egg-progress bar and egg icon show the ether.
         auto& hl = r.interface->links();

@@ -26,10 +26,7 @@ json& smart_finger::settings() const { return gameSettings(); }
 
 int smart_finger::level() const {
     int l = 1;
-    if (links.difficulty)
-        l = links.difficulty();
-    else if (R().constdata)
-        l = R().constdata->difficulty_level_from_progress;
+    if (R().constdata) l = R().constdata->difficulty_level_from_progress;
     return std::clamp(l, 1, static_cast<int>(list_level_time.size()));
 }
 

@@ -40,19 +40,17 @@ public:
 };
 
 // What the controller reads of the rest of the game. Each link left empty is served by the
-// registry's module (difficulty: constdata; buddies: controlbuddy; hand: helphand); the settings
-// are the game's.
+// registry's module (buddies: controlbuddy; hand: helphand); the settings and the difficulty
+// level are the game's.
 struct SmartFingerLinks {
-    // The difficulty level 1 to 6.
-    std::function<int()> difficulty;
     // At least one buddy lives on the meadow.
     std::function<bool()> buddiesOnMeadow;
     // The pointing hand's state label (none while hidden), and its stop (which also hides it).
     std::function<std::optional<std::string>()> handLabel;
     std::function<void()> handStop;
 };
-QL_LINKS(SmartFingerLinks, difficulty, buddiesOnMeadow, handLabel, handStop);
-QL_LINKS_SERVED(SmartFingerLinks, difficulty, buddiesOnMeadow, handLabel, handStop);
+QL_LINKS(SmartFingerLinks, buddiesOnMeadow, handLabel, handStop);
+QL_LINKS_SERVED(SmartFingerLinks, buddiesOnMeadow, handLabel, handStop);
 
 // What the rest of the game asks of the hint controller (the registry's slot holds this, so a
 // test can record the reports).

@@ -424,15 +424,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
 }  // namespace
 
 void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
-    auto& r = R();
-    if (r.controlquest)
-        links.steps[4] = [](yasli&) {
-            if (R().controlquest) R().controlquest->init();
-        };
-    if (r.interface && r.missions)
-        links.steps[43] = [](yasli&) {
-            if (R().missions) R().missions->init();
-        };
     // The hint controller lives as long as the scene: made at its first step, started at its
     // end. The HUD's buttons report to it.
     // The scene's own controller, which its last step starts.
@@ -477,9 +468,6 @@ void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
         if (!r.controltutorial) r.controltutorial = std::make_shared<controltutorial>();
         r.controltutorial->bind(registryLinks(giftBox));
         r.controltutorial->init();
-    };
-    links.steps[48] = [](yasli&) {
-        if (auto& t = R().controltutorial) t->start();
     };
 }
 

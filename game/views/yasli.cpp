@@ -9,7 +9,9 @@
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
+#include "game/controltutorial.h"
 #include "game/drag_control.h"
 #include "game/fonecontrol.h"
 #include "game/globals.h"
@@ -22,6 +24,7 @@
 #include "game/reach.h"
 #include "game/sfx.h"
 #include "game/spinner.h"
+#include "game/src/missions.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
@@ -318,7 +321,8 @@ void yasli::build() {
     moduleStep(BuildStep::forestAccrual, "forest accrual", "src/fruits_trees");
     step(BuildStep::balances, "balances", "controlmoney",
          r.controlmoney ? std::function<void()>([] { R().controlmoney->init(); }) : nullptr);
-    moduleStep(BuildStep::eggUnlock, "egg-unlock progress", "controlquest");
+    step(BuildStep::eggUnlock, "egg-unlock progress", "controlquest",
+         r.controlquest ? std::function<void()>([] { R().controlquest->init(); }) : nullptr);
     step(BuildStep::music, "music", "sfx",
          r.sfx ? std::function<void()>([] {
              auto& sfx = *R().sfx;
@@ -393,7 +397,10 @@ void yasli::build() {
     step(BuildStep::sessionStart, "session start", reg, [this] { method_to_session_start(); });
     moduleStep(BuildStep::drumShown, "drum shown", "controlshdrum");
     if (tutorialStep() > 8) {
-        moduleStep(BuildStep::missions, "missions", "src/missions");
+        // The missions' bubbles and badges go to the HUD: without it they stay out.
+        step(BuildStep::missions, "missions", "src/missions",
+             r.interface && r.missions ? std::function<void()>([] { R().missions->init(); })
+                                       : nullptr);
     } else {
         stepsSkipped_.push_back(
             BuildStep::missions);  // the missions wait for the end of tutorial step 8
@@ -417,7 +424,9 @@ void yasli::build() {
         });
     });
     step(BuildStep::cleanUp, "clean-up", reg, [] {});
-    moduleStep(BuildStep::tutorialStart, "tutorial start", "controltutorial");
+    // The tutorial made at its own step starts once the scene stands.
+    step(BuildStep::tutorialStart, "tutorial start", "controltutorial",
+         r.controltutorial ? std::function<void()>([] { R().controltutorial->start(); }) : nullptr);
     moduleStep(BuildStep::hints, "hint controller", "smart_finger");
     step(BuildStep::gameStart, "game: start", reg, [] { pushEventPlayer("game: start"); });
 }

@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/reach.h"
@@ -31,9 +32,9 @@ protected:
         cd.bind(cl);
         owned["egg_1a"] = true;
         reg.registry().constdata = std::shared_ptr<constdata>(std::shared_ptr<void>{}, &cd);
+        reg.registry().controlbooster = boosters;
 
         QuestLinks ql;
-        ql.questBooster = [this] { return booster; };
         ql.open = [this](const eggOpen& g) {
             opened.push_back(g.name);
             owned[g.name] = true;
@@ -61,7 +62,8 @@ protected:
     json owned = json::object();
     constdata cd;
     controlquest quest;
-    double booster = 1;
+    // The boosters, whose running super-finder multiplies the gains.
+    std::shared_ptr<controlbooster> boosters = std::make_shared<controlbooster>();
     std::vector<std::string> opened, logged, dropped;
     std::vector<double> bar;
     int levelRedraws = 0, iconRedraws = 0;
@@ -122,12 +124,12 @@ TEST_F(Ether, GainsPerActionWithTheQuestBooster) {
           Case{"mini_block_3", 3, 90}, Case{"grow_tree", 1, 10}, Case{"big_blocker", 1, 50},
           Case{"open_food", 1, 15}, Case{"open_cloth", 3, 0}, Case{"no_such_action", 3, 0}}) {
         setEther(0);
-        booster = c.booster;
+        boosters->quest_booster = static_cast<int>(c.booster);
         quest.appendEther(std::string(c.action));
         EXPECT_EQ(quest.ether(), c.gain) << c.action << " x" << c.booster;
     }
     setEther(0);
-    booster = 3;
+    boosters->quest_booster = 3;
     quest.appendEther(std::nullopt, 7);  // a flight's share is never multiplied
     EXPECT_EQ(quest.ether(), 7);
 }

@@ -8,6 +8,7 @@
 
 #include "game/buddy/actionsbuddy.h"
 #include "game/buddy/spawnbuddy.h"
+#include "game/constdata.h"
 #include "game/globals.h"
 #include "game/reach.h"
 #include "game/smart_finger.h"
@@ -51,8 +52,8 @@ protected:
         catalogue = std::make_shared<Catalogue>(hand);
         finger = std::make_shared<ql::smart_finger>();
         finger->catalogue = catalogue;
+        ql::R().constdata = catalogueData;
         auto& l = finger->links;
-        l.difficulty = [this] { return level; };
         l.buddiesOnMeadow = [this] { return buddies; };
         l.handLabel = [this] { return label; };
         l.handStop = [this] {
@@ -74,7 +75,8 @@ protected:
     // The game's settings record, which the controller reads.
     json& settings =
         ql::gameSettings() = {{"hints", true}, {"training", {{"trainComplete", true}}}};
-    int level = 1;
+    // The catalogue, whose difficulty level sets the wait.
+    std::shared_ptr<ql::constdata> catalogueData = std::make_shared<ql::constdata>();
     bool buddies = true;
     std::optional<std::string> label;
     std::vector<std::string> hand;
@@ -102,7 +104,7 @@ TEST_F(Hints, TheWaitFollowsTheLevelTheBuddiesAndTheLastReport) {
     catalogue->hints = {{"eggs"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        level = c.level;
+        catalogueData->difficulty_level_from_progress = c.level;
         buddies = c.buddies;
         finger->controller();  // no hint left over from the case before
         finger->init();        // the first tick counts at once

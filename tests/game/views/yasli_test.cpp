@@ -11,6 +11,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/wgt_questreward.h"
 #include "support/audio_recorder.h"
+#include "support/missions_fake.h"
 
 using namespace viewstest;
 using ::testing::Contains;
@@ -172,12 +173,12 @@ TEST_F(Scene, MusicFollowsTheSwitchAndTheSoundEffectsAreRegisteredEither) {
 
 TEST_F(Scene, TheMissionsStartOnlyPastTutorialStep8) {
     for (int step : {8, 9}) {
-        calls.seen.clear();
-        launch(
-            kNoon,
-            [this](ql::yasliLinks& l) { l.steps[43] = [this](ql::yasli&) { calls("missions"); }; },
-            [&] { settings()["training"]["numberTrain"] = step; });
-        EXPECT_EQ(calls.count("missions"), step > 8 ? 1 : 0) << step;
+        auto missions = std::make_shared<testsupport::MissionsFake>();
+        launch(kNoon, {}, [&] {
+            settings()["training"]["numberTrain"] = step;
+            ql::R().missions = missions;
+        });
+        EXPECT_EQ(missions->count("missions init"), step > 8 ? 1 : 0) << step;
     }
 }
 
