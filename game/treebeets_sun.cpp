@@ -20,6 +20,7 @@
 #include "game/sfx.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
+#include "game/watchdog.h"
 
 namespace ql {
 
@@ -259,15 +260,15 @@ void treebeets_sun::removeBubble() {
 // ---------------------------------------------------------------- the end of growth
 
 void treebeets_sun::endOfGrowth(TreeLook& tree) {
-    if (links_.queuePause) links_.queuePause();
+    if (auto* queue = reach(R().watchdog)) queue->pause();
     if (eng::Json* rec = controlblocker::record(); rec && rec->is_object())
         (*rec)["current_phase"] = 2;
     for (const auto& obj : tree.objects)
         if (auto gift = std::dynamic_pointer_cast<SunGift>(obj)) gift->final();
     std::weak_ptr<treebeets_sun> weak = weak_from_this();
     timer_add(weak, 1500, [weak] {
-        auto self = weak.lock();
-        if (self && self->links_.deleteCloud) self->links_.deleteCloud();
+        if (!weak.lock()) return;
+        if (auto* blocker = reach(R().controlblocker)) blocker->deleteCloud();
     });
     if (eng::Engine::exists()) {
         auto layer = links_.overlay.lock();

@@ -98,12 +98,6 @@ SunTreeLinks sunLinks(const yasli& s) {
     l.boxCountdown = [giftBox] {
         if (auto b = giftBox()) b->newCountdown(1);
     };
-    l.queuePause = [] {
-        if (R().watchdog) R().watchdog->pause();
-    };
-    l.deleteCloud = [] {
-        if (R().controlblocker) R().controlblocker->deleteCloud();
-    };
     l.removeGrowth = [] {
         auto& tree = R().treebeets;
         if (tree && tree->treeImg) tree->treeImg->params.erase("growtree");
