@@ -20,6 +20,7 @@
 #include "game/sfx.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
+#include "game/treebeets.h"
 #include "game/watchdog.h"
 
 namespace ql {
@@ -133,7 +134,9 @@ void treebeets_sun::setOnEffect(TreeLook& tree) {
     for (const auto& obj : tree.objects)
         if (obj && std::find(kept.begin(), kept.end(), obj) == kept.end()) obj->removeSelf();
     tree.objects = std::move(kept);
-    if (links_.timerToFront) links_.timerToFront();
+    // The growth's timer panel stays in front of the new effects.
+    if (auto* owner = reach(R().treebeets); owner && owner->treeImg && owner->treeImg->growtime)
+        owner->treeImg->growtime->toFront();
 }
 
 void treebeets_sun::setOffEffect(TreeLook& tree) {
@@ -280,7 +283,9 @@ void treebeets_sun::endOfGrowth(TreeLook& tree) {
         });
     }
     pushEventPlayer("bigblocker: growtree stop");
-    if (links_.removeGrowth) links_.removeGrowth();
+    // The growth record goes; the tree stays planted at stage 4.
+    if (auto* owner = reach(R().treebeets); owner && owner->treeImg)
+        owner->treeImg->params.erase("growtree");
 }
 
 }  // namespace ql
