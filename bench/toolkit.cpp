@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/runtime/engine.h"
+#include "game/controlmoney.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_paths.h"
@@ -37,11 +38,17 @@ struct Hud {
         sheets = std::make_shared<sheetList>(ih->collectSheets("res.common", {"common_3", "food"}));
         e.addFrameListener(enterframe_dispatch);
         rows.reserve(static_cast<size_t>(4 * perStrip));
+        // A balance that covers every price.
+        MoneyLinks money;
+        money.getItemValue = [](const std::string& k) {
+            return k == "candys" ? eng::Json("100000000") : eng::Json();
+        };
+        reg.registry().controlmoney = std::make_shared<controlmoney>(money);
+        reg.registry().controlmoney->init();
         for (int s = 0; s < 4; ++s) {
             auto panel = eng::newGroup(&e.stage());
             auto strip = scrollmenu().init(
-                {.sheets = sheets, .group = panel.get(), .x = 40, .y = 900.0 - s * 160, .w = 688},
-                {.isThereMoreCandy = [](const std::string&) { return true; }});
+                {.sheets = sheets, .group = panel.get(), .x = 40, .y = 900.0 - s * 160, .w = 688});
             for (int i = 1; i <= perStrip; ++i) {
                 rows.push_back(i % 3 ? ItemButton{.type = "food",
                                                   .price = std::to_string(i * 150),

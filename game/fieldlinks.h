@@ -69,6 +69,7 @@ class missionsApi;
 class achievementApi;
 class smart_fingerApi;
 
+// Kept per drum: each drum is handed its own field neighbours, typed as interfaces a test can fill.
 struct FieldLinks {
     std::weak_ptr<FieldMiniBlockers> miniblockers;
     std::weak_ptr<FieldBigBlocker> blocker;

@@ -40,7 +40,8 @@ public:
 };
 using TreeBuddyPtr = std::shared_ptr<TreeBuddy>;
 
-// What the forest needs of the buddy manager.
+// What the forest needs of the buddy manager. Kept per forest: its tree buddies are its own, not
+// the meadow's.
 struct ForestBuddies {
     // A decorative idling buddy of the record {type, level, dress}, not yet inserted; it joins
     // the manager's decorative list. Null when none can be made.

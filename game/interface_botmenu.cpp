@@ -194,15 +194,8 @@ std::shared_ptr<itemStrip> interface::appendActiveBG(const std::shared_ptr<hudBu
             if (auto& cb = btncallback["cloth"]) cb(eng::TouchEvent{});
         };
     }
-    ScrollMenuLinks sl;
-    sl.freePip = [this, alive]() -> double {
-        if (!ownerAlive(alive)) return 0;
-        return freePip();
-    };
-    // A touch on a strip item while the forest is shown brings the field back to the current spot.
-    sl.scroll_to_max_right = [] { scroll_to_max_right(); };
     scrollmenu maker;
-    s->sm = maker.init(sp, std::move(sl));
+    s->sm = maker.init(sp);
 
     fillStrip(*s);
     if (kind == "eggs") s->sm->onFree();

@@ -12,6 +12,7 @@
 #include "game/imghelper_layout.h"
 #include "game/inventory.h"
 #include "game/toolkit_support.h"
+#include "game/views/fieldscroll.h"
 
 namespace ql {
 
@@ -240,10 +241,15 @@ void scrollStrip::updateText(const std::string& name, const std::string& text) {
 
 // ---- Enabled state and prices
 
-double scrollStrip::freePip() const { return links.freePip ? links.freePip() : 0; }
+// Free-buddy tickets in the inventory ("free_pip").
+double scrollStrip::freePip() const {
+    if (!hasRegistry() || !R().inventory) return 0;
+    const eng::Json* v = R().inventory->getItemValue("free_pip");
+    return v && v->is_number() ? v->get<double>() : 0;
+}
 
 bool scrollStrip::candyCovers(const std::string& price) const {
-    return links.isThereMoreCandy ? links.isThereMoreCandy(price) : false;
+    return hasRegistry() && R().controlmoney && R().controlmoney->isThereMoreCandy(price);
 }
 
 void scrollStrip::setEnabled(stripItem& item, bool enabled) {
@@ -365,7 +371,8 @@ bool scrollStrip::touchItem(const std::shared_ptr<stripItem>& item, eng::TouchEv
     double dx = std::abs(e.x - e.xStart), dy = std::abs(e.y - e.yStart);
     switch (e.phase) {
         case eng::TouchPhase::Began:
-            if (links.scroll_to_max_right) links.scroll_to_max_right();
+            // A touch on an item while the forest is shown brings the field back to the spot.
+            scroll_to_max_right();
             engine().setFocus(item.get(), e.id);
             break;
         case eng::TouchPhase::Moved:
@@ -477,23 +484,12 @@ void scrollStrip::dropCopy(const std::shared_ptr<stripItem>& copy) {
 
 // ---- The module
 
-std::shared_ptr<scrollStrip> scrollmenu::init(const ScrollMenuParams& p, ScrollMenuLinks links) {
+std::shared_ptr<scrollStrip> scrollmenu::init(const ScrollMenuParams& p) {
     if (!p.sheets) throw std::invalid_argument("No param sheets!");
     if (!p.group) throw std::invalid_argument("No param group!");
     auto s = std::make_shared<scrollStrip>();
     s->params = p;
     s->w_ = p.w.value_or(tk::visibleWidth());
-    if (!links.isThereMoreCandy)
-        links.isThereMoreCandy = [](const std::string& price) {
-            return hasRegistry() && R().controlmoney && R().controlmoney->isThereMoreCandy(price);
-        };
-    if (!links.freePip)
-        links.freePip = []() -> double {
-            if (!hasRegistry() || !R().inventory) return 0;
-            const eng::Json* v = R().inventory->getItemValue("free_pip");
-            return v && v->is_number() ? v->get<double>() : 0;
-        };
-    s->links = std::move(links);
     s->scrollView = eng::newScrollView(
         p.group,
         {.left = p.x, .top = p.y, .width = s->w_, .height = p.h, .verticalScrollDisabled = true});

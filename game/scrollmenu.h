@@ -14,7 +14,6 @@
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
@@ -46,17 +45,6 @@ private:
     std::weak_ptr<scrollStrip> strip_;
 };
 
-// What a strip asks of the rest of the game.
-struct ScrollMenuLinks {
-    // The candy balance covers the price (the balances' isThereMoreCandy).
-    std::function<bool(const std::string& price)> isThereMoreCandy;
-    // Free-buddy tickets in the inventory ("free_pip").
-    std::function<double()> freePip;
-    // Scrolls the field back to the current slot when the player is in the forest.
-    std::function<void()> scroll_to_max_right;
-};
-QL_LINKS(ScrollMenuLinks, isThereMoreCandy, freePip, scroll_to_max_right);
-
 struct ScrollMenuParams {
     std::shared_ptr<const sheetList> sheets;  // required: icons and badges
     eng::Group* group = nullptr;              // required: gets the scroll view
@@ -74,7 +62,6 @@ struct ScrollMenuParams {
 class scrollStrip : public std::enable_shared_from_this<scrollStrip> {
 public:
     ScrollMenuParams params;
-    ScrollMenuLinks links;
     std::vector<std::shared_ptr<stripItem>> items;  // ordered by position
     std::shared_ptr<stripItem> lastItem;            // the teaser
     std::shared_ptr<eng::ScrollView> scrollView;
@@ -133,7 +120,7 @@ private:
 class scrollmenu {
 public:
     // Throws "No param sheets!" or "No param group!" when one is missing.
-    std::shared_ptr<scrollStrip> init(const ScrollMenuParams& params, ScrollMenuLinks links = {});
+    std::shared_ptr<scrollStrip> init(const ScrollMenuParams& params);
 };
 
 }  // namespace ql

@@ -20,6 +20,8 @@
 #include "game/sfx.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
+#include "game/treebeets.h"
+#include "game/watchdog.h"
 
 namespace ql {
 
@@ -132,7 +134,9 @@ void treebeets_sun::setOnEffect(TreeLook& tree) {
     for (const auto& obj : tree.objects)
         if (obj && std::find(kept.begin(), kept.end(), obj) == kept.end()) obj->removeSelf();
     tree.objects = std::move(kept);
-    if (links_.timerToFront) links_.timerToFront();
+    // The growth's timer panel stays in front of the new effects.
+    if (auto* owner = reach(R().treebeets); owner && owner->treeImg && owner->treeImg->growtime)
+        owner->treeImg->growtime->toFront();
 }
 
 void treebeets_sun::setOffEffect(TreeLook& tree) {
@@ -266,15 +270,15 @@ void treebeets_sun::removeBubble() {
 // ---------------------------------------------------------------- the end of growth
 
 void treebeets_sun::endOfGrowth(TreeLook& tree) {
-    if (links_.queuePause) links_.queuePause();
+    if (auto* queue = reach(R().watchdog)) queue->pause();
     if (eng::Json* rec = controlblocker::record(); rec && rec->is_object())
         (*rec)["current_phase"] = 2;
     for (const auto& obj : tree.objects)
         if (auto gift = std::dynamic_pointer_cast<SunGift>(obj)) gift->final();
     std::weak_ptr<treebeets_sun> weak = weak_from_this();
     timer_add(weak, 1500, [weak] {
-        auto self = weak.lock();
-        if (self && self->links_.deleteCloud) self->links_.deleteCloud();
+        if (!weak.lock()) return;
+        if (auto* blocker = reach(R().controlblocker)) blocker->deleteCloud();
     });
     if (eng::Engine::exists()) {
         auto layer = links_.overlay.lock();
@@ -286,7 +290,9 @@ void treebeets_sun::endOfGrowth(TreeLook& tree) {
         });
     }
     pushEventPlayer("bigblocker: growtree stop");
-    if (links_.removeGrowth) links_.removeGrowth();
+    // The growth record goes; the tree stays planted at stage 4.
+    if (auto* owner = reach(R().treebeets); owner && owner->treeImg)
+        owner->treeImg->params.erase("growtree");
 }
 
 }  // namespace ql

@@ -24,7 +24,8 @@ namespace ql {
 class buttonGround;
 
 // What the sun tree asks of the modules around it; an empty link leaves its step out. The price
-// is paid from the registry's candy balance.
+// is paid from the registry's candy balance; at the end of growth the registry's window queue
+// pauses, its big blocker lifts its fog and the registry's tree loses its growth record.
 struct SunTreeLinks {
     // The tree module's growth start with `fulltime` seconds.
     std::function<void(int fulltime)> startGrow;
@@ -33,20 +34,11 @@ struct SunTreeLinks {
     // The advert gift box: whether it is shown, and its countdown restarted at 1 s.
     std::function<bool()> boxShown;
     std::function<void()> boxCountdown;
-    // The window queue's pause (the blocker runs it again after the fog lift).
-    std::function<void()> queuePause;
-    // The big blocker lifts its fog.
-    std::function<void()> deleteCloud;
-    // The growth record goes; the tree stays planted at stage 4.
-    std::function<void()> removeGrowth;
-    // The visible timer panel of the growth, brought to the front after the effects.
-    std::function<void()> timerToFront;
     // A screen-fixed layer of the scene for the touch cover of the change of phase (the stage
     // without one), so a cover cut short by a scene change goes with the scene.
     std::weak_ptr<eng::Group> overlay;
 };
-QL_LINKS(SunTreeLinks, startGrow, showBooster, boxShown, boxCountdown, queuePause, deleteCloud,
-         removeGrowth, timerToFront, overlay);
+QL_LINKS(SunTreeLinks, startGrow, showBooster, boxShown, boxCountdown, overlay);
 
 // The sun gift over the sun tree: a skeleton in its own group, "sun_idle" in a loop.
 class SunGift : public eng::Group {

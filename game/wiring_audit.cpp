@@ -221,12 +221,7 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
     if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
     if (r.nw) a.add("network_check", r.nw->links());
-    if (r.interface) {
-        a.add("interface", r.interface->links());
-        // The bottom bar's strips: food, cloth, eggs, booster.
-        for (const auto& strip : r.interface->activebgs)
-            if (strip && strip->sm) a.add("scrollmenu." + strip->kind, strip->sm->links);
-    }
+    if (r.interface) a.add("interface", r.interface->links());
     if (r.modules) a.add("modules", r.modules->links());
     if (r.seedling) a.add("seedling", r.seedling->links());
     if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))

@@ -73,8 +73,7 @@ eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
     return b->localToContent(0, 0);
 }
 
-// The sun tree's neighbours: its growth on the main tree, the shop, the gift box, the window queue
-// and the big blocker.
+// The sun tree's neighbours: its growth on the main tree, the shop and the gift box.
 SunTreeLinks sunLinks(const yasli& s) {
     SunTreeLinks l;
     l.startGrow = [](int fulltime) {
@@ -97,20 +96,6 @@ SunTreeLinks sunLinks(const yasli& s) {
     };
     l.boxCountdown = [giftBox] {
         if (auto b = giftBox()) b->newCountdown(1);
-    };
-    l.queuePause = [] {
-        if (R().watchdog) R().watchdog->pause();
-    };
-    l.deleteCloud = [] {
-        if (R().controlblocker) R().controlblocker->deleteCloud();
-    };
-    l.removeGrowth = [] {
-        auto& tree = R().treebeets;
-        if (tree && tree->treeImg) tree->treeImg->params.erase("growtree");
-    };
-    l.timerToFront = [] {
-        auto& tree = R().treebeets;
-        if (tree && tree->treeImg && tree->treeImg->growtime) tree->treeImg->growtime->toFront();
     };
     l.overlay = s.front_group;
     return l;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/offscreen.h"
+#include "game/controlmoney.h"
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_time.h"
 #include "game/scrollmenu.h"
@@ -128,9 +129,15 @@ TEST_F(ScreenshotTest, ButtonsPillTimePanelBubbleAndStrip) {
         {.type = "food", .price = "2500", .position = 2},
         {.type = "food", .price = "1000000", .position = 3},
         {.type = "booster", .position = 4, .count = 3, .ground = "circle"}};
+    // A balance that covers every price but the last.
+    ql::MoneyLinks money;
+    money.getItemValue = [](const std::string& k) {
+        return k == "candys" ? eng::Json("999999") : eng::Json();
+    };
+    reg.registry().controlmoney = std::make_shared<ql::controlmoney>(money);
+    reg.registry().controlmoney->init();
     auto strip = scrollmenu().init(
-        {.sheets = sheets, .group = bar.get(), .x = 40, .y = 900, .w = 688, .parent = bar.get()},
-        {.isThereMoreCandy = [](const std::string& p) { return p != "1000000"; }});
+        {.sheets = sheets, .group = bar.get(), .x = 40, .y = 900, .w = 688, .parent = bar.get()});
     strip->add("food_1", rows[0]);
     strip->add("food_2", rows[1]);
     strip->add("food_3", rows[2]);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include "support/toolkit_fixture.h"
 
+#include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/inventory.h"
 #include "game/scrollmenu.h"
@@ -17,18 +18,18 @@ namespace {
 struct StripTest : tkt::Screen {
     std::shared_ptr<eng::Group> panel, bar;
     std::shared_ptr<scrollStrip> strip;
-    bool candiesCover = true;
-    double tickets = 0;
     int started = 0, ended = 0;
     std::vector<ItemButton> rows;  // the catalogue's records live as long as the strip
 
     void SetUp() override {
         tkt::Screen::SetUp();
+        auto dir = std::filesystem::path(QL_TEST_TMP) / "toolkit" / "strip-balances";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        reg.registry().inventory = std::make_shared<inventory>(dir, "salt");
+        candies("1000000");
         bar = eng::newGroup(&e.stage());
         panel = eng::newGroup(bar.get());
-        ScrollMenuLinks links;
-        links.isThereMoreCandy = [this](const std::string&) { return candiesCover; };
-        links.freePip = [this] { return tickets; };
         strip = scrollmenu().init({.sheets = sheets,
                                    .group = panel.get(),
                                    .x = 40,
@@ -38,10 +39,21 @@ struct StripTest : tkt::Screen {
                                    .fixed_position = true,
                                    .parent = bar.get(),
                                    .callback_start = [this] { ++started; },
-                                   .callback_end = [this] { ++ended; }},
-                                  links);
+                                   .callback_end = [this] { ++ended; }});
         rows.reserve(32);
     }
+    // The registry's candy balance.
+    void candies(const std::string& amount) {
+        MoneyLinks m;
+        m.getItemValue = [amount](const std::string& k) {
+            return k == "candys" ? eng::Json(amount) : eng::Json();
+        };
+        auto money = std::make_shared<controlmoney>(m);
+        money->init();
+        reg.registry().controlmoney = money;
+    }
+    // Free-buddy tickets in the registry's inventory.
+    void tickets(double n) { reg.registry().inventory->setItemValue("free_pip", n); }
     ItemButton& row(ItemButton b) {
         rows.push_back(std::move(b));
         return rows.back();
@@ -146,7 +158,7 @@ TEST_F(StripTest, PullOutUpwardsScrollSidewaysAndTap) {
 
 TEST_F(StripTest, DisabledItemPullsNothingButScrollsSideways) {
     for (int p = 1; p <= 8; ++p) food(p);
-    candiesCover = false;
+    candies("0");
     strip->checkPrice();
     auto item = strip->items[0];
     EXPECT_FALSE(item->dad);
@@ -221,7 +233,7 @@ TEST_F(StripTest, BadgesAndIcons) {
 
     auto none = strip->add("food_2", row({.position = 4, .notouch = true}));
     EXPECT_FALSE(none->dad);
-    candiesCover = false;
+    candies("0");
     strip->checkPrice();
     EXPECT_FALSE(none->dad);  // neither price nor count: untouched
     EXPECT_DOUBLE_EQ(none->obj->alpha, 1);
@@ -252,8 +264,8 @@ TEST_F(StripTest, CopiesShowThePlainFrameAtFullSize) {
 TEST_F(StripTest, FreeTicketsMakePricedEggsUsableAndReadFree) {
     strip->params.boosterFree = true;
     auto a = strip->add("egg_1a", row({.type = "eggs", .price = "5000", .position = 1}));
-    candiesCover = false;
-    tickets = 1;
+    candies("0");
+    tickets(1);
     strip->checkPrice();
     EXPECT_TRUE(a->dad);
     strip->onFree();
@@ -262,7 +274,7 @@ TEST_F(StripTest, FreeTicketsMakePricedEggsUsableAndReadFree) {
     EXPECT_NEAR(a->price->contentBounds().xMax, slot.xMax, 1e-9);
     strip->offFree();  // tickets left: stays free
     EXPECT_EQ(a->priceText->text(), "free!");
-    tickets = 0;
+    tickets(0);
     strip->checkPrice();
     EXPECT_FALSE(a->dad);
     strip->offFree();
@@ -331,7 +343,8 @@ TEST_F(StripTest, RequiredParams) {
     EXPECT_THROW(scrollmenu().init({.sheets = sheets}), std::invalid_argument);
 }
 
-TEST_F(StripTest, TicketsAreReadFromTheInventoryWhenNoLinkIsGiven) {
+TEST_F(StripTest, TicketsAreReadFromTheInventoryADamagedValueCountingAsNone) {
+    reg.registry().controlmoney = nullptr;
     auto dir = std::filesystem::path(QL_TEST_TMP) / "toolkit" / "strip-inventory";
     std::filesystem::create_directories(dir);
     reg.registry().inventory = std::make_shared<inventory>(dir, "salt");

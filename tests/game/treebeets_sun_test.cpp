@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/controlblocker.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/imghelper_buttons.h"
 #include "game/loaderscreen.h"
+#include "game/watchdog.h"
 #include "support/field_fixture.h"
 
 using ql::treebeets_sun;
@@ -23,11 +25,12 @@ protected:
         tree->params = {{"type", "s0"}, {"xp", 0}};
         // The price is paid from the registry's candy balance.
         reg.registry().controlmoney = money;
+        // The end of growth pauses the real window queue and has the real big blocker flash.
+        reg.registry().watchdog = queue;
+        reg.registry().controlblocker = blocker;
         ql::SunTreeLinks l;
         l.startGrow = [this](int s) { grows.push_back(s); };
         l.showBooster = [this] { ++shops; };
-        l.deleteCloud = [this] { ++clouds; };
-        l.queuePause = [this] { ++pauses; };
         sun = std::make_shared<treebeets_sun>(l);
     }
     std::vector<std::string> names() const {
@@ -56,7 +59,15 @@ protected:
 
     std::shared_ptr<ql::controlmoney> money = std::make_shared<ql::controlmoney>();
     std::vector<int> grows;
-    int shops = 0, clouds = 0, pauses = 0;
+    int shops = 0;
+    std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
+    std::shared_ptr<ql::controlblocker> blocker = std::make_shared<ql::controlblocker>();
+    // The blocker's fog lift starts with two white flashes over the stage.
+    int flashes() {
+        int n = 0;
+        for (const auto& c : e.stage().children()) n += c->name == "blocker flash";
+        return n;
+    }
 };
 
 }  // namespace
@@ -139,8 +150,9 @@ TEST_F(SunTree, TheEndOfGrowthStartsTheSecondPhase) {
     settings()["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
     tree->params["xp"] = 4;
     sun->setOnEffect(*tree);
+    EXPECT_FALSE(queue->state_pause);
     sun->endOfGrowth(*tree);
-    EXPECT_EQ(pauses, 1);
+    EXPECT_TRUE(queue->state_pause);
     EXPECT_EQ(settings()["blocker"]["current_phase"], 2);
     ASSERT_TRUE(gift());
     EXPECT_TRUE(gift()->finalPlayed);
@@ -148,9 +160,9 @@ TEST_F(SunTree, TheEndOfGrowthStartsTheSecondPhase) {
     ASSERT_GT(e.stage().numChildren(), 0);
     auto cover = e.stage().children().back();
     e.runFor(1400);
-    EXPECT_EQ(clouds, 0);
+    EXPECT_EQ(flashes(), 0);
     e.runFor(200);
-    EXPECT_EQ(clouds, 1);
+    EXPECT_EQ(flashes(), 2);
     EXPECT_FALSE(cover->removed());
     e.runFor(1500);
     EXPECT_TRUE(cover->removed());
