@@ -141,7 +141,9 @@ TEST_F(Chests, AChestPaysAtTheTapOnceAcrossAKill) {
     ASSERT_TRUE(chest()->tapChest(2));
     // Paid, counted and no longer pending at the tap itself.
     EXPECT_EQ(money().rubies, rubies + 5);
-    EXPECT_EQ(missions, std::vector<std::string>{R"(mission {"count":1,"id":"open_giftbox"})"});
+    // The rubies count towards their mission as they are credited, then the chest's own.
+    EXPECT_EQ(missions, (std::vector<std::string>{R"(mission {"count":5,"id":"give_ruby"})",
+                                                  R"(mission {"count":1,"id":"open_giftbox"})"}));
     EXPECT_FALSE(pending());
     EXPECT_FALSE(chest()->tapChest(2));
     // Killed right after the tap, once the save is written: the next start finds the reward and
@@ -158,7 +160,7 @@ TEST_F(Chests, AChestPaysAtTheTapOnceAcrossAKill) {
     // The opening animation only shows what was given.
     untilOffer();
     EXPECT_EQ(money().rubies, rubies + 5);
-    EXPECT_EQ(missions.size(), 1u);
+    EXPECT_EQ(missions.size(), 2u);
     EXPECT_EQ(chest()->chests()[1].icon->name, "reward_crystal");
 }
 
