@@ -2661,6 +2661,10 @@ void drawCard(cairo_t* cr, Box b, int which) {
         stroke(cr, {70, 110, 200}, lw * 2);
         return;
     }
+    if (which == 3) {  // the rim a received calendar card shows over its colour
+        stroke(cr, kWhite, lw * 2);
+        return;
+    }
     lightFill(cr, lw * 1.5, which == 2 ? Rgb{250, 250, 255} : kWhite);
     roundRect(cr, in + lw * 2, in + lw * 2, b.w - 2 * in - lw * 4, b.h - 2 * in - lw * 4, r * 0.7);
     stroke(cr, {232, 232, 240}, lw);

@@ -346,7 +346,7 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "sub_mainbtn_left", Kind::Piece, piece::GoldLeft},
     {"res.common.*", "sub_mainbtn_right", Kind::Piece, piece::GoldRight},
     {"res.common.*", "paytree_bubble", Kind::Board},
-    {"res.common.*", "daily_border_#", Kind::Card},
+    {"res.common.*", "daily_border_#", Kind::Card, 3},
     {"res.common.*", "fb_border_icon", Kind::Card, 1},
     {"res.common.*", "btn_active_bg", Kind::Card, 2},
     {"res.common.*", "fb_ring", Kind::Ring},

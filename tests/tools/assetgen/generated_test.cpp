@@ -271,3 +271,25 @@ TEST(Generated, EveryEmitterFileReadsAndItsTextureExists) {
         EXPECT_TRUE(eng::readPngSize((kRes / t).string(), w, h)) << t;
     }
 }
+
+// A received calendar card shows its green through the rim laid over it: the rim's middle is clear.
+TEST_F(SheetCatalogue, TheReceivedCardsRimLeavesItsMiddleClear) {
+    for (const char* name : {"daily_border_1", "daily_border_2", "daily_border_3"}) {
+        SCOPED_TRACE(name);
+        bool found = false;
+        for (const char* dotted : {"res.common.common_1", "res.common.common_2",
+                                   "res.common.common_3", "res.common.common_4"}) {
+            auto info = ih->descriptors().load(dotted).sheet_info;
+            if (!info || !info->getFrameIndex(name)) continue;
+            found = true;
+            const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex(name) - 1)];
+            std::string pic = dotted;
+            std::replace(pic.begin(), pic.end(), '.', '/');
+            testpng::Png px((kRes / (pic + ".png")).string());
+            ASSERT_TRUE(px.ok());
+            EXPECT_EQ(px.rgba(int(f.x + f.width / 2), int(f.y + f.height / 2))[3], 0);
+            EXPECT_GT(px.rgba(int(f.x + f.width / 2), int(f.y) + 2)[3], 0) << "the rim is drawn";
+        }
+        EXPECT_TRUE(found);
+    }
+}
