@@ -48,6 +48,7 @@
 #include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/removal.h"
 #include "game/scrollmenu.h"
 #include "game/seedling.h"
@@ -182,11 +183,6 @@ eng::Json itemValue(const std::string& key) {
 bool hasSettings() { return static_cast<bool>(R().GD); }
 
 eng::Json& settingsRecord() { return R().GD->settings; }
-
-int randomInt(int lo, int hi) {
-    if (hi <= lo) return lo;
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
-}
 
 }  // namespace
 
@@ -614,7 +610,7 @@ bool migrateSettings(eng::Engine& /*e*/) {
             for (const auto& row : R().constdata->eggs) out.emplace_back(row.name, row.type);
             return out;
         };
-        cat.random = [](int n) { return randomInt(1, n); };
+        cat.random = [](int n) { return randomBetween(1, n); };
         update_game migration(r.GD->settings, *r.inventory, std::move(cat));
         r.GD->settings["versus_game"] =
             migration.checkVersions(eng::getString(r.GD->settings, "versus_game"));

@@ -3,7 +3,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,22 @@ void radialGlow(cairo_t* cr, double cx, double cy, double r, Rgb c, double a) {
     ellipse(cr, cx, cy, r, r);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
+}
+
+// An oval of radii rx × ry about (cx, cy) filled with a radial fade through `stops`
+// ({offset, red, green, blue, alpha}, channels 0 to 1), from its centre to its rim.
+void fadingOval(cairo_t* cr, double cx, double cy, double rx, double ry,
+                std::initializer_list<std::array<double, 5>> stops) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    for (const auto& s : stops) cairo_pattern_add_color_stop_rgba(g, s[0], s[1], s[2], s[3], s[4]);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
 }
 
 // The numbers in a name, in order: "tr_3_s12" -> 3, 12.
@@ -1901,18 +1919,8 @@ void drawSun(cairo_t* cr, Box b) {
     fillLine(cr, {255, 214, 60}, r * 0.08, 0.8);
 }
 void drawGlow(cairo_t* cr, Box b) {
-    cairo_save(cr);
-    cairo_translate(cr, b.w / 2, b.h / 2);
-    cairo_scale(cr, b.w / 2, b.h / 2);
-    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.9);
-    cairo_pattern_add_color_stop_rgba(g, 0.4, 1, 1, 0.9, 0.45);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 0.9, 0);
-    cairo_set_source(cr, g);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    cairo_restore(cr);
+    fadingOval(cr, b.w / 2, b.h / 2, b.w / 2, b.h / 2,
+               {{0, 1, 1, 1, 0.9}, {0.4, 1, 1, 0.9, 0.45}, {1, 1, 1, 0.9, 0}});
 }
 void drawSparkle(cairo_t* cr, Box b) {
     star(cr, b.w / 2, b.h / 2, b.m() * 0.48, 4, 0.25);
@@ -2771,18 +2779,9 @@ void drawVip(cairo_t* cr, Box b, int which) {
     if (which == 1) {
         // The plate the bonus strip's white amounts stand on: a deep violet oval that fades out
         // at its rim, so the strip reads across it and beyond its ends.
-        cairo_save(cr);
-        cairo_translate(cr, b.w / 2, b.h / 2);
-        cairo_scale(cr, b.w / 2, b.h * 0.32);
-        cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-        cairo_pattern_add_color_stop_rgba(g, 0, 0.22, 0.05, 0.34, 0.9);
-        cairo_pattern_add_color_stop_rgba(g, 0.7, 0.22, 0.05, 0.34, 0.7);
-        cairo_pattern_add_color_stop_rgba(g, 1, 0.22, 0.05, 0.34, 0);
-        cairo_set_source(cr, g);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
-        cairo_restore(cr);
+        fadingOval(
+            cr, b.w / 2, b.h / 2, b.w / 2, b.h * 0.32,
+            {{0, 0.22, 0.05, 0.34, 0.9}, {0.7, 0.22, 0.05, 0.34, 0.7}, {1, 0.22, 0.05, 0.34, 0}});
         return;
     }
     radialGlow(cr, b.w / 2, b.h / 2, b.m() * 0.5, {255, 230, 140}, 0.7);
