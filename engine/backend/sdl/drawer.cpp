@@ -1168,4 +1168,9 @@ void SdlDrawer::evictTexts() {
     }
 }
 
+void forgetSaidBlendWarnings() {
+    gSaidScreen = false;
+    gSaidMultiply = false;
+}
+
 }  // namespace eng

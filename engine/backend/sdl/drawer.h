@@ -215,4 +215,8 @@ private:
     std::map<OpaqueKey, OpaqueCore> opaque_;
 };
 
+// The warnings about blend modes a renderer lacks are said once per run; a test that checks the
+// saying starts a fresh count with this.
+void forgetSaidBlendWarnings();
+
 }  // namespace eng

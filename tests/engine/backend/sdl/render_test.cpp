@@ -353,6 +353,7 @@ TEST(Offscreen, ScreenBlendFallsBackToAddAndSaysSoOnce) {
     auto top = newRect(&e.stage(), 0, 0, 20, 20);
     top->setFillColor(0, 0.5f, 0);
     top->blendMode = BlendMode::Screen;
+    forgetSaidBlendWarnings();  // an earlier test of this run may have said it already
     ScopedLogCapture logs;
     auto path = (dir / "screen.png").string();
     ASSERT_TRUE(saveScreenshotPng(e.render(), e.screen(), path));
