@@ -3,7 +3,11 @@
 follows the pointing hand, and keeps a screenshot (the game's F12) of each thing the hand asks.
 
     tools/window-tutorial.py [--game build/app/quellorn] [--display :61] [--out DIR]
-                             [--size 576x852] [--seconds 300] [--clock UNIX]
+                             [--size 576x852] [--seconds 300] [--clock UNIX] [--from DOCS]
+                             [--tap X,Y ...]
+
+--from continues the game saved in a documents folder (a copy of it; the intro is not tapped);
+--tap adds taps (content units) made first, a second apart, for what the hand does not show.
 
 The game logs each gesture of the hand ("hand <ms>: <label> point X Y", "... drag X0 Y0 X1 Y1",
 "... hidden", in content units of 768 x 1136) and its window queue's heartbeat every 2 s. This
@@ -84,11 +88,22 @@ def main():
     p.add_argument("--size", default="576x852")
     p.add_argument("--seconds", type=float, default=300)
     p.add_argument("--clock", default="1798486200")
+    p.add_argument("--from", dest="source", default=None)
+    p.add_argument("--tap", action="append", default=[])
     a = p.parse_args()
     out = a.out or tempfile.mkdtemp(prefix="quellorn-tutorial.")
     docs = os.path.join(out, "documents")
     shutil.rmtree(docs, ignore_errors=True)
-    os.makedirs(docs)
+    if a.source:
+        shutil.copytree(a.source, docs)
+        for f in ("quellorn.lock",):
+            if os.path.exists(os.path.join(docs, f)):
+                os.remove(os.path.join(docs, f))
+        for f in os.listdir(docs):
+            if f.startswith("screenshot-"):
+                os.remove(os.path.join(docs, f))
+    else:
+        os.makedirs(docs)
     w, h = (int(v) for v in a.size.split("x"))
     with open(os.path.join(docs, "window.json"), "w") as f:
         json.dump({"width": w, "height": h}, f)
@@ -126,8 +141,14 @@ def main():
             return 1
         win = Window(a.display, wid, w)
         time.sleep(5)
-        shoot("intro")
-        win.tap(384, 568)  # past the intro
+        if not a.source:
+            shoot("intro")
+            win.tap(384, 568)  # past the intro
+        for t in a.tap:
+            time.sleep(1)
+            x, y = (float(v) for v in t.split(","))
+            shoot("tap-%d-%d" % (x, y))
+            win.tap(x, y)
         start = time.time()
         seen = 0  # lines of the log read
         gesture, done_at, repeats = None, 0.0, 0
