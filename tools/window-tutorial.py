@@ -4,10 +4,11 @@ follows the pointing hand, and keeps a screenshot (the game's F12) of each thing
 
     tools/window-tutorial.py [--game build/app/quellorn] [--display :61] [--out DIR]
                              [--size 576x852] [--seconds 300] [--clock UNIX] [--from DOCS]
-                             [--tap X,Y ...]
+                             [--wait S] [--tap X,Y ...]
 
 --from continues the game saved in a documents folder (a copy of it; the intro is not tapped);
---tap adds taps (content units) made first, a second apart, for what the hand does not show.
+--tap adds taps (content units) made first, a second apart and --wait seconds after the window
+opens, for what the hand does not show.
 
 The game logs each gesture of the hand ("hand <ms>: <label> point X Y", "... drag X0 Y0 X1 Y1",
 "... hidden", in content units of 768 x 1136) and its window queue's heartbeat every 2 s. This
@@ -90,6 +91,7 @@ def main():
     p.add_argument("--clock", default="1798486200")
     p.add_argument("--from", dest="source", default=None)
     p.add_argument("--tap", action="append", default=[])
+    p.add_argument("--wait", type=float, default=0)
     a = p.parse_args()
     out = a.out or tempfile.mkdtemp(prefix="quellorn-tutorial.")
     docs = os.path.join(out, "documents")
@@ -144,6 +146,7 @@ def main():
         if not a.source:
             shoot("intro")
             win.tap(384, 568)  # past the intro
+        time.sleep(a.wait)
         for t in a.tap:
             time.sleep(1)
             x, y = (float(v) for v in t.split(","))
