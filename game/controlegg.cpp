@@ -130,13 +130,20 @@ EggPtr controlegg::createEgg(const json& record) {
     }
     // Anchored at the bottom centre: the picture stands on the group's origin, the shadow's top
     // edge 16 units above the picture's bottom edge.
-    if (egg->item) egg->item->y = -egg->item->height() / 2;
+    // Placed by their own anchors, so what points at the egg's point (the hints' hand) finds it.
+    if (egg->item) {
+        egg->item->x = (egg->item->anchorX - 0.5) * egg->item->width();
+        egg->item->y = (egg->item->anchorY - 1) * egg->item->height();
+    }
+    double smokeY = 0;
     if (egg->shad) {
         egg->shad->blendMode = eng::BlendMode::Multiply;
-        egg->shad->y = -16 + egg->shad->height() / 2;
+        egg->shad->x = (egg->shad->anchorX - 0.5) * egg->shad->width();
+        egg->shad->y = -16 + egg->shad->anchorY * egg->shad->height();
+        smokeY = -16 + egg->shad->height() / 2;
         if (egg->item) egg->group->insert(egg->item);
     }
-    egg->effect = std::make_shared<fieldSmoke>(egg->group.get(), 0, egg->shad ? egg->shad->y : 0);
+    egg->effect = std::make_shared<fieldSmoke>(egg->group.get(), 0, smokeY);
     const eng::Point at = links_.cellPoint ? links_.cellPoint(record["x"], record["y"])
                                            : eng::Point{record["x"].get<double>() * 18,
                                                         record["y"].get<double>() * 18};

@@ -91,19 +91,22 @@ FoodPilePtr2 controlfood::createFood(const std::string& name, double value, doub
         pile->shad = R().ih->findInSheets("pok_shad", *R().loadsheets, 0, 0, pile->group.get());
         pile->item = R().ih->findInSheets(name, *R().loadsheets, 0, 0, pile->group.get());
     }
-    // Anchored at the bottom centre: the picture stands on the group's origin.
+    // Anchored at the bottom centre: the picture stands on the group's origin, each part placed
+    // by its own anchors.
     if (pile->item) {
-        pile->item->x = 0;
-        pile->item->y = -pile->item->height() / 2;
+        pile->item->x = (pile->item->anchorX - 0.5) * pile->item->width();
+        pile->item->y = (pile->item->anchorY - 1) * pile->item->height();
     }
+    double smokeY = 0;
     if (pile->shad) {
         pile->shad->blendMode = eng::BlendMode::Multiply;
-        pile->shad->x = 0;
-        pile->shad->y = -(18 + yOffsetOf(name)) + pile->shad->height() / 2;
+        const double top = -(18 + yOffsetOf(name));
+        pile->shad->x = (pile->shad->anchorX - 0.5) * pile->shad->width();
+        pile->shad->y = top + pile->shad->anchorY * pile->shad->height();
+        smokeY = top + pile->shad->height() / 2;
         if (pile->item) pile->group->insert(pile->item);  // the picture above its shadow
     }
-    pile->effect =
-        std::make_shared<fieldSmoke>(pile->group.get(), 0, pile->shad ? pile->shad->y : 0);
+    pile->effect = std::make_shared<fieldSmoke>(pile->group.get(), 0, smokeY);
     pile->params = {.name = name, .current_value = value, .max_value = value, .maxbuddy = 3};
     if (R().timercontrol) pile->timercontrol = R().timercontrol->create();
     pile->group->x = x;

@@ -112,7 +112,15 @@ void incomeBubble::setText(const std::string& text) {
 void incomeBubble::setIcon(const std::string& name) {
     if (icon) icon->removeSelf();
     icon = frame(name, group.get());
-    if (icon) IhLayout::moveToCenter(icon, rectangle);
+    if (!icon) return;
+    IhLayout::moveToCenter(icon, rectangle);
+    // Its box reaches over the bar: the icon goes beneath the bar and its text, so the text
+    // reads whole.
+    if (bg) {
+        const eng::ObjectPtr keep = icon;
+        icon->removeSelf();
+        group->insert(bg->indexInParent() + 1, keep);
+    }
 }
 
 void incomeBubble::colorBorder(const rgb& color, std::optional<double> alpha) {

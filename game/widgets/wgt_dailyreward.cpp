@@ -32,6 +32,9 @@ const std::string kSmallFont = "res/fonts/bold_25.fnt";
 const std::string kBigFont = "res/fonts/bold_30.fnt";
 // The height a card's caption may take: two lines of the cards' fonts at 0.6 of their size.
 constexpr double kBand = 48;
+// The width a received card's one-word label may take: its longest wordings keep clear of the
+// white rim the card then shows.
+constexpr double kReceivedRoom = 0.7;
 
 using tk::centreAt;
 using win::sheetsOf;
@@ -199,8 +202,8 @@ void wgt_dailyreward::buildTile(Tile& t, const DailyDay* d, int kind) {
         const std::string amount =
             t.received ? text({"dailereward", "received"}) : amountText(*d, kind == 2);
         t.label = cardCaption(label, font, t.group.get(), w - 12, -h / 2 + 8, 1);
-        t.amount =
-            cardCaption(amount.empty() ? " " : amount, font, t.group.get(), w - 12, h / 2 - 10, -1);
+        t.amount = cardCaption(amount.empty() ? " " : amount, font, t.group.get(),
+                               t.received ? w * kReceivedRoom : w - 12, h / 2 - 10, -1);
         t.icon = ih.findInSheets(d->icon, sheets, 0, 0, t.group.get());
         if (t.icon) {
             win::fitWithin(*t.icon, w - 16, pictureRoom(h, t.label.get(), t.amount.get()));

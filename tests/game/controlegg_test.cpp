@@ -121,3 +121,25 @@ TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
 }
 
 }  // namespace
+
+// An egg stands on its place: its picture's bottom centre on the egg's point, so what points at
+// the egg from its point (the hint's hand, 60 above it) lands on the picture; and a touch there
+// reaches the egg.
+TEST_F(Eggs, AnEggsPictureStandsOnItsPointAndATouchAboveItReachesIt) {
+    eggs->init(layer, settings);
+    ASSERT_EQ(eggs->listeggs.size(), 1u);
+    const auto& egg = eggs->listeggs[0];
+    ASSERT_TRUE(egg->item) << "the egg's picture";
+    e.runFor(100);
+    const eng::Bounds pic = egg->item->contentBounds();
+    const eng::Point at = layer->localToContent(egg->group->x, egg->group->y);
+    EXPECT_NEAR((pic.xMin + pic.xMax) / 2, at.x, 2) << "centred on its point";
+    EXPECT_NEAR(pic.yMax, at.y, 2) << "standing on its point";
+    bool reached = false;
+    for (const auto& h : e.hitTest(at.x, at.y - 60))
+        if (h->hasTouchListeners()) {
+            reached = h.get() == egg->group.get();
+            break;
+        }
+    EXPECT_TRUE(reached) << "a touch 60 above its point";
+}

@@ -126,3 +126,18 @@ TEST_F(Food, AnAutoFedPileFliesInAndLandsOnItsCell) {
 }
 
 }  // namespace
+
+// A pile stands on its point, its picture's bottom centre there, and its shadow centred under it:
+// the buddies that walk to the point reach the food, and a drop lands it where it was dropped.
+TEST_F(Food, APileStandsOnItsPoint) {
+    auto pile = food->append("food_3", 5, false, 200, 300);
+    ASSERT_TRUE(pile && pile->item) << "the pile's picture";
+    const eng::Bounds pic = pile->item->contentBounds();
+    const eng::Point at = layer->localToContent(200, 300);
+    EXPECT_NEAR((pic.xMin + pic.xMax) / 2, at.x, 2) << "centred on its point";
+    EXPECT_NEAR(pic.yMax, at.y, 2) << "standing on its point";
+    if (pile->shad) {
+        const eng::Bounds shad = pile->shad->contentBounds();
+        EXPECT_NEAR((shad.xMin + shad.xMax) / 2, at.x, 2) << "the shadow under it";
+    }
+}

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/headless/headless.h"
@@ -22,12 +24,17 @@
 #include "engine/display/assets.h"
 #include "engine/io/async_write.h"
 #include "engine/runtime/engine.h"
+#include "game/controlminiblocker.h"
 #include "game/controlmoney.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
 #include "game/main.h"
 #include "game/ql.h"
 #include "game/src/missions.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
+#include "game/views/fieldscroll.h"
+#include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
@@ -448,4 +455,115 @@ TEST(DrawnArt, AWhiteFrameShowsOnScreenInTheTintTheGameGivesIt) {
     layer.reset();
     ql::R() = ql::QL{};
     engine.reset();
+}
+
+namespace {
+
+// The first text on the stage reading `text`, or null.
+std::shared_ptr<eng::Text> findText(const eng::ObjectPtr& o, const std::string& text) {
+    if (!o || !o->isVisible) return nullptr;
+    if (auto t = std::dynamic_pointer_cast<eng::Text>(o); t && t->text() == text) return t;
+    if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
+        for (const auto& c : g->children())
+            if (auto t = findText(c, text)) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+// The signs of the meadow and the forest a player reads later in a game: the mini blocker's
+// request bubble, the sun tree's pay board in front of the big blocker, the level badge, and
+// forest trees whose income is full ("Take it!" beside the experience and time-skip icons).
+// Each is brought to the middle of the screen and held to the placeholder check and to what
+// the layout audit asks of a text a player reads.
+TEST(DrawnArt, TheMeadowsAndTheForestsSignsShowTheirPictures) {
+    const auto dir = freshDir();
+    const auto docs = dir / "signs";
+    ASSERT_NO_FATAL_FAILURE(firstRun(dir, docs, kClock));
+    {
+        eng::Json s = readJson(docs / "settings.json");
+        ASSERT_TRUE(s.is_object());
+        testsupport::twelveGrownTrees(s);
+        // The sun tree waits on the current spot for its price, the big blocker behind it.
+        s["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
+        s["layer"]["tree_cur"] = {{"xp", 0}, {"type", "s0"}, {"mainers", eng::Json::array()}};
+        // A mini blocker two spots further asks for two colours.
+        s["miniblock"] = {{{"quest", {{{"color", "orange"}}, {{"color", "green"}}}},
+                           {"number", 1},
+                           {"pos", s["layer"]["tree_count"].get<int>() + 2}}};
+        // Two forest trees whose buddies' income is full: experience and a time skip.
+        auto& trees = s["layer"]["lasttree"];
+        for (const auto& [i, type] : {std::pair{11, "pokvip2"}, {10, "pokfree1"}}) {
+            trees[i]["buddy"]["type"] = type;
+            trees[i]["second"] = 172800;
+        }
+        testsupport::fiveBuddiesAndTwoEggs(s);
+        std::ofstream(docs / "settings.json") << s.dump();
+        std::filesystem::remove(docs / "settingscopy.json");
+        std::filesystem::remove(docs / "backupgeneration.json");
+    }
+    const auto out = pictureDir();
+    PlaceholderCheck check;
+    std::string found;
+    std::set<std::string> reached;
+    testsupport::playInProcess(
+        {.resources = QL_RES_DIR,
+         .documents = docs.string(),
+         .unixStart = kClock + 60,
+         .mostMs = 14000},
+        false, [&](eng::Engine& engine, double ms) {
+            // The VIP bonus taken with its button first.
+            if (ms == 10000) engine.queueTouch(eng::TouchPhase::Began, 0, 384, 828);
+            if (ms == 10050) engine.queueTouch(eng::TouchPhase::Ended, 0, 384, 828);
+            if (ms != 12500) return true;
+            auto* scene = dynamic_cast<ql::yasli*>(engine.scenes().current());
+            auto scroll = ql::currentFieldScroll();
+            if (!scene || !scroll) {
+                found += "no main scene\n";
+                return false;
+            }
+            const auto& sun = ql::R().treebeets ? ql::R().treebeets->sun : nullptr;
+            const auto& mini = ql::R().controlminiblocker;
+            std::vector<std::pair<std::string, eng::ObjectPtr>> signs{
+                {"sun-board", sun ? sun->bubble : nullptr},
+                {"mini-request",
+                 mini && !mini->listminiblock.empty() && mini->listminiblock[0]->bubble
+                     ? mini->listminiblock[0]->bubble->group
+                     : nullptr}};
+            if (auto take = findText(scene->scrollGroup, "Take it!"))
+                signs.emplace_back("forest-take", take->parent()->shared_from_this());
+            for (const auto& [name, sign] : signs) {
+                SCOPED_TRACE(name);
+                if (!sign || !sign->isVisible) {
+                    found += name + ": not shown\n";
+                    continue;
+                }
+                reached.insert(name);
+                // The sign in the middle of the screen.
+                const eng::Bounds b = sign->contentBounds();
+                scroll->set_x_scroll(scroll->x() + 384 - (b.xMin + b.xMax) / 2);
+                found += check.check(*sign, name);
+                const auto picture = out / (name + ".png");
+                found += layoutaudit::check(
+                    engine,
+                    layoutaudit::Subject{scene->scrollGroup, layoutaudit::screenOf(engine), name},
+                    {.picture = picture,
+                     .minFontShare = 0.6,
+                     .skipHidden = true,
+                     .only = {"contrast", "overlap", "covered", "picture", "small"}});
+                std::cout << "picture: " << picture.string() << "\n";
+            }
+            // The level badge on the HUD: its plate and the next egg's picture.
+            found += check.check(engine.stage(), "hud");
+            return false;
+        });
+    for (const char* sign : {"sun-board", "mini-request", "forest-take"})
+        EXPECT_TRUE(reached.count(sign)) << sign;
+    EXPECT_TRUE(check.shown["sun-board"].count("paytree_bubble")) << "the pay board";
+    EXPECT_TRUE(check.shown["mini-request"].count("mb_bubble_2")) << "the request's bubble";
+    EXPECT_TRUE(check.shown["forest-take"].count("income_border")) << "the income bubble";
+    std::string hud;
+    for (const auto& f : check.shown["hud"]) hud += f + " ";
+    EXPECT_TRUE(check.shown["hud"].count("int_border_seed")) << "the level badge: " << hud;
+    EXPECT_EQ(found, "");
 }

@@ -93,7 +93,7 @@ TEST(TutorialReplay, TheFirstStepsArePlayedToTheNextStep) {
             s["buddys"] = Json::array();
             s["eggs"] = Json::array({{{"x", 16}, {"y", 12}, {"egg", "pok1"}}});
         };
-        for (int i = 0; i < 6; ++i) r.script += tap(1500 + i * 400, 443, 717);
+        for (int i = 0; i < 6; ++i) r.script += tap(1500 + i * 400, 387, 651);
         replays.push_back(r);
     }
     // The first food unlocked already (with rubies, or before a restart): the step ends at once.
@@ -221,8 +221,8 @@ TEST(TutorialReplay, TheLaterStepsArePlayedToTheNextStep) {
         };
         r.script =
             tap(4500, 506, 1040) + tap(5500, 362, 920) + tap(6500, 362, 920) + tap(10000, 384, 828);
-        for (int i = 0; i < 7; ++i) r.script += tap(11000 + i * 400, 586, 530);
-        for (int i = 0; i < 7; ++i) r.script += tap(14000 + i * 400, 303, 870);
+        for (int i = 0; i < 7; ++i) r.script += tap(11000 + i * 400, 530, 464);
+        for (int i = 0; i < 7; ++i) r.script += tap(14000 + i * 400, 247, 804);
         replays.push_back(r);
     }
     playAll(replays);

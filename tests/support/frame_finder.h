@@ -120,4 +120,22 @@ inline bool isGround(const FrameFinder::Found& f) {
     }
 }
 
+// A ground drawn opaque over all it covers (a board, a plate, a card, a bubble, a window
+// piece): what lies beneath it does not show.
+inline bool hidesBeneath(const FrameFinder::Found& f) {
+    using assetgen::Kind;
+    const auto rule = assetgen::classify(f.sheet, f.name);
+    if (!rule) return false;
+    switch (rule->kind) {
+        case Kind::Plate:
+        case Kind::Piece:
+        case Kind::Card:
+        case Kind::Board:
+        case Kind::Bubble:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace framefinder

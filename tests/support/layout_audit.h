@@ -178,9 +178,11 @@ inline const std::vector<Exception>& exceptions() {
          "white on the achievement bubble's green (129, 189, 36) is 2.3:1: the game's bubble "
          "colours",
          {129, 189, 36}},
-        {"main-*", "picture", " under int_candybobs",
-         "a tree bar's icon is centred in its box at the bar's left end and its number on the "
-         "bar: the bubble's own places"},
+        {"*",
+         "contrast",
+         "",
+         "the sun tree's pay board shows its price muted while the candies fall short of it",
+         {80, 94, 84}},
         {"main-*", "screen", "backscroll",
          "the forest back button waits beyond the right edge until the view is in the forest"},
         {"main-*", "frame", "backscroll",
@@ -554,11 +556,16 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
         eng::Bounds whole, middle;  // the picture, and its middle third; content units
     };
     std::vector<Middle> middles;
+    // The opaque grounds (boards, plates, window pieces): one drawn between a picture and a text
+    // hides the picture there.
+    std::vector<std::pair<int, eng::Bounds>> grounds;
     std::function<void(const eng::ObjectPtr&)> pictures = [&](const eng::ObjectPtr& o) {
         if (!o->isVisible || o->alpha < 0.05) return;
         if (auto* img = dynamic_cast<const eng::Image*>(o.get()); img && shown(*img)) {
             const eng::Bounds b = img->contentBounds().intersect(clipOf(*img));
             const auto f = framefinder::FrameFinder::shared().find(*img);
+            if (f && framefinder::hidesBeneath(*f) && img->worldAlpha() >= 0.95)
+                grounds.emplace_back(order[img], b);
             if (f && !framefinder::isGround(*f) && b.width() >= 16 && b.height() >= 16 &&
                 img->worldAlpha() >= 0.3)
                 middles.push_back({f->name,
@@ -592,6 +599,11 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             const bool over = p.order < order[m.source];
             const eng::Bounds both = m.box.intersect(over ? p.middle : p.whole);
             if (both.empty()) continue;
+            if (over && std::any_of(grounds.begin(), grounds.end(), [&](const auto& g) {
+                    return g.first > p.order && g.first < order[m.source] &&
+                           inside(both, g.second, 0);
+                }))
+                continue;
             int n = 0;
             for (int y = static_cast<int>(both.yMin * sc.scale);
                  y < static_cast<int>(both.yMax * sc.scale); ++y)

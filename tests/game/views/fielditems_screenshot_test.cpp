@@ -74,7 +74,7 @@ TEST_F(ItemsPicture, AnEggAFoodPileAndCandiesInFlightOnTheMeadow) {
     ASSERT_EQ(eggs.listeggs.size(), 1u) << "the default egg lies on the meadow";
     ASSERT_TRUE(food.purjase({{"name", "food_1"}, {"price", "90"}, {"food_value", 10}}, 560, 700));
     ASSERT_EQ(food.listfoods.size(), 1u);
-    engine->runFor(600);  // the pile has landed
+    engine->runFor(2000);  // the pile has landed and its landing smoke has cleared
     ql::R().bobsreward->pushBobsRewards({.value = "140", .type = "subscibe", .x = 384, .y = 600});
     // The field opens on the forest; its scrolling (not in this build) brings the current slot
     // into view. The test moves the field there itself: the slot's left edge, 100 units before

@@ -2,6 +2,7 @@
 // man with the hint board, and the pointing hand where the step puts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -76,6 +77,20 @@ protected:
         const auto text = hud->boardtext->content->contentBounds();
         EXPECT_GT(text.xMin, plate.xMin);
         EXPECT_LT(text.xMax, plate.xMax);
+        // The board a player reads: its lines inside the plate, at 4.5:1 on it, at no less than
+        // 0.6 of their font, over no other text or picture.
+        layoutaudit::Subject board{hud->boardtext, plate, "board-" + name};
+        const auto boardPicture =
+            std::filesystem::path(QL_TEST_TMP) / "tutorial" / ("board-" + name + ".png");
+        EXPECT_EQ(layoutaudit::report(layoutaudit::audit(
+                      *engine, board, {.picture = boardPicture, .minFontShare = 0.6})),
+                  "");
+        // And drawn large enough to read at a glance: a line of the board's text is at least
+        // a tenth of the plate's height.
+        if (auto t = std::dynamic_pointer_cast<eng::Text>(hud->boardtext->content)) {
+            const int lines = 1 + int(std::count(t->text().begin(), t->text().end(), '\n'));
+            EXPECT_GE(text.height() / lines, plate.height() / 10) << t->text();
+        }
         int whites = 0;
         for (double x = text.xMin; x < text.xMax; x += 2)
             for (double y = text.yMin; y < text.yMax; y += 2)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -265,4 +266,55 @@ TEST_F(Calendar, PictureOfTheCalendar) {
     std::cout << "picture: " << path << "\n";
     // What a player sees: inside the frame, readable, its buttons where they are drawn.
     EXPECT_EQ(layoutaudit::checkWindows(*engine, "daily-picture"), "");
+}
+
+// A received card's label reads with a margin inside its card in every language: the longest
+// wordings ("Ontvangen") fit without touching the card's edges.
+TEST_F(Calendar, TheReceivedLabelKeepsAMarginInsideItsCardInEveryLanguage) {
+    Json& received = ql::R().constdata->text["dailereward"]["received"];
+    ASSERT_TRUE(received.is_object() && received.contains("en")) << received;
+    // The Japanese wording is left out: the desktop fonts have none of its glyphs.
+    std::vector<std::string> wordings;
+    for (const auto& [lang, wording] : received.items())
+        if (lang != "ja" && wording.is_string()) wordings.push_back(wording.get<std::string>());
+    ASSERT_GT(wordings.size(), 5u) << received;
+    for (const std::string& wording : wordings) {
+        SCOPED_TRACE(wording);
+        received["en"] = wording;
+        record() = {{"day", 5}, {"lastday", false}};
+        ql::dailyrule::claim(record(), plusDays(today, -1));
+        record()["day"] = 5;
+        ASSERT_EQ(openToday(), 6);
+        engine->runFor(900);
+        window->claim();
+        ASSERT_FALSE(openToday());
+        engine->runFor(900);
+        const auto& tile = window->tiles()[0];
+        ASSERT_TRUE(tile.received && tile.amount && tile.green);
+        ASSERT_EQ(tile.amount->text(), wording);
+        const eng::Bounds card = tile.green->contentBounds();
+        const eng::Bounds label = tile.amount->contentBounds();
+        EXPECT_LE(label.yMax, card.yMax - 4);
+        // On screen, along the label's middle: the card's green between the label and the white
+        // rim of a received card, on either side.
+        const eng::Screen& sc = engine->screen();
+        layoutaudit::Canvas canvas(int(std::lround(sc.contentWidth * sc.scale)),
+                                   int(std::lround(sc.contentHeight * sc.scale)));
+        ASSERT_TRUE(canvas.ok());
+        canvas.render(engine->render(), eng::View{sc.scale, 0, 0});
+        const int y = int((label.yMin + label.yMax) / 2 * sc.scale);
+        auto rimAt = [&](double from, int step) {
+            for (int x = int(from * sc.scale); x > 0 && x < canvas.width() - 1; x += step) {
+                const uint32_t p = canvas.at(x, y);
+                if (layoutaudit::Canvas::red(p) > 200 && layoutaudit::Canvas::green(p) > 200 &&
+                    layoutaudit::Canvas::blue(p) > 200)
+                    return x / sc.scale;
+            }
+            return from;
+        };
+        EXPECT_GE(label.xMin - rimAt(label.xMin - 1, -1), 8) << "on the left";
+        EXPECT_GE(rimAt(label.xMax + 1, 1) - label.xMax, 8) << "on the right";
+        window->close();
+        engine->runFor(600);
+    }
 }
