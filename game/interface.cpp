@@ -527,6 +527,10 @@ void interface::hint(const std::optional<eng::Json>& r) const {
 
 void interface::report(const std::string& name) const { pushEventPlayer(name); }
 
+void interface::showDailyButton() {
+    if (btn_daily) btn_daily->show();
+}
+
 void interface::drum(bool shown) const {
     if (links_.drum) {
         links_.drum(shown);

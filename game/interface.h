@@ -516,6 +516,8 @@ public:
     std::shared_ptr<hintBoard> boardtext;
     std::shared_ptr<oldMan> oldman;
     std::shared_ptr<dailyButton> btn_daily;
+    // A second after each start or resume of play: the daily badge again while a day is due.
+    void showDailyButton();
     // The button actions by name: settings, daily, artifact, store, food, cloth, eggs, booster.
     // They exist from the module's construction, before init.
     std::map<std::string, std::function<void(const eng::TouchEvent&)>, std::less<>> btncallback;

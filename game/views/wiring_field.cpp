@@ -276,9 +276,6 @@ void wireField(yasliLinks& links) {
         links.steps[BuildStep::seedStock] = [](yasli&) {
             if (R().seedling) R().seedling->init();
         };
-        links.seedlingResume = [] {
-            if (R().seedling) R().seedling->resume_game();
-        };
     }
 
     if (r.stategrid) {

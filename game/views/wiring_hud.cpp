@@ -57,11 +57,6 @@ void wireHud(yasliLinks& links) {
             if (!R().interface) return;
             R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
         };
-
-        // A second after each start or resume of play: the daily badge again while a day is due.
-        links.showDailyButton = [] {
-            if (auto& hud = R().interface; hud && hud->btn_daily) hud->btn_daily->show();
-        };
     }
 }
 

@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/core/stop.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controlquest.h"
@@ -367,7 +369,8 @@ void yasli::build() {
              R().dc->init({sheets.get(), scrollInterface.get()});
          })
               : nullptr);
-    step(BuildStep::audioChannels, "game audio channels", "adsapi", links_.adsResumeAudio);
+    step(BuildStep::audioChannels, "game audio channels", "adsapi",
+         r.adsapi ? std::function<void()>([] { R().adsapi->setVolume(); }) : nullptr);
     step(BuildStep::attachLayers, "attach the layers", reg, [this] { attachLayers(); });
     moduleStep(BuildStep::buddyManager, "buddy manager", "controlbuddy");
     moduleStep(BuildStep::tree, "tree", "treebeets");
@@ -443,7 +446,7 @@ void yasli::clearMemory() {
         w->data.clear();
         w->flag = true;
     }
-    if (links_.buddyClearMemory) links_.buddyClearMemory();
+    if (auto* buddies = reach(R().controlbuddy)) buddies->clearMemory();
     if (R().timercontrol) R().timercontrol->clearMemory();
     if (auto strips = currentFieldStrips()) strips->clearMemory();
     // The drum's loop stops with the scene.

@@ -153,37 +153,12 @@ struct yasliLinks {
         std::function<void(std::int64_t secondsAway)> upInTimePause;
     } tree;
 
-    // The records the autosave collects. Empty: the stored list stays as it is.
-    std::function<eng::Json()> getSaveListBuddy;
-    std::function<eng::Json()> listeggs;
-    std::function<eng::Json()> listneweggs;
-
-    // The session start and the resume.
-    std::function<void()> showDailyButton;
-    std::function<void()> inst_show;
-    std::function<bool()> isReachable;
-    std::function<void()> get_user_state;
+    // The session start's catch-up of the scene's own forest accrual.
     std::function<void(std::int64_t secondsAway)> timespec;
-    std::function<void()> checkADS;
-    std::function<void()> pushcontrolSettings;
-    std::function<void()> seedlingResume;
-    std::function<void()> forestMiningCreate;
-
-    // The advertising service.
-    std::function<std::string()> adsState;  // "noinit" or "init"
-    std::function<void()> adsInit;
-    std::function<void()> adsResumeAudio;  // `setVolume` with no argument
-    std::function<bool()> advertOnScreen;  // `flag_show`
-
-    // The clean-up.
-    std::function<void()> buddyClearMemory;
 };
 QL_LINKS(yasliLinks::Tree, loadGrowTree, startGrow, drawPayBubble, newGrowTree, saveRecord, growing,
          upInTimePause);
-QL_LINKS(yasliLinks, steps, tree, getSaveListBuddy, listeggs, listneweggs, showDailyButton,
-         inst_show, isReachable, get_user_state, timespec, checkADS, pushcontrolSettings,
-         seedlingResume, forestMiningCreate, adsState, adsInit, adsResumeAudio, advertOnScreen,
-         buddyClearMemory);
+QL_LINKS(yasliLinks, steps, tree, timespec);
 
 // The links of every module this build has, from the registry (views/wiring.cpp).
 yasliLinks wiredLinks();
