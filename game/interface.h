@@ -90,28 +90,15 @@ struct HudLinks {
     std::function<void(int)> showWidget;
     std::function<void()> showShop;
     std::function<void(const std::string& action, const eng::Json& param)> boosterTab;
-    // A sound effect as a one-entry sound queue. Default: the registry's sfx.
-    std::function<void(const std::string&)> sound;
-    // The tutorial's `event` and the hint controller's `controller` (a report {step, name}, or
-    // none to stop a running hint). Defaults: nothing.
-    std::function<void(const eng::Json&)> tutorialEvent;
-    std::function<void(const std::optional<eng::Json>&)> hintController;
     // The drum overlay slides back (true) or away (false). Default: the registry's controlshdrum.
     std::function<void(bool)> drum;
-    // The egg-unlock progress: fraction, its text and the next egg's small icon. Defaults: 0, "",
-    // the first open egg not owned + "_mini" (or "last_egg_small"), by the catalogue.
-    std::function<double()> getProcent;
-    std::function<std::string()> getString;
-    std::function<std::string()> getIconName;
-
     // The takers of the strips' items. The cloth strip defaults to the cloth purchase of modules.
     struct Takers {
         std::shared_ptr<hudItemTaker> food, cloth, eggs, booster;
     } takers;
 };
-QL_LINKS(HudLinks, appendStart, showWidget, showShop, boosterTab, sound, tutorialEvent,
-         hintController, drum, getProcent, getString, getIconName, takers);
-QL_LINKS_SERVED(HudLinks, appendStart, sound, drum, showWidget, boosterTab, showShop, getIconName);
+QL_LINKS(HudLinks, appendStart, showWidget, showShop, boosterTab, drum, takers);
+QL_LINKS_SERVED(HudLinks, appendStart, drum, showWidget, boosterTab, showShop);
 
 // ---------------------------------------------------------------- buttons
 

@@ -432,10 +432,6 @@ void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
         auto hints = std::make_shared<smart_finger>();
         *made = hints;
         R().smart_finger = hints;
-        if (auto& hud = R().interface)
-            hud->links().hintController = [](const std::optional<eng::Json>& report) {
-                if (auto& hints = R().smart_finger) hints->controller(report, 0);
-            };
     };
     links.steps[49] = [giftBox, made](yasli&) {
         auto& r = R();

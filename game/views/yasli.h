@@ -138,27 +138,10 @@ struct yasliLinks {
     // Construction steps that are one call into another module, by step number (`BuildStep`).
     std::map<int, Step> steps;
 
-    // The growing tree of the current slot.
-    struct Tree {
-        // Creates the tree from a saved record, sets its parameters and draws it.
-        std::function<void(const eng::Json& record)> loadGrowTree;
-        std::function<void(const eng::Json& record)> startGrow;
-        std::function<void()> drawPayBubble;
-        std::function<void()> newGrowTree;
-        // The record to save as `tree_cur`: the tree's parameters while it exists and has not
-        // finished growing; nothing when there is no such tree.
-        std::function<std::optional<eng::Json>()> saveRecord;
-        // The tree's parameters while it grows (they hold `growtree`).
-        std::function<std::optional<eng::Json>()> growing;
-        std::function<void(std::int64_t secondsAway)> upInTimePause;
-    } tree;
-
     // The session start's catch-up of the scene's own forest accrual.
     std::function<void(std::int64_t secondsAway)> timespec;
 };
-QL_LINKS(yasliLinks::Tree, loadGrowTree, startGrow, drawPayBubble, newGrowTree, saveRecord, growing,
-         upInTimePause);
-QL_LINKS(yasliLinks, steps, tree, timespec);
+QL_LINKS(yasliLinks, steps, timespec);
 
 // The links of every module this build has, from the registry (views/wiring.cpp).
 yasliLinks wiredLinks();
@@ -202,6 +185,9 @@ public:
     // The construction steps in the order they ran: their numbers, and those skipped.
     const std::vector<int>& stepsRun() const { return stepsRun_; }
     const std::vector<int>& stepsSkipped() const { return stepsSkipped_; }
+    // Whether that step ran: a module whose step did not run is not part of this scene, and
+    // its stored record stays as it is.
+    bool built(int step) const;
 
     // ---- session, autosave and system events (yasli_session.cpp)
 

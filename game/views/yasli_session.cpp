@@ -29,6 +29,7 @@
 #include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/specifical/social.h"
+#include "game/treebeets.h"
 #include "game/src/forest_mining.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
@@ -93,9 +94,8 @@ void yasli::method_to_session_start() {
         if (auto* flights = reach(R().bobsreward)) flights->checkADS();
     if (eng::getBool(settings(), "notification").value_or(false))
         if (auto* push = reach(R().pushcontrol)) push->settings();
-    if (links_.tree.growing && links_.tree.upInTimePause) {
-        if (auto params = links_.tree.growing(); params && params->contains("growtree"))
-            links_.tree.upInTimePause(away);
+    if (auto* tree = reach(R().treebeets); tree && tree->treeImg) {
+        if (tree->treeImg->params.contains("growtree")) tree->upInTimePause(*tree->treeImg, away);
     }
     // The time away is paid in memory; the save that follows puts it on disk.
     eng::killPoint("session:start");
@@ -157,14 +157,15 @@ void yasli::fillSaveRecords() {
         eng::Json& s = r.GD->settings;
         eng::Json& layer = tolerant::objectAt(s, "layer");
         // A module that is not in the build leaves its record as it was stored.
-        if (links_.tree.saveRecord) {
-            if (auto record = links_.tree.saveRecord())
+        if (auto* tree = built(BuildStep::tree) ? reach(R().treebeets) : nullptr) {
+            if (auto record = tree->saveRecord())
                 layer["tree_cur"] = std::move(*record);
             else
                 layer.erase("tree_cur");
         }
-        if (auto* buddies = reach(R().controlbuddy)) s["buddys"] = buddies->getSaveListBuddy();
-        if (auto* eggs = reach(R().controlegg)) {
+        if (auto* buddies = built(BuildStep::buddyManager) ? reach(R().controlbuddy) : nullptr)
+            s["buddys"] = buddies->getSaveListBuddy();
+        if (auto* eggs = built(BuildStep::eggs) ? reach(R().controlegg) : nullptr) {
             s["eggs"] = eggs->records();
             eng::Json more = eggs->newRecords();
             if (more.is_array() && !more.empty())

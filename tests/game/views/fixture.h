@@ -50,12 +50,10 @@ struct Calls {
 
 class Scene : public ::testing::Test {
 protected:
-    // The game's own build steps and tree links over the recording ones: the scene as the game
+    // The game's own build steps over the recording links: the scene as the game
     // assembles it, for the pictures and the layout audit.
     static void gameSteps(ql::yasliLinks& l) {
-        auto wired = ql::wiredLinks();
-        for (auto& [n, s] : wired.steps) l.steps[n] = s;
-        l.tree = wired.tree;
+        for (auto& [n, s] : ql::wiredLinks().steps) l.steps[n] = s;
     }
     void SetUp() override {
         setenv("TZ", "UTC", 1);

@@ -10,6 +10,7 @@
 #include "game/interface.h"
 #include "game/sfx.h"
 #include "game/specifical/social.h"
+#include "game/treebeets.h"
 #include "game/watchdog.h"
 
 using namespace viewstest;
@@ -221,18 +222,19 @@ TEST_F(Scene, AFailedSettingsSaveIsReportedAndTriedAgainAtTheNextAutosave) {
 // Only a tree that exists and has not finished growing is saved; the records of modules that
 // are not built stay as they were stored.
 TEST_F(Scene, AFinishedTreeIsNotSavedAndUnbuiltModulesKeepTheirRecords) {
-    std::optional<eng::Json> tree = eng::Json{{"type", "s1"}, {"xp", 1}, {"mainers", {}}};
     launch(
         kNoon,
         [&](ql::yasliLinks& l) {
-            l.tree.saveRecord = [&] { return tree; };
-            l.steps[ql::BuildStep::eggs] = ql::wiredLinks().steps.at(ql::BuildStep::eggs);
+            const auto wired = ql::wiredLinks();
+            for (int n : {ql::BuildStep::gridGeometry, ql::BuildStep::tree, ql::BuildStep::eggs})
+                l.steps[n] = wired.steps.at(n);
         },
         [this] {
+            settings()["layer"]["tree_cur"] = {
+                {"type", "s1"}, {"xp", 1}, {"mainers", eng::Json::array()}};
             settings()["buddys"] = eng::Json::array({{{"type", "pok1"}}});
             settings()["eggs"] = eng::Json::array({{{"x", 16}, {"y", 25}, {"egg", "pok1"}}});
             settings().erase("neweggs");
-            ql::R().controlbuddy.reset();
         });
     engine->runFor(30100);
     settle();
@@ -243,7 +245,8 @@ TEST_F(Scene, AFinishedTreeIsNotSavedAndUnbuiltModulesKeepTheirRecords) {
     EXPECT_EQ((*saved)["eggs"].size(), 1u);
     EXPECT_FALSE(saved->contains("neweggs"));
 
-    tree.reset();  // grown
+    ASSERT_TRUE(ql::R().treebeets->treeImg);
+    ql::R().treebeets->treeImg->growth = false;  // grown
     engine->runFor(30000);
     settle();
     saved = eng::parseJson(file("settings.json"), "settings");
