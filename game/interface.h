@@ -6,10 +6,10 @@
 // onto the meadow. It is built anew by `init` at every entry into the main scene and lives until
 // the scene ends; the registry keeps the module itself for the whole run.
 //
-// The HUD reaches the modules around it through `HudLinks`. A link left empty is served by the
-// registry's module where that exists and otherwise does nothing, so the HUD can be built and
-// tested alone. Items taken out of the strips go to `hudItemTaker`s: the food, egg and booster
-// controllers implement that interface and the wiring hands them over.
+// The HUD calls the modules around it through the registry. `HudLinks` keeps the window queue,
+// the shop and the drum, each served by the registry's module when left empty, so the HUD can be
+// built and watched alone. Items taken out of the strips go to `hudItemTaker`s: the food, egg and
+// booster controllers implement that interface and the wiring hands them over.
 //
 // interface.cpp: the frame, buttons, top panel and experience bar; interface_signs.cpp: badges,
 // bubbles, the text plate, the hint board and the old man; interface_botmenu.cpp: the bottom bar

@@ -1,4 +1,4 @@
-// The HUD's joins: its step of the main scene's build and the links it takes from the field.
+// The HUD's join: its step of the main scene's build.
 #include <memory>
 
 #include "engine/core/log.h"

@@ -5,9 +5,9 @@
 // one fixed order of fifty steps, the tree of the current slot, the windows left pending, the
 // session start, the per-frame depth sort, the autosave and the system events.
 //
-// The scene reaches the modules around it through `yasliLinks`. A link left empty means that
-// module is not part of this build: its step is skipped with one log line, and the step runs as
-// soon as the link is set (each subsystem's views/wiring_*.cpp sets the links of its modules).
+// The scene calls the registry's modules itself. The steps that make a subsystem's modules are
+// registered in `yasliLinks::steps` by that subsystem's views/wiring_*.cpp: a step left empty
+// means that module is not part of this build, and it is skipped with one log line.
 
 #include <cstdint>
 #include <functional>
@@ -138,7 +138,8 @@ struct yasliLinks {
     // Construction steps that are one call into another module, by step number (`BuildStep`).
     std::map<int, Step> steps;
 
-    // The session start's catch-up of the scene's own forest accrual.
+    // The session start's catch-up of the forest accrual, which belongs to this scene's build
+    // (made with its step 2), not to the registry.
     std::function<void(std::int64_t secondsAway)> timespec;
 };
 QL_LINKS(yasliLinks, steps, timespec);
