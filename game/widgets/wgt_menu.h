@@ -19,7 +19,7 @@ class pressButton;
 struct MenuLinks {
     std::function<void(std::function<void()> onOk, std::function<void()> onFail)> socialLogin;
     std::function<void()> showFriends;  // the friends leaderboard's opener
-    std::function<void()> invite;  // the social network's invite dialog
+    std::function<void()> invite;       // the social network's invite dialog
 };
 QL_LINKS(MenuLinks, socialLogin, showFriends, invite);
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "game/constdata.h"
+#include "game/controlmoney.h"
 #include "game/controlquest.h"
 #include "game/controltutorial.h"
-#include "game/controlmoney.h"
 #include "game/dailyrule.h"
 #include "game/interface.h"
 #include "game/inventory.h"
