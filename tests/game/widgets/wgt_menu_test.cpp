@@ -13,6 +13,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/services/rate.h"
 #include "game/globdata.h"
+#include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/loaderscreen.h"
 #include "game/main.h"
