@@ -104,13 +104,8 @@ public:
 };
 
 // The scene of the registry's modules. The gift box is the running scene's own, not a module of
-// the registry, so the scene hands it over.
-struct HintSceneSources {
-    // The gift box, when it would take a buddy.
-    std::function<std::optional<eng::Point>()> giftBox;
-};
-QL_LINKS(HintSceneSources, giftBox);
-std::shared_ptr<HintScene> registryHintScene(HintSceneSources sources = {});
+// the registry: it is found by its id in the scene's depth-sort list, which the scene hands over.
+std::shared_ptr<HintScene> registryHintScene(std::weak_ptr<std::vector<eng::ObjectPtr>> field = {});
 
 class hint_catalogue : public HintCatalogue, public std::enable_shared_from_this<hint_catalogue> {
 public:

@@ -6,6 +6,7 @@
 #include "engine/core/easing.h"
 #include "engine/runtime/engine.h"
 #include "game/artifacts.h"
+#include "game/box.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
@@ -22,10 +23,10 @@
 #include "game/interface.h"
 #include "game/reach.h"
 #include "game/treebeets.h"
+#include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
-#include "game/wiring_audit.h"
 
 namespace ql {
 
@@ -38,7 +39,7 @@ eng::Point centreOf(const eng::DisplayObject& o) {
 
 class RegistryHintScene : public HintScene {
 public:
-    explicit RegistryHintScene(HintSceneSources s) : src_(std::move(s)) {}
+    explicit RegistryHintScene(std::weak_ptr<sortList> field) : field_(std::move(field)) {}
 
     eng::Json& settings() override { return gameSettings(); }
     const constdata* catalogue() override { return &::ql::catalogue(); }
@@ -116,8 +117,13 @@ public:
         auto& t = R().treebeets;
         return t && t->treeImg && b.ref && t->treeImg->checkShowDrag(b.ref.get());
     }
+    // The gift box, when it would take a buddy.
     std::optional<eng::Point> giftBox() override {
-        return src_.giftBox ? src_.giftBox() : std::nullopt;
+        auto list = field_.lock();
+        if (!list) return std::nullopt;
+        auto b = std::dynamic_pointer_cast<box>(MainData{.sortarray = list}.getObjectToID("box"));
+        if (!b || !b->checkShowDrag(nullptr)) return std::nullopt;
+        return eng::Point{b->x, b->y};
     }
     std::optional<HintBigBlocker> bigBlocker() override {
         auto& cb = R().controlblocker;
@@ -220,24 +226,18 @@ public:
         if (auto& h = R().helphand) h->hide();
     }
     void after(double ms, std::function<void()> fn) override { timer_add(ms, std::move(fn)); }
-    const HintSceneSources& sources() const { return src_; }
 
 private:
     static std::shared_ptr<shopWidget> shopWindow() {
         return R().controlwidget ? R().controlwidget->get<shopWidget>("store") : nullptr;
     }
-    HintSceneSources src_;
+    std::weak_ptr<sortList> field_;
 };
 
 }  // namespace
 
-std::shared_ptr<HintScene> registryHintScene(HintSceneSources sources) {
-    auto scene = std::make_shared<RegistryHintScene>(std::move(sources));
-    std::weak_ptr<RegistryHintScene> weak = scene;
-    addAuditSource(scene, [weak](WiringAudit& a) {
-        if (auto s = weak.lock()) a.add("hint_scene", s->sources());
-    });
-    return scene;
+std::shared_ptr<HintScene> registryHintScene(std::weak_ptr<sortList> field) {
+    return std::make_shared<RegistryHintScene>(std::move(field));
 }
 
 }  // namespace ql

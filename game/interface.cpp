@@ -9,7 +9,9 @@
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
+#include "game/controltutorial.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
@@ -21,6 +23,7 @@
 #include "game/reach.h"
 #include "game/scrollmenu.h"
 #include "game/sfx.h"
+#include "game/smart_finger.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/controlwidget.h"
 
@@ -438,7 +441,8 @@ void interface::buildProgress() {
     progress->label->x = 13;
     progress->label->y = (h - progress->label->height()) / 2;
     progress->count = tk::fontText(" ", kNumberFont, {1, 1, 1}, progress.get());
-    setProgress(links_.getProcent ? links_.getProcent() : 0);
+    auto* ether = reach(R().controlquest);
+    setProgress(ether ? ether->getProcent() : 0);
     progress->x = screenCentre().x - progress->size / 2;
     progress->y = 63;
 }
@@ -447,7 +451,8 @@ void interface::setProgress(double fraction) {
     if (!progress) return;
     progress->setProgress(fraction);
     if (!progress->count) return;
-    progress->count->setText(links_.getString ? links_.getString() : std::string());
+    auto* ether = reach(R().controlquest);
+    progress->count->setText(ether ? ether->getString() : std::string());
     progress->count->x = (progress->size - progress->count->width()) / 2;
     progress->count->y = (progress->bottom->height() - progress->count->height()) / 2;
 }
@@ -477,10 +482,8 @@ bool interface::candyCovers(const std::string& price) const {
 }
 
 std::string interface::iconName() const {
-    if (links_.getIconName) return links_.getIconName();
-    if (R().constdata)
-        if (auto next = R().constdata->getOpenEggName()) return *next + "_mini";
-    return "last_egg_small";
+    auto* ether = reach(R().controlquest);
+    return ether ? ether->getIconName() : "last_egg_small";
 }
 
 void interface::appendStart(widgetEntry entry) const {
@@ -509,23 +512,19 @@ void interface::boosterTab(const std::string& action, const eng::Json& param) co
     if (tab) tab->boosterAction(action, param);
 }
 
-void interface::sound(const std::string& id) const {
-    if (links_.sound) {
-        links_.sound(id);
-    } else if (R().sfx) {
-        R().sfx->newQueue({{id}});
-    }
-}
+void interface::sound(const std::string& id) const { playSound(id); }
 
-void interface::tutorialEvent(const eng::Json& e) const {
-    if (links_.tutorialEvent) links_.tutorialEvent(e);
-}
+void interface::tutorialEvent(const eng::Json& e) const { sendTutorialEvent(e); }
 
 void interface::hint(const std::optional<eng::Json>& r) const {
-    if (links_.hintController) links_.hintController(r);
+    if (auto* hints = reach(R().smart_finger)) hints->controller(r, 0);
 }
 
 void interface::report(const std::string& name) const { pushEventPlayer(name); }
+
+void interface::showDailyButton() {
+    if (btn_daily) btn_daily->show();
+}
 
 void interface::drum(bool shown) const {
     if (links_.drum) {

@@ -6,10 +6,10 @@
 // onto the meadow. It is built anew by `init` at every entry into the main scene and lives until
 // the scene ends; the registry keeps the module itself for the whole run.
 //
-// The HUD reaches the modules around it through `HudLinks`. A link left empty is served by the
-// registry's module where that exists and otherwise does nothing, so the HUD can be built and
-// tested alone. Items taken out of the strips go to `hudItemTaker`s: the food, egg and booster
-// controllers implement that interface and the wiring hands them over.
+// The HUD calls the modules around it through the registry. `HudLinks` keeps the window queue,
+// the shop and the drum, each served by the registry's module when left empty, so the HUD can be
+// built and watched alone. Items taken out of the strips go to `hudItemTaker`s: the food, egg and
+// booster controllers implement that interface and the wiring hands them over.
 //
 // interface.cpp: the frame, buttons, top panel and experience bar; interface_signs.cpp: badges,
 // bubbles, the text plate, the hint board and the old man; interface_botmenu.cpp: the bottom bar
@@ -90,28 +90,15 @@ struct HudLinks {
     std::function<void(int)> showWidget;
     std::function<void()> showShop;
     std::function<void(const std::string& action, const eng::Json& param)> boosterTab;
-    // A sound effect as a one-entry sound queue. Default: the registry's sfx.
-    std::function<void(const std::string&)> sound;
-    // The tutorial's `event` and the hint controller's `controller` (a report {step, name}, or
-    // none to stop a running hint). Defaults: nothing.
-    std::function<void(const eng::Json&)> tutorialEvent;
-    std::function<void(const std::optional<eng::Json>&)> hintController;
     // The drum overlay slides back (true) or away (false). Default: the registry's controlshdrum.
     std::function<void(bool)> drum;
-    // The egg-unlock progress: fraction, its text and the next egg's small icon. Defaults: 0, "",
-    // the first open egg not owned + "_mini" (or "last_egg_small"), by the catalogue.
-    std::function<double()> getProcent;
-    std::function<std::string()> getString;
-    std::function<std::string()> getIconName;
-
     // The takers of the strips' items. The cloth strip defaults to the cloth purchase of modules.
     struct Takers {
         std::shared_ptr<hudItemTaker> food, cloth, eggs, booster;
     } takers;
 };
-QL_LINKS(HudLinks, appendStart, showWidget, showShop, boosterTab, sound, tutorialEvent,
-         hintController, drum, getProcent, getString, getIconName, takers);
-QL_LINKS_SERVED(HudLinks, appendStart, sound, drum, showWidget, boosterTab, showShop, getIconName);
+QL_LINKS(HudLinks, appendStart, showWidget, showShop, boosterTab, drum, takers);
+QL_LINKS_SERVED(HudLinks, appendStart, drum, showWidget, boosterTab, showShop);
 
 // ---------------------------------------------------------------- buttons
 
@@ -516,6 +503,8 @@ public:
     std::shared_ptr<hintBoard> boardtext;
     std::shared_ptr<oldMan> oldman;
     std::shared_ptr<dailyButton> btn_daily;
+    // A second after each start or resume of play: the daily badge again while a day is due.
+    void showDailyButton();
     // The button actions by name: settings, daily, artifact, store, food, cloth, eggs, booster.
     // They exist from the module's construction, before init.
     std::map<std::string, std::function<void(const eng::TouchEvent&)>, std::less<>> btncallback;

@@ -454,21 +454,9 @@ bool loadModules(eng::Engine& e) {
     r.controlbuddy->context().services().checkActiveAchievement = [](const eng::Json& record) {
         if (auto& a = R().achievement) a->checkActiveAchievement(record);
     };
-    r.interface = std::make_shared<interface>();
-    r.interface->links().tutorialEvent = [](const eng::Json& e) {
-        sendTutorialEvent(e);
-    };  // the main scene builds the HUD (init)
+    r.interface = std::make_shared<interface>();  // the main scene builds the HUD (init)
     // The links are served by the registry. The main scene binds the record (init).
     r.controlquest = std::make_shared<controlquest>();
-    {
-        // The HUD's egg-progress bar and egg icon show the ether.
-        auto& hl = r.interface->links();
-        hl.getProcent = [] { return R().controlquest ? R().controlquest->getProcent() : 0.0; };
-        hl.getString = [] { return R().controlquest ? R().controlquest->getString() : ""; };
-        hl.getIconName = [] {
-            return R().controlquest ? R().controlquest->getIconName() : "last_egg_small";
-        };
-    }
     r.controlwidget = std::make_shared<controlwidget>();  // the main scene loads the windows
     // The flights: the main scene links them to the HUD's counters and its layers.
     r.bobsreward = std::make_shared<bobsreward>();

@@ -19,7 +19,6 @@ yasliLinks wiredLinks() {
     wireCreatures(links, giftBox);
     wireObstacles(links);
     wireGoals(links, giftBox);
-    wireOnline(links);
     return links;
 }
 

@@ -30,8 +30,6 @@ void wireCreatures(yasliLinks& links, const GiftBoxHolder& giftBox);
 void wireObstacles(yasliLinks& links);
 // The ether, the missions, the hints and the tutorial (wiring_goals.cpp).
 void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox);
-// The adverts, the notices, the promotions and the network (wiring_online.cpp).
-void wireOnline(yasliLinks& links);
 
 // The skip-time booster of the tree and of the mini blockers: one spent through the signal bus,
 // or, with none left, the shop opened at its booster row (wiring_shop.cpp).

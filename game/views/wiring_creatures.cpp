@@ -362,12 +362,6 @@ void wireFieldItems(yasliLinks& links) {
             if (auto& eggs = R().controlegg; eggs && R().GD)
                 eggs->init(s.pok_group, R().GD->settings);
         };
-        links.listeggs = [] {
-            return R().controlegg ? R().controlegg->records() : eng::Json::array();
-        };
-        links.listneweggs = [] {
-            return R().controlegg ? R().controlegg->newRecords() : eng::Json::array();
-        };
     }
     if (R().controlfood) {
         links.steps[30] = [](yasli& s) {
@@ -399,9 +393,6 @@ void wireFieldItems(yasliLinks& links) {
             sceneSort() = s.data_to_sort;
             b->init(std::move(field), s.front_group);
         };
-        links.checkADS = [] {
-            if (R().bobsreward) R().bobsreward->checkADS();
-        };
     }
 }
 
@@ -420,12 +411,6 @@ void wireCreatures(yasliLinks& links, const GiftBoxHolder& giftBox) {
         };
         links.steps[28] = [](yasli&) {
             if (auto& m = R().controlbuddy) m->loadBuddy();
-        };
-        links.getSaveListBuddy = [] {
-            return R().controlbuddy ? R().controlbuddy->getSaveListBuddy() : eng::Json::array();
-        };
-        links.buddyClearMemory = [] {
-            if (auto& m = R().controlbuddy) m->clearMemory();
         };
     }
 

@@ -231,34 +231,6 @@ static void wireTree(yasliLinks& links) {
                       .window = s.window});
         setCurrentFieldScroll(scroll);
     };
-
-    auto& t = links.tree;
-    t.loadGrowTree = [](const eng::Json& record) {
-        if (R().treebeets) R().treebeets->loadGrowTree(record);
-    };
-    t.startGrow = [](const eng::Json& record) {
-        auto& tree = R().treebeets;
-        if (tree && tree->treeImg) tree->startGrow(*tree->treeImg, record);
-    };
-    t.drawPayBubble = [] {
-        auto& tree = R().treebeets;
-        if (tree && tree->sun && tree->treeImg) tree->sun->drawPayBubble(*tree->treeImg);
-    };
-    t.newGrowTree = [] {
-        if (R().treebeets) R().treebeets->newGrowTree();
-    };
-    t.saveRecord = []() -> std::optional<eng::Json> {
-        return R().treebeets ? R().treebeets->saveRecord() : std::nullopt;
-    };
-    t.growing = []() -> std::optional<eng::Json> {
-        auto& tree = R().treebeets;
-        if (!tree || !tree->treeImg) return std::nullopt;
-        return tree->treeImg->params;
-    };
-    t.upInTimePause = [](std::int64_t away) {
-        auto& tree = R().treebeets;
-        if (tree && tree->treeImg) tree->upInTimePause(*tree->treeImg, away);
-    };
 }
 
 // Set by the forest pool: the tree's looks draw the forest's trees.
@@ -275,9 +247,6 @@ void wireField(yasliLinks& links) {
     if (r.seedling) {
         links.steps[BuildStep::seedStock] = [](yasli&) {
             if (R().seedling) R().seedling->init();
-        };
-        links.seedlingResume = [] {
-            if (R().seedling) R().seedling->resume_game();
         };
     }
 

@@ -432,24 +432,12 @@ void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
         auto hints = std::make_shared<smart_finger>();
         *made = hints;
         R().smart_finger = hints;
-        if (auto& hud = R().interface)
-            hud->links().hintController = [](const std::optional<eng::Json>& report) {
-                if (auto& hints = R().smart_finger) hints->controller(report, 0);
-            };
     };
-    links.steps[49] = [giftBox, made](yasli&) {
+    links.steps[49] = [giftBox, made](yasli& s) {
         auto& r = R();
         auto hints = made->lock();
         if (!hints || r.smart_finger != hints) return;
-        HintSceneSources sources;
-        std::weak_ptr<std::shared_ptr<box>> weakBox = giftBox;
-        sources.giftBox = [weakBox]() -> std::optional<eng::Point> {
-            auto holder = weakBox.lock();
-            const std::shared_ptr<box> b = holder ? *holder : nullptr;
-            if (!b || !b->checkShowDrag(nullptr)) return std::nullopt;
-            return eng::Point{b->x, b->y};
-        };
-        hints->catalogue = std::make_shared<hint_catalogue>(registryHintScene(std::move(sources)));
+        hints->catalogue = std::make_shared<hint_catalogue>(registryHintScene(s.data_to_sort));
         hints->init({.interface = r.interface,
                      .controlbuddy = r.controlbuddy,
                      .finger = r.helphand,

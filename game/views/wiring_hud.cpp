@@ -1,4 +1,4 @@
-// The HUD's joins: its step of the main scene's build and the links it takes from the field.
+// The HUD's join: its step of the main scene's build.
 #include <memory>
 
 #include "engine/core/log.h"
@@ -56,11 +56,6 @@ void wireHud(yasliLinks& links) {
         links.steps[9] = [](yasli& scene) {
             if (!R().interface) return;
             R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
-        };
-
-        // A second after each start or resume of play: the daily badge again while a day is due.
-        links.showDailyButton = [] {
-            if (auto& hud = R().interface; hud && hud->btn_daily) hud->btn_daily->show();
         };
     }
 }

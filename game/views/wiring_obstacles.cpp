@@ -157,9 +157,6 @@ void wireCollections(yasliLinks& links) {
             if (auto& f = R().forest_mining)
                 f->init({.sheets = s.sheets, .group = s.forest_group.get()});
         };
-        links.forestMiningCreate = [] {
-            if (auto& f = R().forest_mining) f->create();
-        };
     }
     links.steps[39] = [sorter](yasli& s) {
         auto a = std::make_shared<artifacts>(defaultArtifactsLinks());

@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/core/stop.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controlquest.h"
@@ -26,6 +28,8 @@
 #include "game/spinner.h"
 #include "game/src/missions.h"
 #include "game/timercontrol.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/wiring_audit.h"
@@ -184,6 +188,10 @@ void yasli::step(int n, const char* what, const char* module, const std::functio
     eng::Engine::current().guard(what, run);
 }
 
+bool yasli::built(int n) const {
+    return std::find(stepsRun_.begin(), stepsRun_.end(), n) != stepsRun_.end();
+}
+
 void yasli::moduleStep(int n, const char* what, const char* module) {
     auto it = links_.steps.find(n);
     if (it == links_.steps.end() || !it->second) {
@@ -277,29 +285,30 @@ void yasli::restoreTree() {
     eng::Json& s = settings();
     eng::Json* layer = eng::getObject(s, "layer");
     if (!layer) return;
-    auto& t = links_.tree;
+    auto* t = reach(R().treebeets);
+    if (!t) return;
     auto it = layer->find("tree_cur");
     const bool saved = it != layer->end() && !it->is_null();
     if (saved && it->is_object() && present(*it, "type") && present(*it, "xp") &&
         present(*it, "mainers")) {
         const eng::Json record = *it;
-        if (t.loadGrowTree) t.loadGrowTree(record);
+        t->loadGrowTree(record);
         if (present(record, "growtree")) {
-            if (t.startGrow) t.startGrow(record);
+            if (t->treeImg) t->startGrow(*t->treeImg, record);
         } else if (const eng::Json* blocker = eng::getObject(s, "blocker");
                    blocker && eng::getNumber(*blocker, "current_phase") == 1.0) {
-            if (t.drawPayBubble) t.drawPayBubble();
+            if (t->sun && t->treeImg) t->sun->drawPayBubble(*t->treeImg);
         }
         return;
     }
     if (saved) {
         // A record without its type, experience or growers cannot be drawn; a new tree starts.
         layer->erase("tree_cur");
-        if (t.newGrowTree) t.newGrowTree();
+        t->newGrowTree();
         return;
     }
     // Before tutorial step 4 the tutorial plants the first tree itself.
-    if (tutorialStep() > 3 && t.newGrowTree) t.newGrowTree();
+    if (tutorialStep() > 3) t->newGrowTree();
 }
 
 void yasli::queueWindows() {
@@ -367,7 +376,8 @@ void yasli::build() {
              R().dc->init({sheets.get(), scrollInterface.get()});
          })
               : nullptr);
-    step(BuildStep::audioChannels, "game audio channels", "adsapi", links_.adsResumeAudio);
+    step(BuildStep::audioChannels, "game audio channels", "adsapi",
+         r.adsapi ? std::function<void()>([] { R().adsapi->setVolume(); }) : nullptr);
     step(BuildStep::attachLayers, "attach the layers", reg, [this] { attachLayers(); });
     moduleStep(BuildStep::buddyManager, "buddy manager", "controlbuddy");
     moduleStep(BuildStep::tree, "tree", "treebeets");
@@ -376,9 +386,7 @@ void yasli::build() {
     moduleStep(BuildStep::miniBlockers, "mini blockers", "controlminiblocker");
     moduleStep(BuildStep::bigBlocker, "big blocker", "controlblocker");
     step(BuildStep::treeRestore, "tree restore", "treebeets",
-         links_.tree.loadGrowTree || links_.tree.newGrowTree
-             ? std::function<void()>([this] { restoreTree(); })
-             : nullptr);
+         built(BuildStep::tree) ? std::function<void()>([this] { restoreTree(); }) : nullptr);
     moduleStep(BuildStep::walkableGrid, "walkable grid", "stategrid");
     moduleStep(BuildStep::drum, "drum", "controlshdrum");
     moduleStep(BuildStep::buddiesRestored, "buddies restored", "controlbuddy");
@@ -443,7 +451,7 @@ void yasli::clearMemory() {
         w->data.clear();
         w->flag = true;
     }
-    if (links_.buddyClearMemory) links_.buddyClearMemory();
+    if (auto* buddies = reach(R().controlbuddy)) buddies->clearMemory();
     if (R().timercontrol) R().timercontrol->clearMemory();
     if (auto strips = currentFieldStrips()) strips->clearMemory();
     // The drum's loop stops with the scene.

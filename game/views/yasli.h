@@ -5,9 +5,9 @@
 // one fixed order of fifty steps, the tree of the current slot, the windows left pending, the
 // session start, the per-frame depth sort, the autosave and the system events.
 //
-// The scene reaches the modules around it through `yasliLinks`. A link left empty means that
-// module is not part of this build: its step is skipped with one log line, and the step runs as
-// soon as the link is set (each subsystem's views/wiring_*.cpp sets the links of its modules).
+// The scene calls the registry's modules itself. The steps that make a subsystem's modules are
+// registered in `yasliLinks::steps` by that subsystem's views/wiring_*.cpp: a step left empty
+// means that module is not part of this build, and it is skipped with one log line.
 
 #include <cstdint>
 #include <functional>
@@ -138,52 +138,11 @@ struct yasliLinks {
     // Construction steps that are one call into another module, by step number (`BuildStep`).
     std::map<int, Step> steps;
 
-    // The growing tree of the current slot.
-    struct Tree {
-        // Creates the tree from a saved record, sets its parameters and draws it.
-        std::function<void(const eng::Json& record)> loadGrowTree;
-        std::function<void(const eng::Json& record)> startGrow;
-        std::function<void()> drawPayBubble;
-        std::function<void()> newGrowTree;
-        // The record to save as `tree_cur`: the tree's parameters while it exists and has not
-        // finished growing; nothing when there is no such tree.
-        std::function<std::optional<eng::Json>()> saveRecord;
-        // The tree's parameters while it grows (they hold `growtree`).
-        std::function<std::optional<eng::Json>()> growing;
-        std::function<void(std::int64_t secondsAway)> upInTimePause;
-    } tree;
-
-    // The records the autosave collects. Empty: the stored list stays as it is.
-    std::function<eng::Json()> getSaveListBuddy;
-    std::function<eng::Json()> listeggs;
-    std::function<eng::Json()> listneweggs;
-
-    // The session start and the resume.
-    std::function<void()> showDailyButton;
-    std::function<void()> inst_show;
-    std::function<bool()> isReachable;
-    std::function<void()> get_user_state;
+    // The session start's catch-up of the forest accrual, which belongs to this scene's build
+    // (made with its step 2), not to the registry.
     std::function<void(std::int64_t secondsAway)> timespec;
-    std::function<void()> checkADS;
-    std::function<void()> pushcontrolSettings;
-    std::function<void()> seedlingResume;
-    std::function<void()> forestMiningCreate;
-
-    // The advertising service.
-    std::function<std::string()> adsState;  // "noinit" or "init"
-    std::function<void()> adsInit;
-    std::function<void()> adsResumeAudio;  // `setVolume` with no argument
-    std::function<bool()> advertOnScreen;  // `flag_show`
-
-    // The clean-up.
-    std::function<void()> buddyClearMemory;
 };
-QL_LINKS(yasliLinks::Tree, loadGrowTree, startGrow, drawPayBubble, newGrowTree, saveRecord, growing,
-         upInTimePause);
-QL_LINKS(yasliLinks, steps, tree, getSaveListBuddy, listeggs, listneweggs, showDailyButton,
-         inst_show, isReachable, get_user_state, timespec, checkADS, pushcontrolSettings,
-         seedlingResume, forestMiningCreate, adsState, adsInit, adsResumeAudio, advertOnScreen,
-         buddyClearMemory);
+QL_LINKS(yasliLinks, steps, timespec);
 
 // The links of every module this build has, from the registry (views/wiring.cpp).
 yasliLinks wiredLinks();
@@ -227,6 +186,9 @@ public:
     // The construction steps in the order they ran: their numbers, and those skipped.
     const std::vector<int>& stepsRun() const { return stepsRun_; }
     const std::vector<int>& stepsSkipped() const { return stepsSkipped_; }
+    // Whether that step ran: a module whose step did not run is not part of this scene, and
+    // its stored record stays as it is.
+    bool built(int step) const;
 
     // ---- session, autosave and system events (yasli_session.cpp)
 

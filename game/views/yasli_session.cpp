@@ -8,17 +8,29 @@
 #include "engine/core/log.h"
 #include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
+#include "game/bobsreward.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
+#include "game/controlegg.h"
 #include "game/controlfiles.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
+#include "game/gdpr/network_check.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/interface.h"
 #include "game/inventory.h"
 #include "game/main.h"
 #include "game/modules.h"
+#include "game/pushcontrol.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
+#include "game/seedling.h"
 #include "game/sfx.h"
+#include "game/specifical/social.h"
+#include "game/src/forest_mining.h"
+#include "game/treebeets.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
 
@@ -34,6 +46,12 @@ eng::Json& settings() {
 double tutorialStep() {
     const eng::Json* training = eng::getObject(settings(), "training");
     return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
+}
+
+// An advert covers the game (the advertising service's `flag_show`).
+bool advertOnScreen() {
+    auto* ads = reach(R().adsapi);
+    return ads && ads->flag_show;
 }
 
 bool tutorialComplete() {
@@ -57,27 +75,27 @@ void yasli::method_to_session_start() {
     eng::log("yasli: session start, " + std::to_string(away) + " s away");
     std::weak_ptr<bool> alive = alive_;
     timer_add(alive, 1000, [this] {
-        if (tutorialComplete() && links_.showDailyButton) links_.showDailyButton();
+        if (!tutorialComplete()) return;
+        if (auto* hud = reach(R().interface)) hud->showDailyButton();
     });
     if (!promotionTimer_) {
         promotionTimer_ = timer_add(alive, kPromotionMs, [this] {
             promotionTimer_.reset();
-            if (links_.inst_show) links_.inst_show();
+            if (auto* pacing = reach(R().social)) pacing->inst_show();
         });
     }
     if (auto g = settings().find("gdpr"); g != settings().end() && !g->is_null()) {
-        if (links_.isReachable && links_.isReachable() && links_.get_user_state)
-            links_.get_user_state();
+        if (auto* nw = reach(R().nw); nw && nw->isReachable()) nw->get_user_state();
     }
     if (R().modules) R().modules->getSunGenerate();
     if (links_.timespec) links_.timespec(away);
     const auto pool = tolerant::amount(tolerant::member(&settings(), "candy_for_lack_of"));
-    if (pool && *pool != "0" && links_.checkADS) links_.checkADS();
-    if (eng::getBool(settings(), "notification").value_or(false) && links_.pushcontrolSettings)
-        links_.pushcontrolSettings();
-    if (links_.tree.growing && links_.tree.upInTimePause) {
-        if (auto params = links_.tree.growing(); params && params->contains("growtree"))
-            links_.tree.upInTimePause(away);
+    if (pool && *pool != "0")
+        if (auto* flights = reach(R().bobsreward)) flights->checkADS();
+    if (eng::getBool(settings(), "notification").value_or(false))
+        if (auto* push = reach(R().pushcontrol)) push->settings();
+    if (auto* tree = reach(R().treebeets); tree && tree->treeImg) {
+        if (tree->treeImg->params.contains("growtree")) tree->upInTimePause(*tree->treeImg, away);
     }
     // The time away is paid in memory; the save that follows puts it on disk.
     eng::killPoint("session:start");
@@ -97,7 +115,7 @@ void yasli::deferSessionStart() {
     deferTimer_ = timer_add(
         alive, 250,
         [this] {
-            if (links_.advertOnScreen && links_.advertOnScreen()) return;
+            if (advertOnScreen()) return;
             timer_remove(deferTimer_);
             deferTimer_.reset();
             sessionDeferred_ = false;
@@ -139,16 +157,17 @@ void yasli::fillSaveRecords() {
         eng::Json& s = r.GD->settings;
         eng::Json& layer = tolerant::objectAt(s, "layer");
         // A module that is not in the build leaves its record as it was stored.
-        if (links_.tree.saveRecord) {
-            if (auto record = links_.tree.saveRecord())
+        if (auto* tree = built(BuildStep::tree) ? reach(R().treebeets) : nullptr) {
+            if (auto record = tree->saveRecord())
                 layer["tree_cur"] = std::move(*record);
             else
                 layer.erase("tree_cur");
         }
-        if (links_.getSaveListBuddy) s["buddys"] = links_.getSaveListBuddy();
-        if (links_.listeggs) s["eggs"] = links_.listeggs();
-        if (links_.listneweggs) {
-            eng::Json more = links_.listneweggs();
+        if (auto* buddies = built(BuildStep::buddyManager) ? reach(R().controlbuddy) : nullptr)
+            s["buddys"] = buddies->getSaveListBuddy();
+        if (auto* eggs = built(BuildStep::eggs) ? reach(R().controlegg) : nullptr) {
+            s["eggs"] = eggs->records();
+            eng::Json more = eggs->newRecords();
             if (more.is_array() && !more.empty())
                 s["neweggs"] = std::move(more);
             else
@@ -270,7 +289,7 @@ void yasli::resume() {
     if (exited_) return;
     pushEventPlayer("game: resume");
     if (R().watchdog) R().watchdog->check_last();
-    const bool advert = links_.advertOnScreen && links_.advertOnScreen();
+    const bool advert = advertOnScreen();
     if (R().inventory && R().inventory->getItemValue("day")) {
         if (R().modules) R().modules->time_off_game();
         // The time away pays offline candies and the tree's catch-up: never over an advert, and
@@ -279,14 +298,15 @@ void yasli::resume() {
             deferSessionStart();
         else
             runSessionStart();
-        if (links_.seedlingResume) links_.seedlingResume();
-        if (links_.forestMiningCreate) links_.forestMiningCreate();
+        if (auto* seeds = reach(R().seedling)) seeds->resume_game();
+        if (auto* finds = reach(R().forest_mining)) finds->create();
     }
     if (tutorialStep() > 8) {
-        if (links_.adsState && links_.adsState() == "noinit") {
-            if (links_.adsInit) links_.adsInit();
-        } else if (!advert && links_.adsResumeAudio) {
-            links_.adsResumeAudio();
+        if (auto* ads = reach(R().adsapi)) {
+            if (ads->state == "noinit")
+                ads->init();
+            else if (!advert)
+                ads->setVolume();
         }
     }
 }

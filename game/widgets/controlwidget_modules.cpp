@@ -224,17 +224,7 @@ std::shared_ptr<widgetModule> instagramWindow() {
 
 std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
     static std::map<std::string, Factory> known = {
-        {"store",
-         [] {
-             auto shop = std::make_shared<wgt_shop>();
-             ShopLinks links;
-             links.boosterTime = [](const std::string& product) {
-                 auto& boosters = R().controlbooster;
-                 return boosters ? boosters->getTime(product).value_or("") : std::string();
-             };
-             shop->bind(std::move(links));
-             return shop;
-         }},
+        {"store", [] { return std::make_shared<wgt_shop>(); }},
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
         {"map", [] { return mapWindow(); }},
         {"menu", [] { return menuWindow(); }},

@@ -204,19 +204,10 @@ void wgt_menu::pressSocial() {
         queueFriends();
         return;
     }
-    auto showSpin = [this] {
-        if (links_.spinnerShow)
-            links_.spinnerShow();
-        else if (R().spinner)
-            R().spinner->show();
+    auto hideSpin = [] {
+        if (auto* busy = reach(R().spinner)) busy->hide();
     };
-    auto hideSpin = [this] {
-        if (links_.spinnerHide)
-            links_.spinnerHide();
-        else if (R().spinner)
-            R().spinner->hide();
-    };
-    showSpin();
+    if (auto* busy = reach(R().spinner)) busy->show();
     std::weak_ptr<wgt_menu> self = std::static_pointer_cast<wgt_menu>(shared_from_this());
     auto onOk = [self, hideSpin] {
         hideSpin();

@@ -19,11 +19,9 @@ class pressButton;
 struct MenuLinks {
     std::function<void(std::function<void()> onOk, std::function<void()> onFail)> socialLogin;
     std::function<void()> showFriends;  // the friends leaderboard's opener
-    std::function<void()> spinnerShow, spinnerHide;
-    std::function<void()> invite;  // the social network's invite dialog
+    std::function<void()> invite;       // the social network's invite dialog
 };
-QL_LINKS(MenuLinks, socialLogin, showFriends, spinnerShow, spinnerHide, invite);
-QL_LINKS_SERVED(MenuLinks, spinnerShow, spinnerHide);
+QL_LINKS(MenuLinks, socialLogin, showFriends, invite);
 
 class wgt_menu : public widgetModule {
 public:

@@ -6,6 +6,7 @@
 #include "engine/io/paths.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
 #include "game/controlmoney.h"
 #include "game/controlquest.h"
 #include "game/facebookapi.h"
@@ -98,7 +99,8 @@ void wgt_shop::achievement(const std::string& track, double value) const {
     if (auto* a = reach(R().achievement)) a->checkActiveAchievement(track, value);
 }
 std::string wgt_shop::boosterTime(const std::string& product) const {
-    return links_.boosterTime ? links_.boosterTime(product) : std::string();
+    auto* boosters = reach(R().controlbooster);
+    return boosters ? boosters->getTime(product).value_or("") : std::string();
 }
 eng::Json& wgt_shop::settings() const { return gameSettings(); }
 void wgt_shop::sound(const std::string& id) const { win::playSound(id); }

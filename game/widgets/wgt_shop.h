@@ -32,13 +32,10 @@ struct BoosterRow;
 
 // What the shop asks of its neighbours. Empty links take the defaults given.
 struct ShopLinks {
-    // The remaining time of a running timed booster as text, empty when it does not run.
-    // Default: empty.
-    std::function<std::string(const std::string& product)> boosterTime;
     // An event for the social network's event log. Default: the registry's facebookapi.
     std::function<void(const std::string&)> socialEvent;
 };
-QL_LINKS(ShopLinks, boosterTime, socialEvent);
+QL_LINKS(ShopLinks, socialEvent);
 QL_LINKS_SERVED(ShopLinks, socialEvent);
 
 // One panel of the shop, shown or hidden as a whole.

@@ -2,7 +2,7 @@
 // The HUD built on the generated art over a headless engine, with the real catalogue, balances,
 // inventory (never saved), the registry's own settings record and the real player event hub, and
 // recording stand-ins for everything else it calls: the window queue, the shop, sounds, the
-// tutorial, the hint controller, the drum and the takers of the strips' items.
+// tutorial, the hint controller, the ether, the drum and the takers of the strips' items.
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,18 @@
 
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controlquest.h"
+#include "game/controltutorial.h"
 #include "game/dailyrule.h"
 #include "game/interface.h"
 #include "game/inventory.h"
 #include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/scrollmenu.h"
+#include "game/sfx.h"
+#include "game/smart_finger.h"
+#include "support/audio_recorder.h"
+#include "support/controlquest_fake.h"
 #include "support/testdir.h"
 #include "support/toolkit_fixture.h"
 
@@ -29,6 +35,50 @@ namespace hudt {
 struct RecordingTaker : ql::hudItemTaker {
     std::vector<ql::hudItem> items;
     void purjase(const ql::hudItem& item) override { items.push_back(item); }
+};
+
+// The tutorial: the types of the events it is sent.
+struct TutorialEvents : ql::controltutorialApi {
+    std::vector<std::string> types;
+    void bind(ql::TutorialLinks) override {}
+    void init() override {}
+    void start() override {}
+    bool event(const ql::Json& e) override {
+        types.push_back(e.value("type", ""));
+        return false;
+    }
+    void reWrite() override {}
+};
+
+// The hint controller: the names of the reports, "-" for a stop.
+struct HintReports : ql::smart_fingerApi {
+    std::vector<std::string> names;
+    using ql::smart_fingerApi::controller;
+    void controller(const std::optional<ql::Json>& r, int) override {
+        names.push_back(r ? r->value("name", "?") : std::string("-"));
+    }
+    void setTimeout(int) override {}
+};
+
+// The sound card: the catalogue ids of the effects played, in order.
+struct PlayedEffects : testsupport::AudioRecorder {
+    PlayedEffects(eng::Audio& audio, const ql::sfx& effects, std::vector<std::string>& ids)
+        : testsupport::AudioRecorder(audio), effects_(effects), ids_(ids) {}
+    void play(int channel, const eng::Sound& s, int loops) override {
+        testsupport::AudioRecorder::play(channel, s, loops);
+        for (const auto& [id, sound] : effects_.snd)
+            if (sound && sound->path == s.path) ids_.push_back(id);
+    }
+
+private:
+    const ql::sfx& effects_;
+    std::vector<std::string>& ids_;
+};
+
+// The ether with a scripted fraction and text; its egg icon is the real module's.
+struct ScriptedEther : testsupport::ControlquestFake {
+    std::string getIconName() const override { return real.getIconName(); }
+    ql::controlquest real;
 };
 
 class Hud : public tkt::Screen {
@@ -64,6 +114,14 @@ protected:
         // Today's daily reward is taken, so the daily button wears no badge unless a test asks.
         ql::dailyrule::claim(settings["dailyreward"], e.clock().localTime());
 
+        effects = std::make_shared<ql::sfx>(e.audio());
+        effects->loadSounds(ql::sfx::catalogue());
+        reg.registry().sfx = effects;
+        played.emplace(e.audio(), *effects, sounds);
+        reg.registry().controltutorial = tutorialSeen;
+        reg.registry().smart_finger = hintsSeen;
+        reg.registry().controlquest = ether;
+
         front = eng::newGroup(&e.stage());
         hud = std::make_shared<ql::interface>(links());
         reg.registry().interface = hud;
@@ -83,14 +141,7 @@ protected:
         l.boosterTab = [this](const std::string& a, const ql::Json& p) {
             boosterActions.emplace_back(a, p);
         };
-        l.sound = [this](const std::string& id) { sounds.push_back(id); };
-        l.tutorialEvent = [this](const ql::Json& ev) { tutorial.push_back(ev.value("type", "")); };
-        l.hintController = [this](const std::optional<ql::Json>& r) {
-            hints.push_back(r ? r->value("name", "?") : std::string("-"));
-        };
         l.drum = [this](bool shown) { drum.push_back(shown); };
-        l.getProcent = [this] { return procent; };
-        l.getString = [this] { return etherText; };
         l.takers.food = food;
         l.takers.eggs = eggs;
         l.takers.booster = boosters;
@@ -175,8 +226,17 @@ protected:
     std::shared_ptr<ql::inventory> inventory =
         stocked({{"candys", "6200"}, {"rubies", 12}, {"egg_1a", true}});
     ql::ScopedPlayerEventRecorder hub;
-    double procent = 0;
-    std::string etherText = "0/40";
+    std::shared_ptr<TutorialEvents> tutorialSeen = std::make_shared<TutorialEvents>();
+    std::shared_ptr<HintReports> hintsSeen = std::make_shared<HintReports>();
+    std::shared_ptr<ScriptedEther> ether = [] {
+        auto q = std::make_shared<ScriptedEther>();
+        q->text = "0/40";
+        return q;
+    }();
+    double& procent = ether->procent;
+    std::string& etherText = ether->text;
+    std::vector<std::string>& tutorial = tutorialSeen->types;
+    std::vector<std::string>& hints = hintsSeen->names;
 
     std::shared_ptr<RecordingTaker> food = std::make_shared<RecordingTaker>();
     std::shared_ptr<RecordingTaker> eggs = std::make_shared<RecordingTaker>();
@@ -186,7 +246,9 @@ protected:
     std::vector<ql::widgetEntry> queued;
     std::vector<int> tabs;
     std::vector<std::pair<std::string, ql::Json>> boosterActions;
-    std::vector<std::string> sounds, tutorial, hints;
+    std::vector<std::string> sounds;  // the effects played
+    std::shared_ptr<ql::sfx> effects;
+    std::optional<PlayedEffects> played;
     std::vector<bool> drum;
     int shopShown = 0;
 

@@ -15,8 +15,6 @@ namespace {
 void withBuddies(ql::yasliLinks& l) {
     ql::yasliLinks wired = ql::wiredLinks();
     for (int step : {14, 19, 26, 28}) l.steps[step] = wired.steps.at(step);
-    l.getSaveListBuddy = wired.getSaveListBuddy;
-    l.buddyClearMemory = wired.buddyClearMemory;
 }
 
 }  // namespace

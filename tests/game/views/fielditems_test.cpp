@@ -21,13 +21,9 @@ using namespace viewstest;
 
 namespace {
 
-// The recording links with the game's own steps and the eggs' records.
+// The recording links with the game's own steps.
 void wired(ql::yasliLinks& l) {
-    ql::yasliLinks w = ql::wiredLinks();
-    for (auto& [n, s] : w.steps) l.steps[n] = s;
-    l.getSaveListBuddy = w.getSaveListBuddy;
-    l.listeggs = w.listeggs;
-    l.listneweggs = w.listneweggs;
+    for (auto& [n, s] : ql::wiredLinks().steps) l.steps[n] = s;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "support/testdir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engine/io/async_write.h"
 #include "engine/io/files.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
@@ -28,6 +30,7 @@
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/views/yasli.h"
+#include "game/watchdog.h"
 
 namespace viewstest {
 
@@ -47,12 +50,10 @@ struct Calls {
 
 class Scene : public ::testing::Test {
 protected:
-    // The game's own build steps and tree links over the recording ones: the scene as the game
+    // The game's own build steps over the recording links: the scene as the game
     // assembles it, for the pictures and the layout audit.
     static void gameSteps(ql::yasliLinks& l) {
-        auto wired = ql::wiredLinks();
-        for (auto& [n, s] : wired.steps) l.steps[n] = s;
-        l.tree = wired.tree;
+        for (auto& [n, s] : ql::wiredLinks().steps) l.steps[n] = s;
     }
     void SetUp() override {
         setenv("TZ", "UTC", 1);
@@ -93,17 +94,18 @@ protected:
 
     ql::yasliLinks recordingLinks() {
         ql::yasliLinks l;
-        l.showDailyButton = [this] { calls("daily button"); };
-        l.inst_show = [this] { calls("promotion check"); };
         l.timespec = [this](int64_t away) { calls("timespec " + std::to_string(away)); };
-        l.checkADS = [this] { calls("checkADS"); };
-        l.seedlingResume = [this] { calls("seeds catch up"); };
-        l.forestMiningCreate = [this] { calls("finds catch up"); };
-        l.advertOnScreen = [this] { return advert; };
         return l;
     }
 
     eng::Json& settings() { return ql::R().GD->settings; }
+    // An advert covers the game, as the advertising service says.
+    void showAdvert(bool on) { ql::R().adsapi->flag_show = on; }
+    // Whether the window queue holds an entry with that id.
+    bool queued(const std::string& id) const {
+        const auto& data = ql::R().watchdog->data;
+        return std::any_of(data.begin(), data.end(), [&](const auto& w) { return w.id == id; });
+    }
     const eng::Json* item(const std::string& key) { return ql::R().inventory->getItemValue(key); }
     std::string file(const char* name) { return eng::readText(docs / name).value_or(""); }
 
@@ -114,7 +116,6 @@ protected:
     ql::yasliLinks links;
     ql::yasli* scene = nullptr;
     Calls calls;
-    bool advert = false;
 };
 
 }  // namespace viewstest

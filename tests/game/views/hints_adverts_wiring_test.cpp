@@ -35,8 +35,8 @@ TEST_F(Scene, TheHintControllerAdvertsAndRemindersTakeTheirSteps) {
     engine->runFor(1000);
     EXPECT_GT(hints.timework, 0.5);
     EXPECT_GT(hints.timeout, 0);
-    ASSERT_TRUE(r.interface->links().hintController);
-    r.interface->links().hintController(eng::Json{{"step", 2}, {"name", "eggs"}});
+    // The shop button reports "store" before anything else.
+    r.interface->btncallback.at("store")(eng::TouchEvent{});
     EXPECT_EQ(hints.timeout, 0);
     EXPECT_EQ(r.adsapi->state, "noinit") << "the tutorial is not past step 8";
 }

@@ -7,7 +7,10 @@
 #include "fixture.h"
 #include "game/controlfiles.h"
 #include "game/controlmoney.h"
+#include "game/interface.h"
 #include "game/sfx.h"
+#include "game/specifical/social.h"
+#include "game/treebeets.h"
 #include "game/watchdog.h"
 
 using namespace viewstest;
@@ -38,6 +41,23 @@ struct FailingWrites {
     ~FailingWrites() { eng::AsyncWriter::shared().setWriteFunctionForTesting(nullptr); }
 };
 
+// An empty seed stock whose countdown ends in ten minutes, and a forest long enough for finds
+// (whose rolls all fail, so none is drawn).
+void prepareCatchUp(eng::Json& settings) {
+    settings["seedlings"]["count"] = 0;
+    settings["seedlings"]["seconds"] = 600;
+    settings["layer"]["tree_count"] = 12;
+    ql::R().randomDraw = [](int, int hi) { return hi; };
+}
+int seedCount(const eng::Json& settings) {
+    return eng::getNumber(settings["seedlings"], "count").value_or(-1);
+}
+// When the forest finds were last laid out.
+int64_t findsLaidOut(const eng::Json& settings) {
+    const eng::Json* r = eng::getObject(settings, "forest_mining");
+    return r ? eng::getNumber(*r, "time").value_or(-1) : -1;
+}
+
 }  // namespace
 
 TEST_F(Scene, TheFirstStartCountsNothingAway) {
@@ -45,7 +65,8 @@ TEST_F(Scene, TheFirstStartCountsNothingAway) {
     launch();
     EXPECT_TRUE(log.contains("yasli: session start, 0 s away"));
     EXPECT_THAT(calls.seen, Contains("timespec 0"));
-    EXPECT_THAT(calls.seen, Not(Contains("checkADS"))) << "no offline candies, no bonus window";
+    engine->runFor(100);
+    EXPECT_FALSE(queued("bonussun")) << "no offline candies, no bonus window";
     EXPECT_EQ(eng::getString(settings(), "candy_for_lack_of"), "0");
 }
 
@@ -55,11 +76,12 @@ TEST_F(Scene, ASuspensionOverMidnightCounts7200SecondsOnce) {
     engine->runFor(1000);
     engine->injectSystem(eng::SystemEventType::ApplicationSuspend);
     engine->clock().shiftDevice(7200);
+    prepareCatchUp(settings());
     calls.seen.clear();
     engine->injectSystem(eng::SystemEventType::ApplicationResume);
     EXPECT_THAT(calls.seen, Contains("timespec 7200"));
-    EXPECT_THAT(calls.seen, Contains("seeds catch up"));
-    EXPECT_THAT(calls.seen, Contains("finds catch up"));
+    EXPECT_GT(seedCount(settings()), 0) << "the seeds caught up";
+    EXPECT_EQ(findsLaidOut(settings()), engine->clock().now()) << "the finds caught up";
     settle();
     // The time away is paid: a kill now must not pay it again at the next start.
     ql::R().inventory->setup();
@@ -81,6 +103,14 @@ TEST_F(Scene, ASuspensionOverTheEndOfALeapYearCountsOneDay) {
 
 TEST_F(Scene, TwoResumesWithin50SecondsMakeOnePromotionCheck) {
     launch();
+    // Each promotion check first asks whether the network is up: the count of those questions is
+    // the count of checks.
+    ql::SocialPacingLinks pacing;
+    pacing.reachable = [this] {
+        calls("promotion check");
+        return false;
+    };
+    ql::R().social = std::make_shared<ql::social>(std::vector<std::string>{}, pacing);
     engine->runFor(10000);
     engine->injectSystem(eng::SystemEventType::ApplicationSuspend);
     engine->injectSystem(eng::SystemEventType::ApplicationResume);
@@ -100,26 +130,34 @@ TEST_F(Scene, TwoResumesWithin50SecondsMakeOnePromotionCheck) {
 // A resume while an advert is on screen waits with the session start until the advert closes;
 // the seeds and the forest finds catch up at once.
 TEST_F(Scene, AResumeOverAnAdvertDefersTheSessionStartUntilTheAdvertCloses) {
-    launch();
+    // With the HUD built: its daily button is asked to show a second after a session start.
+    launch(kNoon, [](ql::yasliLinks& l) { l.steps[9] = ql::wiredLinks().steps.at(9); });
+    auto daily = ql::R().interface->btn_daily;
+    ASSERT_TRUE(daily);
+    daily->isVisible = false;
     engine->runFor(1000);
     engine->injectSystem(eng::SystemEventType::ApplicationSuspend);
     const auto suspended = storedSecond(item("day"));
     engine->clock().shiftDevice(3600);
-    advert = true;
+    prepareCatchUp(settings());
+    showAdvert(true);
     calls.seen.clear();
     engine->injectSystem(eng::SystemEventType::ApplicationResume);
-    EXPECT_THAT(calls.seen, ElementsAre("seeds catch up", "finds catch up"));
+    EXPECT_TRUE(calls.seen.empty()) << "the time away waits";
+    EXPECT_GT(seedCount(settings()), 0) << "the seeds caught up";
+    EXPECT_EQ(findsLaidOut(settings()), engine->clock().now()) << "the finds caught up";
     EXPECT_TRUE(scene->sessionStartDeferred());
     engine->runFor(31000);  // an autosave meanwhile keeps the unpaid moment
     settle();
     EXPECT_EQ(storedSecond(item("day")), suspended);
     EXPECT_THAT(calls.seen, Not(Contains("timespec 3600")));
 
-    advert = false;
+    showAdvert(false);
     engine->runFor(300);
     EXPECT_THAT(calls.seen, Contains("timespec 3600"));
     EXPECT_FALSE(scene->sessionStartDeferred());
-    EXPECT_EQ(calls.count("daily button"), 0) << "the tutorial is not complete";
+    engine->runFor(1000);
+    EXPECT_FALSE(daily->isVisible) << "the tutorial is not complete";
 }
 
 // The autosave 30 s after the creation writes the balance the player sees and the moment, and
@@ -184,16 +222,19 @@ TEST_F(Scene, AFailedSettingsSaveIsReportedAndTriedAgainAtTheNextAutosave) {
 // Only a tree that exists and has not finished growing is saved; the records of modules that
 // are not built stay as they were stored.
 TEST_F(Scene, AFinishedTreeIsNotSavedAndUnbuiltModulesKeepTheirRecords) {
-    std::optional<eng::Json> tree = eng::Json{{"type", "s1"}, {"xp", 1}, {"mainers", {}}};
     launch(
         kNoon,
         [&](ql::yasliLinks& l) {
-            l.tree.saveRecord = [&] { return tree; };
-            l.listeggs = [] { return eng::Json::array({{{"id", "egg_1a"}}}); };
-            l.listneweggs = [] { return eng::Json::array(); };
+            const auto wired = ql::wiredLinks();
+            for (int n : {ql::BuildStep::gridGeometry, ql::BuildStep::tree, ql::BuildStep::eggs})
+                l.steps[n] = wired.steps.at(n);
         },
         [this] {
+            settings()["layer"]["tree_cur"] = {
+                {"type", "s1"}, {"xp", 1}, {"mainers", eng::Json::array()}};
             settings()["buddys"] = eng::Json::array({{{"type", "pok1"}}});
+            settings()["eggs"] = eng::Json::array({{{"x", 16}, {"y", 25}, {"egg", "pok1"}}});
+            settings().erase("neweggs");
         });
     engine->runFor(30100);
     settle();
@@ -204,7 +245,8 @@ TEST_F(Scene, AFinishedTreeIsNotSavedAndUnbuiltModulesKeepTheirRecords) {
     EXPECT_EQ((*saved)["eggs"].size(), 1u);
     EXPECT_FALSE(saved->contains("neweggs"));
 
-    tree.reset();  // grown
+    ASSERT_TRUE(ql::R().treebeets->treeImg);
+    ql::R().treebeets->treeImg->growth = false;  // grown
     engine->runFor(30000);
     settle();
     saved = eng::parseJson(file("settings.json"), "settings");

@@ -8,6 +8,8 @@
 #include "fixture.h"
 #include "game/controlmoney.h"
 #include "game/sfx.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_questreward.h"
 #include "support/audio_recorder.h"
@@ -123,17 +125,26 @@ TEST_F(Scene, TheTreeIsRestoredReplacedOrLeftToTheTutorial) {
         {"a tree waiting, sun tree in phase 1", 9, full, true, {"load", "pay bubble"}, true},
         {"a tree waiting", 9, full, false, {"load"}, true},
     };
+    // What the real tree shows after the restore: a tree loaded from the record or a new one
+    // from a seed, growing, with the sun tree's pay bubble.
+    auto treeState = [] {
+        std::vector<std::string> seen;
+        const auto& tree = ql::R().treebeets;
+        if (!tree || !tree->treeImg) return seen;
+        seen.push_back(tree->treeImg->fly_seed_falg ? "new" : "load");
+        if (tree->treeImg->params.contains("growtree")) seen.push_back("grow");
+        if (tree->sun && tree->sun->bubble) seen.push_back("pay bubble");
+        return seen;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        calls.seen.clear();
         launch(
             kNoon,
-            [this](ql::yasliLinks& l) {
+            [](ql::yasliLinks& l) {
                 l.timespec = nullptr;
-                l.tree.loadGrowTree = [this](const eng::Json&) { calls("load"); };
-                l.tree.startGrow = [this](const eng::Json&) { calls("grow"); };
-                l.tree.drawPayBubble = [this] { calls("pay bubble"); };
-                l.tree.newGrowTree = [this] { calls("new"); };
+                const auto wired = ql::wiredLinks();
+                for (int n : {ql::BuildStep::gridGeometry, ql::BuildStep::tree})
+                    l.steps[n] = wired.steps.at(n);
             },
             [&] {
                 settings()["training"]["numberTrain"] = c.tutorial;
@@ -146,8 +157,14 @@ TEST_F(Scene, TheTreeIsRestoredReplacedOrLeftToTheTutorial) {
                 else
                     settings().erase("blocker");
             });
-        EXPECT_EQ(calls.seen, c.want);
-        EXPECT_EQ(settings()["layer"].contains("tree_cur"), c.kept);
+        EXPECT_EQ(treeState(), c.want);
+        // A new tree is saved at once as its own record; a damaged one is never kept.
+        const bool planted = !c.want.empty() && c.want.front() == "new";
+        const eng::Json& layer = settings()["layer"];
+        EXPECT_EQ(layer.contains("tree_cur"), c.kept || planted);
+        if (layer.contains("tree_cur") && !c.kept)
+            EXPECT_EQ(layer["tree_cur"], ql::R().treebeets->treeImg->params);
+        if (c.kept) EXPECT_EQ(layer["tree_cur"]["type"], c.record["type"]);
     }
 }
 

@@ -13,11 +13,13 @@
 #include "engine/runtime/engine.h"
 #include "engine/services/rate.h"
 #include "game/globdata.h"
+#include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/loaderscreen.h"
 #include "game/main.h"
 #include "game/ql.h"
 #include "game/sfx.h"
+#include "game/spinner.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_settings.h"
 #include "support/layout_audit.h"
@@ -46,9 +48,13 @@ protected:
                         [this] {
                             ++friends;
                             ql::R().watchdog->delete_("fb_friends");
-                        },
-                    .spinnerShow = [this] { spinner = true; },
-                    .spinnerHide = [this] { spinner = false; }});
+                        }});
+        ql::R().spinner->init(layer.get(), {});
+    }
+    // The busy overlay shows.
+    bool spinnerShown() const {
+        const auto& busy = ql::R().spinner;
+        return busy && busy->group && busy->group->isVisible;
     }
     void TearDown() override {
         menu.reset();
@@ -70,7 +76,6 @@ protected:
     std::shared_ptr<testsupport::SmartFingerFake> finger =
         std::make_shared<testsupport::SmartFingerFake>();
     int logins = 0, friends = 0;
-    bool spinner = false;
     std::function<void()> onOk, onFail;
 };
 
@@ -107,16 +112,16 @@ TEST_F(MainMenu, SocialRowLogsInFirst) {
     openIt();
     EXPECT_FALSE(menu->loggedIn());
     menu->pressSocial();
-    EXPECT_TRUE(spinner);
+    EXPECT_TRUE(spinnerShown());
     ASSERT_EQ(logins, 1);
     onFail();
-    EXPECT_FALSE(spinner);
+    EXPECT_FALSE(spinnerShown());
     EXPECT_TRUE(menu->isOpen());
 
     menu->pressSocial();
     ql::R().GD->settings["facebook"]["player_data"]["id"] = "12345";
     onOk();
-    EXPECT_FALSE(spinner);
+    EXPECT_FALSE(spinnerShown());
     EXPECT_FALSE(menu->isOpen());
     EXPECT_EQ(friends, 1);
 

@@ -12,6 +12,7 @@
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/core/log.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
 #include "game/controlmoney.h"
 #include "game/controlslots.h"
 #include "game/globdata.h"
@@ -369,9 +370,9 @@ TEST_F(ShopBoosters, TheExchangeFollowsTheFurthestCandyKindAndItsLevel) {
 
 TEST_F(ShopBoosters, TimedRowsShowTheRemainingTimeOnlyWhileTheBoosterRuns) {
     build();
-    shop()->bind({.boosterTime = [](const std::string& p) {
-        return p == "autopovar" ? std::string("02:30:00") : std::string();
-    }});
+    auto boosters = std::make_shared<ql::controlbooster>();
+    boosters->list.push_back({.name = "autopovar", .sec = e.clock().now() + 9000});
+    R().controlbooster = boosters;
     panel().checkPrice();
     EXPECT_EQ(panel().rows[3]->timeLine->text(), "02:30:00");
     EXPECT_EQ(panel().rows[7]->timeLine->text(), "");
