@@ -123,31 +123,11 @@ void wireCollections(yasliLinks& links) {
             }};
     };
     if (r.controlminiblocker) {
-        links.steps[23] = [sorter](yasli& s) {
+        links.steps[23] = [](yasli& s) {
             auto& mb = R().controlminiblocker;
             if (!mb) return;
-            MiniBlockerLinks l = defaultMiniBlockerLinks();
-            l.fellOutElement = [](double x, double y) {
-                if (R().artifacts) R().artifacts->fell_out_element(x, y);
-            };
-            std::weak_ptr<sortList> boxes = s.data_to_sort;
-            auto sheets = s.sheets;
-            std::weak_ptr<eng::Group> field = s.pok_group;
-            l.giveBox = [boxes, sheets, field](double x, double y) {
-                if (!R().freetimebox) return;
-                R().freetimebox->getBox({.x = x,
-                                         .y = y,
-                                         .sheets = sheets,
-                                         .group = field.lock(),
-                                         .sortarray = boxes.lock()});
-            };
-            l.useSkipTime = spendSkipTime;
-            l.openShopSkipTime = openSkipTimeShop;
-            mb->bind(std::move(l));
-            auto [add, remove] = sorter(s);
             mb->init({.group = s.pok_group,
-                      .addSort = add,
-                      .removeSort = remove,
+                      .sortarray = s.data_to_sort,
                       .int8group = s.scrollInterface,
                       .sheets = s.sheets});
         };
