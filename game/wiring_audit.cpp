@@ -204,10 +204,7 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.object_reward) a.add("object_reward", r.object_reward->links(), "candyIcon, bounceCandy");
     if (r.controlbuddy) a.add("controlbuddy", r.controlbuddy->context().services());
     if (r.constdata) a.add("constdata", r.constdata->links());
-    if (r.controlblocker) {
-        a.add("controlblocker", r.controlblocker->links());
-        a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
-    }
+    if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
     if (r.controlegg) a.add("controlegg", r.controlegg->links());
     if (r.controlfood) a.add("controlfood", r.controlfood->links());
