@@ -99,7 +99,7 @@ public:
     // Loads the module: computes the credentials, reads the advertising id, copies the stored
     // user id and starts the reachability poll on a plain (untracked) engine timer.
     network_check(eng::Engine& engine, ServerSettings server, NetworkLinks links);
-    ~network_check();
+    ~network_check() override;
     network_check(const network_check&) = delete;
     network_check& operator=(const network_check&) = delete;
 
