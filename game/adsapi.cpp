@@ -8,6 +8,7 @@
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
 #include "engine/services/device.h"
+#include "game/facebookapi.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/pushevent.h"
@@ -62,7 +63,8 @@ void adsapi::setAdsReady() const {
 void adsapi::pushEvent(const std::string& name) const { pushEventPlayer(name); }
 
 void adsapi::attribution(const std::string& name) const {
-    if (links.attributionEvent) links.attributionEvent(name);
+    // The analytics relay's attribution events ("In-App Ad Click", "In-App Ad Impression").
+    if (auto* relay = reach(R().facebookapi)) relay->logEvent(name);
 }
 
 // The design and app analytics sinks accept every call and do nothing; the calls stay so a real

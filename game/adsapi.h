@@ -47,12 +47,9 @@ struct AdsLinks {
     std::function<void()> hintActed;
     // The ads-ready flag of the loading scene.
     std::function<void()> setAdsReady;
-    // The analytics relay's attribution events ("In-App Ad Click", "In-App Ad Impression").
-    // Empty: not sent (the relay is not part of this build).
-    std::function<void(const std::string& name)> attributionEvent;
 };
 QL_LINKS(AdsLinks, spinnerShow, spinnerHide, queuePause, queuePlay, pauseChannel, resumeChannel,
-         hintActed, setAdsReady, attributionEvent);
+         hintActed, setAdsReady);
 QL_LINKS_SERVED(AdsLinks, spinnerShow, spinnerHide, queuePause, queuePlay, pauseChannel,
                 resumeChannel, hintActed, setAdsReady);
 

@@ -10,13 +10,19 @@
 #include "engine/io/files.h"
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
+#include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
 #include "game/controlquest.h"
+#include "game/controlshdrum.h"
 #include "game/controltutorial.h"
+#include "game/facebookapi.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
+#include "game/interface.h"
 #include "game/pushevent.h"
 #include "game/reach.h"
 #include "game/saveread.h"
@@ -25,6 +31,11 @@
 #include "game/src/achievement.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
+#include "game/views/yasli.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
 
@@ -110,6 +121,7 @@ void controlblocker::init(const InitParams& params) {
     group_ = params.group;
     field_ = params.field;
     overlay_ = params.overlay;
+    sortarray_ = params.sortarray;
     blocker.reset();
     listPok.clear();
     runners.clear();
@@ -145,7 +157,7 @@ void controlblocker::createblocker(int /*kind*/) {
     timer_add(weak, 2000, [weak] {
         if (auto self = weak.lock()) self->tutorial("create_blocker");
     });
-    if (links_.reDrawBubble) links_.reDrawBubble();
+    newWishes();
 }
 
 int controlblocker::getHp() const {
@@ -338,7 +350,9 @@ void controlblocker::deleteCloud() {
         [weak, first, second] {
             auto self = weak.lock();
             if (self && self->blocker && self->blocker->clouds) self->blocker->clouds->off();
-            if (self && self->links_.setOffEffect) self->links_.setOffEffect();
+            if (auto* tree = self ? reach(R().treebeets) : nullptr;
+                tree && tree->sun && tree->treeImg)
+                tree->sun->setOffEffect(*tree->treeImg);
             tween(
                 first, 400, {.alpha = 0.0},
                 [weak, first, second] {
@@ -359,7 +373,7 @@ void controlblocker::deleteCloud() {
                     tween(second, 1600, {.alpha = 0.0}, [weak, second] {
                         second->removeSelf();
                         auto self = weak.lock();
-                        if (self && self->links_.queuePlay) self->links_.queuePlay();
+                        if (auto* queue = self ? reach(R().watchdog) : nullptr) queue->play();
                     });
                     first->removeSelf();
                     if (auto self = weak.lock()) self->tutorial("finish_first_step");
@@ -424,7 +438,8 @@ void controlblocker::checkEndBlocker() {
             auto me = weak.lock();
             if (!me) return;
             me->removeDisplay();
-            if (!(me->links_.mapQueued && me->links_.mapQueued())) me->clearSheets();
+            auto* queue = reach(R().watchdog);
+            if (!(queue && queue->checkWgtToList("map"))) me->clearSheets();
         });
     });
 }
@@ -439,32 +454,52 @@ void controlblocker::clearingGrow() {
     std::array<double, 3> rowY{getYOffset() + 720, getYOffset() + 620, getYOffset() + 500};
     if (R().constdata) rowY = R().constdata->static_padding_y;
     for (int r : rows) {
-        if (links_.fellOutElement)
-            links_.fellOutElement(x, rowY[size_t(r)] - 100);
+        if (auto* found = reach(R().artifacts))
+            found->fell_out_element(x, rowY[size_t(r)] - 100);
         else
             eng::log("controlblocker: no artifacts module, an element is not dropped");
     }
-    if (links_.finishSunTree)
-        links_.finishSunTree();
-    else
-        eng::log("controlblocker: no tree module, the sun tree is not finished");
+    finishSunTree();
     tutorial("clearblocker");
+}
+
+void controlblocker::finishSunTree() {
+    auto* tree = reach(R().treebeets);
+    if (!tree)
+        eng::log("controlblocker: no tree module, the sun tree is not finished");
+    else if (tree->treeImg && tree->treeImg->type() == "s0")
+        tree->finishGrow(*tree->treeImg, false, nullptr);
+    else
+        eng::log("controlblocker: no sun tree stands, nothing is finished");
+}
+
+void controlblocker::newWishes() {
+    auto* buddies = reach(R().controlbuddy);
+    if (auto w = buddies ? std::dynamic_pointer_cast<wishbuddy>(buddies->wishes) : nullptr)
+        w->reDrawBubble();
+}
+
+bool controlblocker::trainComplete() {
+    const json* t = eng::getObject(gameSettings(), "training");
+    return t && eng::getBool(*t, "trainComplete").value_or(false);
 }
 
 void controlblocker::clearingPay() {
     markStep(kStepPaid);
     eng::killPoint("claim:blocker");
-    if (links_.attribution) links_.attribution("Achieve level");
+    if (auto* social = reach(R().facebookapi)) social->logEvent("Achieve level");
     pushEventPlayer("bigblocker: passed");
-    if (links_.queueRewardWindow)
-        links_.queueRewardWindow();
+    if (auto* queue = reach(R().watchdog))
+        queue->appendEnd(controlwidget::entry("rewardquest", {{"id", "rewardquest"}}));
     else
         eng::log("controlblocker: no window queue, the chest reward window is not queued");
     if (auto* quest = reach(R().controlquest))
         quest->appendEther("big_blocker");
     else
         eng::log("controlblocker: no ether module, the blocker's ether is not given");
-    if (links_.showMapAlarm) links_.showMapAlarm();
+    // A cleared zone badges the map button, inside the button as the goals' buttons are.
+    if (auto* hud = reach(R().interface); hud && hud->btn_map)
+        hud->showAlarm({.p = hud->btn_map, .group = hud->btn_map.get()});
     if (R().GD) {
         json& s = R().GD->settings;
         const json& kinds = s.value("list_tpfones", json::array());
@@ -481,8 +516,9 @@ void controlblocker::clearingPay() {
         grid->init_size_grid();
         grid->createArrayField("standart");
     }
-    if (links_.reDrawBubble) links_.reDrawBubble();
-    if (links_.redrawBox) links_.redrawBox();
+    newWishes();
+    if (auto list = sortarray_.lock())
+        MainData{.sortarray = list}.executeFunctionToID("box", "redraw");
     if (auto* m = reach(R().missions)) m->checkActive({{"id", "pass_zones"}, {"count", 1}});
     if (auto* a = reach(R().achievement))
         a->checkActiveAchievement(json{{"id", "pass_zones"}, {"value", 1}});
@@ -509,7 +545,7 @@ std::optional<int> controlblocker::getPositionPoint() {
     for (int l = 1; l <= 2; ++l)
         if (!blocker->pokToBlockState[size_t(l - 1)] && hp[size_t(l - 1)] > 0) free.push_back(l);
     if (free.empty()) return std::nullopt;
-    const bool trained = links_.trainComplete && links_.trainComplete();
+    const bool trained = trainComplete();
     if (!trained) return free.size() == 2 ? 2 : free[0];
     return free[size_t(randomInt(0, int(free.size()) - 1))];
 }
@@ -524,7 +560,8 @@ void controlblocker::createWorker() {
     }
     blocker->countTapToWorker = 20;
     auto pok = std::make_shared<BlockerRunner>();
-    pok->buddy = links_.createRunner ? links_.createRunner() : nullptr;
+    auto* buddies = reach(R().controlbuddy);
+    pok->buddy = buddies ? buddies->createBlockerBuddy() : nullptr;
     if (!pok->buddy) pok->buddy = std::make_shared<decorBuddy>();
     pok->point = *line;
     addPok(pok);
@@ -626,7 +663,8 @@ void controlblocker::runStep(const BlockerRunnerPtr& pok, const eng::FrameEvent&
         });
         return;
     }
-    const bool played = links_.drumPlayed && links_.drumPlayed();
+    auto* drum = reach(R().controlshdrum);
+    const bool played = drum && drum->play;
     if (played) {
         if (pok->buddy->animName() != "run_right") pok->buddy->setAnimation("run_right", true);
         pok->speed = std::min(pok->speedMax, pok->speed + pok->speedAccel);
@@ -867,13 +905,14 @@ void controlblocker::destroyRunner(const BlockerRunnerPtr& pok) {
 
 void controlblocker::rewardpush(int line) {
     if (R().sfx) R().sfx->newQueue({{.snd = "flybobs"}});
-    if (!links_.bushDrop) {
+    auto* bobs = reach(R().bobsreward);
+    if (!bobs) {
         eng::log("controlblocker: no candy flights, the bush's candies are not dropped");
         return;
     }
     std::weak_ptr<controlblocker> weak = weak_from_this();
     const int piece = line == 1 ? 2 : 4;
-    links_.bushDrop(linePoint(line), [weak, piece](const eng::ObjectPtr& candy) {
+    bobs->fromBushBlocker(linePoint(line), [weak, piece](const eng::ObjectPtr& candy) {
         auto self = weak.lock();
         if (!self || !self->blocker || !candy) return;
         // Each candy starts inside the bush and joins the field once it is out of it.

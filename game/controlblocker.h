@@ -8,8 +8,7 @@
 //
 // Clearing runs in two steps, each marked in the record's "cleared" list the moment it has run,
 // so a save taken between them (the record stands 1500 ms after the tree is finished) lets the
-// next scene start run only what is still missing. What the clearing does is reached through
-// `BlockerLinks`, so the mini blockers can share the same hooks.
+// next scene start run only what is still missing.
 
 #include <array>
 #include <functional>
@@ -26,7 +25,6 @@
 #include "game/bobsreward.h"
 #include "game/fieldlinks.h"
 #include "game/imghelper_paths.h"
-#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -34,6 +32,7 @@ namespace ql {
 class decorBuddy;
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
+using sortList = std::vector<eng::ObjectPtr>;
 
 // One look of the blocker.
 struct BlockerLook {
@@ -43,47 +42,6 @@ struct BlockerLook {
     double xadd = 0;      // a runner's stuck point from its jump start: to the right
     double yadd = 0;      // and upwards
 };
-
-// What the blocker asks of the modules around it. An empty link leaves its step out (logged
-// where the step gives something to the player).
-struct BlockerLinks {
-    // Every buddy on the meadow takes a new wish.
-    std::function<void()> reDrawBubble;
-
-    // ---- the clearing
-    // An artifact element falls out at a field point.
-    std::function<void(double x, double y)> fellOutElement;
-    // The sun tree is finished as a grown tree (no grower, no advert offer).
-    std::function<void()> finishSunTree;
-    // The chest reward window is queued at the end of the window queue.
-    std::function<void()> queueRewardWindow;
-    std::function<void()> showMapAlarm;
-    // The advert gift box redraws itself.
-    std::function<void()> redrawBox;
-    // The attribution event "Achieve level".
-    std::function<void(const std::string&)> attribution;
-    // Whether the world map window is in the window queue (it then keeps the sheet).
-    std::function<bool()> mapQueued;
-
-    // ---- the fog lift
-    // The window queue pauses during the change of phase and runs again after it.
-    std::function<void()> queuePlay;
-    // The sun tree's stage effects go.
-    std::function<void()> setOffEffect;
-
-    // ---- the runners
-    std::function<std::shared_ptr<decorBuddy>()> createRunner;  // a level-10 decorative buddy
-    // Whether the drum is being played now.
-    std::function<bool()> drumPlayed;
-    // The candy shower of a line (14 candies); `rebuild` gets each candy at once.
-    std::function<void(double lineY, const std::function<void(const eng::ObjectPtr&)>& rebuild)>
-        bushDrop;
-    // Whether the tutorial is complete.
-    std::function<bool()> trainComplete;
-};
-QL_LINKS(BlockerLinks, reDrawBubble, fellOutElement, finishSunTree, queueRewardWindow, showMapAlarm,
-         redrawBox, attribution, mapQueued, queuePlay, setOffEffect, createRunner, drumPlayed,
-         bushDrop, trainComplete);
 
 // The live display of a standing blocker.
 struct BlockerDisplay {
@@ -138,16 +96,14 @@ public:
     static constexpr int kPullShower = 14;
     static constexpr double kLineY[2] = {560, 760};
 
-    explicit controlblocker(BlockerLinks links = {}) : links_(std::move(links)) {}
-    void bind(BlockerLinks links) { links_ = std::move(links); }
-    BlockerLinks& links() { return links_; }
-
     struct InitParams {
         std::weak_ptr<eng::Group> group;  // the blocker layer of the field
         FieldLayerLinks field;            // the depth-sorted layer, for the runners
         // A screen-fixed layer of the scene for the fog lift's flash (the stage without one), so
         // a flash cut short by a scene change goes with the scene.
         std::weak_ptr<eng::Group> overlay;
+        // The scene's depth sort list, where the advert gift box is found to redraw it.
+        std::weak_ptr<sortList> sortarray;
     };
     // Keeps the layers; builds the display of a standing record, or finishes a clearing that a
     // restart cut short.
@@ -214,11 +170,16 @@ private:
     void intoField(const eng::ObjectPtr& obj);
     void outOfField(const eng::ObjectPtr& obj);
     void tutorial(const char* type) const;
+    // The sun tree counts as grown once the blocker is cleared: no grower, no advert offer.
+    static void finishSunTree();
+    static bool trainComplete();
+    // Every buddy on the meadow takes a new wish.
+    static void newWishes();
 
-    BlockerLinks links_;
     std::weak_ptr<eng::Group> group_;
     FieldLayerLinks field_;
     std::weak_ptr<eng::Group> overlay_;
+    std::weak_ptr<sortList> sortarray_;
     std::vector<std::string> sheetNames_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -13,6 +13,7 @@
 #include "engine/io/commit.h"
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
@@ -37,6 +38,7 @@
 #include "game/src/achievement.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
+#include "game/views/wiring.h"
 
 namespace ql {
 
@@ -44,9 +46,12 @@ using nlohmann::json;
 
 namespace {
 
-const json* training() {
-    if (!R().GD) return nullptr;
-    return eng::getObject(R().GD->settings, "training");
+const json* training() { return eng::getObject(gameSettings(), "training"); }
+
+// The skip-time boosters held.
+int skipTimeHeld() {
+    const json* v = R().inventory ? R().inventory->getItemValue("skip_time") : nullptr;
+    return savedInt(v, "inventory.skip_time", 0, kSavedCountMax, 0);
 }
 
 eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, const eng::TweenProps& props,
@@ -71,47 +76,6 @@ int asInt(const json& v, int dflt) {
 constexpr std::array<eng::Point, 2> kObstacle{eng::Point{-140, -80}, eng::Point{140, 10}};
 
 }  // namespace
-
-MiniBlockerLinks defaultMiniBlockerLinks() {
-    MiniBlockerLinks l;
-    l.drumSpeed = [] { return R().controlshdrum ? R().controlshdrum->get_speed() : 1; };
-    l.difficulty = [] { return R().constdata ? R().constdata->difficulty_level_from_progress : 1; };
-    l.colourPool = [] {
-        std::vector<std::string> pool;
-        auto& cd = R().constdata;
-        if (!cd) return pool;
-        for (const EggRow& egg : cd->eggs) {
-            if (egg.type != "open" || egg.real || !egg.button.pok_type) continue;
-            if (!cd->owned(egg.name)) continue;
-            if (const PokType* t = cd->findPokType(*egg.button.pok_type)) pool.push_back(t->color);
-        }
-        return pool;
-    };
-    l.eggOfColor = [](const std::string& color) {
-        return R().constdata ? R().constdata->getEggFromColor(color) : std::string("egg_1");
-    };
-    l.liveBuddies = [] {
-        return R().controlbuddy ? R().controlbuddy->listbuddys : std::vector<buddyPtr>{};
-    };
-    l.pinBuddy = [](buddy& b, double x, double y) {
-        if (R().controlbuddy) R().controlbuddy->setFixPosBuddy(b, x, y);
-    };
-    l.freeBuddy = [](const buddyPtr& b) {
-        if (R().controlbuddy) R().controlbuddy->setLiveBuddy(b);
-    };
-    l.checkGiveBox = [] { return R().freetimebox && R().freetimebox->checkGiveBox(); };
-    l.bigBlockerStands = [] { return controlblocker::record() != nullptr; };
-    l.skipTimeHeld = [] {
-        const json* v = R().inventory ? R().inventory->getItemValue("skip_time") : nullptr;
-        return savedInt(v, "inventory.skip_time", 0, kSavedCountMax, 0);
-    };
-    l.vibrate = [](const std::string& strength) { R().haptics.vibrate(strength); };
-    l.sound = [](const std::string& id) {
-        if (R().sfx) R().sfx->newQueue({{id}});
-    };
-    l.secondsAway = [] { return R().modules ? R().modules->getSecond() : 0; };
-    return l;
-}
 
 // ---------------------------------------------------------------- catalogue
 
@@ -144,12 +108,12 @@ int controlminiblocker::getBlockerFromFone(int kind) {
 json controlminiblocker::createquest() {
     static const std::array<std::array<int, 3>, 6> weights{
         {{1, 0, 0}, {3, 2, 1}, {3, 3, 2}, {2, 3, 3}, {1, 2, 3}, {1, 2, 3}}};
-    const int d = std::clamp(links_.difficulty ? links_.difficulty() : 1, 1, 6);
+    const int d = std::clamp(catalogue().difficulty_level_from_progress, 1, 6);
     const auto& w = weights[size_t(d - 1)];
     const int r = random(1, w[0] + w[1] + w[2]);
     const int count = r <= w[0] ? 1 : r <= w[0] + w[1] ? 2 : 3;
     std::vector<std::string> pool;
-    if (trainComplete() && links_.colourPool) pool = links_.colourPool();
+    if (trainComplete()) pool = colourPool();
     if (pool.empty()) {
         // Before the tutorial is complete only the first type; its colour from the catalogue.
         const PokType* first = R().constdata ? R().constdata->findPokType("pok1") : nullptr;
@@ -168,22 +132,30 @@ eng::Point controlminiblocker::placement(int pos) {
     return {pos * constWidthPix - 160, rows[size_t(row - 1)] - 40};
 }
 
+std::vector<std::string> controlminiblocker::colourPool() {
+    std::vector<std::string> pool;
+    const constdata& cd = catalogue();
+    for (const EggRow& egg : cd.eggs) {
+        if (egg.type != "open" || egg.real || !egg.button.pok_type) continue;
+        if (!cd.owned(egg.name)) continue;
+        if (const PokType* t = cd.findPokType(*egg.button.pok_type)) pool.push_back(t->color);
+    }
+    return pool;
+}
+
 int controlminiblocker::tutorialStep() const {
-    if (links_.tutorialStep) return links_.tutorialStep();
     const json* t = training();
     return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0, kSavedCountMax, 0)
              : 0;
 }
 
 bool controlminiblocker::trainComplete() const {
-    if (links_.trainComplete) return links_.trainComplete();
     const json* t = training();
     return t && eng::getBool(*t, "trainComplete").value_or(false);
 }
 
-int controlminiblocker::random(int lo, int hi) const {
+int controlminiblocker::random(int lo, int hi) {
     if (hi <= lo) return lo;
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
     return randomBetween(lo, hi);
 }
 
@@ -204,8 +176,9 @@ bool controlminiblocker::checkAdditionalBlocker(const std::vector<std::string>& 
 bool controlminiblocker::blocks(const std::string& key, const miniBlockerObject& blocker) const {
     if (key == "no_bubble") return !blocker.additional_visible;
     if (key == "all_buddy_10") {
-        if (!links_.liveBuddies) return false;
-        for (const auto& b : links_.liveBuddies())
+        auto* buddies = reach(R().controlbuddy);
+        if (!buddies) return false;
+        for (const auto& b : buddies->listbuddys)
             if (b && !b->death && b->params.level < 10) return true;
         return false;
     }
@@ -239,8 +212,9 @@ miniBlockerPtr controlminiblocker::find(int pos) const {
 
 std::vector<buddyPtr> controlminiblocker::workers(const miniBlockerObject& blocker) const {
     std::vector<buddyPtr> out;
-    if (!links_.liveBuddies) return out;
-    for (const auto& b : links_.liveBuddies())
+    auto* buddies = reach(R().controlbuddy);
+    if (!buddies) return out;
+    for (const auto& b : buddies->listbuddys)
         if (b && !b->death && b->m_blocker.get() == &blocker) out.push_back(b);
     return out;
 }
@@ -251,8 +225,7 @@ void controlminiblocker::init(const InitParams& params) {
     group = params.group;
     int8group = params.int8group;
     sheets = params.sheets;
-    addSort_ = params.addSort;
-    removeSort_ = params.removeSort;
+    sortarray_ = params.sortarray;
     for (const auto& b : listminiblock) b->destroy();
     listminiblock.clear();
     if (!R().GD) return;
@@ -346,7 +319,8 @@ miniBlockerPtr controlminiblocker::create(json& record) {
 
     if (auto left = b->timeparse()) {
         // Dismantling when saved: the time away counts.
-        const double away = links_.secondsAway ? double(links_.secondsAway()) : 0;
+        auto* mods = reach(R().modules);
+        const double away = mods ? double(mods->getSecond()) : 0;
         double t = *left - away;
         if (t <= 0) t = 1;
         b->params["timeparse"] = t;
@@ -367,7 +341,7 @@ miniBlockerPtr controlminiblocker::create(json& record) {
     }
     b->group->x = at.x;
     b->group->y = at.y;
-    if (addSort_) addSort_(b->group);
+    if (auto sort = sortarray_.lock()) sort->push_back(b->group);
     listminiblock.push_back(b);
     if (R().stategrid) R().stategrid->appendImp(b->group, kObstacle);
     return b;
@@ -395,7 +369,7 @@ void controlminiblocker::set_content_bubble(miniBlockerObject& blocker,
     std::vector<eng::ObjectPtr> icons;
     double total = 0;
     for (const auto& c : colours) {
-        const std::string egg = links_.eggOfColor ? links_.eggOfColor(c) : std::string("egg_1");
+        const std::string egg = catalogue().getEggFromColor(c);
         auto icon = R().ih->findInSheets(egg + "_menu", *sheets, 0, 0, &g);
         if (!icon) continue;
         icon->xScale = icon->yScale = 0.5;
@@ -440,7 +414,7 @@ void controlminiblocker::giveTheBrainBuddy(miniBlockerObject& blocker) {
     for (const auto& b : workers(blocker)) {
         b->m_blocker.reset();
         b->params.parse_miniblock.reset();
-        if (links_.freeBuddy) links_.freeBuddy(b);
+        if (auto* buddies = reach(R().controlbuddy)) buddies->setLiveBuddy(b);
     }
 }
 
@@ -577,7 +551,8 @@ bool miniBlockerObject::dropObject(buddy* b) {
         if (q[i] != b->params.color || thereis[i]) continue;
         const controlminiblocker::Side side = o->getPos(*this);
         thereis[i] = Placed{side.pos};
-        if (o->links_.pinBuddy) o->links_.pinBuddy(*b, x + side.offset.x, y + side.offset.y);
+        if (auto* buddies = reach(R().controlbuddy))
+            buddies->setFixPosBuddy(*b, x + side.offset.x, y + side.offset.y);
         b->m_blocker = shared_from_this();
         o->sync();
         checkCompleteCondit();
@@ -688,7 +663,8 @@ void miniBlockerObject::parsings() {
 void miniBlockerObject::frame(double dt) {
     auto o = owner.lock();
     if (!o || finished) return;
-    const double speed = o->links_.drumSpeed ? std::max(1, o->links_.drumSpeed()) : 1;
+    auto* drum = reach(R().controlshdrum);
+    const double speed = drum ? std::max(1, drum->get_speed()) : 1;
     const double t = timeparse().value_or(0) - dt * speed * boostime().value_or(1);
     params["timeparse"] = t;
     if (growtime) growtime->setTime(std::round(std::max(0.0, t)));
@@ -714,20 +690,19 @@ void miniBlockerObject::set_time_parse(double seconds) {
     }
     if (!growtime && animation.group) {
         std::optional<TimeBooster> booster;
-        const bool bigBlocker = o->links_.bigBlockerStands && o->links_.bigBlockerStands();
+        const bool bigBlocker = controlblocker::record() != nullptr;
         if (o->tutorialStep() > 8 && !bigBlocker) {
             std::weak_ptr<miniBlockerObject> weak = shared_from_this();
             booster = TimeBooster{{"border_time_booster"}, [weak] {
                                       auto me = weak.lock();
                                       auto own = me ? me->owner.lock() : nullptr;
                                       if (!own || me->boostime()) return;
-                                      auto& L = own->links_;
-                                      if (L.skipTimeHeld && L.skipTimeHeld() > 0) {
-                                          if (L.sound) L.sound("openChest");
-                                          if (L.useSkipTime) L.useSkipTime();
+                                      if (skipTimeHeld() > 0) {
+                                          playSound("openChest");
+                                          spendSkipTime();
                                           me->skipTime();
-                                      } else if (L.openShopSkipTime) {
-                                          L.openShopSkipTime();
+                                      } else {
+                                          openSkipTimeShop();
                                       }
                                   }};
         }
@@ -753,7 +728,6 @@ void miniBlockerObject::parse() {
     finished = true;
     o->sync();
     eng::killPoint("claim:miniblock");
-    auto& L = o->links_;
     const int entries = static_cast<int>(quest().size());
     sendTutorialEvent({{"type", "finish_parse"}});
     if (auto* quest = reach(R().controlquest))
@@ -767,8 +741,8 @@ void miniBlockerObject::parse() {
     }
     enterframe_remove(frameListener);
     frameListener.reset();
-    if (L.sound) L.sound("mblock_fin");
-    if (L.vibrate) L.vibrate("medium");
+    playSound("mblock_fin");
+    haptic("medium");
     set_time_parse(-1);
 
     int elements = 1;
@@ -787,15 +761,21 @@ void miniBlockerObject::parse() {
         if (px < count * controlminiblocker::constWidthPix)
             px = (count + 1) * controlminiblocker::constWidthPix + 120;
         if (o->tutorialStep() > 8) {
-            if (L.checkGiveBox && L.checkGiveBox()) {
-                if (L.giveBox) L.giveBox(px, py - 60);
-            } else if (L.fellOutElement) {
-                L.fellOutElement(px, py);
+            auto* box = reach(R().freetimebox);
+            if (box && box->checkGiveBox()) {
+                box->getBox({.x = px,
+                             .y = py - 60,
+                             .sheets = o->sheets,
+                             .group = o->group,
+                             .sortarray = o->sortarray_.lock()});
+            } else if (auto* found = reach(R().artifacts)) {
+                found->fell_out_element(px, py);
                 for (int i = 2; i <= elements; ++i) {
                     const double ex = px + o->random(-60, 60), ey = py + o->random(-60, 60);
                     // Not the blocker's own timer: its removal must not cancel a drop.
-                    auto drop = L.fellOutElement;
-                    timer_add(100.0 * (i - 1), [drop, ex, ey] { drop(ex, ey); });
+                    timer_add(100.0 * (i - 1), [ex, ey] {
+                        if (auto* a = reach(R().artifacts)) a->fell_out_element(ex, ey);
+                    });
                 }
             } else {
                 eng::log("controlminiblocker: no artifacts module, elements are not dropped");
@@ -839,7 +819,7 @@ void miniBlockerObject::destroy() {
     }
     animation.metafteranim = nullptr;
     if (group) {
-        if (o && o->removeSort_) o->removeSort_(group);
+        if (auto sort = o ? o->sortarray_.lock() : nullptr) std::erase(*sort, group);
         group->removeSelf();
     }
     bubble.reset();

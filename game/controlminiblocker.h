@@ -22,7 +22,6 @@
 #include "engine/display/object.h"
 #include "game/drag_control.h"
 #include "game/fieldlinks.h"
-#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -35,43 +34,7 @@ struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 using buddyPtr = std::shared_ptr<buddy>;
 
-// What the mini blockers ask of the modules around them. An empty link leaves its step out;
-// the defaults (`defaultMiniBlockerLinks`) reach the registry's modules.
-struct MiniBlockerLinks {
-    std::function<int()> tutorialStep;  // `numberTrain` of the tutorial
-    std::function<bool()> trainComplete;
-    std::function<int()> drumSpeed;  // the drum's `get_speed`
-    std::function<int()> difficulty;
-    // The colours a quest may ask for (one entry per owned open egg's buddy type).
-    std::function<std::vector<std::string>()> colourPool;
-    // The egg picture name of a colour (its "_menu" form is the bubble icon).
-    std::function<std::string(const std::string& color)> eggOfColor;
-    // Every live buddy on the meadow.
-    std::function<std::vector<buddyPtr>()> liveBuddies;
-    // Pins a buddy at a field point (its free actions go), and gives them back.
-    std::function<void(buddy&, double x, double y)> pinBuddy;
-    std::function<void(const buddyPtr&)> freeBuddy;
-    // The timed free box: whether one may be given, and its launch from a field point.
-    std::function<bool()> checkGiveBox;
-    std::function<void(double x, double y)> giveBox;
-    // An artifact element falls out at a field point.
-    std::function<void(double x, double y)> fellOutElement;
-    std::function<bool()> bigBlockerStands;
-    // The skip-time booster: the count held, its use, and the shop at its row.
-    std::function<int()> skipTimeHeld;
-    std::function<void()> useSkipTime;
-    std::function<void()> openShopSkipTime;
-    std::function<void(const std::string& strength)> vibrate;
-    std::function<void(const std::string& id)> sound;
-    std::function<int(int lo, int hi)> random;  // lo..hi, both included
-    std::function<std::int64_t()> secondsAway;  // the time away of this session start
-};
-QL_LINKS(MiniBlockerLinks, tutorialStep, trainComplete, drumSpeed, difficulty, colourPool,
-         eggOfColor, liveBuddies, pinBuddy, freeBuddy, checkGiveBox, giveBox, fellOutElement,
-         bigBlockerStands, skipTimeHeld, useSkipTime, openShopSkipTime, vibrate, sound, random,
-         secondsAway);
-QL_LINKS_SERVED(MiniBlockerLinks, tutorialStep, trainComplete, random);
-MiniBlockerLinks defaultMiniBlockerLinks();
+using sortList = std::vector<eng::ObjectPtr>;
 
 class controlminiblocker;
 
@@ -143,13 +106,9 @@ public:
     static constexpr double constWidthPix = 257;
     static constexpr std::array<int, 10> static_tree_grid{1, 2, 1, 3, 1, 2, 1, 3, 2, 3};
 
-    explicit controlminiblocker(MiniBlockerLinks links = {}) : links_(std::move(links)) {}
-    void bind(MiniBlockerLinks links) { links_ = std::move(links); }
-    MiniBlockerLinks& links() { return links_; }
-
     struct InitParams {
-        std::shared_ptr<eng::Group> group;  // the depth-sorted field layer
-        std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
+        std::shared_ptr<eng::Group> group;      // the depth-sorted field layer
+        std::shared_ptr<sortList> sortarray;    // its depth sort list (a free box joins it too)
         std::shared_ptr<eng::Group> int8group;  // the interface layer that scrolls with the field
         std::shared_ptr<const sheetList> sheets;
     };
@@ -188,7 +147,10 @@ public:
 
     int tutorialStep() const;
     bool trainComplete() const;
-    int random(int lo, int hi) const;
+    // lo..hi, both included; a single value takes no draw.
+    static int random(int lo, int hi);
+    // The colours a quest may ask for: one per owned open egg's buddy type.
+    static std::vector<std::string> colourPool();
 
     std::vector<miniBlockerPtr> listminiblock;
     std::shared_ptr<const sheetList> sheets;
@@ -206,8 +168,7 @@ private:
     // Writes the live records back into `miniblock` of the settings, in creation order.
     void sync();
 
-    MiniBlockerLinks links_;
-    std::function<void(const eng::ObjectPtr&)> addSort_, removeSort_;
+    std::weak_ptr<sortList> sortarray_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -423,9 +423,6 @@ bool loadModules(eng::Engine& e) {
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
     r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
-    r.adsapi->links.attributionEvent = [](const std::string& name) {
-        if (auto& relay = R().facebookapi) relay->logEvent(name);
-    };
     load_full_plugin::services().adsInit = [] {
         if (R().adsapi) R().adsapi->init();
     };

@@ -71,7 +71,7 @@ class missions;
 class missionsApi;
 class forest_mining;
 class seedling;
-class network_check;
+class network_checkApi;
 class freetimebox;
 class achievement;
 class achievementApi;
@@ -189,7 +189,7 @@ struct QL {
     std::shared_ptr<::ql::missionsApi> missions;
     std::shared_ptr<::ql::forest_mining> forest_mining;
     std::shared_ptr<::ql::seedling> seedling;
-    std::shared_ptr<::ql::network_check> nw;
+    std::shared_ptr<::ql::network_checkApi> nw;
     std::shared_ptr<::ql::freetimebox> freetimebox;
     std::shared_ptr<::ql::achievementApi> achievement;
     std::shared_ptr<::ql::reload_texture> reload_texture;

@@ -204,14 +204,10 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.object_reward) a.add("object_reward", r.object_reward->links(), "candyIcon, bounceCandy");
     if (r.controlbuddy) a.add("controlbuddy", r.controlbuddy->context().services());
     if (r.constdata) a.add("constdata", r.constdata->links());
-    if (r.controlblocker) {
-        a.add("controlblocker", r.controlblocker->links());
-        a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
-    }
+    if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
     if (r.controlegg) a.add("controlegg", r.controlegg->links());
     if (r.controlfood) a.add("controlfood", r.controlfood->links());
-    if (r.controlminiblocker) a.add("controlminiblocker", r.controlminiblocker->links());
     if (r.controlmoney) a.add("controlmoney", r.controlmoney->links());
     if (auto* q = dynamic_cast<controlquest*>(r.controlquest.get()))
         a.add("controlquest", q->links());
@@ -220,13 +216,12 @@ WiringAudit auditWiring(yasli* scene) {
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
     if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
-    if (r.nw) a.add("network_check", r.nw->links());
+    if (auto* nw = dynamic_cast<network_check*>(r.nw.get())) a.add("network_check", nw->links());
     if (r.interface) a.add("interface", r.interface->links());
     if (r.modules) a.add("modules", r.modules->links());
     if (r.seedling) a.add("seedling", r.seedling->links());
     if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
         a.add("smart_finger", h->links);
-    if (r.social) a.add("social", r.social->links());
     if (r.statepanel) a.add("statepanel", r.statepanel->context().services());
     if (auto* m = dynamic_cast<achievement*>(r.achievement.get())) a.add("achievement", m->links());
     if (r.forest_mining) a.add("forest_mining", r.forest_mining->links());

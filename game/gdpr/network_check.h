@@ -68,7 +68,30 @@ private:
     long long count_ = 0;
 };
 
-class network_check {
+// What other modules call of the game-server client (the registry's `nw` slot).
+class network_checkApi {
+public:
+    virtual ~network_checkApi() = default;
+    virtual bool isReachable() const = 0;
+    virtual void errorMessage(const std::string& message, const std::string& trace) = 0;
+    // `parameters` null: the event has none.
+    virtual void pushEvent(const std::string& name_event,
+                           const eng::Json& parameters = nullptr) = 0;
+    virtual void player_date_to_bd() = 0;
+    virtual void player_facebooktoken_to_bd(const std::string& facebook_token) = 0;
+    virtual void player_score_to_bd(double score) = 0;
+    // The callback gets the decoded list of {id, score}; it is not called for any other reply.
+    virtual void player_score_update(const std::vector<std::string>& list_friends_id,
+                                     std::function<void(const eng::Json&)> callback) = 0;
+    virtual void open_url_to_browser(bool flag = false) = 0;
+    virtual void get_user_state() = 0;
+    // Ends in exactly one scene change: the consent scene or the loading scene.
+    virtual void check_show_gdpr() = 0;
+    // The checked base address ("" when none is usable); the terms page lies under it.
+    virtual const std::string& serverBase() const = 0;
+};
+
+class network_check : public network_checkApi {
 public:
     const NetworkLinks& links() const { return links_; }
     static constexpr const char* kZeroId = "00000000-0000-0000-0000-000000000000";
@@ -76,25 +99,25 @@ public:
     // Loads the module: computes the credentials, reads the advertising id, copies the stored
     // user id and starts the reachability poll on a plain (untracked) engine timer.
     network_check(eng::Engine& engine, ServerSettings server, NetworkLinks links);
-    ~network_check();
+    ~network_check() override;
     network_check(const network_check&) = delete;
     network_check& operator=(const network_check&) = delete;
 
-    bool isReachable() const { return networkAvailable_; }
+    bool isReachable() const override { return networkAvailable_; }
 
-    void errorMessage(const std::string& message, const std::string& trace);
+    void errorMessage(const std::string& message, const std::string& trace) override;
     // `parameters` null: the event has none.
-    void pushEvent(const std::string& name_event, const eng::Json& parameters = nullptr);
-    void player_date_to_bd();
-    void player_facebooktoken_to_bd(const std::string& facebook_token);
-    void player_score_to_bd(double score);
+    void pushEvent(const std::string& name_event, const eng::Json& parameters = nullptr) override;
+    void player_date_to_bd() override;
+    void player_facebooktoken_to_bd(const std::string& facebook_token) override;
+    void player_score_to_bd(double score) override;
     // The callback gets the decoded list of {id, score}; it is not called for any other reply.
     void player_score_update(const std::vector<std::string>& list_friends_id,
-                             std::function<void(const eng::Json&)> callback);
-    void open_url_to_browser(bool flag = false);
-    void get_user_state();
+                             std::function<void(const eng::Json&)> callback) override;
+    void open_url_to_browser(bool flag = false) override;
+    void get_user_state() override;
     // Ends in exactly one scene change: the consent scene or the loading scene.
-    void check_show_gdpr();
+    void check_show_gdpr() override;
 
     // Computed at load: "Basic " + base64(appID ":" password); empty without a password.
     std::string credentials;
@@ -105,7 +128,7 @@ public:
     // Whether a server address is configured and usable.
     bool configured() const { return !base_.empty(); }
     // The checked base address ("" when none is usable); the terms page lies under it.
-    const std::string& serverBase() const { return base_; }
+    const std::string& serverBase() const override { return base_; }
 
 private:
     struct Life {

@@ -34,26 +34,8 @@ std::vector<std::string> httpsLinksOnly(const std::vector<std::string>& list) {
     return out;
 }
 
-SocialPacingLinks socialPacingLinksFromRegistry() {
-    SocialPacingLinks l;
-    l.appendEnd = [](const std::string& id, std::function<void()> opener) {
-        if (R().watchdog) R().watchdog->appendEnd({id, std::move(opener)});
-    };
-    l.waiting = [](const std::string& id) {
-        return R().watchdog && R().watchdog->checkWgtToList(id);
-    };
-    l.showRate = [] {
-        if (R().controlwidget) R().controlwidget->open("rate");
-    };
-    l.showInstagram = [](const eng::Json& link) {
-        if (R().controlwidget) R().controlwidget->open("instagram", {{"link", link}});
-    };
-    l.reachable = [] { return R().nw && R().nw->isReachable(); };
-    return l;
-}
-
-social::social(const std::vector<std::string>& promoLinks, SocialPacingLinks links)
-    : inst_data_(httpsLinksOnly(promoLinks)), links_(std::move(links)) {}
+social::social(const std::vector<std::string>& promoLinks)
+    : inst_data_(httpsLinksOnly(promoLinks)) {}
 
 eng::Json& social::settings() {
     eng::Json& r = gameSettings();
@@ -80,11 +62,11 @@ void social::rate_show() {
     if (count > 0 && static_cast<double>(t) - time > kGapSeconds && !complete) {
         st["time"] = t;
         st["count"] = count - 1;
-        auto show = links_.showRate;
-        if (links_.appendEnd)
-            links_.appendEnd("rate", [show] {
-                if (show) show();
-            });
+        if (auto* queue = reach(R().watchdog))
+            queue->appendEnd({"rate", [] {
+                                  if (auto* windows = reach(R().controlwidget))
+                                      windows->open("rate");
+                              }});
     }
 }
 
@@ -103,7 +85,8 @@ std::optional<eng::Json> social::state_show_inst() {
             data.insert(data.begin() + static_cast<long>(std::min(j, data.size())),
                         eng::Json{{"url", url}});
     }
-    if (!(links_.reachable && links_.reachable())) return std::nullopt;
+    auto* server = reach(R().nw);
+    if (!(server && server->isReachable())) return std::nullopt;
     for (const auto& r : data) {
         if (!r.is_object() || eng::getBool(r, "flag").value_or(false)) continue;
         const std::string url = eng::getString(r, "url").value_or("");
@@ -136,17 +119,18 @@ void social::inst_show() {
     } else {
         inst["state"] = {{"count", 1}, {"time", t}};
     }
-    if (links_.waiting && links_.waiting("instagram")) return;
-    if (!links_.appendEnd) return;
-    links_.appendEnd("instagram", [this, t, url = eng::getString(*link, "url").value_or("")] {
-        eng::Json& st = settings()["instagram"]["state"];
-        if (!st.is_object()) st = {{"count", 0}, {"time", t}};
-        st["count"] = eng::getNumber(st, "count").value_or(0) + 1;
-        st["time"] = t;
-        // The record as stored now (it may have been opened meanwhile).
-        eng::Json offer = {{"url", url}};
-        if (links_.showInstagram) links_.showInstagram(offer);
-    });
+    auto* queue = reach(R().watchdog);
+    if (!queue || queue->checkWgtToList("instagram")) return;
+    queue->appendEnd({"instagram", [this, t, url = eng::getString(*link, "url").value_or("")] {
+                          eng::Json& st = settings()["instagram"]["state"];
+                          if (!st.is_object()) st = {{"count", 0}, {"time", t}};
+                          st["count"] = eng::getNumber(st, "count").value_or(0) + 1;
+                          st["time"] = t;
+                          // The record as stored now (it may have been opened meanwhile).
+                          eng::Json offer = {{"url", url}};
+                          if (auto* windows = reach(R().controlwidget))
+                              windows->open("instagram", {{"link", offer}});
+                      }});
 }
 
 }  // namespace ql

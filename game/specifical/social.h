@@ -13,30 +13,16 @@
 #include <vector>
 
 #include "engine/io/json.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
-// What the pacing queues; empty members are skipped.
-struct SocialPacingLinks {
-    std::function<void(const std::string& id, std::function<void()> opener)> appendEnd;
-    std::function<bool(const std::string& id)> waiting;  // an entry with the id is queued
-    std::function<void()> showRate;                      // `show()` of the rate window
-    std::function<void(const eng::Json& link)> showInstagram;
-    std::function<bool()> reachable;
-};
-QL_LINKS(SocialPacingLinks, appendEnd, waiting, showRate, showInstagram, reachable);
-
-SocialPacingLinks socialPacingLinksFromRegistry();
-
 class social {
 public:
-    const SocialPacingLinks& links() const { return links_; }
     static constexpr std::int64_t kGapSeconds = 72000;
     static constexpr int kRateShows = 3;
 
-    explicit social(const std::vector<std::string>& promoLinks,
-                    SocialPacingLinks links = socialPacingLinksFromRegistry());
+    // The pop-ups are queued on the window queue and open through the window registry.
+    explicit social(const std::vector<std::string>& promoLinks);
 
     void rate_show();
     void inst_show();
@@ -53,7 +39,6 @@ private:
     eng::Json& settings();
     std::vector<std::string> inst_data_;
     bool trainComplete();
-    SocialPacingLinks links_;
 };
 
 // The entries of `list` that are https addresses, in order, each once (others are logged).

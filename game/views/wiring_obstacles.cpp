@@ -52,62 +52,6 @@ namespace ql {
 
 namespace {
 
-// The big blocker's neighbours that this build has; the tree's finish and the goals join when
-// their modules do.
-BlockerLinks blockerLinks() {
-    BlockerLinks l;
-    l.reDrawBubble = [] {
-        auto& m = R().controlbuddy;
-        if (auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr)
-            w->reDrawBubble();
-    };
-    l.createRunner = []() -> std::shared_ptr<decorBuddy> {
-        return R().controlbuddy ? R().controlbuddy->createBlockerBuddy() : nullptr;
-    };
-    l.drumPlayed = [] { return R().controlshdrum && R().controlshdrum->play; };
-    l.bushDrop = [](double y, const std::function<void(const eng::ObjectPtr&)>& rebuild) {
-        if (R().bobsreward) R().bobsreward->fromBushBlocker(y, rebuild);
-    };
-    l.trainComplete = [] {
-        const eng::Json* s = R().GD ? &R().GD->settings : nullptr;
-        const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
-        return t && eng::getBool(*t, "trainComplete").value_or(false);
-    };
-    l.queuePlay = [] {
-        if (R().watchdog) R().watchdog->play();
-    };
-    l.mapQueued = [] { return R().watchdog && R().watchdog->checkWgtToList("map"); };
-    l.queueRewardWindow = [] {
-        if (!R().watchdog) return;
-        R().watchdog->appendEnd(
-            {"rewardquest", [] {
-                 if (R().controlwidget)
-                     R().controlwidget->open("rewardquest", {{"id", "rewardquest"}});
-             }});
-    };
-    // The sun tree counts as grown once the blocker is cleared: no grower, no advert offer.
-    l.finishSunTree = [] {
-        auto& tree = R().treebeets;
-        if (tree && tree->treeImg && tree->treeImg->type() == "s0")
-            tree->finishGrow(*tree->treeImg, false, nullptr);
-        else
-            eng::log("controlblocker: no sun tree stands, nothing is finished");
-    };
-    l.setOffEffect = [] {
-        auto& tree = R().treebeets;
-        if (tree && tree->sun && tree->treeImg) tree->sun->setOffEffect(*tree->treeImg);
-    };
-    l.attribution = [](const std::string& name) {
-        if (R().facebookapi) R().facebookapi->logEvent(name);
-    };
-    // A cleared zone badges the map button, inside the button as the goals' buttons are.
-    l.showMapAlarm = [] {
-        if (auto& hud = R().interface; hud && hud->btn_map)
-            hud->showAlarm({.p = hud->btn_map, .group = hud->btn_map.get()});
-    };
-    return l;
-}
-
 // The mini blockers, the artifact collection and the forest finds.
 void wireCollections(yasliLinks& links) {
     auto& r = R();
@@ -123,31 +67,11 @@ void wireCollections(yasliLinks& links) {
             }};
     };
     if (r.controlminiblocker) {
-        links.steps[23] = [sorter](yasli& s) {
+        links.steps[23] = [](yasli& s) {
             auto& mb = R().controlminiblocker;
             if (!mb) return;
-            MiniBlockerLinks l = defaultMiniBlockerLinks();
-            l.fellOutElement = [](double x, double y) {
-                if (R().artifacts) R().artifacts->fell_out_element(x, y);
-            };
-            std::weak_ptr<sortList> boxes = s.data_to_sort;
-            auto sheets = s.sheets;
-            std::weak_ptr<eng::Group> field = s.pok_group;
-            l.giveBox = [boxes, sheets, field](double x, double y) {
-                if (!R().freetimebox) return;
-                R().freetimebox->getBox({.x = x,
-                                         .y = y,
-                                         .sheets = sheets,
-                                         .group = field.lock(),
-                                         .sortarray = boxes.lock()});
-            };
-            l.useSkipTime = spendSkipTime;
-            l.openShopSkipTime = openSkipTimeShop;
-            mb->bind(std::move(l));
-            auto [add, remove] = sorter(s);
             mb->init({.group = s.pok_group,
-                      .addSort = add,
-                      .removeSort = remove,
+                      .sortarray = s.data_to_sort,
                       .int8group = s.scrollInterface,
                       .sheets = s.sheets});
         };
@@ -181,16 +105,6 @@ void wireObstacles(yasliLinks& links) {
         links.steps[24] = [](yasli& s) {
             auto& cb = R().controlblocker;
             if (!cb) return;
-            BlockerLinks l = blockerLinks();
-            std::weak_ptr<sortList> boxes = s.data_to_sort;
-            l.redrawBox = [boxes] {
-                if (auto list = boxes.lock())
-                    MainData{.sortarray = list}.executeFunctionToID("box", "redraw");
-            };
-            l.fellOutElement = [](double x, double y) {
-                if (R().artifacts) R().artifacts->fell_out_element(x, y);
-            };
-            cb->bind(std::move(l));
             FieldLayerLinks field;
             field.group = s.pok_group;
             std::weak_ptr<sortList> sort = s.data_to_sort;
@@ -200,8 +114,10 @@ void wireObstacles(yasliLinks& links) {
             field.removeSort = [sort](const eng::ObjectPtr& o) {
                 if (auto l = sort.lock()) std::erase(*l, o);
             };
-            cb->init(
-                {.group = s.blocker_group, .field = std::move(field), .overlay = s.front_group});
+            cb->init({.group = s.blocker_group,
+                      .field = std::move(field),
+                      .overlay = s.front_group,
+                      .sortarray = s.data_to_sort});
         };
     }
 

@@ -141,10 +141,7 @@ void wgt_questreward::openChest(const chestReward& reward) {
         if (money) money->add_rubies(std::stoll(reward.value));
     } else if (reward.type == "cloth" || reward.type == "food") {
         bool given = false;
-        if (links_.unlockItem)
-            given = links_.unlockItem(reward.type, reward.value);
-        else if (shopItemGrants* shop = itemGrants())
-            given = shop->unlockRow(reward.type, reward.value);
+        if (shopItemGrants* shop = itemGrants()) given = shop->unlockRow(reward.type, reward.value);
         if (!given)
             eng::log("wgt_questreward: the " + reward.type + " \"" + eng::printable(reward.value) +
                      "\" could not be given");
@@ -188,10 +185,7 @@ void wgt_questreward::show(const std::string& id) {
     advertNoted_ =
         links_.advertLoaded ? links_.advertLoaded() : (R().adsapi && R().adsapi->isLoad("reward"));
     double tickets = 0;
-    if (links_.tickets)
-        tickets = links_.tickets();
-    else if (R().inventory)
-        tickets = tolerant::number(R().inventory->getItemValue("skipads"), 0);
+    if (R().inventory) tickets = tolerant::number(R().inventory->getItemValue("skipads"), 0);
     ticketHeld_ = tickets > 0;
 
     const std::string caption =
@@ -552,10 +546,9 @@ bool wgt_questreward::pressAdvert() {
 
 bool wgt_questreward::pressTicket() {
     if (phase_ != Phase::Offer || !ticket_ || ticket_->muted) return false;
-    if (links_.useTicket)
-        links_.useTicket();
-    else if (R().controlslots)
-        R().controlslots->call("use_booster", {{"product", "skipads"}, {"count", 1}});
+    // One skip-ads ticket is spent through the signal bus.
+    if (auto* signals = reach(R().controlslots))
+        signals->call("use_booster", {{"product", "skipads"}, {"count", 1}});
     paintOption(*ticket_, kOrange, true);
     offerNext();
     return true;

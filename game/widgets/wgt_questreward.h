@@ -34,22 +34,16 @@ struct chestReward {
     bool operator==(const chestReward&) const = default;
 };
 
-// What the chest window asks of its neighbours. Empty links take the defaults given.
+// The advert the chest window offers. Empty links take the registry's adsapi.
 struct ChestLinks {
     // A rewarded advert is loaded. Default: the registry's adsapi.
     std::function<bool()> advertLoaded;
     // Shows a rewarded advert; `done` runs only when it was watched to its end.
     // Default: the registry's adsapi.
     std::function<void(const std::string& placement, std::function<void()> done)> showAdvert;
-    // The skip-ads tickets held. Default: the inventory's "skipads".
-    std::function<double()> tickets;
-    // One ticket is spent. Default: the signal "use_booster" {product "skipads", count 1}.
-    std::function<void()> useTicket;
-    // Unlocks the next food or cloth as a purchase in the shop would. Default: the shop.
-    std::function<bool(const std::string& type, const std::string& name)> unlockItem;
 };
-QL_LINKS(ChestLinks, advertLoaded, showAdvert, tickets, useTicket, unlockItem);
-QL_LINKS_SERVED(ChestLinks, advertLoaded, showAdvert, tickets, useTicket, unlockItem);
+QL_LINKS(ChestLinks, advertLoaded, showAdvert);
+QL_LINKS_SERVED(ChestLinks, advertLoaded, showAdvert);
 
 class wgt_questreward : public widgetModule {
 public:

@@ -10,6 +10,7 @@
 #include "engine/services/device.h"
 #include "game/adsapi.h"
 #include "game/adsoffers.h"
+#include "game/facebookapi.h"
 #include "game/pushevent.h"
 #include "game/smart_finger.h"
 #include "game/watchdog.h"
@@ -32,6 +33,9 @@ protected:
         r.device = &e.device();
         e.device().info.environment = "device";
         r.adsAppKey = std::string(48, 'a');
+        // The analytics relay, its attribution client recording the event names.
+        r.facebookapi = std::make_shared<ql::facebookapi>();
+        r.attribution = attribution;
         makeAds();
     }
     // A fresh module with every link recorded.
@@ -46,7 +50,6 @@ protected:
         l.resumeChannel = [this](int c) { seen.push_back("resume " + std::to_string(c)); };
         l.hintActed = [this] { seen.push_back("hint"); };
         l.setAdsReady = [this] { ++ready; };
-        l.attributionEvent = [this](const std::string& n) { attributions.push_back(n); };
     }
     ScriptedAdverts& service() { return *e.device().scriptedAdverts(); }
     // Starts the service and lets it report its start and its first rewarded video.
@@ -74,7 +77,22 @@ protected:
     // The player events the hub sent, by name.
     ql::ScopedPlayerEventRecorder hub;
     std::vector<std::string> events() const { return hub.names(); }
-    std::vector<std::string> seen, attributions;
+    // What the relay passed on to its attribution client, by name: the player events too.
+    struct Attribution : ql::AttributionClient {
+        std::vector<std::string> names;
+        void logEvent(const std::string& name, const nlohmann::json&) override {
+            names.push_back(name);
+        }
+    };
+    std::shared_ptr<Attribution> attribution = std::make_shared<Attribution>();
+    // The advert's own attribution events, in order.
+    std::vector<std::string> attributions() const {
+        std::vector<std::string> out;
+        for (const auto& n : attribution->names)
+            if (n.rfind("In-App ", 0) == 0) out.push_back(n);
+        return out;
+    }
+    std::vector<std::string> seen;
     int ready = 0;
 };
 
@@ -159,7 +177,7 @@ TEST_F(Adverts, AFullShowHoldsTheGameAndPaysOnlyAtTheEnd) {
                                   "spinner down", "queue plays", "resume 20", "resume 10", "hint"));
     EXPECT_THAT(events(), ElementsAre("ads: start show reward", "ads: displayed rewardedVideo",
                                       "ads: close"));
-    EXPECT_THAT(attributions, ElementsAre("In-App Ad Click", "In-App Ad Impression"));
+    EXPECT_THAT(attributions(), ElementsAre("In-App Ad Click", "In-App Ad Impression"));
     EXPECT_FALSE(ads->currentShow());
 
     e.runFor(20000);  // the time-out is gone with the show

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/backend/sdl/offscreen.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/controlblocker.h"
+#include "game/controlshdrum.h"
 #include "game/fonecontrol.h"
 #include "game/globals.h"
 #include "game/loaderscreen.h"
@@ -17,25 +19,6 @@ namespace {
 
 class BlockerShot : public foresttest::Forest {
 protected:
-    // A runner drawn as the game draws a level-10 buddy, from the bird sheets.
-    std::shared_ptr<decorBuddy> runner() {
-        if (!birds)
-            birds = std::make_shared<sheetList>(ih->collectSheets(
-                "res.bird", {"bird_common", "birds", "bird_1", "bird_2", "bird_3"}));
-        auto d = std::make_shared<decorBuddy>();
-        const PokType* t = cd.findPokType("pok1");
-        if (!t) return d;
-        AnimParams p;
-        p.group = d->group.get();
-        p.sheet_list = birds;
-        p.animation = "idle_1";
-        p.loop = true;
-        p.skin = "default";
-        p.offscreen = true;
-        d->anim = ih->setAnimationFromData(
-            ih->getAnimationData("res/animations/persons/" + t->path + "/3.json"), p);
-        return d;
-    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) e.step(1000.0 / 60);
     }
@@ -44,7 +27,6 @@ protected:
         EXPECT_TRUE(eng::saveScreenshotPng(e.render(), e.screen(), path));
         return path;
     }
-    std::shared_ptr<sheetList> birds;
 };
 
 }  // namespace
@@ -75,11 +57,17 @@ TEST_F(BlockerShot, FogThenRunnersThenCleared) {
     fonecontrol strips;
     strips.init(p);
 
-    BlockerLinks links;
-    links.createRunner = [this] { return runner(); };
-    links.drumPlayed = [] { return true; };
-    links.trainComplete = [] { return true; };
-    auto cb = std::make_shared<controlblocker>(links);
+    // The runners are drawn as the game draws a level-10 buddy, from the bird sheets.
+    auto buddies = std::make_shared<controlbuddy>();
+    reg.registry().controlbuddy = buddies;
+    buddies->init({.sheets = std::make_shared<sheetList>(ih->collectSheets(
+                       "res.bird", {"bird_common", "birds", "bird_1", "bird_2", "bird_3"})),
+                   .group = p.pok_group});
+    auto drum = std::make_shared<controlshdrum>();
+    drum->play = true;
+    reg.registry().controlshdrum = drum;
+    s["training"]["trainComplete"] = true;
+    auto cb = std::make_shared<controlblocker>();
     FieldLayerLinks fl;
     fl.group = p.pok_group;
     cb->init({blockerLayer, fl});

@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "game/artifacts.h"
+#include "game/bobsreward.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
+#include "game/controlshdrum.h"
 #include "game/fonecontrol.h"
 #include "game/globals.h"
+#include "game/interface.h"
+#include "game/inventory.h"
+#include "game/loaderscreen.h"
 #include "game/modules.h"
+#include "game/spawner.h"
 #include "game/stategrid.h"
+#include "game/treebeets.h"
+#include "game/treebeets_sun.h"
+#include "game/watchdog.h"
 #include "support/controlquest_fake.h"
 #include "support/controltutorial_fake.h"
 #include "support/field_fakes.h"
@@ -17,64 +27,75 @@ using ql::controlblocker;
 
 namespace {
 
-// Records what the blocker hands to its neighbours, the goals, the ether and the hints among them
-// (installed in the registry), in one log.
+// Records what the blocker hands to the goals, the ether, the hints and the tutorial (installed in
+// the registry), in one log; the other neighbours are the real modules.
 struct Neighbours : testsupport::FakeGoals,
                     testsupport::ControlquestFake,
-                    testsupport::ControltutorialFake {
-    bool drumming = true;
-    bool trained = false;
-    std::vector<double> showers;  // line y of each candy shower
-
-    ql::BlockerLinks links() {
-        ql::BlockerLinks l;
-        l.fellOutElement = [this](double, double) { calls.push_back("element"); };
-        l.finishSunTree = [this] {
-            calls.push_back("finishSunTree");
-            // The tree's finish counts the tree, as the tree module does.
-            auto& layer = ql::R().GD->settings["layer"];
-            layer["tree_count"] = layer["tree_count"].get<int>() + 1;
-        };
-        l.queueRewardWindow = [this] { calls.push_back("rewardquest"); };
-        l.showMapAlarm = [this] { calls.push_back("mapAlarm"); };
-        l.drumPlayed = [this] { return drumming; };
-        l.trainComplete = [this] { return trained; };
-        l.createRunner = [] { return std::make_shared<ql::decorBuddy>(); };
-        l.bushDrop = [this](double y, const std::function<void(const eng::ObjectPtr&)>&) {
-            showers.push_back(y);
-        };
-        return l;
-    }
-    // Each step that gives something to the player, once per clearing.
-    int payouts() const {
-        return count("rewardquest") + count("ether big_blocker") + count("mapAlarm") +
-               count("finishSunTree");
-    }
-};
+                    testsupport::ControltutorialFake {};
 
 class Blocker : public fieldtest::Field {
 protected:
     Blocker() {
-        reg.registry().stategrid = std::make_shared<ql::stategrid>();
-        reg.registry().stategrid->init_size_grid();
+        auto& r = reg.registry();
+        r.stategrid = std::make_shared<ql::stategrid>();
+        r.stategrid->init_size_grid();
         const std::shared_ptr<Neighbours> goals(std::shared_ptr<void>{}, &nb);  // not owned
-        reg.registry().missions = goals;
-        reg.registry().achievement = goals;
-        reg.registry().smart_finger = goals;
-        reg.registry().controlquest = goals;
-        reg.registry().controltutorial = goals;
+        r.missions = goals;
+        r.achievement = goals;
+        r.smart_finger = goals;
+        r.controlquest = goals;
+        r.controltutorial = goals;
         layer = eng::newGroup(&e.stage());
         pokLayer = eng::newGroup(&e.stage());
+        hudLayer = eng::newGroup(&e.stage());
+        // A paused window queue: what is queued stays in it.
+        r.watchdog = queue = ql::watchdog::load();
+        queue->pause();
+        r.controlshdrum = drummer = std::make_shared<ql::controlshdrum>();
+        drummer->play = true;
+        r.artifacts = std::make_shared<ql::artifacts>();
+        // The HUD's map button, which a cleared zone badges.
+        r.interface = hud = std::make_shared<ql::interface>();
+        hud->btn_map = std::make_shared<ql::sideButton>();
+        hud->btn_map->rectangle = eng::newRect(hud->btn_map.get(), 0, 0, 80, 80);
+        hudLayer->insert(hud->btn_map);
+        // The sun tree stands on the tree spot, with one of its stage effects.
+        r.treebeets = tree = std::make_shared<ql::treebeets>();
+        tree->sun = std::make_shared<ql::treebeets_sun>();
+        plantSunTree();
+        // The bush's candy showers: real candies of an owned type, on the field layer.
+        auto common = ih->collectSheets("res.common", ql::loaderscreen::sources());
+        r.constdata = std::make_shared<ql::constdata>();
+        r.inventory = inv;
+        inv->setItemValue("egg_1a", true);
+        r.spawner = std::make_shared<ql::Spawner>(*ih, common);
+        r.bobsreward = bobs = std::make_shared<ql::bobsreward>();
+        ql::FieldLayerLinks flights = fieldLayer();
+        flights.addSort = [this](const eng::ObjectPtr& o) { sorted.push_back(o); };
+        bobs->init(flights, hudLayer);
         make();
     }
-    void make() {
-        cb = std::make_shared<controlblocker>(nb.links());
+    // The blocker's field layer: what it puts there joins the depth sort.
+    ql::FieldLayerLinks fieldLayer() {
         ql::FieldLayerLinks field;
         field.group = pokLayer;
-        field.addSort = [this](const eng::ObjectPtr& o) { sorted.push_back(o); };
+        field.addSort = [this](const eng::ObjectPtr& o) {
+            sorted.push_back(o);
+            if (auto candy = std::dynamic_pointer_cast<eng::Image>(o)) candies.push_back(candy);
+        };
         field.removeSort = [this](const eng::ObjectPtr& o) { std::erase(sorted, o); };
-        cb->init({layer, field});
+        return field;
     }
+    void make() {
+        cb = std::make_shared<controlblocker>();
+        cb->init({layer, fieldLayer()});
+    }
+    void plantSunTree() {
+        tree->loadGrowTree({{"xp", 0}, {"type", "s0"}, {"mainers", nlohmann::json::array()}});
+        ASSERT_TRUE(tree->treeImg);
+        tree->treeImg->objects.push_back(eng::newGroup(pokLayer.get()));
+    }
+    void trained(bool complete) { settings()["training"]["trainComplete"] = complete; }
     void stand(int phase, std::vector<int> hp = {3, 3}) {
         settings()["blocker"] = {{"current_phase", phase}, {"healpoints", hp}};
         cb->genblocker();
@@ -89,11 +110,31 @@ protected:
     void tap(int n) {
         for (int i = 0; i < n; ++i) cb->createWorker();
     }
+    int queued(const std::string& id) const {
+        return int(std::ranges::count(queue->data, id, &ql::widgetEntry::id));
+    }
+    int mapBadges() const {
+        return int(std::ranges::count_if(
+            hud->alarms, [this](const auto& a) { return a->p.lock() == hud->btn_map; }));
+    }
+    // The sun tree's finish pays the tree's ether.
+    int treeFinishes() const { return nb.count("ether grow_tree"); }
+    // Each step that gives something to the player, once per clearing.
+    int payouts() const {
+        return queued("rewardquest") + nb.count("ether big_blocker") + mapBadges() + treeFinishes();
+    }
 
     Neighbours nb;
     std::shared_ptr<controlblocker> cb;
-    std::shared_ptr<eng::Group> layer, pokLayer;
+    std::shared_ptr<ql::watchdog> queue;
+    std::shared_ptr<ql::controlshdrum> drummer;
+    std::shared_ptr<ql::interface> hud;
+    std::shared_ptr<ql::treebeets> tree;
+    std::shared_ptr<ql::bobsreward> bobs;
+    std::shared_ptr<eng::Group> layer, pokLayer, hudLayer;
     std::vector<eng::ObjectPtr> sorted;
+    // Every candy that the blocker let out of the bush into the field, in order.
+    std::vector<std::shared_ptr<eng::Image>> candies;
 };
 
 }  // namespace
@@ -215,7 +256,7 @@ TEST_F(Blocker, ARunnerThatStopsBeingDrummedGoesHome) {
     const double far = pok->buddy->group->x;
     EXPECT_GT(far, pok->xBegin);
     EXPECT_GE(pok->speed, pok->speedMin);
-    nb.drumming = false;
+    drummer->play = false;
     e.runFor(300);
     EXPECT_LT(pok->buddy->group->x, far);
     e.runFor(20000);
@@ -242,17 +283,19 @@ TEST_F(Blocker, EachPullTakesAHitPointAndPaysItsShower) {
     e.runFor(310);
     EXPECT_TRUE(cb->listPok.empty());
     EXPECT_EQ(nb.count("hint none"), 1) << "the last runner out of the bush ends the hint";
-    ASSERT_EQ(nb.showers.size(), 1u);
-    EXPECT_EQ(nb.showers[0], controlblocker::linePoint(2));
     e.runFor(1000);
     EXPECT_EQ(hp(), (std::vector<int>{3, 2}));
     EXPECT_FALSE(cb->blocker->pokToBlockState[1]);
-    e.runFor(4000);
+    // One shower of the runner's line: its candies rest around that line, not the other.
+    e.runFor(600);
+    ASSERT_EQ(candies.size(), size_t(controlblocker::kPullShower));
+    for (const auto& candy : candies) EXPECT_NEAR(candy->y, controlblocker::linePoint(2), 75);
+    e.runFor(3400);
     EXPECT_TRUE(cb->runners.empty());
 }
 
 TEST_F(Blocker, SixPullsClearTheBlockerAndPayOnce) {
-    nb.trained = true;
+    trained(true);
     settings()["list_tpfones"] = {1, 8};  // the first zone closes
     stand(2);
     for (int pulls = 0; pulls < 6; ++pulls) {
@@ -263,14 +306,15 @@ TEST_F(Blocker, SixPullsClearTheBlockerAndPayOnce) {
         cb->pull(pok);
         e.runFor(1500);
     }
-    EXPECT_EQ(nb.showers.size(), 6u);
+    EXPECT_EQ(candies.size(), 6u * controlblocker::kPullShower);
     EXPECT_EQ(cb->getHp(), 0);
     e.runFor(1300);  // the line hides 1200 ms after the last pull-off
-    EXPECT_EQ(nb.count("finishSunTree"), 1);
+    EXPECT_EQ(treeFinishes(), 1);
     EXPECT_EQ(nb.count("tutorial clearblocker"), 1);
-    EXPECT_EQ(nb.count("rewardquest"), 0);
+    EXPECT_EQ(queued("rewardquest"), 0);
     e.runFor(1600);
-    EXPECT_EQ(nb.count("rewardquest"), 1);
+    EXPECT_EQ(queued("rewardquest"), 1);
+    EXPECT_EQ(mapBadges(), 1);
     EXPECT_EQ(nb.count("ether big_blocker"), 1);
     EXPECT_EQ(nb.count(R"(mission {"count":1,"id":"pass_zones"})"), 1);
     EXPECT_EQ(nb.count(R"(achievement {"id":"pass_zones","value":1})"), 1);
@@ -281,7 +325,7 @@ TEST_F(Blocker, SixPullsClearTheBlockerAndPayOnce) {
     EXPECT_FALSE(cb->blocker);
     EXPECT_FALSE(cb->sheets);
     cb->checkEndBlocker();
-    EXPECT_EQ(nb.payouts(), 4);
+    EXPECT_EQ(payouts(), 4);
 }
 
 TEST_F(Blocker, AKillDuringTheClearingPaysOnlyWhatIsMissing) {
@@ -299,7 +343,9 @@ TEST_F(Blocker, AKillDuringTheClearingPaysOnlyWhatIsMissing) {
     };
     for (const auto& c : cases) {
         nb.calls.clear();
+        queue->data.clear();
         setTreeCount(6);
+        plantSunTree();
         settings().erase("map");
         stand(2, {0, 1});
         cb->subhpblocker(2);
@@ -310,8 +356,8 @@ TEST_F(Blocker, AKillDuringTheClearingPaysOnlyWhatIsMissing) {
         settings() = saved;
         make();
         e.runFor(100);
-        EXPECT_EQ(nb.count("finishSunTree"), c.trees) << c.what;
-        EXPECT_EQ(nb.count("rewardquest"), c.rewards) << c.what;
+        EXPECT_EQ(treeFinishes(), c.trees) << c.what;
+        EXPECT_EQ(queued("rewardquest"), c.rewards) << c.what;
         EXPECT_EQ(nb.count("ether big_blocker"), c.rewards) << c.what;
         EXPECT_EQ(settings()["layer"]["tree_count"], 7) << c.what;
         EXPECT_FALSE(settings().contains("blocker")) << c.what;
@@ -322,17 +368,18 @@ TEST_F(Blocker, AKillDuringTheClearingPaysOnlyWhatIsMissing) {
 
 TEST_F(Blocker, TheFogLiftsWithAFlashAndTheQueueRunsAgain) {
     stand(1);
-    int played = 0;
-    cb->links().queuePlay = [&] { ++played; };
-    cb->links().setOffEffect = [&] { nb.calls.push_back("setOffEffect"); };
+    const eng::ObjectPtr effect = tree->treeImg->objects.at(0);
     ASSERT_TRUE(cb->blocker->clouds);
     cb->deleteCloud();
     e.runFor(350);
     EXPECT_TRUE(cb->blocker->clouds->isOff);
     EXPECT_FALSE(cb->blocker->clouds->lower->isVisible);
-    EXPECT_EQ(nb.count("setOffEffect"), 1);
+    // The sun tree's stage effects go.
+    EXPECT_TRUE(tree->treeImg->objects.empty());
+    EXPECT_FALSE(effect->parent());
+    EXPECT_TRUE(queue->state_pause);
     e.runFor(3000);
-    EXPECT_EQ(played, 1);
+    EXPECT_FALSE(queue->state_pause);
     EXPECT_EQ(nb.count("tutorial finish_first_step"), 1);
 }
 

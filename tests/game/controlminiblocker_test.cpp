@@ -4,10 +4,17 @@
 
 #include <deque>
 
+#include "game/artifacts.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
+#include "game/controlshdrum.h"
+#include "game/freetimebox.h"
 #include "game/globals.h"
+#include "game/inventory.h"
 #include "game/loaderscreen.h"
+#include "game/modules.h"
+#include "game/reach.h"
 #include "game/stategrid.h"
 #include "support/controlquest_fake.h"
 #include "support/controltutorial_fake.h"
@@ -20,83 +27,83 @@ using ql::miniBlockerObject;
 
 namespace {
 
-// Records what the mini blockers hand to their neighbours, the goals and the ether among them
-// (installed in the registry), in one log.
+// Records what the mini blockers hand to the goals, the ether and the tutorial (installed in the
+// registry), in one log; every other neighbour is the real module.
 struct Neighbours : testsupport::FakeGoals,
                     testsupport::ControlquestFake,
                     testsupport::ControltutorialFake {
-    int step = 9;
-    bool complete = true;
-    int drum = 1;
-    bool boxDue = false;
-    std::int64_t away = 0;
-    std::vector<std::string> pool{"red", "blue"};
     std::deque<int> draws;  // scripted random draws; empty: the low end
-    std::vector<ql::buddyPtr> buddies;
-    std::vector<std::pair<double, double>> drops;
-
-    ql::MiniBlockerLinks links() {
-        ql::MiniBlockerLinks l;
-        l.tutorialStep = [this] { return step; };
-        l.trainComplete = [this] { return complete; };
-        l.drumSpeed = [this] { return drum; };
-        l.difficulty = [] { return 1; };
-        l.colourPool = [this] { return pool; };
-        l.eggOfColor = [](const std::string&) { return std::string("egg_1"); };
-        l.liveBuddies = [this] { return buddies; };
-        l.pinBuddy = [this](ql::buddy& b, double x, double y) {
-            b.setPosition(x, y);
-            calls.push_back("pin " + b.params.color);
-        };
-        l.freeBuddy = [this](const ql::buddyPtr& b) { calls.push_back("free " + b->params.color); };
-        l.checkGiveBox = [this] { return boxDue; };
-        l.giveBox = [this](double, double) { calls.push_back("box"); };
-        l.fellOutElement = [this](double x, double y) { drops.emplace_back(x, y); };
-        l.bigBlockerStands = [] { return false; };
-        l.random = [this](int lo, int) {
-            if (draws.empty()) return lo;
-            const int v = draws.front();
-            draws.pop_front();
-            return v;
-        };
-        l.secondsAway = [this] { return away; };
-        return l;
-    }
 };
 
 class MiniBlocker : public fieldtest::Field {
 protected:
     MiniBlocker() {
-        reg.registry().constdata = std::make_shared<ql::constdata>();
-        reg.registry().stategrid = std::make_shared<ql::stategrid>();
-        reg.registry().stategrid->init_size_grid();
+        auto& r = reg.registry();
+        r.constdata = std::make_shared<ql::constdata>();
+        r.stategrid = std::make_shared<ql::stategrid>();
+        r.stategrid->init_size_grid();
         auto common = ih->collectSheets("res.common", ql::loaderscreen::sources());
         sheets = std::make_shared<ql::sheetList>(std::move(common));
-        reg.registry().loadsheets = sheets;
+        r.loadsheets = sheets;
         const std::shared_ptr<Neighbours> goals(std::shared_ptr<void>{}, &nb);  // not owned
-        reg.registry().missions = goals;
-        reg.registry().achievement = goals;
-        reg.registry().controlquest = goals;
-        reg.registry().controltutorial = goals;
+        r.missions = goals;
+        r.achievement = goals;
+        r.controlquest = goals;
+        r.controltutorial = goals;
+        r.randomDraw = [this](int lo, int) {
+            if (nb.draws.empty()) return lo;
+            const int v = nb.draws.front();
+            nb.draws.pop_front();
+            return v;
+        };
+        r.inventory = inv;
+        r.controlbuddy = buddies = std::make_shared<ql::controlbuddy>();
+        r.controlshdrum = drummer = std::make_shared<ql::controlshdrum>();
+        r.modules = mods = std::make_shared<ql::modules>();
+        r.artifacts = found = std::make_shared<ql::artifacts>();
+        r.freetimebox = box = std::make_shared<ql::freetimebox>();
+        // A free box was given a moment ago: none is due.
+        settings()["freetimebox"] = {{"timelast", ql::deviceSeconds()}};
         field = eng::newGroup(&e.stage());
         buddyLayer = eng::newGroup(&e.stage());
         setTreeCount(3);
+        training(9, true);
+        own({"red", "blue"});
     }
     void make() {
-        mb = std::make_shared<controlminiblocker>(nb.links());
-        mb->init({.group = field,
-                  .addSort = [this](const eng::ObjectPtr& o) { sorted.push_back(o); },
-                  .removeSort = [this](const eng::ObjectPtr& o) { std::erase(sorted, o); },
-                  .int8group = field,
-                  .sheets = sheets});
+        mb = std::make_shared<controlminiblocker>();
+        mb->init({.group = field, .sortarray = sorted, .int8group = field, .sheets = sheets});
     }
+    void training(int step, bool complete) {
+        settings()["training"]["numberTrain"] = step;
+        settings()["training"]["trainComplete"] = complete;
+    }
+    // The open eggs owned are those of these buddy colours (the quests' colour pool).
+    void own(const std::vector<std::string>& colours) {
+        for (const auto& egg : reg.registry().constdata->eggs) {
+            if (egg.type != "open") continue;
+            const ql::PokType* t = reg.registry().constdata->findPokType(*egg.button.pok_type);
+            const bool owned = t && std::ranges::find(colours, t->color) != colours.end();
+            inv->setItemValue(egg.name, owned);
+        }
+        ASSERT_EQ(controlminiblocker::colourPool().size(), colours.size());
+    }
+    // Taps on the drum until it beats at `speed`.
+    void drum(int speed) {
+        drummer->count_taps = 0;
+        while (drummer->get_speed() < speed) ++drummer->count_taps;
+        ASSERT_EQ(drummer->get_speed(), speed);
+    }
+    void difficulty(int d) { reg.registry().constdata->difficulty_level_from_progress = d; }
+    bool boxGiven() const { return box->checkBox(); }
     ql::buddyPtr buddyOf(const std::string& color, int level = 10, bool seeker = false) {
         auto b = std::make_shared<ql::buddy>();
         b->params.color = color;
         b->params.level = level;
         b->params.boost_seeker = seeker;
+        b->p = buddies.get();
         buddyLayer->insert(b->group);
-        nb.buddies.push_back(b);
+        buddies->listbuddys.push_back(b);
         return b;
     }
     // Releases the buddy over the blocker's animation.
@@ -111,12 +118,18 @@ protected:
         for (int i = 0, n = int(s * 60); i < n; ++i) e.step(1000.0 / 60);
     }
     json& saved() { return settings()["miniblock"]; }
+    const std::vector<ql::droppedElementPtr>& drops() const { return found->dropped_elements; }
 
     Neighbours nb;
     std::shared_ptr<controlminiblocker> mb;
     std::shared_ptr<ql::sheetList> sheets;
+    std::shared_ptr<ql::controlbuddy> buddies;
+    std::shared_ptr<ql::controlshdrum> drummer;
+    std::shared_ptr<ql::modules> mods;
+    std::shared_ptr<ql::artifacts> found;
+    std::shared_ptr<ql::freetimebox> box;
     eng::GroupPtr field, buddyLayer;
-    std::vector<eng::ObjectPtr> sorted;
+    std::shared_ptr<ql::sortList> sorted = std::make_shared<ql::sortList>();
 };
 
 }  // namespace
@@ -133,9 +146,7 @@ TEST_F(MiniBlocker, QuestCountsFollowTheDifficultyWeights) {
     for (const Case& c : cases) {
         SCOPED_TRACE("difficulty " + std::to_string(c.difficulty) + " draw " +
                      std::to_string(c.draw));
-        auto l = nb.links();
-        l.difficulty = [d = c.difficulty] { return d; };
-        mb->bind(l);
+        difficulty(c.difficulty);
         nb.draws = {c.draw, 2, 1, 2};  // the count, then one colour per entry
         const json q = mb->createquest();
         ASSERT_EQ(int(q.size()), c.count);
@@ -143,10 +154,8 @@ TEST_F(MiniBlocker, QuestCountsFollowTheDifficultyWeights) {
             EXPECT_TRUE(entry["color"] == "red" || entry["color"] == "blue");
     }
     // Before the tutorial is complete every entry asks for the first type's colour.
-    nb.complete = false;
-    auto l = nb.links();
-    l.difficulty = [] { return 6; };
-    mb->bind(l);
+    training(9, false);
+    difficulty(6);
     nb.draws = {6};
     const json q = mb->createquest();
     const std::string first = reg.registry().constdata->findPokType("pok1")->color;
@@ -171,17 +180,15 @@ TEST_F(MiniBlocker, PlacementAndLooksFollowTheirTables) {
 // A blocker asks for its colours, takes them, counts down at the drum's speed and pays.
 TEST_F(MiniBlocker, TakesAskedColoursCountsDownWithTheDrumAndPays) {
     make();
-    auto l = nb.links();
-    l.difficulty = [] { return 2; };
-    mb->bind(l);
-    nb.draws = {4, 1, 2};  // two colours: red, blue
+    difficulty(2);
+    nb.draws = {4, 2, 1};  // two colours of the pool {blue, red}: red, blue
     mb->new_({.position = 6, .fone = 2});
     ASSERT_EQ(mb->listminiblock.size(), 1u);
     miniBlockerObject& m = *mb->listminiblock[0];
     EXPECT_EQ(m.quest(), (std::vector<std::string>{"red", "blue"}));
     ASSERT_EQ(saved().size(), 1u);
     EXPECT_EQ(saved()[0]["pos"], 6);
-    EXPECT_EQ(sorted.size(), 1u);
+    EXPECT_EQ(sorted->size(), 1u);
 
     auto red = buddyOf("red", 10, true);
     auto young = buddyOf("blue", 9);
@@ -205,15 +212,15 @@ TEST_F(MiniBlocker, TakesAskedColoursCountsDownWithTheDrumAndPays) {
     ASSERT_TRUE(red->params.parse_miniblock);
     EXPECT_EQ(red->params.parse_miniblock->id, 6);
 
-    nb.drum = 3;
+    drum(3);
     seconds(10);
     EXPECT_NEAR(*m.timeparse(), 90, 0.2);
-    nb.drum = 1;
+    drum(1);
     seconds(5);
     EXPECT_NEAR(*m.timeparse(), 85, 0.2);
-    EXPECT_TRUE(nb.drops.empty());
+    EXPECT_TRUE(drops().empty());
 
-    nb.drum = 10;
+    drum(10);
     seconds(9);
     EXPECT_EQ(nb.count("ether mini_block_2"), 1);
     EXPECT_EQ(nb.count(R"(achievement {"id":"scavenge","value":1})"), 1);
@@ -227,21 +234,20 @@ TEST_F(MiniBlocker, TakesAskedColoursCountsDownWithTheDrumAndPays) {
     EXPECT_TRUE(saved().empty());
     // One element, plus two for the buddy with the seeker booster.
     seconds(1);
-    EXPECT_EQ(nb.drops.size(), 3u);
+    EXPECT_EQ(drops().size(), 3u);
     EXPECT_FALSE(red->params.parse_miniblock);
     EXPECT_FALSE(red->m_blocker);
     // "02_fin" ends and the blocker goes, with its record.
     seconds(3);
     EXPECT_TRUE(mb->listminiblock.empty());
     EXPECT_TRUE(saved().empty());
-    EXPECT_TRUE(sorted.empty());
+    EXPECT_TRUE(sorted->empty());
     EXPECT_EQ(nb.count("ether mini_block_2"), 1);
 }
 
 TEST_F(MiniBlocker, TutorialCountdownFreeBoxAndEarlyGame) {
     // Up to step 8: 23 s whatever the quest, and no drop.
-    nb.step = 8;
-    nb.complete = false;
+    training(8, false);
     make();
     mb->new_({.position = 6, .fone = 2, .additional = {"all_buddy_10", "no_bubble"}});
     miniBlockerObject& m = *mb->listminiblock[0];
@@ -258,21 +264,20 @@ TEST_F(MiniBlocker, TutorialCountdownFreeBoxAndEarlyGame) {
     EXPECT_DOUBLE_EQ(*m.timeparse(), 23);
     seconds(24);
     EXPECT_EQ(nb.count("ether mini_block_1"), 1);
-    EXPECT_TRUE(nb.drops.empty());
-    EXPECT_EQ(nb.count("box"), 0);
+    EXPECT_TRUE(drops().empty());
+    EXPECT_FALSE(boxGiven());
 
     // Past step 8 with a free box due: the box comes instead of the elements.
-    nb.step = 9;
-    nb.complete = true;
-    nb.boxDue = true;
-    nb.pool = {"red"};
+    training(9, true);
+    settings().erase("freetimebox");  // no box given yet: one is due
+    own({"red"});
     make();
     mb->new_({.position = 7, .fone = 2});
     auto r = buddyOf("red");
     ASSERT_TRUE(dropOn(*mb->listminiblock[0], r));
     seconds(61);
-    EXPECT_EQ(nb.count("box"), 1);
-    EXPECT_TRUE(nb.drops.empty());
+    EXPECT_TRUE(boxGiven());
+    EXPECT_TRUE(drops().empty());
 }
 
 // A blocker being dismantled finishes after a restart, even two trees later.
@@ -285,7 +290,7 @@ TEST_F(MiniBlocker, DismantlingSurvivesARestartTwoTreesLater) {
     });
     auto worker = buddyOf("red", 10, true);
     worker->params.parse_miniblock = ql::MiniBlockWork{6, 1300, 700};
-    nb.away = 120;  // 2 minutes away: 1 s left
+    mods->sec_off = 120;  // 2 minutes away: 1 s left
     make();
     ASSERT_EQ(mb->listminiblock.size(), 2u);
     auto dismantling = mb->find(6);
@@ -300,8 +305,8 @@ TEST_F(MiniBlocker, DismantlingSurvivesARestartTwoTreesLater) {
 
     seconds(2);
     EXPECT_EQ(nb.count("ether mini_block_1"), 1);
-    EXPECT_EQ(nb.drops.size(), 3u);
-    EXPECT_DOUBLE_EQ(nb.drops[0].first, 6 * 257 - 160);
+    EXPECT_EQ(drops().size(), 3u);
+    EXPECT_DOUBLE_EQ(drops()[0]->x, 6 * 257 - 160);
     EXPECT_FALSE(worker->params.parse_miniblock);
     EXPECT_FALSE(worker->m_blocker);
     seconds(3);
@@ -311,7 +316,7 @@ TEST_F(MiniBlocker, DismantlingSurvivesARestartTwoTreesLater) {
 }
 
 TEST_F(MiniBlocker, RemovalWithoutRewardSparesTheOneBeingDismantled) {
-    nb.pool = {"red"};
+    own({"red"});
     make();
     mb->new_({.position = 6, .fone = 2});
     mb->new_({.position = 7, .fone = 2});
@@ -324,7 +329,9 @@ TEST_F(MiniBlocker, RemovalWithoutRewardSparesTheOneBeingDismantled) {
     ASSERT_TRUE(dropOn(*mb->find(7), b));
     EXPECT_EQ(mb->find(7)->state, "stay");
     mb->clearAll();
-    EXPECT_EQ(nb.count("free red"), 1);  // only the waiting one's buddy
+    // Only the waiting one's buddy walks again.
+    EXPECT_TRUE(b->hasAction("move"));
+    EXPECT_FALSE(a->hasAction("move"));
     EXPECT_FALSE(b->m_blocker);
     seconds(3);
     EXPECT_FALSE(mb->find(7));
@@ -335,7 +342,7 @@ TEST_F(MiniBlocker, RemovalWithoutRewardSparesTheOneBeingDismantled) {
 }
 
 TEST_F(MiniBlocker, SkipTimeIsSetOnceAndEndsTheRestQuickly) {
-    nb.pool = {"red"};
+    own({"red"});
     make();
     mb->new_({.position = 6, .fone = 2});
     auto& m = *mb->listminiblock[0];

@@ -5,11 +5,13 @@
 #include <iostream>
 
 #include "engine/backend/sdl/offscreen.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
 #include "game/controlminiblocker.h"
 #include "game/globals.h"
 #include "game/imghelper_time.h"
+#include "game/inventory.h"
 #include "game/loaderscreen.h"
 #include "game/stategrid.h"
 #include "support/field_fixture.h"
@@ -56,23 +58,26 @@ TEST_F(MiniBlockerShot, ColourQuestThenCountdown) {
         if (const PokType* p = cd.findPokType(t)) colours.push_back(p->color);
     ASSERT_EQ(colours.size(), 3u);
 
-    MiniBlockerLinks l;
-    l.tutorialStep = [] { return 9; };
-    l.trainComplete = [] { return true; };
-    l.difficulty = [] { return 6; };
-    l.colourPool = [colours] { return colours; };
-    l.eggOfColor = [&cd](const std::string& c) { return cd.getEggFromColor(c); };
+    settings()["training"]["numberTrain"] = 9;
+    settings()["training"]["trainComplete"] = true;
+    cd.difficulty_level_from_progress = 6;
+    // The quests' colours: the eggs of the first three types are owned.
+    reg.registry().inventory = inv;
+    for (const EggRow& egg : cd.eggs) {
+        if (egg.type != "open") continue;
+        const PokType* t = cd.findPokType(*egg.button.pok_type);
+        inv->setItemValue(egg.name, t && std::ranges::find(colours, t->color) != colours.end());
+    }
+    ASSERT_EQ(controlminiblocker::colourPool(), colours);
     int next = 0;
-    l.random = [&next](int lo, int hi) {
+    reg.registry().randomDraw = [&next](int lo, int hi) {
         // The count draw gives 3; the colours follow in order.
         if (hi == 6) return 6;
         return std::min(hi, lo + (next++ % (hi - lo + 1)));
     };
-    l.bigBlockerStands = [] { return false; };
-    std::vector<buddyPtr> buddies;
-    l.liveBuddies = [&buddies] { return buddies; };
-    l.pinBuddy = [](buddy& b, double x, double y) { b.setPosition(x, y); };
-    auto mb = std::make_shared<controlminiblocker>(l);
+    auto buddies = std::make_shared<controlbuddy>();
+    reg.registry().controlbuddy = buddies;
+    auto mb = std::make_shared<controlminiblocker>();
     mb->init({.group = field, .int8group = field, .sheets = sheets});
     mb->new_({.position = 6, .fone = 9});
     ASSERT_EQ(mb->listminiblock.size(), 1u);
@@ -106,7 +111,7 @@ TEST_F(MiniBlockerShot, ColourQuestThenCountdown) {
         b->params.color = c;
         b->params.level = 10;
         field->insert(b->group);
-        buddies.push_back(b);
+        buddies->listbuddys.push_back(b);
         frames(1);
         const eng::Bounds bounds = m.animation.group->contentBounds();
         b->group->x = (bounds.xMin + bounds.xMax) / 2 - field->x;

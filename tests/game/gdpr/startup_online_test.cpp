@@ -36,8 +36,9 @@ TEST(OnlineStartup, ALaunchSendsItsPlayerDataTheLoadingEventAndItsErrorsToTheSer
     ql::load_full_plugin::services() = {};
     eng::Engine e(eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
     ql::start(e);
-    ASSERT_TRUE(ql::R().nw);
-    EXPECT_TRUE(ql::R().nw->configured());
+    auto* nw = dynamic_cast<ql::network_check*>(ql::R().nw.get());
+    ASSERT_TRUE(nw);
+    EXPECT_TRUE(nw->configured());
     ql::timer_add(100, [] { throw std::runtime_error("bad record"); });
 
     auto pump = [&](const std::function<bool()>& done) {

@@ -188,7 +188,7 @@ TEST_F(SocialWindows, PictureOfTheRatePopUp) {
 TEST_F(SocialWindows, ThePromoPopUpOpensOnlyTheBuildsLinksAndPaysOnce) {
     auto promo = ql::R().controlwidget->get<ql::wgt_instagram>("instagram");
     ASSERT_TRUE(promo);
-    ql::social pacing({"https://photo.example/a"}, {});
+    ql::social pacing({"https://photo.example/a"});
     bool online = false;
     std::vector<std::string> opened;
     int flights = 0;

@@ -33,7 +33,7 @@ protected:
         ShopFixture::SetUp();
         settings()["params_reward_box"] = {{"append_ruby", {{"cur", 2}, {"max", 2}}}};
     }
-    // The registry with the shop and the chest window, the chest window's links recording.
+    // The registry with the shop and the chest window, the chest window's advert links recording.
     void buildChests() {
         build();
         R().randomDraw = [this](int lo, int hi) { return highRolls ? hi : lo; };
@@ -44,9 +44,12 @@ protected:
                            [this](const std::string& placement, std::function<void()> done) {
                                adverts.push_back(placement);
                                advertDone = std::move(done);
-                           },
-                       .tickets = [this] { return tickets; },
-                       .useTicket = [this] { ++ticketsUsed; }});
+                           }});
+        // A spent ticket is the booster signal "use_booster".
+        R().controlslots->append("use_booster", [this](const SignalEvent& s) {
+            EXPECT_EQ(s.params, (json{{"product", "skipads"}, {"count", 1}}));
+            ++ticketsUsed;
+        });
     }
     std::shared_ptr<wgt_questreward> chest() const {
         return R().controlwidget->get<wgt_questreward>("questreward");
@@ -68,8 +71,9 @@ protected:
     json counter(int cur, int max) { return {{"cur", cur}, {"max", max}}; }
 
     bool highRolls = false, advertLoaded = false;
-    double tickets = 0;
     int ticketsUsed = 0;
+    // The skip-ads tickets held.
+    void tickets(double n) { inv().setItemValue("skipads", n); }
     std::shared_ptr<testsupport::ControltutorialFake> tutor =
         std::make_shared<testsupport::ControltutorialFake>();
     std::shared_ptr<testsupport::MissionsFake> goals =
@@ -178,7 +182,7 @@ TEST_F(Chests, APaidChestWaitsInTheSaveAndEachOptionCostsItsPrice) {
                           Case{"a ticket, then rubies", {{"ticket", 0}, {"rubies", 2}}, 3},
                           Case{"an advert, then rubies", {{"advert", 0}, {"rubies", 2}}, 0}}) {
         SCOPED_TRACE(c.what);
-        tickets = c.tickets;
+        tickets(c.tickets);
         advertLoaded = std::string(c.what).find("advert") != std::string::npos;
         ticketsUsed = 0;
         frames(2100);  // the queue opens the next window 2000 ms after a close
@@ -229,7 +233,7 @@ TEST_F(Chests, APaidChestWaitsInTheSaveAndEachOptionCostsItsPrice) {
 }
 
 TEST_F(Chests, OnePerWindowForATicketAndAnAdvertLoadedLateDoesNotCount) {
-    tickets = 5;
+    tickets(5);
     advertLoaded = false;
     buildChests();
     openChests();
@@ -275,7 +279,7 @@ TEST_F(Chests, TheWindowClosesOnlyWhileAnOfferStandsAndDeletesItsOwnId) {
 }
 
 TEST_F(Chests, PictureOfTheChestsAndTheOffer) {
-    tickets = 1;
+    tickets(1);
     advertLoaded = true;
     buildChests();
     openChests();
