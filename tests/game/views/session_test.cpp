@@ -12,6 +12,7 @@
 #include "game/specifical/social.h"
 #include "game/treebeets.h"
 #include "game/watchdog.h"
+#include "support/network_check_fake.h"
 
 using namespace viewstest;
 using ::testing::Contains;
@@ -103,14 +104,19 @@ TEST_F(Scene, ASuspensionOverTheEndOfALeapYearCountsOneDay) {
 
 TEST_F(Scene, TwoResumesWithin50SecondsMakeOnePromotionCheck) {
     launch();
-    // Each promotion check first asks whether the network is up: the count of those questions is
-    // the count of checks.
-    ql::SocialPacingLinks pacing;
-    pacing.reachable = [this] {
-        calls("promotion check");
-        return false;
+    // Each promotion check first asks the game server whether it is reachable: the count of those
+    // questions is the count of checks.
+    struct CountingServer : testsupport::NetworkCheckFake {
+        std::function<void()> asked;
+        bool isReachable() const override {
+            asked();
+            return false;
+        }
     };
-    ql::R().social = std::make_shared<ql::social>(std::vector<std::string>{}, pacing);
+    auto server = std::make_shared<CountingServer>();
+    server->asked = [this] { calls("promotion check"); };
+    ql::R().nw = server;
+    ql::R().social = std::make_shared<ql::social>(std::vector<std::string>{});
     engine->runFor(10000);
     engine->injectSystem(eng::SystemEventType::ApplicationSuspend);
     engine->injectSystem(eng::SystemEventType::ApplicationResume);
