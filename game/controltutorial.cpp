@@ -4,14 +4,18 @@
 #include <random>
 
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/controlslots.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/inventory.h"
 #include "game/reach.h"
 #include "game/saveread.h"
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
+#include "game/watchdog.h"
 
 namespace ql {
 
@@ -54,10 +58,7 @@ controltutorial::controltutorial(TutorialLinks links) : links_(std::move(links))
 
 // ---------------------------------------------------------------- state
 
-eng::Json* controltutorial::settings() const {
-    if (links_.settings) return links_.settings();
-    return &gameSettings();
-}
+eng::Json* controltutorial::settings() const { return &gameSettings(); }
 
 eng::Json& controltutorial::training() {
     static eng::Json scratch;
@@ -113,8 +114,52 @@ void controltutorial::stageTimer(double ms, std::function<void()> fn) {
 }
 
 TutorialScreen controltutorial::screen() const {
-    if (links_.screen) return links_.screen();
-    return {};
+    TutorialScreen s;
+    if (!eng::Engine::exists()) return s;
+    const auto& sc = eng::Engine::current().screen();
+    s.left = getXOffset();
+    s.top = getYOffset();
+    s.width = sc.visibleWidth;
+    s.height = sc.visibleHeight;
+    s.cx = sc.contentWidth / 2;
+    s.cy = sc.contentHeight / 2;
+    return s;
+}
+
+bool controltutorial::owns(const std::string& key) {
+    const eng::Json* v = R().inventory ? R().inventory->getItemValue(key) : nullptr;
+    return v && ((v->is_boolean() && v->get<bool>()) || (v->is_number() && *v != 0));
+}
+
+int controltutorial::inventoryCount(const std::string& key) {
+    const eng::Json* v = R().inventory ? R().inventory->getItemValue(key) : nullptr;
+    return savedInt(v, "inventory." + key, 0, kSavedCountMax, 0);
+}
+
+void controltutorial::grant(const std::string& product, int count) {
+    if (auto* slots = reach(R().controlslots))
+        slots->call("booster", {{"product", product}, {"count", count}});
+}
+
+bool controltutorial::queued(const std::string& id) {
+    auto* w = reach(R().watchdog);
+    return w && w->checkWgtToList(id);
+}
+
+void controltutorial::appendEnd(const std::string& id, std::function<void()> open) {
+    if (auto* w = reach(R().watchdog)) {
+        w->appendEnd({.id = id, .void_ = std::move(open)});
+        return;
+    }
+    eng::log("tutorial: no window queue; the " + id + " window opens at once");
+    if (open) open();
+}
+
+double controltutorial::starterTreeY(int i) {
+    auto& cd = catalogue();
+    if (i < 1 || i > 3) return 0.0;
+    const int row = cd.static_tree_grid[static_cast<size_t>(i - 1)];
+    return row >= 1 && row <= 3 ? cd.static_padding_y[static_cast<size_t>(row - 1)] : 0.0;
 }
 
 std::vector<TutorialBuddy> controltutorial::buddies() const {
@@ -341,7 +386,7 @@ void controltutorial::placeBonus(BonusOrder order) {
     auto& L = links_;
     // The queue holds one bonus window at a time; a burst of reports grants once. A bonus that
     // carries the tutorial on waits for the place instead.
-    if (L.queued && L.queued("tutorialbonus")) {
+    if (queued("tutorialbonus")) {
         if (order.waitForPlace)
             later(500, [weak, order = std::move(order)] {
                 if (auto me = weak.lock()) me->placeBonus(order);
@@ -350,13 +395,14 @@ void controltutorial::placeBonus(BonusOrder order) {
     }
     // Granted as the queue takes the window: a game that stops before it opens keeps the
     // grant, which later steps depend on.
-    if (!order.product.empty()) call(L.grant, order.product, order.grantCount);
+    if (!order.product.empty()) grant(order.product, order.grantCount);
     TutorialBonus b;
     b.item = order.item;
     b.count = order.count;
     b.color_count = kBonusColor;
-    b.h = L.text ? L.text("", "hurray") : "hurray";
-    b.d = L.text ? L.text(order.d, "header") : order.d;
+    // A row's texts are per language first, then per part ("skip_time" → "en" → "header").
+    b.h = catalogue().getText({"hurray"});
+    b.d = catalogue().getText({order.d}, "header");
     b.callback = order.callback;
     const bool restartBox = order.restartBox;
     auto open = [weak, b, restartBox] {
@@ -371,12 +417,7 @@ void controltutorial::placeBonus(BonusOrder order) {
             if (b.callback) b.callback();
         }
     };
-    if (!L.appendEnd) {
-        eng::log("tutorial: no window queue; the bonus opens at once");
-        open();
-        return;
-    }
-    L.appendEnd("tutorialbonus", open);
+    appendEnd("tutorialbonus", open);
 }
 
 void controltutorial::lowCandyCheck() {
@@ -389,9 +430,9 @@ void controltutorial::lowCandyCheck() {
 
 void controltutorial::giftBoxForCandies() {
     if (links_.boxVisible && links_.boxVisible()) return;
-    const int tickets = links_.inventoryCount ? links_.inventoryCount("skipads") : 0;
+    const int tickets = inventoryCount("skipads");
     if (tickets == 0) {
-        if (links_.queued && links_.queued("tutorialbonus")) return;
+        if (queued("tutorialbonus")) return;
         std::weak_ptr<controltutorial> weak = weak_from_this();
         queueBonus(600, {.item = "ic_skipads_wgt",
                          .count = 1,
@@ -429,7 +470,7 @@ void controltutorial::getCandyForTree(int stage) {
             const bool done = zero.is_array() && zero.size() > at && zero[at].is_boolean() &&
                               zero[at].get<bool>();
             if (done) continue;
-            const double y = links_.starterTreeY ? links_.starterTreeY(i) : 0;
+            const double y = starterTreeY(i);
             if (tutorial) tutorial->handTap("game", 140 + (i - 1) * kSlotWidth, y - 70, true);
             return;
         }
@@ -477,7 +518,7 @@ void controltutorial::callHelloyPlayer(int stage) {
 void controltutorial::shopfood(std::optional<int> stage) {
     // A first food owned already (unlocked before a restart, or bought with rubies on a path
     // that reported nothing) would hold the step for good.
-    if (stage == 1 && links_.owns && links_.owns("food_1")) stage.reset();
+    if (stage == 1 && owns("food_1")) stage.reset();
     if (stage == 1) {
         call(links_.hideButtons);
         call(links_.button, "store", true);
@@ -544,9 +585,7 @@ void controltutorial::topUpTo(const std::string& amount) {
 }
 
 std::optional<std::string> controltutorial::eggPrice(const std::string& egg) const {
-    const auto& cd = R().constdata;
-    if (!cd) return std::nullopt;
-    for (const auto& row : cd->eggs)
+    for (const auto& row : catalogue().eggs)
         if (row.name == egg) return row.button.price;
     return std::nullopt;
 }
@@ -845,7 +884,7 @@ void controltutorial::dismantleMiniBlockage(int stage) {
             break;
     }
     hideHand();
-    call(links_.grant, "skip_time", 3);
+    grant("skip_time", 3);
     setNumberTrain(8);
     if (auto* m = reach(R().missions)) m->init();
     // The boosters were granted above; the window only announces them. Its claim opens the
@@ -916,7 +955,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
     }
     // None at all: one from the egg strip.
     const std::string color = mini.asked.empty() ? std::string() : mini.asked.front();
-    std::string egg = links_.eggOfColor && !color.empty() ? links_.eggOfColor(color) : "";
+    std::string egg = color.empty() ? "" : catalogue().getEggFromColor(color);
     if (egg.empty()) egg = "egg_1a";
     if (lead_ != Lead::Buy) eng::log("tutorial: step 7 leads to the egg strip's " + egg);
     lead_ = Lead::Buy;
@@ -1052,10 +1091,7 @@ void controltutorial::chestAtStart() {
         if (eng::Json* st = me->settings(); st && st->is_object()) (*st)["tutorialchest"] = true;
         call(me->links_.openChest);
     };
-    if (links_.appendEnd)
-        links_.appendEnd("rewardquest", open);
-    else
-        open();
+    appendEnd("rewardquest", open);
 }
 
 void controltutorial::finishTutorial() {
