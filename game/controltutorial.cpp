@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/controlmoney.h"
 #include "game/controlslots.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
@@ -124,6 +125,16 @@ TutorialScreen controltutorial::screen() const {
     s.cx = sc.contentWidth / 2;
     s.cy = sc.contentHeight / 2;
     return s;
+}
+
+bool controltutorial::candiesAtLeast(int n) {
+    auto* money = reach(R().controlmoney);
+    return money && money->isThereMoreCandy(std::to_string(n));
+}
+
+std::string controltutorial::candies() {
+    auto* money = reach(R().controlmoney);
+    return money ? money->candybobs.full : std::string("0");
 }
 
 bool controltutorial::owns(const std::string& key) {
@@ -315,7 +326,7 @@ bool controltutorial::event(const eng::Json& params) {
                 is("crackegg") || (lead_ != Lead::None && is("buddyup")))
                 dismantleMiniBlockage(1);
             else if (lead_ == Lead::Feed && is("out_food")) {
-                if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) giftBoxForCandies();
+                if (!(candiesAtLeast(1000))) giftBoxForCandies();
             } else if (lead_ != Lead::None && is("openBoxMenu"))
                 growThreeBuddys(3);
             else if (lead_ != Lead::None && is("closeBoxMenu")) {
@@ -424,7 +435,7 @@ void controltutorial::lowCandyCheck() {
     const int n = numberTrain();
     if (n != 8 && n != 9) return;
     if (stepBonusPending_) return;
-    if (links_.candiesAtLeast && links_.candiesAtLeast(3000)) return;
+    if (candiesAtLeast(3000)) return;
     giftBoxForCandies();
 }
 
@@ -565,16 +576,16 @@ bool controltutorial::checkFood() {
     const double food = links_.foodOnField ? links_.foodOnField() : 0;
     const double need = links_.foodNeeded ? links_.foodNeeded() : 0;
     if (need <= food) return false;
-    if (links_.candiesAtLeast && !links_.candiesAtLeast(1000)) topUpTo("1000");
+    if (!candiesAtLeast(1000)) topUpTo("1000");
     return true;
 }
 
 void controltutorial::topUpTo(const std::string& amount) {
     // One top-up at a time: a flight still on its way would otherwise be topped up again and
     // over-grant when both land.
-    if (flightPending_ || !links_.candies || !links_.candyFlight) return;
-    if (currencyconvertor::isThereMore_str(links_.candies(), amount)) return;  // enough already
-    const std::string value = currencyconvertor::subtract_str_str(amount, links_.candies());
+    if (flightPending_ || !links_.candyFlight) return;
+    if (currencyconvertor::isThereMore_str(candies(), amount)) return;  // enough already
+    const std::string value = currencyconvertor::subtract_str_str(amount, candies());
     const auto s = screen();
     flightPending_ = true;
     links_.candyFlight(value, s.left - 20 + jitter(), s.cy + 80 + jitter());
@@ -770,7 +781,7 @@ void controltutorial::moreBuddy() {
 void controltutorial::growThreeBuddys(int stage) {
     cancelStageTimer();
     std::weak_ptr<controltutorial> weak = weak_from_this();
-    const bool rich = links_.candiesAtLeast && links_.candiesAtLeast(1000);
+    const bool rich = candiesAtLeast(1000);
     switch (stage) {
         case 1:
             call(links_.hideButtons);
@@ -927,7 +938,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
         call(links_.button, "food", true);
         hideHand();
         if (tutorial && tutorial->isNewText("6")) tutorial->text("6", 7000);
-        if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) giftBoxForCandies();
+        if (!(candiesAtLeast(1000))) giftBoxForCandies();
         return true;
     }
     // One of the asked colour is grown but busy at the tree or a blocker: its release runs

@@ -89,8 +89,6 @@ struct TutorialLinks {
     std::function<std::optional<std::array<double, 2>>(const std::string& item)> shopFoodButton;
 
     // Balances and grants.
-    std::function<bool(int)> candiesAtLeast;
-    std::function<std::string()> candies;
     std::function<void(const std::string& value, double x, double y)> candyFlight;
     // Whether the candies cover the strip egg.
     std::function<bool(const std::string& egg)> canBuyEgg;
@@ -122,10 +120,10 @@ struct TutorialLinks {
 };
 QL_LINKS(TutorialLinks, makeView, hideButtons, showButtons, button, buttonCentre, eggStripOpen,
          stripPosition, closeStrips, showSideButtons, showDaily, onlyFoodTab, allTabsExceptCloth,
-         shopFoodButton, candiesAtLeast, candies, candyFlight, canBuyEgg, openBonus, openChest,
-         boxVisible, boxCountdown, foodOnField, foodNeeded, buddies, walkToTree, stopBuddy,
-         giveTouch, arrivedBuddy, eggs, tree, newGrowTree, drumIn, scrollToMeadow, miniBlocker,
-         revealMiniBlocker, rebuildGrid, startAds, report);
+         shopFoodButton, candyFlight, canBuyEgg, openBonus, openChest, boxVisible, boxCountdown,
+         foodOnField, foodNeeded, buddies, walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs,
+         tree, newGrowTree, drumIn, scrollToMeadow, miniBlocker, revealMiniBlocker, rebuildGrid,
+         startAds, report);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).
@@ -216,6 +214,8 @@ private:
     void chestAtStart();
     void hideHand();
     TutorialScreen screen() const;
+    static bool candiesAtLeast(int n);
+    static std::string candies();
     static bool owns(const std::string& key);  // an inventory flag such as "food_1"
     static int inventoryCount(const std::string& key);
     static void grant(const std::string& product, int count);

@@ -226,12 +226,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
                 return !row.button.price || money->isThereMoreCandy(*row.button.price);
         return false;
     };
-    l.candiesAtLeast = [](int n) {
-        return R().controlmoney && R().controlmoney->isThereMoreCandy(std::to_string(n));
-    };
-    l.candies = [] {
-        return R().controlmoney ? R().controlmoney->candybobs.full : std::string("0");
-    };
     l.candyFlight = [](const std::string& value, double x, double y) {
         if (R().bobsreward)
             R().bobsreward->pushBobsRewards(

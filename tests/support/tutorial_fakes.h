@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "game/constdata.h"
+#include "game/controlmoney.h"
 #include "game/controlslots.h"
 #include "game/controltutorial.h"
+#include "game/currencyconvertor.h"
 #include "game/inventory.h"
 #include "game/ql.h"
 #include "game/reach.h"
@@ -93,12 +95,22 @@ struct World {
         catalogue->static_tree_grid = {1, 2, 3};
         catalogue->static_padding_y = {700, 800, 900};
         catalogue->eggs.clear();
+        candies = 5000;
         ql::R().constdata = catalogue;
         install();
     }
     Settings settings;
     std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
-    int candies = 5000;
+    // The candy balance of the real money module, set and read as a whole number.
+    struct Balance {
+        std::shared_ptr<ql::controlmoney> money = std::make_shared<ql::controlmoney>();
+        Balance& operator=(int n) {
+            ql::currencyconvertor::setnumber(money->candybobs, std::to_string(n));
+            return *this;
+        }
+        operator int() const { return std::stoi(money->candybobs.full); }  // NOLINT: a balance
+    };
+    Balance candies;
     std::shared_ptr<ql::inventory> inventory =
         std::make_shared<ql::inventory>(testsupport::testDir("tutorial"), "salt");
     std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
@@ -123,6 +135,7 @@ struct World {
         ql::R().inventory = inventory;
         ql::R().watchdog = queue;
         ql::R().controlslots = slots;
+        ql::R().controlmoney = candies.money;
     }
     std::vector<std::string> reports;
 
@@ -180,8 +193,6 @@ struct World {
         l.showDaily = [this] { log("showDaily"); };
         l.onlyFoodTab = [this] { log("onlyFoodTab"); };
         l.allTabsExceptCloth = [this] { log("allTabsExceptCloth"); };
-        l.candiesAtLeast = [this](int n) { return candies >= n; };
-        l.candies = [this] { return std::to_string(candies); };
         l.candyFlight = [this](const std::string& v, double, double) { log("flight " + v); };
         l.openBonus = [this](const ql::TutorialBonus& b) {
             bonuses.push_back(b);
