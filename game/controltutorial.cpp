@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controlslots.h"
@@ -16,6 +17,7 @@
 #include "game/saveread.h"
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
+#include "game/stategrid.h"
 #include "game/watchdog.h"
 
 namespace ql {
@@ -1110,7 +1112,10 @@ void controltutorial::finishTutorial() {
     auto& t = training();
     t["numberTrain"] = 11;
     t["trainComplete"] = true;
-    call(links_.rebuildGrid);
+    if (auto* grid = reach(R().stategrid)) {
+        grid->init_size_grid();
+        grid->createArrayField("standart");
+    }
     if (tutorial) tutorial->hideHelpButton();
     call(links_.showDaily);
     std::weak_ptr<controltutorial> weak = weak_from_this();
@@ -1126,7 +1131,7 @@ void controltutorial::finishTutorial() {
         });
     }
     state.reset();
-    call(links_.startAds);
+    if (auto* ads = reach(R().adsapi)) ads->init();
 }
 
 }  // namespace ql

@@ -113,8 +113,6 @@ struct TutorialLinks {
     std::function<std::optional<TutorialMiniBlocker>()> miniBlocker;
     std::function<void()> revealMiniBlocker;
 
-    std::function<void()> rebuildGrid;
-    std::function<void()> startAds;
     // The three reports: player event, analytics event, design event.
     std::function<void(const std::string&, const std::string&, const std::string&)> report;
 };
@@ -122,8 +120,7 @@ QL_LINKS(TutorialLinks, makeView, hideButtons, showButtons, button, buttonCentre
          stripPosition, closeStrips, showSideButtons, showDaily, onlyFoodTab, allTabsExceptCloth,
          shopFoodButton, candyFlight, canBuyEgg, openBonus, openChest, boxVisible, boxCountdown,
          foodOnField, foodNeeded, buddies, walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs,
-         tree, newGrowTree, drumIn, scrollToMeadow, miniBlocker, revealMiniBlocker, rebuildGrid,
-         startAds, report);
+         tree, newGrowTree, drumIn, scrollToMeadow, miniBlocker, revealMiniBlocker, report);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).

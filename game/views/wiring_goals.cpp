@@ -353,15 +353,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
         if (auto& d = R().controlshdrum) d->show("drummer");
     };
     l.scrollToMeadow = [] { scrollToEnd(); };
-    l.rebuildGrid = [] {
-        if (auto& g = R().stategrid) {
-            g->init_size_grid();
-            g->createArrayField("standart");
-        }
-    };
-    l.startAds = [] {
-        if (auto& a = R().adsapi) a->init();
-    };
     l.report = [](const std::string& player, const std::string& analytics,
                   const std::string& design) {
         pushEventPlayer(player);

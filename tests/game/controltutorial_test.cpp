@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "game/constdata.h"
 #include "support/core_fixture.h"
 #include "support/tutorial_fakes.h"
@@ -659,6 +660,7 @@ TEST_F(Tutorial, StepEightGrowsTheSecondTreeWithTheBooster) {
 // the hint controller's timeout; the clear moves to 10, the chest window's close ends the
 // tutorial and the last text drops the presentation.
 TEST_F(Tutorial, StepNineClearsTheBigBlockerAndTheChestWindowEndsTheTutorial) {
+    eng::ScopedLogCapture log;
     auto t = at(9);
     EXPECT_TRUE(has("allTabsExceptCloth"));
     EXPECT_TRUE(w.reports.empty()) << "no blocker stands";
@@ -678,9 +680,9 @@ TEST_F(Tutorial, StepNineClearsTheBigBlockerAndTheChestWindowEndsTheTutorial) {
     t->event({{"type", "getreward"}});
     EXPECT_EQ(w.step(), 11);
     EXPECT_TRUE(w.settings["training"]["trainComplete"].get<bool>());
-    EXPECT_TRUE(has("rebuildGrid"));
+    EXPECT_TRUE(w.grid->built()) << "the field's grid is rebuilt";
     EXPECT_TRUE(has("showDaily"));
-    EXPECT_TRUE(has("startAds"));
+    EXPECT_TRUE(log.contains("adsapi: no advertising service")) << "the adverts are started";
     EXPECT_EQ(w.view->helpHidden, 1);
     ASSERT_TRUE(w.view->textEnds.back());
     w.view->textEnds.back()();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/adsapi.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controlslots.h"
@@ -21,6 +22,7 @@
 #include "game/inventory.h"
 #include "game/ql.h"
 #include "game/reach.h"
+#include "game/stategrid.h"
 #include "game/watchdog.h"
 #include "support/goals_fake.h"
 #include "support/testdir.h"
@@ -116,6 +118,8 @@ struct World {
     std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
     std::shared_ptr<ql::controlslots> slots = std::make_shared<ql::controlslots>();
     std::shared_ptr<ql::constdata> catalogue = std::make_shared<ql::constdata>();
+    std::shared_ptr<ql::stategrid> grid = std::make_shared<ql::stategrid>();
+    std::shared_ptr<ql::adsapi> ads = std::make_shared<ql::adsapi>();
     std::vector<ql::TutorialBuddy> buddies;
     std::vector<ql::TutorialEgg> eggs;
     std::optional<ql::TutorialTree> tree;
@@ -136,6 +140,8 @@ struct World {
         ql::R().watchdog = queue;
         ql::R().controlslots = slots;
         ql::R().controlmoney = candies.money;
+        ql::R().stategrid = grid;
+        ql::R().adsapi = ads;
     }
     std::vector<std::string> reports;
 
@@ -217,8 +223,6 @@ struct World {
         l.scrollToMeadow = [this] { log("scrollToMeadow"); };
         l.miniBlocker = [this] { return mini; };
         l.revealMiniBlocker = [this] { log("revealMiniBlocker"); };
-        l.rebuildGrid = [this] { log("rebuildGrid"); };
-        l.startAds = [this] { log("startAds"); };
         l.report = [this](const std::string& p, const std::string& a, const std::string& d) {
             reports.push_back(p + "|" + a + "|" + d);
         };
