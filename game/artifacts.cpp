@@ -226,7 +226,6 @@ bool artifacts::complete(const ArtifactRecipe& recipe) {
 
 int artifacts::random(int lo, int hi) const {
     if (hi <= lo) return lo;
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
     return randomBetween(lo, hi);
 }
 

@@ -75,11 +75,9 @@ struct ArtifactsLinks {
     std::function<std::optional<eng::Point>()> sideMenuTarget;
     // A random free cell's field point of the current slot.
     std::function<std::optional<eng::Point>()> freePoint;
-    std::function<int(int lo, int hi)> random;  // lo..hi, both included
 };
 QL_LINKS(ArtifactsLinks, openIntro, showArtifactButton, showAlarm, showItem, sideMenuTarget,
-         freePoint, random);
-QL_LINKS_SERVED(ArtifactsLinks, random);
+         freePoint);
 ArtifactsLinks defaultArtifactsLinks();
 
 class artifacts : public std::enable_shared_from_this<artifacts> {

@@ -28,6 +28,13 @@ protected:
         // The missions and the hints log into `log`, in order with the rest.
         const std::shared_ptr<testsupport::FakeGoals> goals(std::shared_ptr<void>{}, &log);
         reg.registry().missions = goals;
+        // The game's random source takes the scripted draws, the lowest value once they run out.
+        reg.registry().randomDraw = [this](int lo, int) {
+            if (draws.empty()) return lo;
+            const int v = draws.front();
+            draws.pop_front();
+            return v;
+        };
         reg.registry().smart_finger = goals;
     }
     ql::ArtifactsLinks links() {
@@ -40,12 +47,6 @@ protected:
         l.showAlarm = [this] { log.calls.push_back("alarm"); };
         l.showItem = [this](const std::string& ic) { log.calls.push_back("item " + ic); };
         l.sideMenuTarget = [] { return std::optional<eng::Point>(eng::Point{40, 400}); };
-        l.random = [this](int lo, int hi) {
-            if (draws.empty()) return lo;
-            const int v = draws.front();
-            draws.pop_front();
-            return std::clamp(v, lo, hi);
-        };
         return l;
     }
     void make() {
