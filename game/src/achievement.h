@@ -50,11 +50,9 @@ struct AchievementLinks {
     std::function<void(const std::string& text)> bubbleShow;
     // The alarm badge on the achievements button (a button carries at most one).
     std::function<void()> showAlarm;
-    // The title of a level (1 to 5) of a track, in the current language.
-    std::function<std::string(const std::string& id, int level)> title;
 };
-QL_LINKS(AchievementLinks, bubbleShow, showAlarm, title);
-QL_LINKS_SERVED(AchievementLinks, bubbleShow, showAlarm, title);
+QL_LINKS(AchievementLinks, bubbleShow, showAlarm);
+QL_LINKS_SERVED(AchievementLinks, bubbleShow, showAlarm);
 
 // What the rest of the game asks of the achievements (the registry's slot holds this, so a test
 // can record the calls).
