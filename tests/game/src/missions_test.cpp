@@ -12,11 +12,13 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/controlslots.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/ql.h"
 #include "game/reach.h"
+#include "game/watchdog.h"
 #include "support/core_fixture.h"
 
 namespace {
@@ -49,7 +51,20 @@ protected:
                           return it == inventory.end() ? Json() : *it;
                       },
                   .settings = [this]() -> Json& { return settings; }});
+        // The catalogue heads each mission with its id in angle brackets.
+        for (const auto* rows : {&ql::missions::dailyRows(), &ql::missions::weeklyRows()})
+            for (const auto& row : *rows)
+                cd->text["missions"]["headers"][row.id] = {{"en", "<" + row.id + ">"}};
+        for (const char* id : {"grow_buddys", "quell_orns"})
+            cd->text["missions"]["headers"][id] = {{"en", "<" + std::string(id) + ">"}};
         ql::R().constdata = cd;
+        // A window shows, so one the missions queue waits; the booster grants are recorded.
+        queue->flag = false;
+        ql::R().watchdog = queue;
+        slots->append("booster", [this](const ql::SignalEvent& e) {
+            signals.push_back({"booster", e.params});
+        });
+        ql::R().controlslots = slots;
         settings["missions"] = ql::globdata::defaults(ql::questday::dayOfYear(today))["missions"];
         m = std::make_shared<ql::missions>(links());
         ql::rng().seed(7);
@@ -57,30 +72,24 @@ protected:
     ql::MissionsLinks links() {
         ql::MissionsLinks l;
         l.localTime = [this] { return today; };
-        l.checkWgtToList = [this](const std::string& id) { return id == "missions" && queued; };
         l.showAlarm = [this] { ++alarms; };
         l.bubbleShow = [this](const std::string& h, const std::string& p, const std::string& s) {
             bubbles.push_back({h, p, s});
         };
-        l.header = [](const std::string& id) { return "<" + id + ">"; };
-        if (!draws.empty() || scripted)
-            l.random = [this](int lo, int) {
-                if (draws.empty()) return lo;
-                const int v = draws.front();
-                draws.pop_front();
-                return lo + v;
-            };
         l.treeReward = [] { return std::string("1000"); };
         l.flyRuby = [this](const ql::TokenFlight& f) { rubyFlights.push_back(f); };
         l.pushBobsRewards = [this](const ql::BobsRewardParams& p) { candyFlights.push_back(p); };
-        l.signal = [this](const std::string& s, const Json& p) { signals.push_back({s, p}); };
         return l;
     }
     // Scripted draws: each entry is the offset from the lowest value.
     void script(std::initializer_list<int> values) {
         draws = values;
-        scripted = true;
-        m->bind(links());
+        ql::R().randomDraw = [this](int lo, int) {
+            if (draws.empty()) return lo;
+            const int v = draws.front();
+            draws.pop_front();
+            return lo + v;
+        };
     }
     Json& mis() { return settings["missions"]; }
     Json& daily(int i) { return mis()["daily"][i]; }
@@ -102,8 +111,8 @@ protected:
     std::shared_ptr<ql::constdata> cd;
     std::shared_ptr<ql::missions> m;
     std::deque<int> draws;
-    bool scripted = false;
-    bool queued = false;
+    std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
+    std::shared_ptr<ql::controlslots> slots = std::make_shared<ql::controlslots>();
     int alarms = 0;
     std::vector<Bubble> bubbles;
     std::vector<ql::TokenFlight> rubyFlights;
@@ -243,11 +252,11 @@ TEST_F(Missions, BubblesAtEachStepAndTheAlarmOnceFinished) {
     EXPECT_EQ(alarms, 4);
 
     alarms = 0;
-    queued = true;
+    queue->data.push_back({.id = "missions"});
     report("give_ruby", 5);  // 70: a multiple of 10 while the window waits
     EXPECT_EQ(alarms, 0);
     EXPECT_EQ(bubbles, (std::vector<Bubble>{{"<give_ruby>", "70/50", "daily"}}));
-    queued = false;
+    queue->data.clear();
 
     bubbles.clear();
     for (int i = 0; i < 600; ++i) report("touch_drum", 1);
