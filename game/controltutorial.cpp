@@ -19,6 +19,7 @@
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
 
@@ -1102,7 +1103,9 @@ void controltutorial::chestAtStart() {
         auto me = weak.lock();
         if (!me) return;
         if (eng::Json* st = me->settings(); st && st->is_object()) (*st)["tutorialchest"] = true;
-        call(me->links_.openChest);
+        // The chest window of a cleared blocker.
+        if (auto* windows = reach(R().controlwidget))
+            windows->open("rewardquest", {{"id", "rewardquest"}});
     };
     appendEnd("rewardquest", open);
 }

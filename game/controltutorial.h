@@ -95,7 +95,6 @@ struct TutorialLinks {
 
     // The bonus pop-up.
     std::function<void(const TutorialBonus&)> openBonus;
-    std::function<void()> openChest;  // the chest window of a cleared blocker ("rewardquest")
 
     // Gift box.
     std::function<bool()> boxVisible;
@@ -118,9 +117,9 @@ struct TutorialLinks {
 };
 QL_LINKS(TutorialLinks, makeView, hideButtons, showButtons, button, buttonCentre, eggStripOpen,
          stripPosition, closeStrips, showSideButtons, showDaily, onlyFoodTab, allTabsExceptCloth,
-         shopFoodButton, candyFlight, canBuyEgg, openBonus, openChest, boxVisible, boxCountdown,
-         foodOnField, foodNeeded, buddies, walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs,
-         tree, newGrowTree, drumIn, scrollToMeadow, miniBlocker, revealMiniBlocker, report);
+         shopFoodButton, candyFlight, canBuyEgg, openBonus, boxVisible, boxCountdown, foodOnField,
+         foodNeeded, buddies, walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs, tree,
+         newGrowTree, drumIn, scrollToMeadow, miniBlocker, revealMiniBlocker, report);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).

@@ -247,9 +247,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
                    .d = b.d,
                    .callback = b.callback});
     };
-    l.openChest = [] {
-        if (R().controlwidget) R().controlwidget->open("rewardquest", {{"id", "rewardquest"}});
-    };
     l.boxVisible = [giftBox] { return *giftBox && (*giftBox)->isVisible; };
     l.boxCountdown = [giftBox](double s) {
         if (*giftBox) (*giftBox)->newCountdown(s);

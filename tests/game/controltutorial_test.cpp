@@ -558,7 +558,7 @@ TEST_F(Tutorial, StepTenOffersTheClearedBlockersChestOnce) {
     w = World{};
     auto t = at(10);
     w.openQueued();
-    EXPECT_TRUE(has("openChest"));
+    EXPECT_EQ(w.chest->opened, (std::vector<std::string>{"rewardquest"}));
     EXPECT_TRUE(w.settings["tutorialchest"].get<bool>());
 }
 

@@ -24,10 +24,17 @@
 #include "game/reach.h"
 #include "game/stategrid.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 #include "support/goals_fake.h"
 #include "support/testdir.h"
 
 namespace tutorialtest {
+
+// A window module that records the queue ids it is opened under.
+struct RecordingWindow : ql::widgetModule {
+    std::vector<std::string> opened;
+    void open(const std::string& id, const eng::Json&) override { opened.push_back(id); }
+};
 
 class RecordingView : public ql::tutorialView {
 public:
@@ -99,6 +106,12 @@ struct World {
         catalogue->eggs.clear();
         candies = 5000;
         ql::R().constdata = catalogue;
+        // The windows hold the chest window alone.
+        auto& made = ql::controlwidget::factories();
+        const auto all = made;
+        made = {{"questreward", [chest = chest] { return chest; }}};
+        windows->init({});
+        made = all;
         install();
     }
     Settings settings;
@@ -120,6 +133,8 @@ struct World {
     std::shared_ptr<ql::constdata> catalogue = std::make_shared<ql::constdata>();
     std::shared_ptr<ql::stategrid> grid = std::make_shared<ql::stategrid>();
     std::shared_ptr<ql::adsapi> ads = std::make_shared<ql::adsapi>();
+    std::shared_ptr<ql::controlwidget> windows = std::make_shared<ql::controlwidget>();
+    std::shared_ptr<RecordingWindow> chest = std::make_shared<RecordingWindow>();
     std::vector<ql::TutorialBuddy> buddies;
     std::vector<ql::TutorialEgg> eggs;
     std::optional<ql::TutorialTree> tree;
@@ -142,6 +157,7 @@ struct World {
         ql::R().controlmoney = candies.money;
         ql::R().stategrid = grid;
         ql::R().adsapi = ads;
+        ql::R().controlwidget = windows;
     }
     std::vector<std::string> reports;
 
@@ -190,7 +206,6 @@ struct World {
         };
         l.shopFoodButton = [this](const std::string&) { return shopFood; };
         l.canBuyEgg = [this](const std::string&) { return candies >= eggPrice; };
-        l.openChest = [this] { log("openChest"); };
         l.closeStrips = [this] {
             log("closeStrips");
             eggStripOpen = false;
