@@ -397,7 +397,6 @@ void controltutorial::queueBonus(double delayMs, BonusOrder order) {
 
 void controltutorial::placeBonus(BonusOrder order) {
     std::weak_ptr<controltutorial> weak = weak_from_this();
-    auto& L = links_;
     // The queue holds one bonus window at a time; a burst of reports grants once. A bonus that
     // carries the tutorial on waits for the place instead.
     if (queued("tutorialbonus")) {
