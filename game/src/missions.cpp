@@ -150,8 +150,8 @@ missions::missions(MissionsLinks links) : links_(std::move(links)) {}
 Json& missions::settings() const { return gameSettings(); }
 
 std::tm missions::now() const {
-    if (links_.localTime) return links_.localTime();
-    if (eng::Engine::exists()) return eng::Engine::current().clock().localTime();
+    if (eng::Engine::exists()) return deviceLocalTime();
+    // A bare unit test of the module, without an engine.
     std::tm t{};
     const std::time_t s = std::time(nullptr);
     localtime_r(&s, &t);

@@ -38,8 +38,6 @@ struct MissionRow {
 // What the missions ask of the rest of the game. Empty links are served by the registry's
 // modules when those exist.
 struct MissionsLinks {
-    // The local calendar time of the device clock.
-    std::function<std::tm()> localTime;
     // The alarm badge on the HUD's missions button.
     std::function<void()> showAlarm;
     // The missions button's speech bubble: header and progress, style "daily" or "weekly".
@@ -51,9 +49,8 @@ struct MissionsLinks {
     std::function<void(const TokenFlight&)> flyRuby;
     std::function<void(const BobsRewardParams&)> pushBobsRewards;
 };
-QL_LINKS(MissionsLinks, localTime, showAlarm, bubbleShow, treeReward, flyRuby, pushBobsRewards);
-QL_LINKS_SERVED(MissionsLinks, localTime, showAlarm, bubbleShow, treeReward, flyRuby,
-                pushBobsRewards);
+QL_LINKS(MissionsLinks, showAlarm, bubbleShow, treeReward, flyRuby, pushBobsRewards);
+QL_LINKS_SERVED(MissionsLinks, showAlarm, bubbleShow, treeReward, flyRuby, pushBobsRewards);
 
 // What the rest of the game asks of the missions (the registry's slot holds this, so a test can
 // record the calls).

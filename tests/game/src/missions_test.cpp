@@ -20,6 +20,7 @@
 #include "game/reach.h"
 #include "game/watchdog.h"
 #include "support/core_fixture.h"
+#include "support/device_clock.h"
 
 namespace {
 
@@ -71,7 +72,6 @@ protected:
     }
     ql::MissionsLinks links() {
         ql::MissionsLinks l;
-        l.localTime = [this] { return today; };
         l.showAlarm = [this] { ++alarms; };
         l.bubbleShow = [this](const std::string& h, const std::string& p, const std::string& s) {
             bubbles.push_back({h, p, s});
@@ -107,7 +107,17 @@ protected:
     // The game's settings record, which the missions keep theirs in.
     Json& settings = ql::gameSettings() = Json{{"lang", "en"}, {"layer", {{"tree_count", 3}}}};
     Json inventory = {{"egg_1a", true}};
-    std::tm today = date(2026, 12, 27);
+    // The device clock's day, read and set as a calendar time.
+    struct Today {
+        eng::Engine& e;
+        Today& operator=(std::tm t) {
+            testsupport::DeviceClock clock{e};
+            clock = timegm(&t);
+            return *this;
+        }
+        operator std::tm() const { return ql::deviceLocalTime(); }  // NOLINT: it reads as a date
+    };
+    Today today = Today{e} = date(2026, 12, 27);
     std::shared_ptr<ql::constdata> cd;
     std::shared_ptr<ql::missions> m;
     std::deque<int> draws;
@@ -365,7 +375,8 @@ TEST_F(Missions, WeeklyRewardsAlternate) {
     EXPECT_EQ(mis()["weekly"],
               (Json{{"id", "grow_buddys"}, {"current", 0}, {"reward", "free_egg_1"}}));
     auto nextWeek = [&] {
-        today = date(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday + 7);
+        const std::tm was = today;
+        today = date(was.tm_year + 1900, was.tm_mon + 1, was.tm_mday + 7);
         m->checkActualQuest();
         return mis()["weekly"];
     };

@@ -82,8 +82,7 @@ protected:
         ql::R().achievement = achievements;
         congrat->bind({.grants = [this]() -> ql::shopGrants* { return &grants; },
                        .hideAlarm = [this] { ++alarmsHidden; }});
-        mission().bind({.localTime = [this] { return clock; },
-                        .flyRuby = [this](const ql::TokenFlight& f) { rubyFlights.push_back(f); }});
+        mission().bind({.flyRuby = [this](const ql::TokenFlight& f) { rubyFlights.push_back(f); }});
         // The booster grants are recorded instead of granted.
         if (!ql::R().controlslots) ql::R().controlslots = std::make_shared<ql::controlslots>();
         ql::R().controlslots->append("booster", [this](const ql::SignalEvent& e) {
