@@ -450,9 +450,7 @@ void missions::checkActualQuest() {
 std::string missions::getDailyReward(const std::string& kind) const {
     if (kind == "rubys") return "25";
     if (kind == "candys") {
-        const std::string base = links_.treeReward ? links_.treeReward()
-                                 : R().constdata   ? R().constdata->getReward()
-                                                   : "1000";
+        const std::string base = catalogue().getReward();
         return currencyconvertor::createShort(currencyconvertor::mult_str_to_num(base, 1.2));
     }
     return "3";
@@ -487,9 +485,7 @@ void missions::giveRewardDaily(const std::string& kind, std::optional<int> count
         return;
     }
     if (kind == "candys") {
-        const std::string base = links_.treeReward ? links_.treeReward()
-                                 : R().constdata   ? R().constdata->getReward()
-                                                   : "1000";
+        const std::string base = catalogue().getReward();
         BobsRewardParams p;
         p.value = currencyconvertor::mult_str_to_num(base, 1.2);
         p.type = "subscibe";

@@ -44,13 +44,12 @@ struct MissionsLinks {
     std::function<void(const std::string& header, const std::string& progress,
                        const std::string& style)>
         bubbleShow;
-    // Rewards: the tree reward (candyAmount), ruby flights, candy flights.
-    std::function<std::string()> treeReward;
+    // Rewards: ruby flights, candy flights.
     std::function<void(const TokenFlight&)> flyRuby;
     std::function<void(const BobsRewardParams&)> pushBobsRewards;
 };
-QL_LINKS(MissionsLinks, showAlarm, bubbleShow, treeReward, flyRuby, pushBobsRewards);
-QL_LINKS_SERVED(MissionsLinks, showAlarm, bubbleShow, treeReward, flyRuby, pushBobsRewards);
+QL_LINKS(MissionsLinks, showAlarm, bubbleShow, flyRuby, pushBobsRewards);
+QL_LINKS_SERVED(MissionsLinks, showAlarm, bubbleShow, flyRuby, pushBobsRewards);
 
 // What the rest of the game asks of the missions (the registry's slot holds this, so a test can
 // record the calls).

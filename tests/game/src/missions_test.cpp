@@ -58,6 +58,8 @@ protected:
                 cd->text["missions"]["headers"][row.id] = {{"en", "<" + row.id + ">"}};
         for (const char* id : {"grow_buddys", "quell_orns"})
             cd->text["missions"]["headers"][id] = {{"en", "<" + std::string(id) + ">"}};
+        // The owned orange's trees pay 1000 candies.
+        cd->pok_types["pok1"].treereward = "1000";
         ql::R().constdata = cd;
         // A window shows, so one the missions queue waits; the booster grants are recorded.
         queue->flag = false;
@@ -76,7 +78,6 @@ protected:
         l.bubbleShow = [this](const std::string& h, const std::string& p, const std::string& s) {
             bubbles.push_back({h, p, s});
         };
-        l.treeReward = [] { return std::string("1000"); };
         l.flyRuby = [this](const ql::TokenFlight& f) { rubyFlights.push_back(f); };
         l.pushBobsRewards = [this](const ql::BobsRewardParams& p) { candyFlights.push_back(p); };
         return l;
