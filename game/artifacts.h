@@ -63,6 +63,7 @@ struct NewArtifactRequest {
     std::function<void(double x, double y)> callback;
 };
 
+// The new-artifact window and the HUD's artifact button, whose calls the tests record.
 struct ArtifactsLinks {
     // Opens the new-artifact window at once, pre-empting any open one.
     std::function<void(NewArtifactRequest)> openIntro;

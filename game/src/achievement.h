@@ -43,8 +43,8 @@ struct AchievementZone {
     int tree = 0;  // the map point of the zone's achievement mark
 };
 
-// What the module asks of the rest of the game. Empty links are served by the registry (the
-// settings of GD, the HUD's achievements button, the catalogue's texts) when those exist.
+// The HUD's achievements button, whose calls the tests record; empty links are served by the
+// registry's HUD when it exists.
 struct AchievementLinks {
     // The achievements button's bubble with the text, in the style "achive".
     std::function<void(const std::string& text)> bubbleShow;

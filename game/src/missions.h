@@ -35,8 +35,8 @@ struct MissionRow {
     std::string icon;
 };
 
-// What the missions ask of the rest of the game. Empty links are served by the registry's
-// modules when those exist.
+// The HUD's missions button and the reward flights, whose calls the tests record; empty links are
+// served by the registry's modules when those exist.
 struct MissionsLinks {
     // The alarm badge on the HUD's missions button.
     std::function<void()> showAlarm;
