@@ -74,11 +74,8 @@ struct ArtifactsLinks {
     std::function<void(const std::string& icon)> showItem;
     // The side menu's main button, in screen content units.
     std::function<std::optional<eng::Point>()> sideMenuTarget;
-    // A random free cell's field point of the current slot.
-    std::function<std::optional<eng::Point>()> freePoint;
 };
-QL_LINKS(ArtifactsLinks, openIntro, showArtifactButton, showAlarm, showItem, sideMenuTarget,
-         freePoint);
+QL_LINKS(ArtifactsLinks, openIntro, showArtifactButton, showAlarm, showItem, sideMenuTarget);
 ArtifactsLinks defaultArtifactsLinks();
 
 class artifacts : public std::enable_shared_from_this<artifacts> {
@@ -128,6 +125,8 @@ public:
 
 private:
     int random(int lo, int hi) const;
+    // A random free cell's field point of the current slot; none before the grid is built.
+    std::optional<eng::Point> freePoint() const;
     void alarm();
     void arrive(const droppedElementPtr& e);
     void hop(const droppedElementPtr& e);

@@ -225,14 +225,20 @@ TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
 // A tree finished: elements left in the old slot fade out, then come back on a free cell.
 TEST_F(Artifacts, ElementsLeftBehindMoveToTheNewSlot) {
     make();
-    auto l = links();
-    l.freePoint = [] { return std::optional<eng::Point>(eng::Point{1300, 650}); };
-    a->bind(l);
     setTreeCount(3);
     auto old = a->fell_out_element(500, 700);     // within the old slots
     auto ahead = a->fell_out_element(1500, 700);  // further right: left alone
     seconds(1);
     setTreeCount(4);
+    // The new slot's grid; with no scripted draw the element takes its first free cell.
+    auto grid = std::make_shared<ql::stategrid>();
+    grid->init_size_grid();
+    grid->createArrayField("standart");
+    ASSERT_FALSE(grid->valid_cell.empty());
+    reg.registry().stategrid = grid;
+    const int id = grid->valid_cell.front();
+    const int rows = grid->paramsZone.count_y;
+    const eng::Point free = grid->getPosition((id - 1) / rows + 1, (id - 1) % rows + 1);
     a->hide_art();
     seconds(1);
     EXPECT_DOUBLE_EQ(old->alpha, 0);
@@ -240,6 +246,7 @@ TEST_F(Artifacts, ElementsLeftBehindMoveToTheNewSlot) {
     a->blink_art();
     seconds(1);
     EXPECT_DOUBLE_EQ(old->alpha, 1);
-    EXPECT_DOUBLE_EQ(old->x, 1300);
+    EXPECT_DOUBLE_EQ(old->x, free.x);
+    EXPECT_DOUBLE_EQ(old->y, free.y);
     EXPECT_DOUBLE_EQ(ahead->x, 1500);
 }
