@@ -19,7 +19,6 @@
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
-#include "game/toolkit_support.h"
 
 namespace ql {
 
@@ -68,14 +67,6 @@ ArtifactsLinks defaultArtifactsLinks() {
         if (!hud || !hud->other_btns || !hud->other_btns->main_btn) return std::nullopt;
         const eng::Bounds b = hud->other_btns->main_btn->contentBounds();
         return eng::Point{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-    };
-    l.freePoint = []() -> std::optional<eng::Point> {
-        auto& grid = R().stategrid;
-        if (!grid || !grid->built()) return std::nullopt;
-        if (grid->valid_cell.empty()) return std::nullopt;
-        const int id = grid->valid_cell[size_t(tk::random(0, int(grid->valid_cell.size()) - 1))];
-        const int rows = std::max(1, grid->paramsZone.count_y);
-        return grid->getPosition((id - 1) / rows + 1, (id - 1) % rows + 1);
     };
     return l;
 }
@@ -224,9 +215,16 @@ bool artifacts::complete(const ArtifactRecipe& recipe) {
     return true;
 }
 
+std::optional<eng::Point> artifacts::freePoint() const {
+    auto* grid = reach(R().stategrid);
+    if (!grid || !grid->built() || grid->valid_cell.empty()) return std::nullopt;
+    const int id = grid->valid_cell[size_t(random(0, int(grid->valid_cell.size()) - 1))];
+    const int rows = std::max(1, grid->paramsZone.count_y);
+    return grid->getPosition((id - 1) / rows + 1, (id - 1) % rows + 1);
+}
+
 int artifacts::random(int lo, int hi) const {
     if (hi <= lo) return lo;
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
     return randomBetween(lo, hi);
 }
 
@@ -439,7 +437,7 @@ void artifacts::blink_art() {
     const double edge = 140 + stategrid::tree_count() * 257.0;
     for (const auto& e : dropped_elements) {
         if (e->x >= edge) continue;
-        if (auto p = links_.freePoint ? links_.freePoint() : std::nullopt) {
+        if (auto p = freePoint()) {
             e->x = p->x;
             e->y = p->y;
             e->old_x = p->x;

@@ -63,6 +63,7 @@ struct NewArtifactRequest {
     std::function<void(double x, double y)> callback;
 };
 
+// The new-artifact window and the HUD's artifact button, whose calls the tests record.
 struct ArtifactsLinks {
     // Opens the new-artifact window at once, pre-empting any open one.
     std::function<void(NewArtifactRequest)> openIntro;
@@ -73,13 +74,8 @@ struct ArtifactsLinks {
     std::function<void(const std::string& icon)> showItem;
     // The side menu's main button, in screen content units.
     std::function<std::optional<eng::Point>()> sideMenuTarget;
-    // A random free cell's field point of the current slot.
-    std::function<std::optional<eng::Point>()> freePoint;
-    std::function<int(int lo, int hi)> random;  // lo..hi, both included
 };
-QL_LINKS(ArtifactsLinks, openIntro, showArtifactButton, showAlarm, showItem, sideMenuTarget,
-         freePoint, random);
-QL_LINKS_SERVED(ArtifactsLinks, random);
+QL_LINKS(ArtifactsLinks, openIntro, showArtifactButton, showAlarm, showItem, sideMenuTarget);
 ArtifactsLinks defaultArtifactsLinks();
 
 class artifacts : public std::enable_shared_from_this<artifacts> {
@@ -129,6 +125,8 @@ public:
 
 private:
     int random(int lo, int hi) const;
+    // A random free cell's field point of the current slot; none before the grid is built.
+    std::optional<eng::Point> freePoint() const;
     void alarm();
     void arrive(const droppedElementPtr& e);
     void hop(const droppedElementPtr& e);

@@ -4,14 +4,22 @@
 #include <random>
 
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/controlslots.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/inventory.h"
 #include "game/reach.h"
 #include "game/saveread.h"
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
+#include "game/stategrid.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 namespace ql {
 
@@ -54,10 +62,7 @@ controltutorial::controltutorial(TutorialLinks links) : links_(std::move(links))
 
 // ---------------------------------------------------------------- state
 
-eng::Json* controltutorial::settings() const {
-    if (links_.settings) return links_.settings();
-    return &gameSettings();
-}
+eng::Json* controltutorial::settings() const { return &gameSettings(); }
 
 eng::Json& controltutorial::training() {
     static eng::Json scratch;
@@ -113,8 +118,62 @@ void controltutorial::stageTimer(double ms, std::function<void()> fn) {
 }
 
 TutorialScreen controltutorial::screen() const {
-    if (links_.screen) return links_.screen();
-    return {};
+    TutorialScreen s;
+    if (!eng::Engine::exists()) return s;
+    const auto& sc = eng::Engine::current().screen();
+    s.left = getXOffset();
+    s.top = getYOffset();
+    s.width = sc.visibleWidth;
+    s.height = sc.visibleHeight;
+    s.cx = sc.contentWidth / 2;
+    s.cy = sc.contentHeight / 2;
+    return s;
+}
+
+bool controltutorial::candiesAtLeast(int n) {
+    auto* money = reach(R().controlmoney);
+    return money && money->isThereMoreCandy(std::to_string(n));
+}
+
+std::string controltutorial::candies() {
+    auto* money = reach(R().controlmoney);
+    return money ? money->candybobs.full : std::string("0");
+}
+
+bool controltutorial::owns(const std::string& key) {
+    const eng::Json* v = R().inventory ? R().inventory->getItemValue(key) : nullptr;
+    return v && ((v->is_boolean() && v->get<bool>()) || (v->is_number() && *v != 0));
+}
+
+int controltutorial::inventoryCount(const std::string& key) {
+    const eng::Json* v = R().inventory ? R().inventory->getItemValue(key) : nullptr;
+    return savedInt(v, "inventory." + key, 0, kSavedCountMax, 0);
+}
+
+void controltutorial::grant(const std::string& product, int count) {
+    if (auto* slots = reach(R().controlslots))
+        slots->call("booster", {{"product", product}, {"count", count}});
+}
+
+bool controltutorial::queued(const std::string& id) {
+    auto* w = reach(R().watchdog);
+    return w && w->checkWgtToList(id);
+}
+
+void controltutorial::appendEnd(const std::string& id, std::function<void()> open) {
+    if (auto* w = reach(R().watchdog)) {
+        w->appendEnd({.id = id, .void_ = std::move(open)});
+        return;
+    }
+    eng::log("tutorial: no window queue; the " + id + " window opens at once");
+    if (open) open();
+}
+
+double controltutorial::starterTreeY(int i) {
+    auto& cd = catalogue();
+    if (i < 1 || i > 3) return 0.0;
+    const int row = cd.static_tree_grid[static_cast<size_t>(i - 1)];
+    return row >= 1 && row <= 3 ? cd.static_padding_y[static_cast<size_t>(row - 1)] : 0.0;
 }
 
 std::vector<TutorialBuddy> controltutorial::buddies() const {
@@ -270,7 +329,7 @@ bool controltutorial::event(const eng::Json& params) {
                 is("crackegg") || (lead_ != Lead::None && is("buddyup")))
                 dismantleMiniBlockage(1);
             else if (lead_ == Lead::Feed && is("out_food")) {
-                if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) giftBoxForCandies();
+                if (!(candiesAtLeast(1000))) giftBoxForCandies();
             } else if (lead_ != Lead::None && is("openBoxMenu"))
                 growThreeBuddys(3);
             else if (lead_ != Lead::None && is("closeBoxMenu")) {
@@ -338,10 +397,9 @@ void controltutorial::queueBonus(double delayMs, BonusOrder order) {
 
 void controltutorial::placeBonus(BonusOrder order) {
     std::weak_ptr<controltutorial> weak = weak_from_this();
-    auto& L = links_;
     // The queue holds one bonus window at a time; a burst of reports grants once. A bonus that
     // carries the tutorial on waits for the place instead.
-    if (L.queued && L.queued("tutorialbonus")) {
+    if (queued("tutorialbonus")) {
         if (order.waitForPlace)
             later(500, [weak, order = std::move(order)] {
                 if (auto me = weak.lock()) me->placeBonus(order);
@@ -350,13 +408,14 @@ void controltutorial::placeBonus(BonusOrder order) {
     }
     // Granted as the queue takes the window: a game that stops before it opens keeps the
     // grant, which later steps depend on.
-    if (!order.product.empty()) call(L.grant, order.product, order.grantCount);
+    if (!order.product.empty()) grant(order.product, order.grantCount);
     TutorialBonus b;
     b.item = order.item;
     b.count = order.count;
     b.color_count = kBonusColor;
-    b.h = L.text ? L.text("", "hurray") : "hurray";
-    b.d = L.text ? L.text(order.d, "header") : order.d;
+    // A row's texts are per language first, then per part ("skip_time" → "en" → "header").
+    b.h = catalogue().getText({"hurray"});
+    b.d = catalogue().getText({order.d}, "header");
     b.callback = order.callback;
     const bool restartBox = order.restartBox;
     auto open = [weak, b, restartBox] {
@@ -371,27 +430,22 @@ void controltutorial::placeBonus(BonusOrder order) {
             if (b.callback) b.callback();
         }
     };
-    if (!L.appendEnd) {
-        eng::log("tutorial: no window queue; the bonus opens at once");
-        open();
-        return;
-    }
-    L.appendEnd("tutorialbonus", open);
+    appendEnd("tutorialbonus", open);
 }
 
 void controltutorial::lowCandyCheck() {
     const int n = numberTrain();
     if (n != 8 && n != 9) return;
     if (stepBonusPending_) return;
-    if (links_.candiesAtLeast && links_.candiesAtLeast(3000)) return;
+    if (candiesAtLeast(3000)) return;
     giftBoxForCandies();
 }
 
 void controltutorial::giftBoxForCandies() {
     if (links_.boxVisible && links_.boxVisible()) return;
-    const int tickets = links_.inventoryCount ? links_.inventoryCount("skipads") : 0;
+    const int tickets = inventoryCount("skipads");
     if (tickets == 0) {
-        if (links_.queued && links_.queued("tutorialbonus")) return;
+        if (queued("tutorialbonus")) return;
         std::weak_ptr<controltutorial> weak = weak_from_this();
         queueBonus(600, {.item = "ic_skipads_wgt",
                          .count = 1,
@@ -429,7 +483,7 @@ void controltutorial::getCandyForTree(int stage) {
             const bool done = zero.is_array() && zero.size() > at && zero[at].is_boolean() &&
                               zero[at].get<bool>();
             if (done) continue;
-            const double y = links_.starterTreeY ? links_.starterTreeY(i) : 0;
+            const double y = starterTreeY(i);
             if (tutorial) tutorial->handTap("game", 140 + (i - 1) * kSlotWidth, y - 70, true);
             return;
         }
@@ -477,7 +531,7 @@ void controltutorial::callHelloyPlayer(int stage) {
 void controltutorial::shopfood(std::optional<int> stage) {
     // A first food owned already (unlocked before a restart, or bought with rubies on a path
     // that reported nothing) would hold the step for good.
-    if (stage == 1 && links_.owns && links_.owns("food_1")) stage.reset();
+    if (stage == 1 && owns("food_1")) stage.reset();
     if (stage == 1) {
         call(links_.hideButtons);
         call(links_.button, "store", true);
@@ -524,16 +578,16 @@ bool controltutorial::checkFood() {
     const double food = links_.foodOnField ? links_.foodOnField() : 0;
     const double need = links_.foodNeeded ? links_.foodNeeded() : 0;
     if (need <= food) return false;
-    if (links_.candiesAtLeast && !links_.candiesAtLeast(1000)) topUpTo("1000");
+    if (!candiesAtLeast(1000)) topUpTo("1000");
     return true;
 }
 
 void controltutorial::topUpTo(const std::string& amount) {
     // One top-up at a time: a flight still on its way would otherwise be topped up again and
     // over-grant when both land.
-    if (flightPending_ || !links_.candies || !links_.candyFlight) return;
-    if (currencyconvertor::isThereMore_str(links_.candies(), amount)) return;  // enough already
-    const std::string value = currencyconvertor::subtract_str_str(amount, links_.candies());
+    if (flightPending_ || !links_.candyFlight) return;
+    if (currencyconvertor::isThereMore_str(candies(), amount)) return;  // enough already
+    const std::string value = currencyconvertor::subtract_str_str(amount, candies());
     const auto s = screen();
     flightPending_ = true;
     links_.candyFlight(value, s.left - 20 + jitter(), s.cy + 80 + jitter());
@@ -544,9 +598,7 @@ void controltutorial::topUpTo(const std::string& amount) {
 }
 
 std::optional<std::string> controltutorial::eggPrice(const std::string& egg) const {
-    const auto& cd = R().constdata;
-    if (!cd) return std::nullopt;
-    for (const auto& row : cd->eggs)
+    for (const auto& row : catalogue().eggs)
         if (row.name == egg) return row.button.price;
     return std::nullopt;
 }
@@ -731,7 +783,7 @@ void controltutorial::moreBuddy() {
 void controltutorial::growThreeBuddys(int stage) {
     cancelStageTimer();
     std::weak_ptr<controltutorial> weak = weak_from_this();
-    const bool rich = links_.candiesAtLeast && links_.candiesAtLeast(1000);
+    const bool rich = candiesAtLeast(1000);
     switch (stage) {
         case 1:
             call(links_.hideButtons);
@@ -845,7 +897,7 @@ void controltutorial::dismantleMiniBlockage(int stage) {
             break;
     }
     hideHand();
-    call(links_.grant, "skip_time", 3);
+    grant("skip_time", 3);
     setNumberTrain(8);
     if (auto* m = reach(R().missions)) m->init();
     // The boosters were granted above; the window only announces them. Its claim opens the
@@ -888,7 +940,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
         call(links_.button, "food", true);
         hideHand();
         if (tutorial && tutorial->isNewText("6")) tutorial->text("6", 7000);
-        if (!(links_.candiesAtLeast && links_.candiesAtLeast(1000))) giftBoxForCandies();
+        if (!(candiesAtLeast(1000))) giftBoxForCandies();
         return true;
     }
     // One of the asked colour is grown but busy at the tree or a blocker: its release runs
@@ -916,7 +968,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
     }
     // None at all: one from the egg strip.
     const std::string color = mini.asked.empty() ? std::string() : mini.asked.front();
-    std::string egg = links_.eggOfColor && !color.empty() ? links_.eggOfColor(color) : "";
+    std::string egg = color.empty() ? "" : catalogue().getEggFromColor(color);
     if (egg.empty()) egg = "egg_1a";
     if (lead_ != Lead::Buy) eng::log("tutorial: step 7 leads to the egg strip's " + egg);
     lead_ = Lead::Buy;
@@ -1050,12 +1102,11 @@ void controltutorial::chestAtStart() {
         auto me = weak.lock();
         if (!me) return;
         if (eng::Json* st = me->settings(); st && st->is_object()) (*st)["tutorialchest"] = true;
-        call(me->links_.openChest);
+        // The chest window of a cleared blocker.
+        if (auto* windows = reach(R().controlwidget))
+            windows->open("rewardquest", {{"id", "rewardquest"}});
     };
-    if (links_.appendEnd)
-        links_.appendEnd("rewardquest", open);
-    else
-        open();
+    appendEnd("rewardquest", open);
 }
 
 void controltutorial::finishTutorial() {
@@ -1063,7 +1114,10 @@ void controltutorial::finishTutorial() {
     auto& t = training();
     t["numberTrain"] = 11;
     t["trainComplete"] = true;
-    call(links_.rebuildGrid);
+    if (auto* grid = reach(R().stategrid)) {
+        grid->init_size_grid();
+        grid->createArrayField("standart");
+    }
     if (tutorial) tutorial->hideHelpButton();
     call(links_.showDaily);
     std::weak_ptr<controltutorial> weak = weak_from_this();
@@ -1079,7 +1133,7 @@ void controltutorial::finishTutorial() {
         });
     }
     state.reset();
-    call(links_.startAds);
+    if (auto* ads = reach(R().adsapi)) ads->init();
 }
 
 }  // namespace ql

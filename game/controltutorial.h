@@ -69,11 +69,9 @@ struct TutorialScreen {
     double cx = 384, cy = 568;  // the content centre
 };
 
-// The step machine's neighbours. An empty link does nothing and reads as absent, so each step can
-// be driven alone.
+// The presentation the steps drive (one per run), and the HUD, shop, gift box and field views whose
+// calls the step tests record; an empty link does nothing, so each step can be driven alone.
 struct TutorialLinks {
-    // The settings record; default: the registry's.
-    std::function<eng::Json*()> settings;
     std::function<std::shared_ptr<tutorialView>()> makeView;  // the presentation, initialised
 
     // HUD.
@@ -91,22 +89,12 @@ struct TutorialLinks {
     std::function<std::optional<std::array<double, 2>>(const std::string& item)> shopFoodButton;
 
     // Balances and grants.
-    std::function<bool(int)> candiesAtLeast;
-    std::function<std::string()> candies;
-    std::function<bool(const std::string&)> owns;           // an inventory flag such as "food_1"
-    std::function<int(const std::string&)> inventoryCount;  // "skipads"
-    std::function<void(const std::string& product, int count)> grant;
     std::function<void(const std::string& value, double x, double y)> candyFlight;
-    // The strip egg that hatches a buddy of the colour, and whether the candies cover it.
-    std::function<std::string(const std::string& color)> eggOfColor;
+    // Whether the candies cover the strip egg.
     std::function<bool(const std::string& egg)> canBuyEgg;
 
-    // Window queue and the bonus pop-up.
-    std::function<bool(const std::string&)> queued;
-    std::function<void(const std::string&, std::function<void()>)> appendEnd;
+    // The bonus pop-up.
     std::function<void(const TutorialBonus&)> openBonus;
-    std::function<void()> openChest;  // the chest window of a cleared blocker ("rewardquest")
-    std::function<std::string(const std::string& table, const std::string& key)> text;
 
     // Gift box.
     std::function<bool()> boxVisible;
@@ -121,24 +109,17 @@ struct TutorialLinks {
     std::function<std::vector<TutorialEgg>()> eggs;
     std::function<std::optional<TutorialTree>()> tree;
     std::function<void()> newGrowTree, drumIn, scrollToMeadow;
-    std::function<double(int)> starterTreeY;  // tree 1..3: the row height of the starter tree
     std::function<std::optional<TutorialMiniBlocker>()> miniBlocker;
     std::function<void()> revealMiniBlocker;
-    std::function<TutorialScreen()> screen;
 
-    std::function<void()> rebuildGrid;
-    std::function<void()> startAds;
     // The three reports: player event, analytics event, design event.
     std::function<void(const std::string&, const std::string&, const std::string&)> report;
 };
-QL_LINKS(TutorialLinks, settings, makeView, hideButtons, showButtons, button, buttonCentre,
-         eggStripOpen, stripPosition, closeStrips, showSideButtons, showDaily, onlyFoodTab,
-         allTabsExceptCloth, shopFoodButton, candiesAtLeast, candies, owns, inventoryCount, grant,
-         candyFlight, eggOfColor, canBuyEgg, queued, appendEnd, openBonus, openChest, text,
-         boxVisible, boxCountdown, foodOnField, foodNeeded, buddies, walkToTree, stopBuddy,
-         giveTouch, arrivedBuddy, eggs, tree, newGrowTree, drumIn, scrollToMeadow, starterTreeY,
-         miniBlocker, revealMiniBlocker, screen, rebuildGrid, startAds, report);
-QL_LINKS_SERVED(TutorialLinks, settings);
+QL_LINKS(TutorialLinks, makeView, hideButtons, showButtons, button, buttonCentre, eggStripOpen,
+         stripPosition, closeStrips, showSideButtons, showDaily, onlyFoodTab, allTabsExceptCloth,
+         shopFoodButton, candyFlight, canBuyEgg, openBonus, boxVisible, boxCountdown, foodOnField,
+         foodNeeded, buddies, walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs, tree,
+         newGrowTree, drumIn, scrollToMeadow, miniBlocker, revealMiniBlocker, report);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).
@@ -229,6 +210,15 @@ private:
     void chestAtStart();
     void hideHand();
     TutorialScreen screen() const;
+    static bool candiesAtLeast(int n);
+    static std::string candies();
+    static bool owns(const std::string& key);  // an inventory flag such as "food_1"
+    static int inventoryCount(const std::string& key);
+    static void grant(const std::string& product, int count);
+    static bool queued(const std::string& id);
+    static void appendEnd(const std::string& id, std::function<void()> open);
+    // Tree 1..3: the row height of the starter tree.
+    static double starterTreeY(int i);
     std::vector<TutorialBuddy> buddies() const;
     bool flightPending_ = false;
     bool recheckPending_ = false;  // step 5 looks again once a top-up has landed

@@ -166,12 +166,10 @@ bool achievement::claimable(std::string_view id) const {
 }
 
 std::string achievement::title(const std::string& id, int level) const {
-    if (links_.title) return links_.title(id, level);
-    const constdata* cd = R().constdata.get();
-    if (!cd) return id;
-    const Json* entry = cd->textEntry({"achievment", id, "titles"});
+    const constdata& cd = catalogue();
+    const Json* entry = cd.textEntry({"achievment", id, "titles"});
     const std::string lang =
-        tolerant::text(tolerant::member(&std::as_const(cd->settings()), "lang")).value_or("en");
+        tolerant::text(tolerant::member(&std::as_const(cd.settings()), "lang")).value_or("en");
     const Json* list = tolerant::member(entry, lang);
     if (!list || !list->is_array()) list = tolerant::member(entry, "en");
     if (list && list->is_array() && level >= 1 && level <= static_cast<int>(list->size()))

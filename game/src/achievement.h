@@ -43,18 +43,16 @@ struct AchievementZone {
     int tree = 0;  // the map point of the zone's achievement mark
 };
 
-// What the module asks of the rest of the game. Empty links are served by the registry (the
-// settings of GD, the HUD's achievements button, the catalogue's texts) when those exist.
+// The HUD's achievements button, whose calls the tests record; empty links are served by the
+// registry's HUD when it exists.
 struct AchievementLinks {
     // The achievements button's bubble with the text, in the style "achive".
     std::function<void(const std::string& text)> bubbleShow;
     // The alarm badge on the achievements button (a button carries at most one).
     std::function<void()> showAlarm;
-    // The title of a level (1 to 5) of a track, in the current language.
-    std::function<std::string(const std::string& id, int level)> title;
 };
-QL_LINKS(AchievementLinks, bubbleShow, showAlarm, title);
-QL_LINKS_SERVED(AchievementLinks, bubbleShow, showAlarm, title);
+QL_LINKS(AchievementLinks, bubbleShow, showAlarm);
+QL_LINKS_SERVED(AchievementLinks, bubbleShow, showAlarm);
 
 // What the rest of the game asks of the achievements (the registry's slot holds this, so a test
 // can record the calls).

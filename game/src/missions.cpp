@@ -150,8 +150,8 @@ missions::missions(MissionsLinks links) : links_(std::move(links)) {}
 Json& missions::settings() const { return gameSettings(); }
 
 std::tm missions::now() const {
-    if (links_.localTime) return links_.localTime();
-    if (eng::Engine::exists()) return eng::Engine::current().clock().localTime();
+    if (eng::Engine::exists()) return deviceLocalTime();
+    // A bare unit test of the module, without an engine.
     std::tm t{};
     const std::time_t s = std::time(nullptr);
     localtime_r(&s, &t);
@@ -162,7 +162,6 @@ bool missions::owned(const std::string& key) const { return catalogue().owned(ke
 
 int missions::random(int lo, int hi) const {
     if (hi <= lo) return lo;
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
     return randomBetween(lo, hi);
 }
 
@@ -241,9 +240,8 @@ void missions::checkActive(const Json& record) {
 void missions::count(Json& rec, double goal, const char* kind, double add) {
     const double current = tolerant::number(tolerant::member(&std::as_const(rec), "current"), 0);
     rec["current"] = current + add;
-    const bool queued = links_.checkWgtToList ? links_.checkWgtToList("missions")
-                        : R().watchdog        ? R().watchdog->checkWgtToList("missions")
-                                              : false;
+    auto* queue = reach(R().watchdog);
+    const bool queued = queue && queue->checkWgtToList("missions");
     if (current + add >= goal && !queued)
         raiseAlarm();
     else
@@ -258,11 +256,7 @@ void missions::bubbleTest(const Json& rec, double goal, const char* kind) const 
     const std::string headerId = id == "grow_buddys_sicher" ? "grow_buddys"
                                  : id == "quell_orns_pair"  ? "quell_orns"
                                                             : id;
-    std::string header = headerId;
-    if (links_.header)
-        header = links_.header(headerId);
-    else if (R().constdata)
-        header = R().constdata->getText({"missions", "headers", headerId});
+    const std::string header = catalogue().getText({"missions", "headers", headerId});
     const std::string progress = progressText(id, current, goal);
     if (links_.bubbleShow)
         links_.bubbleShow(header, progress, kind);
@@ -456,9 +450,7 @@ void missions::checkActualQuest() {
 std::string missions::getDailyReward(const std::string& kind) const {
     if (kind == "rubys") return "25";
     if (kind == "candys") {
-        const std::string base = links_.treeReward ? links_.treeReward()
-                                 : R().constdata   ? R().constdata->getReward()
-                                                   : "1000";
+        const std::string base = catalogue().getReward();
         return currencyconvertor::createShort(currencyconvertor::mult_str_to_num(base, 1.2));
     }
     return "3";
@@ -493,9 +485,7 @@ void missions::giveRewardDaily(const std::string& kind, std::optional<int> count
         return;
     }
     if (kind == "candys") {
-        const std::string base = links_.treeReward ? links_.treeReward()
-                                 : R().constdata   ? R().constdata->getReward()
-                                                   : "1000";
+        const std::string base = catalogue().getReward();
         BobsRewardParams p;
         p.value = currencyconvertor::mult_str_to_num(base, 1.2);
         p.type = "subscibe";
@@ -508,11 +498,8 @@ void missions::giveRewardDaily(const std::string& kind, std::optional<int> count
             R().bobsreward->pushBobsRewards(p);
         return;
     }
-    const Json params = {{"product", kind}, {"count", 3}};
-    if (links_.signal)
-        links_.signal("booster", params);
-    else if (R().controlslots)
-        R().controlslots->call("booster", params);
+    if (auto* slots = reach(R().controlslots))
+        slots->call("booster", {{"product", kind}, {"count", 3}});
 }
 
 }  // namespace ql

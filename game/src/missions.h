@@ -35,33 +35,21 @@ struct MissionRow {
     std::string icon;
 };
 
-// What the missions ask of the rest of the game. Empty links are served by the registry's
-// modules when those exist.
+// The HUD's missions button and the reward flights, whose calls the tests record; empty links are
+// served by the registry's modules when those exist.
 struct MissionsLinks {
-    // The local calendar time of the device clock.
-    std::function<std::tm()> localTime;
-    // The window queue holds an entry under the id.
-    std::function<bool(const std::string&)> checkWgtToList;
     // The alarm badge on the HUD's missions button.
     std::function<void()> showAlarm;
     // The missions button's speech bubble: header and progress, style "daily" or "weekly".
     std::function<void(const std::string& header, const std::string& progress,
                        const std::string& style)>
         bubbleShow;
-    // The header text of a mission id (`missions.headers`).
-    std::function<std::string(const std::string& id)> header;
-    // A whole number lo..hi. Default: the game's generator.
-    std::function<int(int, int)> random;
-    // Rewards: the tree reward (candyAmount), ruby flights, candy flights, a bus signal.
-    std::function<std::string()> treeReward;
+    // Rewards: ruby flights, candy flights.
     std::function<void(const TokenFlight&)> flyRuby;
     std::function<void(const BobsRewardParams&)> pushBobsRewards;
-    std::function<void(const std::string& signal, const eng::Json& params)> signal;
 };
-QL_LINKS(MissionsLinks, localTime, checkWgtToList, showAlarm, bubbleShow, header, random,
-         treeReward, flyRuby, pushBobsRewards, signal);
-QL_LINKS_SERVED(MissionsLinks, localTime, checkWgtToList, showAlarm, bubbleShow, header, random,
-                treeReward, flyRuby, pushBobsRewards, signal);
+QL_LINKS(MissionsLinks, showAlarm, bubbleShow, flyRuby, pushBobsRewards);
+QL_LINKS_SERVED(MissionsLinks, showAlarm, bubbleShow, flyRuby, pushBobsRewards);
 
 // What the rest of the game asks of the missions (the registry's slot holds this, so a test can
 // record the calls).

@@ -217,9 +217,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
         const eng::Point at{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
         return std::array<double, 2>{at.x, at.y};
     };
-    l.eggOfColor = [](const std::string& color) {
-        return R().constdata ? R().constdata->getEggFromColor(color) : std::string();
-    };
     l.canBuyEgg = [](const std::string& egg) {
         auto& cd = R().constdata;
         auto& money = R().controlmoney;
@@ -229,34 +226,10 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
                 return !row.button.price || money->isThereMoreCandy(*row.button.price);
         return false;
     };
-    l.candiesAtLeast = [](int n) {
-        return R().controlmoney && R().controlmoney->isThereMoreCandy(std::to_string(n));
-    };
-    l.candies = [] {
-        return R().controlmoney ? R().controlmoney->candybobs.full : std::string("0");
-    };
-    l.owns = [](const std::string& key) {
-        const eng::Json* v = R().inventory ? R().inventory->getItemValue(key) : nullptr;
-        return v && ((v->is_boolean() && v->get<bool>()) || (v->is_number() && *v != 0));
-    };
-    l.inventoryCount = [](const std::string& key) {
-        const eng::Json* v = R().inventory ? R().inventory->getItemValue(key) : nullptr;
-        return savedInt(v, "inventory." + key, 0, kSavedCountMax, 0);
-    };
-    l.grant = [](const std::string& product, int count) {
-        if (R().controlslots)
-            R().controlslots->call("booster", {{"product", product}, {"count", count}});
-    };
     l.candyFlight = [](const std::string& value, double x, double y) {
         if (R().bobsreward)
             R().bobsreward->pushBobsRewards(
                 {.value = value, .type = "subscibe", .count = 10, .x = x, .y = y});
-    };
-    l.queued = [](const std::string& id) {
-        return R().watchdog && R().watchdog->checkWgtToList(id);
-    };
-    l.appendEnd = [](const std::string& id, std::function<void()> open) {
-        if (R().watchdog) R().watchdog->appendEnd({.id = id, .void_ = std::move(open)});
     };
     l.openBonus = [](const TutorialBonus& b) {
         auto& w = R().controlwidget;
@@ -273,14 +246,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
                    .h = b.h,
                    .d = b.d,
                    .callback = b.callback});
-    };
-    l.openChest = [] {
-        if (R().controlwidget) R().controlwidget->open("rewardquest", {{"id", "rewardquest"}});
-    };
-    l.text = [](const std::string& table, const std::string& key) {
-        if (!R().constdata) return key;
-        // A row's texts are per language first, then per part ("skip_time" → "en" → "header").
-        return table.empty() ? R().constdata->getText({key}) : R().constdata->getText({table}, key);
     };
     l.boxVisible = [giftBox] { return *giftBox && (*giftBox)->isVisible; };
     l.boxCountdown = [giftBox](double s) {
@@ -385,33 +350,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
         if (auto& d = R().controlshdrum) d->show("drummer");
     };
     l.scrollToMeadow = [] { scrollToEnd(); };
-    l.starterTreeY = [](int i) {
-        auto& cd = R().constdata;
-        if (!cd || i < 1 || i > 3) return 0.0;
-        const int row = cd->static_tree_grid[static_cast<size_t>(i - 1)];
-        return row >= 1 && row <= 3 ? cd->static_padding_y[static_cast<size_t>(row - 1)] : 0.0;
-    };
-    l.screen = [] {
-        TutorialScreen s;
-        if (!eng::Engine::exists()) return s;
-        const auto& sc = eng::Engine::current().screen();
-        s.left = getXOffset();
-        s.top = getYOffset();
-        s.width = sc.visibleWidth;
-        s.height = sc.visibleHeight;
-        s.cx = sc.contentWidth / 2;
-        s.cy = sc.contentHeight / 2;
-        return s;
-    };
-    l.rebuildGrid = [] {
-        if (auto& g = R().stategrid) {
-            g->init_size_grid();
-            g->createArrayField("standart");
-        }
-    };
-    l.startAds = [] {
-        if (auto& a = R().adsapi) a->init();
-    };
     l.report = [](const std::string& player, const std::string& analytics,
                   const std::string& design) {
         pushEventPlayer(player);

@@ -28,6 +28,13 @@ protected:
         // The missions and the hints log into `log`, in order with the rest.
         const std::shared_ptr<testsupport::FakeGoals> goals(std::shared_ptr<void>{}, &log);
         reg.registry().missions = goals;
+        // The game's random source takes the scripted draws, the lowest value once they run out.
+        reg.registry().randomDraw = [this](int lo, int) {
+            if (draws.empty()) return lo;
+            const int v = draws.front();
+            draws.pop_front();
+            return v;
+        };
         reg.registry().smart_finger = goals;
     }
     ql::ArtifactsLinks links() {
@@ -40,12 +47,6 @@ protected:
         l.showAlarm = [this] { log.calls.push_back("alarm"); };
         l.showItem = [this](const std::string& ic) { log.calls.push_back("item " + ic); };
         l.sideMenuTarget = [] { return std::optional<eng::Point>(eng::Point{40, 400}); };
-        l.random = [this](int lo, int hi) {
-            if (draws.empty()) return lo;
-            const int v = draws.front();
-            draws.pop_front();
-            return std::clamp(v, lo, hi);
-        };
         return l;
     }
     void make() {
@@ -224,14 +225,20 @@ TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
 // A tree finished: elements left in the old slot fade out, then come back on a free cell.
 TEST_F(Artifacts, ElementsLeftBehindMoveToTheNewSlot) {
     make();
-    auto l = links();
-    l.freePoint = [] { return std::optional<eng::Point>(eng::Point{1300, 650}); };
-    a->bind(l);
     setTreeCount(3);
     auto old = a->fell_out_element(500, 700);     // within the old slots
     auto ahead = a->fell_out_element(1500, 700);  // further right: left alone
     seconds(1);
     setTreeCount(4);
+    // The new slot's grid; with no scripted draw the element takes its first free cell.
+    auto grid = std::make_shared<ql::stategrid>();
+    grid->init_size_grid();
+    grid->createArrayField("standart");
+    ASSERT_FALSE(grid->valid_cell.empty());
+    reg.registry().stategrid = grid;
+    const int id = grid->valid_cell.front();
+    const int rows = grid->paramsZone.count_y;
+    const eng::Point free = grid->getPosition((id - 1) / rows + 1, (id - 1) % rows + 1);
     a->hide_art();
     seconds(1);
     EXPECT_DOUBLE_EQ(old->alpha, 0);
@@ -239,6 +246,7 @@ TEST_F(Artifacts, ElementsLeftBehindMoveToTheNewSlot) {
     a->blink_art();
     seconds(1);
     EXPECT_DOUBLE_EQ(old->alpha, 1);
-    EXPECT_DOUBLE_EQ(old->x, 1300);
+    EXPECT_DOUBLE_EQ(old->x, free.x);
+    EXPECT_DOUBLE_EQ(old->y, free.y);
     EXPECT_DOUBLE_EQ(ahead->x, 1500);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "game/constdata.h"
 #include "support/core_fixture.h"
 #include "support/tutorial_fakes.h"
@@ -116,7 +117,7 @@ TEST_F(Tutorial, StepTwoEndsOnTheUnlockAndAtOnceWhenTheFirstFoodIsOwned) {
     EXPECT_EQ(w.step(), 3);
     EXPECT_FALSE(t->event({{"type", "closeshop"}})) << "the shop's own close is ignored";
 
-    w.inventory["food_1"] = 1;
+    w.setItem("food_1", 1);
     at(2);
     EXPECT_EQ(w.step(), 3) << "owned at entry";
 }
@@ -191,13 +192,13 @@ TEST_F(Tutorial, StepFourGrantsItsTicketsAsTheWindowIsQueuedAndStepFiveFollowsTh
     t->event({{"type", "treegrow"}});
     EXPECT_EQ(w.step(), 5);
     e.runFor(650);
-    ASSERT_EQ(w.queue.size(), 1u);
-    EXPECT_EQ(w.inventory["skipads"], 3) << "granted before the window opens";
+    ASSERT_EQ(w.queued(), 1u);
+    EXPECT_EQ(w.item("skipads"), 3) << "granted before the window opens";
     w.buddies = {buddyAt(0, 10)};
     w.openQueued();
     ASSERT_EQ(w.bonuses.size(), 1u);
     EXPECT_EQ(w.bonuses[0].count, 3);
-    EXPECT_EQ(w.inventory["skipads"], 3) << "opening grants nothing more";
+    EXPECT_EQ(w.item("skipads"), 3) << "opening grants nothing more";
     w.claim();
     EXPECT_TRUE(has("on eggs")) << "step 5 entered";
 }
@@ -239,7 +240,7 @@ TEST_F(Tutorial, StepFiveAsksForThreeBuddies) {
 // to the hints, the box window moves the hand to its ticket, and its close looks again 3000 ms
 // later, when the box's candies have landed.
 TEST_F(Tutorial, StepFiveShortOfCandiesLeadsToTheGiftBoxAndBackToTheEggs) {
-    w.inventory["skipads"] = 3;  // step 4's tickets
+    w.setItem("skipads", 3);  // step 4's tickets
     w.candies = 0;
     w.buddies = {buddyAt(0, 10)};
     w.eggStripOpen = true;
@@ -286,7 +287,7 @@ TEST_F(Tutorial, StepFiveShortOfCandiesTopsThemUpToTheEggsPrice) {
 // ticket button 200 ms later, its close brings stage 1 back 3000 ms later. With every buddy at
 // level 10 it ends, and step 7 starts at once.
 TEST_F(Tutorial, StepSixLeadsToTheGiftBoxWhenShortAndEndsWithEveryBuddyGrown) {
-    w.inventory["skipads"] = 3;  // step 4's tickets
+    w.setItem("skipads", 3);  // step 4's tickets
     w.candies = 300;
     w.buddies = {buddyAt(0, 10), buddyAt(1, 4)};
     w.mini = ql::TutorialMiniBlocker{};  // what step 7 then waits at
@@ -334,13 +335,13 @@ TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
     EXPECT_EQ(w.view->texts.back(), "7.1");
     t->event({{"type", "finish_parse"}});
     EXPECT_EQ(w.step(), 8);
-    EXPECT_EQ(w.inventory["skip_time"], 3);
+    EXPECT_EQ(w.item("skip_time"), 3);
     EXPECT_TRUE(has("missions init"));
     e.runFor(1050);
-    ASSERT_EQ(w.queue.size(), 1u);
+    ASSERT_EQ(w.queued(), 1u);
     w.openQueued();
     EXPECT_EQ(w.bonuses.back().item, "ic_skiptime_wgt");
-    EXPECT_EQ(w.inventory["skip_time"], 3) << "no second grant";
+    EXPECT_EQ(w.item("skip_time"), 3) << "no second grant";
     w.tree = ql::TutorialTree{.grows = true};
     w.claim();
     EXPECT_TRUE(has("showSideButtons"));
@@ -437,7 +438,7 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
     };
     for (const auto& c : cases) {
         w = World{};
-        w.inventory["skipads"] = 3;  // step 4's tickets
+        w.setItem("skipads", 3);  // step 4's tickets
         w.mini =
             ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}, .allAtTen = c.allAtTen};
         w.buddies = c.buddies;
@@ -495,33 +496,33 @@ TEST_F(Tutorial, TheStepSevenBonusIsNeverSwallowed) {
         w.mini = ql::TutorialMiniBlocker{.destroying = true};
         w.buddies = {buddyAt(0, 10)};
         auto t = at(7);
-        if (othersWaiting) w.queue.emplace_back("tutorialbonus", [] {});
+        if (othersWaiting) w.queue->data.push_back({.id = "tutorialbonus"});
         t->event({{"type", "finish_parse"}});
         for (int i = 0; i < 6; ++i) {
             e.runFor(150);
             t->event({{"type", "putbuddy"}});
         }
         e.runFor(700);
-        ASSERT_EQ(w.queue.size(), 1u) << othersWaiting;
+        ASSERT_EQ(w.queued(), 1u) << othersWaiting;
         if (othersWaiting) {
             e.runFor(3000);
-            EXPECT_EQ(w.queue.size(), 1u) << "it waits for the place";
-            w.queue.clear();  // that window was claimed
+            EXPECT_EQ(w.queued(), 1u) << "it waits for the place";
+            w.queue->data.clear();  // that window was claimed
             e.runFor(550);
-            ASSERT_EQ(w.queue.size(), 1u);
+            ASSERT_EQ(w.queued(), 1u);
         }
         w.openQueued();
         ASSERT_EQ(w.bonuses.size(), 1u) << othersWaiting;
         EXPECT_EQ(w.bonuses[0].item, "ic_skiptime_wgt");
-        EXPECT_EQ(w.inventory["skip_time"], 3);
-        EXPECT_EQ(w.inventory["skipads"], 0) << "no low-candy ticket in between";
+        EXPECT_EQ(w.item("skip_time"), 3);
+        EXPECT_EQ(w.item("skipads"), 0) << "no low-candy ticket in between";
         w.claim();
         w.claim();
         EXPECT_EQ(w.count("showSideButtons"), 1) << "its callback runs once";
         // From here the low-candy check is back.
         t->event({{"type", "slide_cloth"}});
         e.runFor(650);
-        EXPECT_EQ(w.inventory["skipads"], 1) << othersWaiting;
+        EXPECT_EQ(w.item("skipads"), 1) << othersWaiting;
     }
 }
 
@@ -550,14 +551,14 @@ TEST_F(Tutorial, StepTenOffersTheClearedBlockersChestOnce) {
         auto t = at(10);
         t->checkState();  // entered again: still once
         EXPECT_EQ(w.step(), c.step) << c.what;
-        EXPECT_EQ(w.queue.size(), static_cast<size_t>(c.queued)) << c.what;
+        EXPECT_EQ(w.queued(), static_cast<size_t>(c.queued)) << c.what;
         EXPECT_EQ(w.settings.value("tutorialchest", false), c.marked) << c.what;
     }
     // Opened: the mark is set before the window shows.
     w = World{};
     auto t = at(10);
     w.openQueued();
-    EXPECT_TRUE(has("openChest"));
+    EXPECT_EQ(w.chest->opened, (std::vector<std::string>{"rewardquest"}));
     EXPECT_TRUE(w.settings["tutorialchest"].get<bool>());
 }
 
@@ -584,10 +585,10 @@ TEST_F(Tutorial, StepSevenWithoutAStandingBlocker) {
     EXPECT_EQ(w.step(), 8);
 
     w.mini.reset();
-    w.inventory.erase("skip_time");
+    w.inventory->setItemValue("skip_time", nullptr);
     t = at(7);
     EXPECT_EQ(w.step(), 8);
-    EXPECT_EQ(w.inventory["skip_time"], 3);
+    EXPECT_EQ(w.item("skip_time"), 3);
 }
 
 // Steps 6 and 7 short of candies with no skip-ads ticket (step 4's window was lost with a stop):
@@ -607,15 +608,15 @@ TEST_F(Tutorial, ShortOfCandiesWithNoTicketTheGiftBoxWaitsForTheOneTicketWindow)
         w.mini = ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}, .allAtTen = true};
         auto t = at(c.step);
         e.runFor(650);
-        EXPECT_EQ(w.queue.size(), 1u) << c.what;
-        EXPECT_EQ(w.inventory["skipads"], 1) << c.what << ": granted as the queue takes it";
+        EXPECT_EQ(w.queued(), 1u) << c.what;
+        EXPECT_EQ(w.item("skipads"), 1) << c.what << ": granted as the queue takes it";
         EXPECT_EQ(w.count("countdown 1"), 0) << c.what << ": no box without a ticket";
         t->event({{"type", c.report}});
         e.runFor(650);
-        EXPECT_EQ(w.queue.size(), 1u) << c.what;
+        EXPECT_EQ(w.queued(), 1u) << c.what;
         w.openQueued();
         EXPECT_GE(w.count("countdown 1"), 1) << c.what << ": the opening calls the box";
-        EXPECT_EQ(w.inventory["skipads"], 1) << c.what;
+        EXPECT_EQ(w.item("skipads"), 1) << c.what;
         EXPECT_EQ(w.step(), c.step) << c.what;
     }
 }
@@ -627,8 +628,8 @@ TEST_F(Tutorial, TheLowCandyCheckGrantsOneTicketPerWindow) {
     auto t = at(8);
     for (int i = 0; i < 5; ++i) t->event({{"type", "slide_cloth"}});
     e.runFor(650);
-    EXPECT_EQ(w.queue.size(), 1u);
-    EXPECT_EQ(w.inventory["skipads"], 1);
+    EXPECT_EQ(w.queued(), 1u);
+    EXPECT_EQ(w.item("skipads"), 1);
     t->event({{"type", "slide_cloth"}});
     EXPECT_EQ(w.count("countdown 1"), 1);
     w.openQueued();
@@ -659,6 +660,7 @@ TEST_F(Tutorial, StepEightGrowsTheSecondTreeWithTheBooster) {
 // the hint controller's timeout; the clear moves to 10, the chest window's close ends the
 // tutorial and the last text drops the presentation.
 TEST_F(Tutorial, StepNineClearsTheBigBlockerAndTheChestWindowEndsTheTutorial) {
+    eng::ScopedLogCapture log;
     auto t = at(9);
     EXPECT_TRUE(has("allTabsExceptCloth"));
     EXPECT_TRUE(w.reports.empty()) << "no blocker stands";
@@ -678,9 +680,9 @@ TEST_F(Tutorial, StepNineClearsTheBigBlockerAndTheChestWindowEndsTheTutorial) {
     t->event({{"type", "getreward"}});
     EXPECT_EQ(w.step(), 11);
     EXPECT_TRUE(w.settings["training"]["trainComplete"].get<bool>());
-    EXPECT_TRUE(has("rebuildGrid"));
+    EXPECT_TRUE(w.grid->built()) << "the field's grid is rebuilt";
     EXPECT_TRUE(has("showDaily"));
-    EXPECT_TRUE(has("startAds"));
+    EXPECT_TRUE(log.contains("adsapi: no advertising service")) << "the adverts are started";
     EXPECT_EQ(w.view->helpHidden, 1);
     ASSERT_TRUE(w.view->textEnds.back());
     w.view->textEnds.back()();

@@ -1,6 +1,8 @@
 #pragma once
 // A recording presentation and a small field for the tutorial's step machine: every text, hint
-// and hand move is written down, and the neighbours answer from plain fields.
+// and hand move is written down, and the neighbours answer from plain fields. The settings
+// record, the inventory, the window queue, the booster grants and the catalogue are the real
+// ones in the test's registry.
 
 #include <array>
 #include <functional>
@@ -11,11 +13,28 @@
 #include <utility>
 #include <vector>
 
+#include "game/adsapi.h"
+#include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/controlslots.h"
 #include "game/controltutorial.h"
+#include "game/currencyconvertor.h"
+#include "game/inventory.h"
 #include "game/ql.h"
+#include "game/reach.h"
+#include "game/stategrid.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 #include "support/goals_fake.h"
+#include "support/testdir.h"
 
 namespace tutorialtest {
+
+// A window module that records the queue ids it is opened under.
+struct RecordingWindow : ql::widgetModule {
+    std::vector<std::string> opened;
+    void open(const std::string& id, const eng::Json&) override { opened.push_back(id); }
+};
 
 class RecordingView : public ql::tutorialView {
 public:
@@ -57,12 +76,65 @@ public:
     std::string lastHint() const { return hints.empty() ? "" : hints.back().name; }
 };
 
-// The field, balances, HUD and window queue the steps see.
+// The registry's settings record (made afresh with each world).
+struct Settings {
+    eng::Json& operator[](const std::string& key) const { return ql::gameSettings()[key]; }
+    template <class T>
+    T value(const std::string& key, T fallback) const {
+        return ql::gameSettings().value(key, fallback);
+    }
+};
+
+// The field, balances, HUD and window queue the steps see. Made inside the test's registry scope.
 struct World {
-    eng::Json settings = {{"training", {{"numberTrain", 0}, {"trainComplete", false}}}};
+    World() {
+        ql::gameSettings() = {{"training", {{"numberTrain", 0}, {"trainComplete", false}}}};
+        inventory->disableSaving();
+        // A window shows, so what the tutorial queues waits until the test opens it.
+        queue->flag = false;
+        // Granted as the booster module does: onto the inventory's count.
+        slots->append("booster", [inv = inventory](const ql::SignalEvent& e) {
+            const std::string product = e.params["product"];
+            const int n = e.params["count"];
+            const auto* v = inv->getItemValue(product);
+            inv->setItemValue(product, (v && v->is_number() ? v->get<int>() : 0) + n);
+        });
+        // The starter trees stand on the rows 700, 800 and 900 high; no strip egg is priced
+        // (a test that wants the prices installs a loaded catalogue).
+        catalogue->static_tree_grid = {1, 2, 3};
+        catalogue->static_padding_y = {700, 800, 900};
+        catalogue->eggs.clear();
+        candies = 5000;
+        ql::R().constdata = catalogue;
+        // The windows hold the chest window alone.
+        auto& made = ql::controlwidget::factories();
+        const auto all = made;
+        made = {{"questreward", [chest = chest] { return chest; }}};
+        windows->init({});
+        made = all;
+        install();
+    }
+    Settings settings;
     std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
-    int candies = 5000;
-    std::map<std::string, int> inventory;
+    // The candy balance of the real money module, set and read as a whole number.
+    struct Balance {
+        std::shared_ptr<ql::controlmoney> money = std::make_shared<ql::controlmoney>();
+        Balance& operator=(int n) {
+            ql::currencyconvertor::setnumber(money->candybobs, std::to_string(n));
+            return *this;
+        }
+        operator int() const { return std::stoi(money->candybobs.full); }  // NOLINT: a balance
+    };
+    Balance candies;
+    std::shared_ptr<ql::inventory> inventory =
+        std::make_shared<ql::inventory>(testsupport::testDir("tutorial"), "salt");
+    std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
+    std::shared_ptr<ql::controlslots> slots = std::make_shared<ql::controlslots>();
+    std::shared_ptr<ql::constdata> catalogue = std::make_shared<ql::constdata>();
+    std::shared_ptr<ql::stategrid> grid = std::make_shared<ql::stategrid>();
+    std::shared_ptr<ql::adsapi> ads = std::make_shared<ql::adsapi>();
+    std::shared_ptr<ql::controlwidget> windows = std::make_shared<ql::controlwidget>();
+    std::shared_ptr<RecordingWindow> chest = std::make_shared<RecordingWindow>();
     std::vector<ql::TutorialBuddy> buddies;
     std::vector<ql::TutorialEgg> eggs;
     std::optional<ql::TutorialTree> tree;
@@ -72,7 +144,6 @@ struct World {
     std::optional<std::array<double, 2>> shopFood;  // the open shop's first-food button
     int eggPrice = 1100;
 
-    std::vector<std::pair<std::string, std::function<void()>>> queue;
     std::vector<ql::TutorialBonus> bonuses;
     std::vector<std::string> calls;  // every neighbour call, in order
     // The missions and the hints, which the steps reach through the registry (`install`).
@@ -80,6 +151,13 @@ struct World {
     void install() const {
         ql::R().missions = goals;
         ql::R().smart_finger = goals;
+        ql::R().inventory = inventory;
+        ql::R().watchdog = queue;
+        ql::R().controlslots = slots;
+        ql::R().controlmoney = candies.money;
+        ql::R().stategrid = grid;
+        ql::R().adsapi = ads;
+        ql::R().controlwidget = windows;
     }
     std::vector<std::string> reports;
 
@@ -89,12 +167,20 @@ struct World {
         for (const auto& c : calls) n += c == call;
         return n;
     }
+    // An inventory count; 0 when absent.
+    int item(const std::string& key) const {
+        const auto* v = inventory->getItemValue(key);
+        return v && v->is_number() ? v->get<int>() : 0;
+    }
+    void setItem(const std::string& key, int n) const { inventory->setItemValue(key, n); }
+    // The windows waiting in the queue.
+    size_t queued() const { return queue->data.size(); }
     // The queue opens its head, as the window queue would.
     void openQueued() {
-        while (!queue.empty()) {
-            auto open = queue.front().second;
-            queue.erase(queue.begin());
-            open();
+        while (!queue->data.empty()) {
+            auto open = queue->data.front().void_;
+            queue->data.erase(queue->data.begin());
+            if (open) open();
         }
     }
     // The player claims the last bonus window.
@@ -106,7 +192,6 @@ struct World {
 
     ql::TutorialLinks links() {
         ql::TutorialLinks l;
-        l.settings = [this] { return &settings; };
         l.makeView = [this] { return view; };
         l.hideButtons = [this] { log("hideButtons"); };
         l.showButtons = [this] { log("showButtons"); };
@@ -120,11 +205,7 @@ struct World {
             return 333.0;
         };
         l.shopFoodButton = [this](const std::string&) { return shopFood; };
-        l.eggOfColor = [](const std::string& color) {
-            return color == "orange" ? std::string("egg_1a") : std::string("egg_other");
-        };
         l.canBuyEgg = [this](const std::string&) { return candies >= eggPrice; };
-        l.openChest = [this] { log("openChest"); };
         l.closeStrips = [this] {
             log("closeStrips");
             eggStripOpen = false;
@@ -133,23 +214,7 @@ struct World {
         l.showDaily = [this] { log("showDaily"); };
         l.onlyFoodTab = [this] { log("onlyFoodTab"); };
         l.allTabsExceptCloth = [this] { log("allTabsExceptCloth"); };
-        l.candiesAtLeast = [this](int n) { return candies >= n; };
-        l.candies = [this] { return std::to_string(candies); };
-        l.owns = [this](const std::string& k) { return inventory[k] != 0; };
-        l.inventoryCount = [this](const std::string& k) { return inventory[k]; };
-        l.grant = [this](const std::string& p, int n) {
-            inventory[p] += n;
-            log("grant " + p + " " + std::to_string(n));
-        };
         l.candyFlight = [this](const std::string& v, double, double) { log("flight " + v); };
-        l.queued = [this](const std::string& id) {
-            for (auto& q : queue)
-                if (q.first == id) return true;
-            return false;
-        };
-        l.appendEnd = [this](const std::string& id, std::function<void()> f) {
-            queue.emplace_back(id, std::move(f));
-        };
         l.openBonus = [this](const ql::TutorialBonus& b) {
             bonuses.push_back(b);
             log("bonus " + b.item + " " + std::to_string(b.count));
@@ -171,11 +236,8 @@ struct World {
         l.newGrowTree = [this] { log("newGrowTree"); };
         l.drumIn = [this] { log("drumIn"); };
         l.scrollToMeadow = [this] { log("scrollToMeadow"); };
-        l.starterTreeY = [](int i) { return 600.0 + 100 * i; };
         l.miniBlocker = [this] { return mini; };
         l.revealMiniBlocker = [this] { log("revealMiniBlocker"); };
-        l.rebuildGrid = [this] { log("rebuildGrid"); };
-        l.startAds = [this] { log("startAds"); };
         l.report = [this](const std::string& p, const std::string& a, const std::string& d) {
             reports.push_back(p + "|" + a + "|" + d);
         };

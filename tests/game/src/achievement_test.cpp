@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "game/constdata.h"
 #include "game/ql.h"
 #include "game/reach.h"
 
@@ -17,9 +18,16 @@ class Achievements : public ::testing::Test {
 protected:
     void SetUp() override {
         ach.bind({.bubbleShow = [this](const std::string& t) { bubbles.push_back(t); },
-                  .showAlarm = [this] { ++alarms; },
-                  .title = [](const std::string& id,
-                              int level) { return id + " " + std::to_string(level); }});
+                  .showAlarm = [this] { ++alarms; }});
+        // The catalogue titles each level of a track by its id and number.
+        auto cd = std::make_shared<ql::constdata>();
+        for (const auto& id : ql::achievement::trackIds()) {
+            Json titles = Json::array();
+            for (int level = 1; level <= 5; ++level)
+                titles.push_back(id + " " + std::to_string(level));
+            cd->text["achievment"][id]["titles"]["en"] = titles;
+        }
+        reg.registry().constdata = cd;
         ach.init();
     }
     void report(const std::string& id, double value) {

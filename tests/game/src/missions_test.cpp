@@ -12,12 +12,15 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/controlslots.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/ql.h"
 #include "game/reach.h"
+#include "game/watchdog.h"
 #include "support/core_fixture.h"
+#include "support/device_clock.h"
 
 namespace {
 
@@ -49,38 +52,45 @@ protected:
                           return it == inventory.end() ? Json() : *it;
                       },
                   .settings = [this]() -> Json& { return settings; }});
+        // The catalogue heads each mission with its id in angle brackets.
+        for (const auto* rows : {&ql::missions::dailyRows(), &ql::missions::weeklyRows()})
+            for (const auto& row : *rows)
+                cd->text["missions"]["headers"][row.id] = {{"en", "<" + row.id + ">"}};
+        for (const char* id : {"grow_buddys", "quell_orns"})
+            cd->text["missions"]["headers"][id] = {{"en", "<" + std::string(id) + ">"}};
+        // The owned orange's trees pay 1000 candies.
+        cd->pok_types["pok1"].treereward = "1000";
         ql::R().constdata = cd;
+        // A window shows, so one the missions queue waits; the booster grants are recorded.
+        queue->flag = false;
+        ql::R().watchdog = queue;
+        slots->append("booster", [this](const ql::SignalEvent& e) {
+            signals.push_back({"booster", e.params});
+        });
+        ql::R().controlslots = slots;
         settings["missions"] = ql::globdata::defaults(ql::questday::dayOfYear(today))["missions"];
         m = std::make_shared<ql::missions>(links());
         ql::rng().seed(7);
     }
     ql::MissionsLinks links() {
         ql::MissionsLinks l;
-        l.localTime = [this] { return today; };
-        l.checkWgtToList = [this](const std::string& id) { return id == "missions" && queued; };
         l.showAlarm = [this] { ++alarms; };
         l.bubbleShow = [this](const std::string& h, const std::string& p, const std::string& s) {
             bubbles.push_back({h, p, s});
         };
-        l.header = [](const std::string& id) { return "<" + id + ">"; };
-        if (!draws.empty() || scripted)
-            l.random = [this](int lo, int) {
-                if (draws.empty()) return lo;
-                const int v = draws.front();
-                draws.pop_front();
-                return lo + v;
-            };
-        l.treeReward = [] { return std::string("1000"); };
         l.flyRuby = [this](const ql::TokenFlight& f) { rubyFlights.push_back(f); };
         l.pushBobsRewards = [this](const ql::BobsRewardParams& p) { candyFlights.push_back(p); };
-        l.signal = [this](const std::string& s, const Json& p) { signals.push_back({s, p}); };
         return l;
     }
     // Scripted draws: each entry is the offset from the lowest value.
     void script(std::initializer_list<int> values) {
         draws = values;
-        scripted = true;
-        m->bind(links());
+        ql::R().randomDraw = [this](int lo, int) {
+            if (draws.empty()) return lo;
+            const int v = draws.front();
+            draws.pop_front();
+            return lo + v;
+        };
     }
     Json& mis() { return settings["missions"]; }
     Json& daily(int i) { return mis()["daily"][i]; }
@@ -98,12 +108,22 @@ protected:
     // The game's settings record, which the missions keep theirs in.
     Json& settings = ql::gameSettings() = Json{{"lang", "en"}, {"layer", {{"tree_count", 3}}}};
     Json inventory = {{"egg_1a", true}};
-    std::tm today = date(2026, 12, 27);
+    // The device clock's day, read and set as a calendar time.
+    struct Today {
+        eng::Engine& e;
+        Today& operator=(std::tm t) {
+            testsupport::DeviceClock clock{e};
+            clock = timegm(&t);
+            return *this;
+        }
+        operator std::tm() const { return ql::deviceLocalTime(); }  // NOLINT: it reads as a date
+    };
+    Today today = Today{e} = date(2026, 12, 27);
     std::shared_ptr<ql::constdata> cd;
     std::shared_ptr<ql::missions> m;
     std::deque<int> draws;
-    bool scripted = false;
-    bool queued = false;
+    std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
+    std::shared_ptr<ql::controlslots> slots = std::make_shared<ql::controlslots>();
     int alarms = 0;
     std::vector<Bubble> bubbles;
     std::vector<ql::TokenFlight> rubyFlights;
@@ -243,11 +263,11 @@ TEST_F(Missions, BubblesAtEachStepAndTheAlarmOnceFinished) {
     EXPECT_EQ(alarms, 4);
 
     alarms = 0;
-    queued = true;
+    queue->data.push_back({.id = "missions"});
     report("give_ruby", 5);  // 70: a multiple of 10 while the window waits
     EXPECT_EQ(alarms, 0);
     EXPECT_EQ(bubbles, (std::vector<Bubble>{{"<give_ruby>", "70/50", "daily"}}));
-    queued = false;
+    queue->data.clear();
 
     bubbles.clear();
     for (int i = 0; i < 600; ++i) report("touch_drum", 1);
@@ -356,7 +376,8 @@ TEST_F(Missions, WeeklyRewardsAlternate) {
     EXPECT_EQ(mis()["weekly"],
               (Json{{"id", "grow_buddys"}, {"current", 0}, {"reward", "free_egg_1"}}));
     auto nextWeek = [&] {
-        today = date(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday + 7);
+        const std::tm was = today;
+        today = date(was.tm_year + 1900, was.tm_mon + 1, was.tm_mday + 7);
         m->checkActualQuest();
         return mis()["weekly"];
     };

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/adsoffers.h"
+#include "game/controlslots.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/loaderscreen.h"
@@ -81,11 +82,12 @@ protected:
         ql::R().achievement = achievements;
         congrat->bind({.grants = [this]() -> ql::shopGrants* { return &grants; },
                        .hideAlarm = [this] { ++alarmsHidden; }});
-        mission().bind(
-            {.localTime = [this] { return clock; },
-             .flyRuby = [this](const ql::TokenFlight& f) { rubyFlights.push_back(f); },
-             .signal = [this](const std::string& s,
-                              const Json& p) { signals.push_back(s + " " + p.dump()); }});
+        mission().bind({.flyRuby = [this](const ql::TokenFlight& f) { rubyFlights.push_back(f); }});
+        // The booster grants are recorded instead of granted.
+        if (!ql::R().controlslots) ql::R().controlslots = std::make_shared<ql::controlslots>();
+        ql::R().controlslots->append("booster", [this](const ql::SignalEvent& e) {
+            signals.push_back("booster " + e.params.dump());
+        });
     }
     void TearDown() override {
         window.reset();
