@@ -54,15 +54,10 @@ protected:
         scene.insert(scene.end(), sheets->begin(), sheets->end());
         sceneSheets = std::make_shared<ql::sheetList>(std::move(scene));
 
-        ql::CatalogueLinks cl;
-        cl.settings = [this]() -> json& { return settings; };
-        cl.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
-        cd.bind(std::move(cl));
-        ql::ModulesLinks ml;
-        ml.settings = [this]() -> json& { return settings; };
-        ml.catalogue = [this]() -> ql::constdata& { return cd; };
-        ml.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
-        md.bind(std::move(ml));
+        // The registry holds this fixture's catalogue and economy (not owned).
+        reg.registry().constdata = std::shared_ptr<ql::constdata>(std::shared_ptr<void>(), &cd);
+        reg.registry().modules = std::shared_ptr<ql::modules>(std::shared_ptr<void>(), &md);
+        cd.set_difficulty_level();
     }
 
     // The forest services over this fixture, candy flights and rewards recorded.
@@ -109,6 +104,7 @@ protected:
     json& makeSettings() {
         dir = testsupport::freshDir("forest");
         inv = std::make_shared<ql::inventory>(dir, "salt");
+        reg.registry().inventory = inv;
         reg.registry().GD = std::make_shared<ql::globdata>(dir, *inv);
         json& s = reg.registry().GD->settings;
         s = {{"lang", "en"},
@@ -127,7 +123,6 @@ protected:
     std::filesystem::path dir;
     std::shared_ptr<ql::inventory> inv;
     json& settings = makeSettings();
-    json inventory = json::object();
     ql::constdata cd;
     ql::modules md;
 

@@ -15,9 +15,11 @@
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/inventory.h"
 #include "game/ql.h"
 #include "game/reach.h"
 #include "support/core_fixture.h"
+#include "support/testdir.h"
 
 namespace {
 
@@ -43,13 +45,10 @@ class Missions : public coretest::Core {
 protected:
     void SetUp() override {
         cd = std::make_shared<ql::constdata>();
-        cd->bind({.getItemValue =
-                      [this](const std::string& k) {
-                          auto it = inventory.find(k);
-                          return it == inventory.end() ? Json() : *it;
-                      },
-                  .settings = [this]() -> Json& { return settings; }});
         ql::R().constdata = cd;
+        ql::R().inventory = inventory;
+        own("egg_1a", true);
+        cd->set_difficulty_level();
         settings["missions"] = ql::globdata::defaults(ql::questday::dayOfYear(today))["missions"];
         m = std::make_shared<ql::missions>(links());
         ql::rng().seed(7);
@@ -97,7 +96,11 @@ protected:
 
     // The game's settings record, which the missions keep theirs in.
     Json& settings = ql::gameSettings() = Json{{"lang", "en"}, {"layer", {{"tree_count", 3}}}};
-    Json inventory = {{"egg_1a", true}};
+    // What the player owns: a fresh inventory, never saved.
+    std::shared_ptr<ql::inventory> inventory =
+        std::make_shared<ql::inventory>(testsupport::testDir("missions"), "salt");
+    // Sets an inventory entry; null removes it.
+    void own(const std::string& key, Json value) { inventory->setItemValue(key, std::move(value)); }
     std::tm today = date(2026, 12, 27);
     std::shared_ptr<ql::constdata> cd;
     std::shared_ptr<ql::missions> m;
@@ -122,8 +125,8 @@ int groupOf(const std::string& id) {
 // Seeded draws: three missions of three different groups in the slot rewards, the same ones for
 // the same seed; a mission that names buddy types names owned ones, two different for a pair.
 TEST_F(Missions, TheDailyDrawWithASeededRandom) {
-    inventory["egg_1c"] = true;
-    inventory["egg_1b"] = true;
+    own("egg_1c", true);
+    own("egg_1b", true);
     m->init();
     const Json first = mis()["daily"];
     ASSERT_EQ(first.size(), 3u);
@@ -174,7 +177,7 @@ TEST_F(Missions, TheDailyDrawWithASeededRandom) {
 // With every clothing item that is not "vip" owned, group 4 is never drawn, even with foods left.
 TEST_F(Missions, NoClothLeftTakesTheUnlockGroupOut) {
     for (const auto& c : cd->clothes)
-        if (c.unblock_price != "vip") inventory[c.name] = true;
+        if (c.unblock_price != "vip") own(c.name, true);
     m->init();
     for (unsigned seed = 1; seed <= 300; ++seed) {
         ql::rng().seed(seed);
@@ -368,15 +371,15 @@ TEST_F(Missions, WeeklyRewardsAlternate) {
     EXPECT_EQ(w["reward"], "free_egg_1");
     EXPECT_FALSE(w.contains("rubys"));
 
-    inventory["free_egg_1"] = true;
-    inventory["vip_egg_2"] = true;
+    own("free_egg_1", true);
+    own("vip_egg_2", true);
     nextWeek();
     w = nextWeek();
     EXPECT_TRUE(w["reward"] == "pokfree1" || w["reward"] == "pokvip2") << w;
 
-    inventory.erase("vip_egg_2");
-    inventory.erase("free_egg_1");
-    inventory["free_egg_1"] = false;  // not owned: the free egg again
+    own("vip_egg_2", nullptr);
+    own("free_egg_1", nullptr);
+    own("free_egg_1", false);  // not owned: the free egg again
     nextWeek();
     EXPECT_EQ(nextWeek()["reward"], "free_egg_1");
 
@@ -384,7 +387,7 @@ TEST_F(Missions, WeeklyRewardsAlternate) {
     cd->eggs.erase(std::remove_if(cd->eggs.begin(), cd->eggs.end(),
                                   [](const ql::EggRow& r) { return r.name == "free_egg_1"; }),
                    cd->eggs.end());
-    inventory["free_egg_1"] = true;
+    own("free_egg_1", true);
     nextWeek();
     w = nextWeek();
     EXPECT_EQ(w["reward"], "more_rubys");
