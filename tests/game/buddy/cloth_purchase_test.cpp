@@ -36,7 +36,9 @@ protected:
         const eng::Bounds b = pip->buddy_gp->contentBounds();
         at = {(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
     }
-    void setBalance(const std::string& candies) { money->candybobs = currencyconvertor::create(candies); }
+    void setBalance(const std::string& candies) {
+        money->candybobs = currencyconvertor::create(candies);
+    }
     // The events the hub sent for purchases.
     std::vector<std::pair<std::string, json>> purchases() const {
         std::vector<std::pair<std::string, json>> out;
