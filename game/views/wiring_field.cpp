@@ -275,7 +275,6 @@ void wireField(yasliLinks& links) {
         links.steps[BuildStep::backgroundStrips] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
-            services.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
             services.rewardFromType = forestReward;
             services.updateNewHome = forestNewHome;
             ForestBuddies buddies;
@@ -329,9 +328,6 @@ void wireField(yasliLinks& links) {
             houses->context().services().appendTouch = s.appendTouch;
             houses->context().services().rewardFromType = forestReward;
             houses->context().services().updateNewHome = forestNewHome;
-            houses->context().services().tutorialEvent = [](const eng::Json& e) {
-                sendTutorialEvent(e);
-            };
             houses->init({.sheets = s.sheets,
                           .group = s.forest_group.get(),
                           .scrollGroup = s.scrollGroup.get()});
