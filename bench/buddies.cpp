@@ -16,6 +16,8 @@
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
+#include "game/inventory.h"
+#include "game/reach.h"
 #include "game/stategrid.h"
 #include "game/timercontrol.h"
 
@@ -71,33 +73,29 @@ void BM_Buddies100TickAndAnimate(benchmark::State& bench) {
         list.push_back(ql::SheetSource::record(a));
     auto sheets = std::make_shared<ql::sheetList>(ih->collectSheets("res.common", list));
 
-    json settings = {{"training", {{"numberTrain", 16}, {"trainComplete", true}}},
-                     {"layer", {{"tree_count", 3}}},
-                     {"buddys", json::array()}};
-    json inventory = {{"cloth_1", true}, {"cloth_2", true}};
+    // The buddies read the registry's settings, inventory, catalogue and grid.
+    json& settings =
+        ql::gameSettings() = {{"training", {{"numberTrain", 16}, {"trainComplete", true}}},
+                              {"layer", {{"tree_count", 3}}},
+                              {"buddys", json::array()}};
+    auto inventory = std::make_shared<ql::inventory>(".", "salt");  // never saved
+    for (const char* item : {"cloth_1", "cloth_2"}) inventory->setItemValue(item, true);
+    reg.registry().inventory = inventory;
     std::mt19937 gen(5);
     reg.registry().randomDraw = [&gen](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(gen);
     };
     ql::constdata cd;
-    ql::CatalogueLinks cl;
-    cl.settings = [&]() -> json& { return settings; };
-    cl.getItemValue = [&](const std::string& k) { return inventory.value(k, json()); };
-    cd.bind(std::move(cl));
+    reg.registry().constdata = std::shared_ptr<ql::constdata>(std::shared_ptr<void>(), &cd);
+    cd.set_difficulty_level();
     ql::stategrid grid;
     grid.init_size_grid();
     grid.paramsZone.count_x = 30;
     grid.paramsZone.count_y = 32;
     grid.createArrayField("standart");
 
-    ql::BuddyServices s;
-    s.settings = [&]() -> json& { return settings; };
-    s.catalogue = [&]() -> ql::constdata& { return cd; };
-    s.grid = [&] { return &grid; };
-    s.getItemValue = [&](const std::string& k) { return inventory.value(k, json()); };
-    s.pushEventPlayer = [](const std::string&, const json&) {};
-    s.playSound = [](const std::string&) {};
-    auto manager = std::make_shared<ql::controlbuddy>(s);
+    reg.registry().stategrid = std::shared_ptr<ql::stategrid>(std::shared_ptr<void>(), &grid);
+    auto manager = std::make_shared<ql::controlbuddy>();
     manager->wishes = std::make_shared<Wishes>();
     auto walks = std::make_shared<Walks>();
     manager->walks = walks;

@@ -43,10 +43,10 @@ struct LateForest {
                                 {"second", 100 + i}});
         settings["layer"] = {{"tree_count", 480}, {"lasttree", lasttree}};
         settings["candy_for_lack_of"] = "0";
-        cd.bind({nullptr, [this]() -> json& { return settings; }, nullptr, nullptr});
         // The accrual reads the registry's settings and catalogue: these (not owned).
         reg.registry().unsavedSettings = std::shared_ptr<json>(std::shared_ptr<void>(), &settings);
         reg.registry().constdata = std::shared_ptr<ql::constdata>(std::shared_ptr<void>(), &cd);
+        cd.set_difficulty_level();
         ft = std::make_shared<ql::fruits_trees>();
     }
 };

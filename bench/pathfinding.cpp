@@ -57,10 +57,9 @@ void BM_Walk_100BuddiesOneFrame(benchmark::State& state) {
     ql::RegistryScope reg;
     auto g = blockedGrid();
     const ql::StateGridPaths paths(g);
-    ql::BuddyServices s;
-    s.grid = [&g] { return &g; };
+    reg.registry().stategrid = std::shared_ptr<ql::stategrid>(std::shared_ptr<void>(), &g);
     reg.registry().randomDraw = [](int lo, int) { return lo; };
-    ql::controlbuddy manager(std::move(s));
+    ql::controlbuddy manager;
     ql::walkbuddy walker;
     std::vector<int> free;
     for (int id = 1; id <= paths.size(); ++id)

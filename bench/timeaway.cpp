@@ -2,8 +2,11 @@
 // forest houses of every colour, the candy types at high levels, 8 hours and
 // one year away. Both are closed forms over the record, so the cost does not
 // depend on how long the player was away. Goal: well under 50 us.
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/inventory.h"
 #include "game/modules.h"
+#include "game/ql.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -15,11 +18,12 @@ using nlohmann::json;
 namespace {
 
 struct LateGame {
+    ql::RegistryScope reg;
     json inventory = json::object();
     json settings = json::object();
     ql::constdata cd;
     ql::modules md;
-    std::tm now{};
+    std::unique_ptr<eng::Engine> e;  // its device clock is now
 
     explicit LateGame(long secondsAway) {
         for (const auto& row : cd.eggs) inventory[row.name] = true;
@@ -45,18 +49,15 @@ struct LateGame {
         settings["layer"] = {{"tree_count", 480}, {"lasttree", lasttree}};
         settings["candy_for_lack_of"] = "0";
 
-        const std::time_t stored = 1748779200;  // 2025-06-01 12:00 UTC
-        const std::time_t t = stored + secondsAway;
-        gmtime_r(&t, &now);
-
-        cd.bind({[this](const std::string& k) { return inventory.value(k, json()); },
-                 [this]() -> json& { return settings; }, nullptr, nullptr});
-        ql::ModulesLinks l;
-        l.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
-        l.settings = [this]() -> json& { return settings; };
-        l.catalogue = [this]() -> ql::constdata& { return cd; };
-        l.localTime = [this] { return now; };
-        md.bind(std::move(l));
+        // The economy reads the registry's stores, catalogue and device clock: these (not owned).
+        const std::int64_t stored = 1748779200;  // 2025-06-01 12:00 UTC
+        e = std::make_unique<eng::Engine>(eng::EngineConfig{.unixStart = stored + secondsAway});
+        auto store = std::make_shared<ql::inventory>(".", "salt");  // never saved
+        for (const auto& [k, v] : inventory.items()) store->setItemValue(k, v);
+        reg.registry().inventory = store;
+        reg.registry().unsavedSettings = std::shared_ptr<json>(std::shared_ptr<void>(), &settings);
+        reg.registry().constdata = std::shared_ptr<ql::constdata>(std::shared_ptr<void>(), &cd);
+        cd.set_difficulty_level();
     }
 };
 

@@ -2,6 +2,7 @@
 #include "game/constdata_texts.h"
 #include "game/reach.h"
 
+#include "game/controlegg.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
@@ -315,11 +316,6 @@ constdata::constdata(const ScreenMetrics& screen) {
     for (auto& row : eggs) row.button.type = "eggs";
 }
 
-void constdata::bind(CatalogueLinks links) {
-    links_ = std::move(links);
-    set_difficulty_level();
-}
-
 void constdata::init(const CatalogueInit& args) {
     // Without a loader of its own the catalogue asks the image helper of the registry.
     auto load = args.getAnimationData;
@@ -362,23 +358,17 @@ void constdata::init(const CatalogueInit& args) {
 
 // ---------------------------------------------------------------- linked stores
 
-// Each store comes from its link when one is set, else from the registry.
-
 bool constdata::owned(const std::string& key) const {
-    if (links_.getItemValue) return tolerant::truthy(links_.getItemValue(key));
-    if (R().inventory)
-        if (const json* v = R().inventory->getItemValue(key)) return tolerant::truthy(*v);
+    if (auto* inv = reach(R().inventory))
+        if (const json* v = inv->getItemValue(key)) return tolerant::truthy(*v);
     return false;
 }
 
-json& constdata::settings() const {
-    if (links_.settings) return links_.settings();
-    return gameSettings();
-}
+json& constdata::settings() const { return gameSettings(); }
 
 bool constdata::candyCovers(const std::string& price) const {
-    if (links_.isThereMoreCandy) return links_.isThereMoreCandy(price);
-    return R().controlmoney && R().controlmoney->isThereMoreCandy(price);
+    auto* money = reach(R().controlmoney);
+    return money && money->isThereMoreCandy(price);
 }
 
 int constdata::random(int lo, int hi) const {
@@ -533,7 +523,8 @@ std::optional<int> constdata::getNewEgg() const {
         const auto& row = eggs[i];
         if (row.type != "open" || owned(row.name)) continue;
         const std::string type = row.button.pok_type.value_or("");
-        if (links_.isNewEggWaiting && links_.isNewEggWaiting(type)) continue;
+        // The next egg to unlock skips a kind whose new egg already waits on the meadow.
+        if (auto* meadow = reach(R().controlegg); meadow && meadow->newEggWaits(type)) continue;
         return int(i + 1);
     }
     return std::nullopt;

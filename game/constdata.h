@@ -4,7 +4,7 @@
 // The rows are shared records: the HUD sets the callbacks of their `button`
 // records and the shop rewrites one booster's reward, so they are plain
 // mutable members. Ownership lives in the inventory and type levels in the
-// settings record; the catalogue reaches both through `CatalogueLinks`.
+// settings record; the catalogue reads both from the registry.
 // Positions of rows count from 1, as the callers number them.
 #pragma once
 
@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "game/links_listing.h"
 
 namespace ql {
 
@@ -162,22 +161,6 @@ struct ScreenMetrics {
     double topInset = 0;  // top safe-area inset
 };
 
-// What the catalogue reads of the rest of the game. A link left empty is
-// served by the registry's module (inventory, GD, controlmoney) once that
-// exists.
-struct CatalogueLinks {
-    // The inventory value under a key; null when absent.
-    std::function<nlohmann::json(const std::string&)> getItemValue;
-    // The live settings record.
-    std::function<nlohmann::json&()> settings;
-    // The candy balance covers the price (controlmoney's isThereMoreCandy).
-    std::function<bool(const std::string&)> isThereMoreCandy;
-    // An egg of this type already waits unhatched among the meadow's new eggs.
-    std::function<bool(const std::string&)> isNewEggWaiting;
-};
-QL_LINKS(CatalogueLinks, getItemValue, settings, isThereMoreCandy, isNewEggWaiting);
-QL_LINKS_SERVED(CatalogueLinks, getItemValue, settings, isThereMoreCandy);
-
 struct MapRequest {
     std::optional<int> number;
     std::optional<std::string> buddy;
@@ -195,10 +178,8 @@ struct CatalogueInit {
 
 class constdata {
 public:
-    const CatalogueLinks& links() const { return links_; }
     explicit constdata(const ScreenMetrics& screen = {});
 
-    void bind(CatalogueLinks links);
     // Loads the effect animations and the smoke particles, prices the clothes.
     void init(const CatalogueInit& args = {});
 
@@ -302,8 +283,6 @@ private:
     void loadRows();  // the authored rows, constdata_rows.cpp
     void loadTexts();
     void addTextColumns();  // the other languages, constdata_text_<code>.cpp
-
-    CatalogueLinks links_;
 };
 
 }  // namespace ql

@@ -1,5 +1,7 @@
 #include "game/controlegg.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
@@ -63,6 +65,12 @@ void showPost(const std::string& pipType) {
 }  // namespace
 
 json& controlegg::settings() const { return settings_ ? *settings_ : gameSettings(); }
+
+bool controlegg::newEggWaits(const std::string& type) const {
+    return std::any_of(listneweggs.begin(), listneweggs.end(), [&](const EggPtr& egg) {
+        return egg && egg->params.value("egg", "") == type;
+    });
+}
 
 void controlegg::init(std::weak_ptr<eng::Group> group, json& settings) {
     group_ = std::move(group);

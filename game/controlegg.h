@@ -67,6 +67,8 @@ public:
     nlohmann::json newRecords() const;
 
     std::vector<EggPtr> listeggs, listneweggs;
+    // A new egg of the buddy type waits unhatched on the meadow.
+    bool newEggWaits(const std::string& type) const;
     static constexpr std::array<std::pair<int, int>, 8> arrayPosition{
         {{10, 4}, {24, 12}, {16, 12}, {10, 20}, {24, 0}, {18, 22}, {10, 32}, {24, 28}}};
     int current_pos = 1;

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/controltutorial.h"
 #include "game/globdata.h"
 #include "game/modules.h"
 #include "game/pushevent.h"
@@ -56,26 +57,16 @@ void ForestContext::rewardFromType(const RewardFromTypeParams& p) const {
                  " is not paid");
 }
 
-void ForestContext::tutorialEvent(const json& event) const {
-    if (s_.tutorialEvent) s_.tutorialEvent(event);
-}
+void ForestContext::tutorialEvent(const json& event) const { sendTutorialEvent(event); }
 
 void ForestContext::updateNewHome() const {
     if (s_.updateNewHome) s_.updateNewHome();
 }
 
-void ForestContext::playSound(const std::string& id) const {
-    if (s_.playSound)
-        s_.playSound(id);
-    else if (R().sfx)
-        R().sfx->newQueue({{.snd = id}});
-}
+void ForestContext::playSound(const std::string& id) const { ql::playSound(id); }
 
 void ForestContext::pushEventPlayer(const std::string& name, const json& params) const {
-    if (s_.pushEventPlayer)
-        s_.pushEventPlayer(name, params);
-    else
-        ql::pushEventPlayer(name, params);
+    ql::pushEventPlayer(name, params);
 }
 
 int ForestContext::candyCount(const std::string& amount) const {

@@ -335,18 +335,7 @@ bool loadModules(eng::Engine& e) {
         const auto& s = e.screen();
         r.constdata = std::make_shared<constdata>(
             ScreenMetrics{s.visibleWidth, s.visibleHeight, getYOffset(), 0});
-        CatalogueLinks links;
-        links.getItemValue = itemValue;
-        if (hasSettings()) links.settings = settingsRecord;
-        // The next egg to unlock skips a kind whose new egg already waits on the meadow.
-        links.isNewEggWaiting = [](const std::string& type) {
-            auto& eggs = R().controlegg;
-            if (!eggs) return false;
-            return std::any_of(
-                eggs->listneweggs.begin(), eggs->listneweggs.end(),
-                [&](const EggPtr& egg) { return egg && egg->params.value("egg", "") == type; });
-        };
-        r.constdata->bind(std::move(links));
+        r.constdata->set_difficulty_level();
     }
     r.scrollmenu = std::make_shared<scrollmenu>();
     r.stategrid = std::make_shared<stategrid>();  // the main scene sets its geometry
@@ -354,66 +343,7 @@ bool loadModules(eng::Engine& e) {
     r.statepanel = std::make_shared<statepanel>();
     r.social = std::make_shared<social>(config().promoLinks);
     r.facebookapi = std::make_shared<facebookapi>();  // connected at the social client's step
-    {
-        ModulesLinks links;
-        // The skip-time booster sees the growing tree.
-        links.tree = []() -> std::optional<SkipTimeTree> {
-            auto& tree = R().treebeets;
-            if (!tree || !tree->treeImg) return std::nullopt;
-            return tree->skipTimeView();
-        };
-        links.hasGrower = [] { return R().treebeets && R().treebeets->grower() != nullptr; };
-        links.localTime = [] { return eng::Engine::current().clock().localTime(); };
-        links.hintActed = [] {
-            if (auto& hints = R().smart_finger) hints->controller();
-        };
-        // A cloth dragged from the strip dresses the front-most buddy under it that may wear it.
-        links.getPipToDressCloth = [](double x, double y, const std::string& name,
-                                      const std::string& slot) -> std::shared_ptr<buddy> {
-            auto& m = R().controlbuddy;
-            auto w = m ? std::dynamic_pointer_cast<wishbuddy>(m->wishes) : nullptr;
-            return w ? w->getPipToDressCloth(x, y, name, slot) : nullptr;
-        };
-        links.dress = [](const std::shared_ptr<buddy>& b, const std::string& view,
-                         const std::string& img) {
-            if (b) b->useAction("dress", {.view = view, .img = img});
-        };
-        links.getItemValue = itemValue;
-        if (hasSettings()) links.settings = settingsRecord;
-        links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
-            pushEventPlayer(n, p);
-        };
-        links.miniblocks = [] {
-            std::vector<SkipTimeMiniBlock> out;
-            if (!R().controlminiblocker) return out;
-            for (const auto& b : R().controlminiblocker->listminiblock) {
-                std::weak_ptr<miniBlockerObject> weak = b;
-                out.push_back({.state = b->state,
-                               .boosted = b->boostime().has_value(),
-                               .timeparse = b->timeparse().value_or(0),
-                               .bounds = b->animation.group ? b->animation.group->contentBounds()
-                                                            : eng::Bounds{},
-                               .setBoostime = [weak](double) {
-                                   if (auto me = weak.lock()) me->skipTime();
-                               }});
-            }
-            return out;
-        };
-        links.runningBoosters = [] {
-            std::vector<std::string> out;
-            if (auto& b = R().controlbooster)
-                for (const auto& running : b->list) out.push_back(running.name);
-            return out;
-        };
-        // The free booster offer opens its window from the queue entry the offer made.
-        links.showBoosterAds = [](const std::string& name) {
-            if (R().controlwidget)
-                R().controlwidget->open("booster_ads", {{"name", name}});
-            else if (R().watchdog)
-                R().watchdog->delete_("booster_ads");
-        };
-        r.modules = std::make_shared<modules>(std::move(links));
-    }
+    r.modules = std::make_shared<modules>();
     {
         double score = 0;
         if (hasSettings()) score = eng::getNumber(settingsRecord(), "score").value_or(0);
@@ -432,25 +362,6 @@ bool loadModules(eng::Engine& e) {
     r.controlbuddy->wishes = std::make_shared<wishbuddy>(*r.controlbuddy);
     r.controlbuddy->bubblebuddy = std::make_shared<bubblebuddy>();
     r.controlbuddy->touchbuddy = std::make_shared<touchbuddy>();
-    // The buddy who claps for the shop shows an interstitial advert; either end walks it off.
-    r.controlbuddy->context().services().showAdvert = [](const std::string& type,
-                                                         const std::string& placement,
-                                                         const std::function<void()>& done) {
-        if (!R().adsapi) {
-            if (done) done();
-            return;
-        }
-        R().adsapi->show_ads(type, placement, done, done);
-    };
-    r.controlbuddy->context().services().tutorialEvent = [](const eng::Json& e) {
-        sendTutorialEvent(e);
-    };
-    r.controlbuddy->context().services().checkActive = [](const eng::Json& record) {
-        if (auto& m = R().missions) m->checkActive(record);
-    };
-    r.controlbuddy->context().services().checkActiveAchievement = [](const eng::Json& record) {
-        if (auto& a = R().achievement) a->checkActiveAchievement(record);
-    };
     r.interface = std::make_shared<interface>();  // the main scene builds the HUD (init)
     // The links are served by the registry. The main scene binds the record (init).
     r.controlquest = std::make_shared<controlquest>();

@@ -1,6 +1,10 @@
 #include "game/modules.h"
 
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
+#include "game/controlbooster.h"
+#include "game/controlminiblocker.h"
 #include "game/controlmoney.h"
 #include "game/controltutorial.h"
 #include "game/currencyconvertor.h"
@@ -11,7 +15,10 @@
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/scrollmenu.h"
+#include "game/smart_finger.h"
+#include "game/treebeets.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
@@ -41,41 +48,17 @@ bool strictlyInside(const eng::Bounds& b, double x, double y) {
 
 }  // namespace
 
-modules::modules(ModulesLinks links) : links_(std::move(links)) {
+modules::modules() {
     const int numbers[] = {1,  3,  5,  7,  8,  9,  10, 11, 12, 13, 14,
                            15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     for (int n : numbers) arrayPlan.push_back({n, 80});
     arrayPlan[1].padding = 40;
 }
 
-void modules::bind(ModulesLinks links) { links_ = std::move(links); }
-
-// Each link left empty is served by the registry's module once that exists.
-
-json& modules::settings() const {
-    if (links_.settings) return links_.settings();
-    return gameSettings();
-}
-
-constdata& modules::catalogue() const {
-    if (links_.catalogue) return links_.catalogue();
-    return ::ql::catalogue();
-}
-
 json modules::itemValue(const std::string& key) const {
-    if (links_.getItemValue) return links_.getItemValue(key);
-    if (R().inventory)
-        if (const json* v = R().inventory->getItemValue(key)) return *v;
+    if (auto* inv = reach(R().inventory))
+        if (const json* v = inv->getItemValue(key)) return *v;
     return json();
-}
-
-std::tm modules::localNow() const {
-    if (links_.localTime) return links_.localTime();
-    if (eng::Engine::exists()) return eng::Engine::current().clock().localTime();
-    std::tm now{};
-    const std::time_t t = std::time(nullptr);
-    localtime_r(&t, &now);
-    return now;
 }
 
 int modules::randomInt(int lo, int hi) const {
@@ -83,17 +66,9 @@ int modules::randomInt(int lo, int hi) const {
     return randomBetween(lo, hi);
 }
 
-void modules::report(const std::string& name, const json& params) const {
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer(name, params);
-    else
-        pushEventPlayer(name, params);
-}
-
 std::shared_ptr<eng::DisplayObject> modules::picture(std::string_view name, const sheetList& sheets,
                                                      eng::Group* g) const {
-    if (links_.findInSheets) return links_.findInSheets(name, sheets, 0, 0, g);
-    if (R().ih) return R().ih->findInSheets(name, sheets, 0, 0, g);
+    if (auto* ih = reach(R().ih)) return ih->findInSheets(name, sheets, 0, 0, g);
     return nullptr;
 }
 
@@ -132,7 +107,7 @@ int modules::getRubyPriceUpdate(std::string_view v) const {
 std::string modules::getCandyToMin() const {
     constdata& cd = catalogue();
     std::string sum = "0";
-    const json* houses = tolerant::member(&std::as_const(settings()), "buddy_to_tree");
+    const json* houses = tolerant::member(&std::as_const(gameSettings()), "buddy_to_tree");
     if (!houses || !houses->is_object()) return sum;
     for (const auto& [color, entry] : houses->items()) {
         const std::string type = cd.colorToName(color);
@@ -187,7 +162,7 @@ json modules::dayRecord(std::int64_t epoch, const std::tm& local) {
             {"epoch", epoch}};
 }
 
-json modules::dayRecord() const { return dayRecord(deviceSeconds(), localNow()); }
+json modules::dayRecord() const { return dayRecord(deviceSeconds(), deviceLocalTime()); }
 
 void modules::time_off_game() {
     std::int64_t day = 0, sec = 0;
@@ -201,7 +176,7 @@ void modules::time_off_game() {
     if (const auto epoch = storedEpoch())
         away = deviceSeconds() - *epoch;
     else
-        away = secondsSince(day, sec, localNow());
+        away = secondsSince(day, sec, deviceLocalTime());
     // A clock set back before the stored moment gives no time away.
     sec_off = std::max<std::int64_t>(0, away);
 }
@@ -231,7 +206,7 @@ void modules::getSunGenerate() {
             "modules: no hybrid reward (no owned egg of a type that eats); the offline candies are "
             "not capped");
     }
-    json& s = settings();
+    json& s = gameSettings();
     if (!s.is_object()) s = json::object();
     const std::string pool =
         tolerant::amount(tolerant::member(&s, "candy_for_lack_of")).value_or("0");
@@ -244,37 +219,27 @@ void modules::purjaseCloth(const ClothDrop& item) {
     if (!item.params) return;
     const ItemButton& params = *item.params;
     const std::string slot = params.glasses ? "glasses" : "hat_1";
-    if (links_.hintActed) links_.hintActed();
-    if (!links_.getPipToDressCloth) return;
-    const std::shared_ptr<buddy> pip = links_.getPipToDressCloth(item.x, item.y, params.name, slot);
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
+    // The front-most buddy under the drop that may wear the cloth in that slot.
+    auto* buddies = reach(R().controlbuddy);
+    auto* wishes = buddies ? dynamic_cast<wishbuddy*>(buddies->wishes.get()) : nullptr;
+    if (!wishes) return;
+    const std::shared_ptr<buddy> pip =
+        wishes->getPipToDressCloth(item.x, item.y, params.name, slot);
     if (!pip) return;
-    auto* money = R().controlmoney.get();
     // A cloth without a price costs nothing.
     if (params.price) {
-        const bool covered = links_.isThereMoreCandy
-                                 ? links_.isThereMoreCandy(*params.price)
-                                 : money && money->isThereMoreCandy(*params.price);
-        if (!covered) return;
-        if (links_.sub_bobs)
-            links_.sub_bobs(*params.price);
-        else if (money)
-            money->sub_bobs(*params.price);
+        auto* money = reach(R().controlmoney);
+        if (!money || !money->isThereMoreCandy(*params.price)) return;
+        money->sub_bobs(*params.price);
     }
-    if (links_.dress) links_.dress(pip, slot, params.name);
+    pip->useAction("dress", {.view = slot, .img = params.name});
     sendTutorialEvent({{"type", "dress_cloth"}});
     json price = json::object();
     if (params.price) price["priceCandy"] = *params.price;
-    report("menu: buy candy " + params.name, price);
-    const json design = {{"eventId", "Spend:candy:consumables:" + params.name}};
-    const json app = {{"content_type", ""}};
-    if (links_.logDesign)
-        links_.logDesign(design);
-    else
-        R().designAnalytics.logDesign(design);
-    if (links_.logEvent)
-        links_.logEvent("spendbuy_candy_consumables_" + params.name, app);
-    else
-        R().analyticsLog.logEvent("spendbuy_candy_consumables_" + params.name, app);
+    pushEventPlayer("menu: buy candy " + params.name, price);
+    R().designAnalytics.logDesign({{"eventId", "Spend:candy:consumables:" + params.name}});
+    R().analyticsLog.logEvent("spendbuy_candy_consumables_" + params.name, {{"content_type", ""}});
 }
 
 void modules::purjaseCloth(stripItem& item) {
@@ -283,23 +248,44 @@ void modules::purjaseCloth(stripItem& item) {
 }
 
 bool modules::getTimeDependentObject(double x, double y) {
-    const json* blocker = tolerant::member(&std::as_const(settings()), "blocker");
-    const bool blockerStands = blocker && !blocker->is_null();
-    if (links_.tree) {
-        const auto tree = links_.tree();
-        if (tree && tree->growing && !blockerStands && links_.hasGrower && links_.hasGrower() &&
-            !tree->boosted && strictlyInside(tree->bounds, x, y)) {
-            if (tree->setBoostime)
-                tree->setBoostime(tree->tick * tree->time - std::ceil(tree->curtime) * 0.1);
-            return true;
+    std::optional<SkipTimeTree> tree;
+    bool hasGrower = false;
+    if (auto* t = reach(R().treebeets)) {
+        if (t->treeImg) tree = t->skipTimeView();
+        hasGrower = t->grower() != nullptr;
+    }
+    std::vector<SkipTimeMiniBlock> blocks;
+    if (auto* m = reach(R().controlminiblocker)) {
+        for (const auto& b : m->listminiblock) {
+            std::weak_ptr<miniBlockerObject> weak = b;
+            blocks.push_back(
+                {.state = b->state,
+                 .boosted = b->boostime().has_value(),
+                 .timeparse = b->timeparse().value_or(0),
+                 .bounds = b->animation.group ? b->animation.group->contentBounds() : eng::Bounds{},
+                 .setBoostime = [weak](double) {
+                     if (auto me = weak.lock()) me->skipTime();
+                 }});
         }
     }
-    if (links_.miniblocks) {
-        for (const auto& mb : links_.miniblocks()) {
-            if (mb.state == "destroy" && !mb.boosted && strictlyInside(mb.bounds, x, y)) {
-                if (mb.setBoostime) mb.setBoostime(mb.timeparse * 0.75);
-                return true;
-            }
+    return getTimeDependentObject(x, y, tree, hasGrower, blocks);
+}
+
+bool modules::getTimeDependentObject(double x, double y, const std::optional<SkipTimeTree>& tree,
+                                     bool hasGrower,
+                                     const std::vector<SkipTimeMiniBlock>& miniblocks) {
+    const json* blocker = tolerant::member(&std::as_const(gameSettings()), "blocker");
+    const bool blockerStands = blocker && !blocker->is_null();
+    if (tree && tree->growing && !blockerStands && hasGrower && !tree->boosted &&
+        strictlyInside(tree->bounds, x, y)) {
+        if (tree->setBoostime)
+            tree->setBoostime(tree->tick * tree->time - std::ceil(tree->curtime) * 0.1);
+        return true;
+    }
+    for (const auto& mb : miniblocks) {
+        if (mb.state == "destroy" && !mb.boosted && strictlyInside(mb.bounds, x, y)) {
+            if (mb.setBoostime) mb.setBoostime(mb.timeparse * 0.75);
+            return true;
         }
     }
     return false;
@@ -308,31 +294,30 @@ bool modules::getTimeDependentObject(double x, double y) {
 void modules::show_window_ads_booster() {
     if (!tolerant::truthy(itemValue("egg_2a"))) return;
     const std::int64_t now = deviceSeconds();
-    json& s = settings();
+    json& s = gameSettings();
     if (const auto last = tolerant::number(tolerant::member(&s, "time_booster_ads")))
         if (!(double(now - 28800) > *last)) return;
+    std::vector<std::string> running;
+    if (auto* boosters = reach(R().controlbooster))
+        for (const auto& b : boosters->list) running.push_back(b.name);
+    const auto name = boosterToOffer(running);
+    if (!name) return;
+    if (!s.is_object()) s = json::object();
+    s["time_booster_ads"] = now - 27000;
+    // The window opens from the queue entry with the booster's name.
+    if (auto* queue = reach(R().watchdog))
+        queue->appendEnd(controlwidget::entry("booster_ads", {{"name", *name}}));
+}
+
+std::optional<std::string> modules::boosterToOffer(const std::vector<std::string>& running) const {
     std::vector<std::string> candidates{"growthtree", "superfinder", "autopovar", "booster_x2"};
-    if (links_.runningBoosters)
-        for (const auto& running : links_.runningBoosters())
-            candidates.erase(std::remove(candidates.begin(), candidates.end(), running),
-                             candidates.end());
-    if (candidates.empty()) return;
+    for (const auto& r : running)
+        candidates.erase(std::remove(candidates.begin(), candidates.end(), r), candidates.end());
+    if (candidates.empty()) return std::nullopt;
     const std::string drawn = candidates[std::size_t(randomInt(1, int(candidates.size())) - 1)];
-    for (const auto& row : catalogue().booster) {
-        if (row.product != drawn) continue;
-        if (!s.is_object()) s = json::object();
-        s["time_booster_ads"] = now - 27000;
-        auto show = links_.showBoosterAds;
-        const std::string name = row.name;
-        auto open = [show, name] {
-            if (show) show(name);
-        };
-        if (links_.appendEnd)
-            links_.appendEnd("booster_ads", open);
-        else if (R().watchdog)
-            R().watchdog->appendEnd({"booster_ads", open, {}});
-        return;
-    }
+    for (const auto& row : catalogue().booster)
+        if (row.product == drawn) return row.name;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -340,16 +325,15 @@ void modules::show_window_ads_booster() {
 std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text,
                                                    const sheetList& sheets) {
     auto group = eng::newGroup();
-    auto newText = links_.newText;
-    if (!newText && R().ih)
-        newText = [](const std::string& line, const std::string& font, eng::Group* g) {
-            return std::static_pointer_cast<eng::DisplayObject>(
-                R().ih->getFontText({line, font, {1, 1, 1}, g}));
-        };
-    if (!newText) {
+    auto* ih = reach(R().ih);
+    if (!ih) {
         eng::log("modules: no text maker; the plate stays empty");
         return group;
     }
+    auto newText = [ih](const std::string& line, const std::string& font, eng::Group* g) {
+        return std::static_pointer_cast<eng::DisplayObject>(
+            ih->getFontText({line, font, {1, 1, 1}, g}));
+    };
     std::vector<std::shared_ptr<eng::DisplayObject>> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -377,12 +361,8 @@ std::shared_ptr<eng::Group> modules::textInPlashka(const std::string& text,
     const double w = block.width() + 80, h = block.height() + 80;
     const eng::Color blue{5 / 255.f, 59 / 255.f, 170 / 255.f, 1};
     std::shared_ptr<eng::DisplayObject> plate;
-    if (links_.drawRoundedRectangle) {
-        plate = links_.drawRoundedRectangle(w, h, "corners2", sheets, blue, group.get());
-    } else if (R().ih) {
-        plate = R().ih->drawRoundedRectangle("corners2", sheets, {blue.r, blue.g, blue.b}, w, h);
-        if (plate) group->insert(plate);
-    }
+    plate = ih->drawRoundedRectangle("corners2", sheets, {blue.r, blue.g, blue.b}, w, h);
+    if (plate) group->insert(plate);
     if (plate) {
         if (auto g = std::dynamic_pointer_cast<eng::Group>(plate))
             g->anchorChildren = true;  // a group's anchors place its children only so

@@ -4,15 +4,13 @@
 // skip-time booster's target and the pacing of the booster offer; and three
 // drawing helpers (the message plate, the first-plan row, the bonus icons).
 //
-// The module reaches the rest of the game through `ModulesLinks`, so every
-// rule can run on its own; a link left empty is served by the registry's
-// module (inventory, GD, constdata, controlmoney, watchdog, the image helper,
-// the event hub and the analytics sinks) once that exists.
+// The module reads and calls the registry's modules itself (inventory, GD, constdata,
+// controlmoney, the buddies, the tree, the mini blockers, the boosters, watchdog, the image helper,
+// the event hub and the analytics sinks); an absent one leaves its part out.
 #pragma once
 
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
-#include "game/links_listing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -62,58 +60,6 @@ struct ClothDrop {
     double y = 0;
 };
 
-struct ModulesLinks {
-    std::function<nlohmann::json(const std::string&)> getItemValue;  // inventory; null when absent
-    std::function<nlohmann::json&()> settings;
-    std::function<constdata&()> catalogue;
-    std::function<std::tm()> localTime;  // the same moment in local time
-
-    // Cloth purchase.
-    std::function<void()> hintActed;  // the hint controller learns the player acted
-    // The front-most buddy under the point that may wear the cloth `name` in `slot`.
-    std::function<std::shared_ptr<buddy>(double x, double y, const std::string& name,
-                                         const std::string& slot)>
-        getPipToDressCloth;
-    std::function<bool(const std::string&)> isThereMoreCandy;
-    std::function<void(const std::string&)> sub_bobs;
-    std::function<void(const std::shared_ptr<buddy>&, const std::string& view,
-                       const std::string& img)>
-        dress;
-    std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
-    std::function<void(const nlohmann::json&)> logDesign;
-    std::function<void(const std::string&, const nlohmann::json&)> logEvent;
-
-    // Skip-time booster.
-    std::function<std::optional<SkipTimeTree>()> tree;  // nullopt: no tree
-    std::function<bool()> hasGrower;                    // a live buddy grows the tree
-    std::function<std::vector<SkipTimeMiniBlock>()> miniblocks;
-
-    // Booster offer.
-    std::function<std::vector<std::string>()>
-        runningBoosters;  // names of the timed boosters running
-    std::function<void(const std::string& id, std::function<void()> open)> appendEnd;
-    std::function<void(const std::string& boosterName)> showBoosterAds;
-
-    // Drawing: the picture of a frame from a sheet list (the image helper's findInSheets).
-    std::function<std::shared_ptr<eng::DisplayObject>(std::string_view, const sheetList&, double,
-                                                      double, eng::Group*)>
-        findInSheets;
-    // A text in a font descriptor ("res/fonts/medium_25.fnt").
-    std::function<std::shared_ptr<eng::DisplayObject>(const std::string& text,
-                                                      const std::string& font, eng::Group*)>
-        newText;
-    // A rounded plate w x h drawn with the corner picture, tinted.
-    std::function<std::shared_ptr<eng::DisplayObject>(double w, double h, const std::string& corner,
-                                                      const sheetList&, eng::Color, eng::Group*)>
-        drawRoundedRectangle;
-};
-QL_LINKS(ModulesLinks, getItemValue, settings, catalogue, localTime, hintActed, getPipToDressCloth,
-         isThereMoreCandy, sub_bobs, dress, pushEventPlayer, logDesign, logEvent, tree, hasGrower,
-         miniblocks, runningBoosters, appendEnd, showBoosterAds, findInSheets, newText,
-         drawRoundedRectangle);
-QL_LINKS_SERVED(ModulesLinks, getItemValue, settings, catalogue, localTime, logDesign, logEvent,
-                appendEnd, findInSheets, drawRoundedRectangle, isThereMoreCandy, sub_bobs, newText);
-
 struct FirstPlanDesign {
     int number = 0;
     int padding = 80;
@@ -128,9 +74,7 @@ struct OfflineBonus {
 
 class modules {
 public:
-    const ModulesLinks& links() const { return links_; }
-    explicit modules(ModulesLinks links = {});
-    void bind(ModulesLinks links);
+    modules();
 
     // ---- economy formulas (amounts are candyAmount texts)
     std::string getTreeReward(std::string_view v, int level) const;
@@ -149,7 +93,14 @@ public:
     // centre of its content bounds.
     void purjaseCloth(stripItem& item);
     bool getTimeDependentObject(double x, double y);
+    // The same over what the booster sees: the growing tree (nullopt: none), whether a live buddy
+    // grows it, and the mini blockers.
+    bool getTimeDependentObject(double x, double y, const std::optional<SkipTimeTree>& tree,
+                                bool hasGrower, const std::vector<SkipTimeMiniBlock>& miniblocks);
     void show_window_ads_booster();
+    // The booster the offer draws among those not running (names of the timed boosters that run),
+    // as its catalogue row's name; nullopt when every one runs or the catalogue has no row for it.
+    std::optional<std::string> boosterToOffer(const std::vector<std::string>& running) const;
 
     // ---- drawing
     std::shared_ptr<eng::Group> textInPlashka(const std::string& text, const sheetList& sheets);
@@ -180,16 +131,10 @@ public:
 private:
     bool hasDayRecord(std::int64_t* day = nullptr, std::int64_t* sec = nullptr) const;
     std::optional<std::int64_t> storedEpoch() const;
-    nlohmann::json& settings() const;
-    constdata& catalogue() const;
     nlohmann::json itemValue(const std::string& key) const;
-    std::tm localNow() const;
     int randomInt(int lo, int hi) const;
-    void report(const std::string& name, const nlohmann::json& params) const;
     std::shared_ptr<eng::DisplayObject> picture(std::string_view name, const sheetList& sheets,
                                                 eng::Group* g) const;
-
-    ModulesLinks links_;
 };
 
 }  // namespace ql

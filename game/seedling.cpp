@@ -10,6 +10,7 @@
 #include "game/imghelper_time.h"
 #include "game/modules.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 
 namespace ql {
@@ -33,15 +34,10 @@ seedling::seedling(SeedlingLinks links) : links_(std::move(links)) {
 
 void seedling::bind(SeedlingLinks links) { links_ = std::move(links); }
 
-json& seedling::settings() const {
-    if (links_.settings) return links_.settings();
-    if (R().GD) return R().GD->settings;
-    return ownSettings_;
-}
+json& seedling::settings() const { return gameSettings(); }
 
 std::int64_t seedling::away() const {
-    if (links_.secondsAway) return std::max<std::int64_t>(0, links_.secondsAway());
-    if (R().modules) return std::max<std::int64_t>(0, R().modules->getSecond());
+    if (auto* economy = reach(R().modules)) return std::max<std::int64_t>(0, economy->getSecond());
     return 0;
 }
 

@@ -33,21 +33,16 @@ struct SeedKind {
     int reduction = 3600;  // the countdown, in seconds
 };
 
-// What the stock tells and asks. A link left empty is served by the registry's module where one
-// exists (GD for the settings, modules for the time away); the HUD and tree links stay silent
-// until their owners set them.
+// What the stock tells and asks; the settings and the time away (the economy's `getSecond`) are
+// the registry's. The HUD and tree links stay silent until their owners set them.
 struct SeedlingLinks {
-    std::function<nlohmann::json&()> settings;
-    // Seconds away of the current session start (the economy's `getSecond`).
-    std::function<std::int64_t()> secondsAway;
     // The HUD's seed counter: a count or the countdown text; and its icon's bounce.
     std::function<void(const std::string&)> setSeedling;
     std::function<void()> bounce;
     // Set by the tree module once it is set up in the main scene: plant when no tree grows.
     std::function<void()> newGrowTree;
 };
-QL_LINKS(SeedlingLinks, settings, secondsAway, setSeedling, bounce, newGrowTree);
-QL_LINKS_SERVED(SeedlingLinks, settings, secondsAway);
+QL_LINKS(SeedlingLinks, setSeedling, bounce, newGrowTree);
 
 class seedling : public std::enable_shared_from_this<seedling> {
 public:
@@ -98,7 +93,6 @@ private:
     void normalise();
 
     SeedlingLinks links_;
-    mutable nlohmann::json ownSettings_ = nlohmann::json::object();
 };
 
 }  // namespace ql

@@ -6,9 +6,14 @@
 #include "engine/io/paths.h"
 #include "game/artifacts.h"
 #include "game/constdata.h"
+#include "game/controlslots.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
+#include "game/interface.h"
+#include "game/inventory.h"
+#include "game/object_reward.h"
 #include "game/reach.h"
+#include "game/scrollmenu.h"
 
 namespace ql {
 
@@ -98,7 +103,7 @@ std::function<void()> badge(const TreeRewardLinks& l, const std::string& icon, e
 
 tree_reward::FlightPtr tree_reward::berryFromTree(double x, double y) {
     const eng::Point T = target(links_.boosterButton);
-    if (links_.booster) links_.booster("boost_berry", 1);
+    creditBooster("boost_berry", 1);
     return launch("sugarberry",
                   {{x, y}, {x + 100, y - 300}, {T.x + 600, y - 500}, {T.x - 100, y - 100}, T}, 1.8,
                   eng::easing::inCubic, badge(links_, "sugarberry_icon", T));
@@ -119,7 +124,7 @@ tree_reward::FlightPtr tree_reward::resFromTree(double x, double y, const std::s
 
 tree_reward::FlightPtr tree_reward::freepipFromTree(double x, double y) {
     const eng::Point T = target(links_.eggsButton);
-    if (links_.addFreePip) links_.addFreePip();
+    addFreePip();
     return launch("ic_freepip",
                   {{x, y}, {x + 800, y - 300}, {T.x - 300, y - 500}, {T.x - 100, y - 100}, T}, 1.8,
                   eng::easing::inSine, badge(links_, "ic_freepip_mini", T));
@@ -127,7 +132,7 @@ tree_reward::FlightPtr tree_reward::freepipFromTree(double x, double y) {
 
 tree_reward::FlightPtr tree_reward::skiptimeFromTree(double x, double y) {
     const eng::Point T = target(links_.boosterButton);
-    if (links_.booster) links_.booster("skip_time", 1);
+    creditBooster("skip_time", 1);
     return launch("ic_skiptime",
                   {{x, y}, {x + 200, y - 600}, {x - 300, y - 600}, {T.x + 400, T.y - 300}, T}, 2,
                   eng::easing::outQuad, badge(links_, "ic_skiptime_mini", T));
@@ -135,24 +140,40 @@ tree_reward::FlightPtr tree_reward::skiptimeFromTree(double x, double y) {
 
 tree_reward::FlightPtr tree_reward::boosthatFromTree(double x, double y) {
     const eng::Point T = target(links_.boosterButton);
-    if (links_.booster) links_.booster("boost_hat", 1);
+    creditBooster("boost_hat", 1);
     return launch("boost_hat", {{x, y}, {x + 1200, y - 600}, {T.x - 200, T.y - 300}, T}, 2,
                   eng::easing::outQuad, badge(links_, "boost_hat_mini", T));
 }
 
 tree_reward::FlightPtr tree_reward::boostSeekerFromTree(double x, double y) {
     const eng::Point T = target(links_.boosterButton);
-    if (links_.booster) links_.booster("boost_seeker", 1);
+    creditBooster("boost_seeker", 1);
     return launch("boost_seeker", {{x, y}, {x + 100, y - 600}, {x + 300, y - 600}, T}, 1.8,
                   eng::easing::outBack, badge(links_, "boost_seeker_mini", T));
 }
 
 void tree_reward::expFromTree(double x, double y, double count) {
-    if (links_.flyEther) links_.flyEther(x, y, count);
+    if (auto* tokens = reach(R().object_reward))
+        tokens->fly_ether({.x = x, .y = y, .count = 10, .value = count, .vip = true});
 }
 
 void tree_reward::seedFromTree(double x, double y) {
-    if (links_.flySeeds) links_.flySeeds(x, y);
+    if (auto* tokens = reach(R().object_reward)) tokens->fly_seed({.x = x, .y = y, .count = 3});
+}
+
+void tree_reward::creditBooster(const std::string& product, int count) {
+    if (auto* slots = reach(R().controlslots))
+        slots->call("booster", {{"product", product}, {"count", count}});
+}
+
+void tree_reward::addFreePip() {
+    auto* inv = reach(R().inventory);
+    if (!inv) return;
+    const eng::Json* had = inv->getItemValue("free_pip");
+    inv->setItemValue("free_pip", (had && had->is_number() ? had->get<double>() : 0) + 1);
+    inv->saveItems();
+    if (auto* hud = reach(R().interface))
+        if (auto strip = hud->strip("eggs"); strip && strip->sm) strip->sm->onFree();
 }
 
 void tree_reward::rewardFromType(const RewardFromTypeParams& p) {

@@ -30,22 +30,15 @@ struct TreeRewardLinks {
     std::function<eng::Point()> boosterButton;
     std::function<eng::Point()> eggsButton;
     std::function<eng::Point()> sideMenuButton;
-    // The signal "booster" {product, count} to the booster controller.
-    std::function<void(const std::string& product, int count)> booster;
-    // `inventory` "free_pip" + 1 and the egg strip's free look.
-    std::function<void()> addFreePip;
     // An artifact element credited, and the side menu's item badge.
     std::function<void(const std::string& element)> appendElement;
     std::function<void(const std::string& element)> showItem;
     std::function<std::string()> random_element;
     // The info badge on a button: icon at a point.
     std::function<void(const std::string& icon, eng::Point at)> showInfoInButton;
-    // Token flights (`object_reward`): ether worth `count` in 10 tinted tokens, 3 seeds.
-    std::function<void(double x, double y, double count)> flyEther;
-    std::function<void(double x, double y)> flySeeds;
 };
-QL_LINKS(TreeRewardLinks, boosterButton, eggsButton, sideMenuButton, booster, addFreePip,
-         appendElement, showItem, random_element, showInfoInButton, flyEther, flySeeds);
+QL_LINKS(TreeRewardLinks, boosterButton, eggsButton, sideMenuButton, appendElement, showItem,
+         random_element, showInfoInButton);
 
 class tree_reward : public std::enable_shared_from_this<tree_reward> {
 public:
@@ -75,8 +68,13 @@ public:
     FlightPtr skiptimeFromTree(double x, double y);
     FlightPtr boosthatFromTree(double x, double y);
     FlightPtr boostSeekerFromTree(double x, double y);
+    // Token flights: ether worth `count` in 10 tinted tokens, 3 seeds.
     void expFromTree(double x, double y, double count);
     void seedFromTree(double x, double y);
+    // A counted booster for the booster controller: the signal "booster" {product, count}.
+    static void creditBooster(const std::string& product, int count);
+    // The inventory's "free_pip" one more, saved, and the egg strip's free look.
+    static void addFreePip();
 
     std::shared_ptr<eng::Image> getImage(const std::string& frame);
     // One frame of a flight at clock time `nowMs`.

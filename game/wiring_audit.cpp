@@ -202,8 +202,6 @@ WiringAudit auditWiring(yasli* scene) {
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
     if (r.object_reward) a.add("object_reward", r.object_reward->links(), "candyIcon, bounceCandy");
-    if (r.controlbuddy) a.add("controlbuddy", r.controlbuddy->context().services());
-    if (r.constdata) a.add("constdata", r.constdata->links());
     if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
     if (r.controlegg) a.add("controlegg", r.controlegg->links());
@@ -218,7 +216,6 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
     if (auto* nw = dynamic_cast<network_check*>(r.nw.get())) a.add("network_check", nw->links());
     if (r.interface) a.add("interface", r.interface->links());
-    if (r.modules) a.add("modules", r.modules->links());
     if (r.seedling) a.add("seedling", r.seedling->links());
     if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
         a.add("smart_finger", h->links);

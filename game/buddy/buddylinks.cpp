@@ -2,9 +2,12 @@
 
 #include <random>
 
+#include "game/adsapi.h"
 #include "game/constdata.h"
 #include "game/controlminiblocker.h"
+#include "game/controlquest.h"
 #include "game/controlshdrum.h"
+#include "game/controltutorial.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/interface.h"
@@ -12,78 +15,51 @@
 #include "game/pushevent.h"
 #include "game/reach.h"
 #include "game/sfx.h"
+#include "game/src/achievement.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/statepanel.h"
 #include "game/watchdog.h"
 
 namespace ql {
 
-eng::Json& BuddyContext::settings() const {
-    if (s_.settings) return s_.settings();
-    return gameSettings();
-}
+eng::Json& BuddyContext::settings() const { return gameSettings(); }
 
-constdata& BuddyContext::catalogue() const {
-    if (s_.catalogue) return s_.catalogue();
-    return ::ql::catalogue();
-}
+constdata& BuddyContext::catalogue() const { return ::ql::catalogue(); }
 
-stategrid* BuddyContext::grid() const {
-    if (s_.grid) return s_.grid();
-    return hasRegistry() ? R().stategrid.get() : nullptr;
-}
+stategrid* BuddyContext::grid() const { return reach(R().stategrid); }
 
 int BuddyContext::random(int lo, int hi) const {
     if (hi < lo) return lo;
     return randomBetween(lo, hi);
 }
 
-void BuddyContext::playSound(const std::string& id) const {
-    if (s_.playSound) {
-        s_.playSound(id);
-        return;
-    }
-    if (hasRegistry() && R().sfx) R().sfx->newQueue({{.snd = id}});
-}
+void BuddyContext::playSound(const std::string& id) const { ::ql::playSound(id); }
 
-void BuddyContext::vibrate(const std::string& strength) const {
-    if (s_.vibrate) {
-        s_.vibrate(strength);
-        return;
-    }
-    if (hasRegistry()) R().haptics.vibrate(strength);
-}
+void BuddyContext::vibrate(const std::string& strength) const { haptic(strength); }
 
 void BuddyContext::pushEventPlayer(const std::string& name, const eng::Json& params) const {
-    if (s_.pushEventPlayer) {
-        s_.pushEventPlayer(name, params);
-        return;
-    }
-    if (hasRegistry()) ::ql::pushEventPlayer(name, params);
+    ::ql::pushEventPlayer(name, params);
 }
 
 eng::Json BuddyContext::getItemValue(const std::string& key) const {
-    if (s_.getItemValue) return s_.getItemValue(key);
-    if (hasRegistry() && R().inventory) {
-        if (const eng::Json* v = R().inventory->getItemValue(key)) return *v;
-    }
+    if (auto* inv = reach(R().inventory))
+        if (const eng::Json* v = inv->getItemValue(key)) return *v;
     return nullptr;
 }
 
-void BuddyContext::tutorialEvent(const eng::Json& event) const {
-    if (s_.tutorialEvent) s_.tutorialEvent(event);
-}
+void BuddyContext::tutorialEvent(const eng::Json& event) const { sendTutorialEvent(event); }
 
 void BuddyContext::checkActive(const eng::Json& record) const {
-    if (s_.checkActive) s_.checkActive(record);
+    if (auto* m = reach(R().missions)) m->checkActive(record);
 }
 
 void BuddyContext::checkActiveAchievement(const eng::Json& record) const {
-    if (s_.checkActiveAchievement) s_.checkActiveAchievement(record);
+    if (auto* a = reach(R().achievement)) a->checkActiveAchievement(record);
 }
 
 void BuddyContext::appendEther(const std::string& action) const {
-    if (s_.appendEther) s_.appendEther(action);
+    if (auto* q = reach(R().controlquest)) q->appendEther(action);
 }
 
 void BuddyContext::checkAppendToTheLast(const std::string& strip, const std::string&) const {
@@ -92,17 +68,12 @@ void BuddyContext::checkAppendToTheLast(const std::string& strip, const std::str
 }
 
 int BuddyContext::drumSpeed() const {
-    if (s_.drumSpeed) return s_.drumSpeed();
-    if (hasRegistry() && R().controlshdrum) return R().controlshdrum->get_speed();
+    if (auto* drum = reach(R().controlshdrum)) return drum->get_speed();
     return 1;
 }
 
 void BuddyContext::addPok(const std::string& color) const {
-    if (s_.addPok) {
-        s_.addPok(color);
-        return;
-    }
-    if (hasRegistry() && R().statepanel) R().statepanel->addPok(color);
+    if (auto* houses = reach(R().statepanel)) houses->addPok(color);
 }
 
 std::shared_ptr<miniBlockerObject> BuddyContext::findMiniBlocker(int pos) const {
@@ -111,21 +82,18 @@ std::shared_ptr<miniBlockerObject> BuddyContext::findMiniBlocker(int pos) const 
 }
 
 void BuddyContext::showAdvert(const std::string& type, const std::string& placement,
-                              std::function<void()> done) const {
-    if (s_.showAdvert) {
-        s_.showAdvert(type, placement, std::move(done));
+                              const std::function<void()>& done) const {
+    // No advert service: the advert fails at once. Either end walks the runner off.
+    auto* ads = reach(R().adsapi);
+    if (!ads) {
+        if (done) done();
         return;
     }
-    // No advert service: the advert fails at once.
-    if (done) done();
+    ads->show_ads(type, placement, done, done);
 }
 
 void BuddyContext::resumeWindowQueue() const {
-    if (s_.resumeWindowQueue) {
-        s_.resumeWindowQueue();
-        return;
-    }
-    if (hasRegistry() && R().watchdog) R().watchdog->play();
+    if (auto* queue = reach(R().watchdog)) queue->play();
 }
 
 double BuddyContext::tutorialStep() const {

@@ -6,8 +6,7 @@
 // walk starts, a buddy cannot be touched, no bubble is drawn.
 //
 // The services of other subsystems (sounds, events, goals, the HUD, the drum, the forest houses,
-// mini blockers, adverts) are plain callbacks; an empty one is served by the registry's module
-// where that exists, otherwise the call is skipped.
+// mini blockers, adverts) are the registry's modules, called through `BuddyContext`.
 
 #include <any>
 #include <functional>
@@ -19,7 +18,6 @@
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
 #include "engine/io/json.h"
-#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -124,43 +122,10 @@ public:
     virtual void clearMemory() = 0;
 };
 
-// An advert request: type ("static"), placement, and what runs once it ended or failed.
-using ShowAdvert = std::function<void(const std::string& type, const std::string& placement,
-                                      std::function<void()>)>;
-
-struct BuddyServices {
-    std::function<eng::Json&()> settings;
-    std::function<constdata&()> catalogue;
-    std::function<stategrid*()> grid;
-    std::function<void(const std::string& id)> playSound;
-    std::function<void(const std::string& strength)> vibrate;
-    std::function<void(const std::string& name, const eng::Json& params)> pushEventPlayer;
-    // The inventory value of a key; null when absent.
-    std::function<eng::Json(const std::string& key)> getItemValue;
-    // Goals: the tutorial's events, missions, achievements, ether.
-    std::function<void(const eng::Json& event)> tutorialEvent;
-    std::function<void(const eng::Json& record)> checkActive;
-    std::function<void(const eng::Json& record)> checkActiveAchievement;
-    std::function<void(const std::string& action)> appendEther;
-    // The drum's speed: floor(1.2 × the taps of the last second) + 1.
-    std::function<int()> drumSpeed;
-    // One more buddy of that colour lives in the forest houses.
-    std::function<void(const std::string& color)> addPok;
-    ShowAdvert showAdvert;
-    std::function<void()> resumeWindowQueue;
-};
-QL_LINKS(BuddyServices, settings, catalogue, grid, playSound, vibrate, pushEventPlayer,
-         getItemValue, tutorialEvent, checkActive, checkActiveAchievement, appendEther, drumSpeed,
-         addPok, showAdvert, resumeWindowQueue);
-QL_LINKS_SERVED(BuddyServices, settings, catalogue, grid, playSound, vibrate, pushEventPlayer,
-                getItemValue, drumSpeed, addPok, resumeWindowQueue);
-
-// The services with the registry's modules behind the empty links.
+// What the buddies ask of the modules around them, each answered by the registry's module (an
+// absent one leaves its part out, logged once).
 class BuddyContext {
 public:
-    explicit BuddyContext(BuddyServices s = {}) : s_(std::move(s)) {}
-    BuddyServices& services() { return s_; }
-
     eng::Json& settings() const;
     constdata& catalogue() const;
     stategrid* grid() const;
@@ -180,16 +145,13 @@ public:
     // The mini blocker at a tree spot position, or null.
     std::shared_ptr<miniBlockerObject> findMiniBlocker(int pos) const;
     void showAdvert(const std::string& type, const std::string& placement,
-                    std::function<void()> done) const;
+                    const std::function<void()>& done) const;
     void resumeWindowQueue() const;
 
     // The tutorial step (`numberTrain` of `training`), 0 when absent.
     double tutorialStep() const;
     // `tree_count` of `layer`, 0 when absent.
     int treeCount() const;
-
-private:
-    BuddyServices s_;
 };
 
 }  // namespace ql

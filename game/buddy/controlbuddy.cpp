@@ -41,7 +41,7 @@ void eraseOne(List& list, const T* item) {
 
 }  // namespace
 
-controlbuddy::controlbuddy(BuddyServices services) : ctx_(std::move(services)) {}
+controlbuddy::controlbuddy() = default;
 
 controlbuddy::~controlbuddy() {
     *alive_ = false;

@@ -63,7 +63,7 @@ public:
     static constexpr double kMinSpeed = 0.05;
     static constexpr double kSpeedPollMs = 500;
 
-    explicit controlbuddy(BuddyServices services = {});
+    controlbuddy();
     ~controlbuddy();
     controlbuddy(const controlbuddy&) = delete;
     controlbuddy& operator=(const controlbuddy&) = delete;

@@ -29,7 +29,6 @@ using nlohmann::json;
 
 ForestMiningLinks defaultForestMiningLinks() {
     ForestMiningLinks l;
-    l.difficulty = [] { return R().constdata ? R().constdata->difficulty_level_from_progress : 1; };
     l.flyRuby = [](double x, double y, int count) {
         if (R().object_reward)
             R().object_reward->fly_ruby({.x = x, .y = y, .count = double(count)});
@@ -48,14 +47,10 @@ ForestMiningLinks defaultForestMiningLinks() {
     return l;
 }
 
-std::int64_t forest_mining::now() const {
-    if (links_.now) return links_.now();
-    return deviceSeconds();
-}
+std::int64_t forest_mining::now() const { return deviceSeconds(); }
 
 int forest_mining::random(int lo, int hi) const {
     if (hi <= lo) return lo;
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
     return randomBetween(lo, hi);
 }
 
@@ -82,7 +77,7 @@ int forest_mining::lastSpot() {
 
 bool forest_mining::spotRoll() {
     static constexpr int chanceFromLevel[6] = {100, 100, 50, 25, 10, 5};
-    const int d = std::clamp(links_.difficulty ? links_.difficulty() : 1, 1, 6);
+    const int d = std::clamp(catalogue().difficulty_level_from_progress, 1, 6);
     return random(1, 100) < chanceFromLevel[d - 1];
 }
 

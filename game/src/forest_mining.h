@@ -22,16 +22,12 @@ struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 
 struct ForestMiningLinks {
-    std::function<std::int64_t()> now;  // whole seconds since the epoch
-    std::function<int(int lo, int hi)> random;
-    std::function<int()> difficulty;
     // Payouts from a point of the screen.
     std::function<void(double x, double y, int count)> flyRuby;
     std::function<void(double x, double y, int count)> flySeed;
     std::function<void(double x, double y)> flyCandy;  // 0.6 x the tree reward in 18 pieces
 };
-QL_LINKS(ForestMiningLinks, now, random, difficulty, flyRuby, flySeed, flyCandy);
-QL_LINKS_SERVED(ForestMiningLinks, now, random);
+QL_LINKS(ForestMiningLinks, flyRuby, flySeed, flyCandy);
 ForestMiningLinks defaultForestMiningLinks();
 
 class forest_mining : public std::enable_shared_from_this<forest_mining> {

@@ -401,10 +401,6 @@ void wireFieldItems(yasliLinks& links) {
 void wireCreatures(yasliLinks& links, const GiftBoxHolder& giftBox) {
     auto& r = R();
     if (r.controlbuddy) {
-        // A buddy fed across a look stage earns its ether.
-        r.controlbuddy->context().services().appendEther = [](const std::string& action) {
-            if (R().controlquest) R().controlquest->appendEther(action);
-        };
         links.steps[19] = [](yasli& s) {
             if (auto& m = R().controlbuddy)
                 m->init({s.sheets, s.pok_group, s.data_to_sort, s.scrollInterface, s.front_group});

@@ -113,30 +113,9 @@ TreeRewardLinks rewardLinks() {
         auto& hud = R().interface;
         return hud && hud->other_btns ? buttonPoint(hud->other_btns->main_btn) : eng::Point{0, 0};
     };
-    l.flyEther = [](double x, double y, double count) {
-        if (R().object_reward)
-            R().object_reward->fly_ether(
-                {.x = x, .y = y, .count = 10, .value = count, .vip = true});
-    };
-    l.flySeeds = [](double x, double y) {
-        if (R().object_reward) R().object_reward->fly_seed({.x = x, .y = y, .count = 3});
-    };
     l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
     l.appendElement = [](const std::string& element) {
         if (R().artifacts) R().artifacts->append(element, 1);
-    };
-    l.booster = [](const std::string& product, int count) {
-        if (R().controlslots)
-            R().controlslots->call("booster", {{"product", product}, {"count", count}});
-    };
-    l.addFreePip = [] {
-        auto& inv = R().inventory;
-        if (!inv) return;
-        const eng::Json* had = inv->getItemValue("free_pip");
-        inv->setItemValue("free_pip", (had && had->is_number() ? had->get<double>() : 0) + 1);
-        inv->saveItems();
-        if (auto& hud = R().interface)
-            if (auto strip = hud->strip("eggs"); strip && strip->sm) strip->sm->onFree();
     };
     l.showItem = [](const std::string& element) {
         auto& hud = R().interface;
@@ -265,7 +244,6 @@ void wireField(yasliLinks& links) {
         links.steps[BuildStep::backgroundStrips] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
-            services.tutorialEvent = [](const eng::Json& e) { sendTutorialEvent(e); };
             services.rewardFromType = forestReward;
             services.updateNewHome = forestNewHome;
             ForestBuddies buddies;
@@ -319,9 +297,6 @@ void wireField(yasliLinks& links) {
             houses->context().services().appendTouch = s.appendTouch;
             houses->context().services().rewardFromType = forestReward;
             houses->context().services().updateNewHome = forestNewHome;
-            houses->context().services().tutorialEvent = [](const eng::Json& e) {
-                sendTutorialEvent(e);
-            };
             houses->init({.sheets = s.sheets,
                           .group = s.forest_group.get(),
                           .scrollGroup = s.scrollGroup.get()});

@@ -189,7 +189,7 @@ TEST_F(Catalogue, TribeLevelAndEggProgression) {
     EXPECT_EQ(cd.getLevel(), 1);
     EXPECT_EQ(cd.getOpenEggName(), "egg_1c");
     EXPECT_EQ(cd.getNewEgg(), 2);
-    waiting.insert("pok2");  // its egg already lies on the meadow
+    wait("pok2");  // its egg already lies on the meadow
     EXPECT_EQ(cd.getNewEgg(), 3);
     EXPECT_EQ(cd.getLevelEggOpen("egg_1b"), 3);
     EXPECT_EQ(cd.getLevelEggOpen("vip_egg_1"), 1);
@@ -201,7 +201,7 @@ TEST_F(Catalogue, TribeLevelAndEggProgression) {
     EXPECT_EQ(cd.getLastEgg(), *cd.getNumeggFromName("free_egg_3"));
 
     for (const auto& row : cd.eggs)
-        if (row.type == "open") inventory[row.name] = true;
+        if (row.type == "open") stock(row.name, true);
     EXPECT_EQ(cd.getLevel(), 15);
     EXPECT_FALSE(cd.getOpenEggName());
     EXPECT_FALSE(cd.getNewEgg());
@@ -209,9 +209,9 @@ TEST_F(Catalogue, TribeLevelAndEggProgression) {
 
 TEST_F(Catalogue, FriendEggIsTheFurthestAffordable) {
     own({"egg_1a", "egg_1c", "egg_1b"});
-    balance = "3000";  // covers egg_1c (2200), not egg_1b (4500)
+    setBalance("3000");  // covers egg_1c (2200), not egg_1b (4500)
     EXPECT_EQ(cd.get_friend_egg(), "egg_1c");
-    balance = "0";
+    setBalance("0");
     EXPECT_EQ(cd.get_friend_egg(), "egg_1a");  // none covered: the first egg
     own({"vip_egg_2"});                        // no candy price: covered, and furthest
     EXPECT_EQ(cd.get_friend_egg(), "vip_egg_2");

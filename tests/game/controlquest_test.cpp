@@ -11,10 +11,12 @@
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/controlbooster.h"
+#include "game/inventory.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/widgets/wgt_shop_grants.h"
+#include "support/testdir.h"
 
 using namespace ql;
 using json = nlohmann::json;
@@ -24,20 +26,16 @@ namespace {
 class Ether : public ::testing::Test {
 protected:
     void SetUp() override {
-        CatalogueLinks cl;
-        cl.getItemValue = [this](const std::string& k) {
-            return owned.contains(k) ? owned[k] : json();
-        };
-        cl.settings = [this]() -> json& { return settings; };
-        cd.bind(cl);
-        owned["egg_1a"] = true;
+        reg.registry().inventory = owned;
+        cd.set_difficulty_level();
+        own("egg_1a");
         reg.registry().constdata = std::shared_ptr<constdata>(std::shared_ptr<void>{}, &cd);
         reg.registry().controlbooster = boosters;
 
         QuestLinks ql;
         ql.open = [this](const eggOpen& g) {
             opened.push_back(g.name);
-            owned[g.name] = true;
+            own(g.name);
         };
         ql.logEvent = [this](const std::string& n) { logged.push_back(n); };
         ql.fellOutEgg = [this](const std::string& egg) { dropped.push_back(egg); };
@@ -52,14 +50,17 @@ protected:
     void ownOpen(int n) {
         int k = 0;
         for (const auto& row : cd.eggs)
-            if (row.type == "open" && k++ < n) owned[row.name] = true;
+            if (row.type == "open" && k++ < n) own(row.name);
     }
 
     RegistryScope reg;
     // The game's settings record, which the ether keeps its record in.
     json& settings = gameSettings() = json::object();
     ScopedPlayerEventRecorder hub;
-    json owned = json::object();
+    // What the player owns: a fresh inventory, never saved.
+    std::shared_ptr<inventory> owned =
+        std::make_shared<inventory>(testsupport::testDir("ether"), "salt");
+    void own(const std::string& key) { owned->setItemValue(key, true); }
     constdata cd;
     controlquest quest;
     // The boosters, whose running super-finder multiplies the gains.
@@ -117,8 +118,8 @@ TEST_F(Ether, GainsPerActionWithTheQuestBooster) {
     };
     ownOpen(2);  // threshold 350, nothing unlocks below it
     // A second food kind just bought: 5 + 5 x 2.
-    owned["food_1"] = true;
-    owned["food_2"] = true;
+    own("food_1");
+    own("food_2");
     for (const Case& c :
          {Case{"level_up", 1, 5}, Case{"level_up", 3, 15}, Case{"mini_block_2", 1, 20},
           Case{"mini_block_3", 3, 90}, Case{"grow_tree", 1, 10}, Case{"big_blocker", 1, 50},

@@ -132,10 +132,10 @@ TEST_F(ForestTrees, ANewGameShowsThreeTreesWithTheirBuddiesAndATapPays1000) {
     ASSERT_EQ(flights.size(), 1u);
     EXPECT_EQ(flights[0].value, "1000");
     EXPECT_EQ(trees()[1]["second"], 0);
-    EXPECT_EQ(sounds, std::vector<std::string>{"openChest"});
+    EXPECT_EQ(sounds(), std::vector<std::string>{"openChest"});
     EXPECT_EQ(settings["training"]["zeroTree"], json({false, true, false}));
     EXPECT_EQ(tutorial, std::vector<json>{json({{"type", "getCandy"}})});
-    EXPECT_EQ(events, std::vector<std::string>{"forest: get candy from tree"});
+    EXPECT_EQ(events(), std::vector<std::string>{"forest: get candy from tree"});
     EXPECT_EQ(counted, (std::vector<std::string>{"s1", "s1", "s1"}));
 }
 
@@ -235,7 +235,7 @@ TEST_F(ForestTrees, TheSunTreeJoinsWithoutBuddyOrBubbleAndATapDoesNothing) {
     tapOf(at(0).get())();
     EXPECT_TRUE(flights.empty());
     EXPECT_TRUE(rewards.empty());
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events().empty());
 }
 
 TEST_F(ForestTrees, ClearMemoryRemovesBuddiesAndAnimationsAndSkipsUnusedEntries) {

@@ -46,8 +46,6 @@ TEST_F(HudFrame, CountersFollowACandyCreditARubySpendAndASeedUse) {
     // The seed stock, linked as the start-up links it: its count, then the countdown once the
     // last seed is planted, and a bounce when seeds come in.
     SeedlingLinks sl;
-    sl.settings = [this]() -> Json& { return settings; };
-    sl.secondsAway = [] { return std::int64_t{0}; };
     sl.setSeedling = [&](const std::string& v) { panel.setSeedling(v); };
     sl.bounce = [&] { topPanel::bounce(panel.seedlings->icon); };
     auto seeds = std::make_shared<seedling>(sl);

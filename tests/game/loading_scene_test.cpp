@@ -14,6 +14,7 @@
 #include "game/modules.h"
 #include "game/removal.h"
 #include "game/transitionscreen.h"
+#include "support/device_clock.h"
 #include "support/prelude_fixture.h"
 
 using namespace eng;
@@ -205,18 +206,11 @@ TEST_F(Loading, FirstPassRefreshesBackupsOnlyFromGoodFilesAndComputesTheTimeAway
         }
 
         // An hour away, by the inventory's suspension record.
-        ql::ModulesLinks links;
-        links.getItemValue = [](const std::string& k) {
-            return k == "day" ? Json{{"day", 2026 * 365 + 101}, {"sec", 11 * 3600}} : Json();
-        };
-        links.localTime = [] {
-            std::tm t{};
-            t.tm_year = 126;
-            t.tm_yday = 100;
-            t.tm_hour = 12;
-            return t;
-        };
-        R().modules = std::make_shared<ql::modules>(links);
+        R().inventory->setItemValue("day", Json{{"day", 2026 * 365 + 101}, {"sec", 11 * 3600}});
+        testsupport::UtcZone utc;
+        testsupport::DeviceClock clock{*engine};
+        clock = 1775908800;  // 12:00 on 11 April 2026
+        R().modules = std::make_shared<ql::modules>();
 
         enter();
         EXPECT_EQ(R().modules->getSecond(), 3600);

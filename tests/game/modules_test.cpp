@@ -1,13 +1,20 @@
 #include "support/constdata_fixture.h"
 
+#include "game/controlbooster.h"
 #include "game/imghelper.h"
+#include "game/imghelper_panels.h"
 #include "game/modules.h"
 #include "game/scrollmenu.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 
+#include "engine/backend/sdl/offscreen.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/runtime/engine.h"
 #include "support/controltutorial_fake.h"
 #include "support/device_clock.h"
+#include "support/testdir.h"
 
 #include <ctime>
 
@@ -37,33 +44,15 @@ json dayRecord(const std::tm& t) {
             {"sec", t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec}};
 }
 
+// The economy over the fixture's stores, on a device clock at 12:00 on 1 June 2025 whose local
+// time is UTC.
 class Economy : public Catalogue {
 protected:
-    std::tm now = at(2025, 6, 1, 12);
-    eng::Engine e{eng::EngineConfig{.unixStart = 1748779200}};
+    testsupport::UtcZone utc;
+    eng::Engine e{eng::EngineConfig{.resourceDir = QL_RES_DIR, .unixStart = 1748779200}};
     testsupport::DeviceClock epochNow{e};
+    testsupport::DeviceClock now{e};  // set as a calendar moment
     ql::modules md;
-
-    ql::ModulesLinks links() {
-        ql::ModulesLinks l;
-        auto cl = Catalogue::links();
-        l.getItemValue = cl.getItemValue;
-        l.settings = cl.settings;
-        l.catalogue = [this]() -> ql::constdata& { return cd; };
-        l.localTime = [this] { return now; };
-        return l;
-    }
-
-    void SetUp() override {
-        Catalogue::SetUp();
-        md.bind(links());
-    }
-
-    void rebind(const std::function<void(ql::ModulesLinks&)>& change) {
-        auto l = links();
-        change(l);
-        md.bind(std::move(l));
-    }
 };
 
 // ---------------------------------------------------------------- formulas
@@ -126,7 +115,7 @@ TEST_F(Economy, TimeAway) {
          at(2025, 1, 1, 12), 7200},
     };
     for (const auto& c : cases) {
-        inventory["day"] = dayRecord(c.stored);
+        stock("day", dayRecord(c.stored));
         now = c.now;
         md.time_off_game();
         EXPECT_EQ(md.getSecond(), c.away) << c.what;
@@ -161,10 +150,10 @@ TEST_F(Economy, TimeAwayCountsFromTheStoredEpochSeconds) {
     };
     for (const auto& c : cases) {
         std::tm stored = c.stored, nowTm = c.now;
-        inventory["day"] = ql::modules::dayRecord(timegm(&stored), c.stored);
+        stock("day", ql::modules::dayRecord(timegm(&stored), c.stored));
         json expected = dayRecord(c.stored);
         expected["epoch"] = timegm(&stored);
-        EXPECT_EQ(inventory["day"], expected) << "the day form stays as it was: " << c.what;
+        EXPECT_EQ(stocked("day"), expected) << "the day form stays as it was: " << c.what;
         now = c.now;
         epochNow = timegm(&nowTm);
         md.time_off_game();
@@ -178,8 +167,9 @@ TEST_F(Economy, TimeAwayCountsFromTheStoredEpochSeconds) {
               (json{{"day", 2024 * 365 + 366}, {"sec", 79200}, {"epoch", std::int64_t(epochNow)}}));
 
     // Epoch seconds of the wrong type are damage: the day form counts.
-    inventory["day"] = dayRecord(at(2025, 6, 1, 11));
-    inventory["day"]["epoch"] = "soon";
+    json damaged = dayRecord(at(2025, 6, 1, 11));
+    damaged["epoch"] = "soon";
+    stock("day", damaged);
     now = at(2025, 6, 1, 12);
     md.time_off_game();
     EXPECT_EQ(md.getSecond(), 3600);
@@ -190,14 +180,14 @@ TEST_F(Economy, NoOrDamagedDayRecordMeansNoTimeAway) {
     md.time_off_game();
     EXPECT_EQ(md.getSecond(), 0);
 
-    inventory["day"] = dayRecord(at(2025, 5, 31, 12));
+    stock("day", dayRecord(at(2025, 5, 31, 12)));
     md.time_off_game();
     EXPECT_EQ(md.getSecond(), 86400);
 
     eng::ScopedLogCapture log;
     for (const json& bad : {json("yesterday"), json{{"day", "739000"}, {"sec", 5}},
                             json{{"day", -4}, {"sec", 0}}, json{{"sec", 100}}}) {
-        inventory["day"] = bad;
+        stock("day", bad);
         md.time_off_game();
         EXPECT_EQ(md.getSecond(), 0) << bad.dump();
     }
@@ -214,11 +204,9 @@ TEST_F(Economy, OfflineCandiesCountWholeMinutesUpToTwoHours) {
     const Case cases[] = {{59, "0"}, {119, "1500"}, {50 * 60, "75000"}, {3 * 3600, "180000"}};
     for (const auto& c : cases) {
         settings["candy_for_lack_of"] = "0";
-        inventory["day"] = dayRecord(at(2025, 6, 1, 0));
-        now = at(2025, 6, 1, 0);
-        now.tm_sec = int(c.secondsAway % 60);
-        now.tm_min = int(c.secondsAway / 60 % 60);
-        now.tm_hour = int(c.secondsAway / 3600);
+        stock("day", dayRecord(at(2025, 6, 1, 0)));
+        now = at(2025, 6, 1, int(c.secondsAway / 3600), int(c.secondsAway / 60 % 60),
+                 int(c.secondsAway % 60));
         md.time_off_game();
         md.getSunGenerate();
         EXPECT_EQ(settings["candy_for_lack_of"], c.pool) << c.secondsAway;
@@ -229,7 +217,7 @@ TEST_F(Economy, OfflineCandiesAreCappedAtEightHybridRewards) {
     own({"egg_1a", "food_1"});  // hybrid reward 4500: cap 36000
     settings["buddy_to_tree"] = {{"orange", {{"noused", 3}}}};
     settings["candy_for_lack_of"] = "100";
-    inventory["day"] = dayRecord(at(2025, 6, 1, 11, 10));
+    stock("day", dayRecord(at(2025, 6, 1, 11, 10)));
     md.time_off_game();  // 50 minutes: 75000 earned
     md.getSunGenerate();
     EXPECT_EQ(settings["candy_for_lack_of"], "36100");
@@ -246,103 +234,10 @@ TEST_F(Economy, OfflineCandiesNeedADayRecordAndForestHouses) {
     EXPECT_FALSE(settings.contains("candy_for_lack_of"));
 
     settings.erase("buddy_to_tree");
-    inventory["day"] = dayRecord(at(2025, 6, 1, 9));
+    stock("day", dayRecord(at(2025, 6, 1, 9)));
     md.time_off_game();
     md.getSunGenerate();
     EXPECT_EQ(settings["candy_for_lack_of"], "0");
-}
-
-// ---------------------------------------------------------------- cloth purchase
-
-// The calls a cloth purchase makes, the tutorial's among them, in order.
-struct ClothCalls {
-    std::vector<std::string>& log;
-};
-
-TEST_F(Economy, ClothPurchase) {
-    auto tutorial = std::make_shared<testsupport::ControltutorialFake>();
-    reg.registry().controltutorial = tutorial;
-    ClothCalls calls{tutorial->calls};
-    auto pip = std::shared_ptr<ql::buddy>(reinterpret_cast<ql::buddy*>(new int(7)),
-                                          [](ql::buddy* p) { delete reinterpret_cast<int*>(p); });
-    std::shared_ptr<ql::buddy> under = pip;
-    std::string askedSlot;
-    rebind([&](ql::ModulesLinks& l) {
-        l.hintActed = [&] { calls.log.push_back("hint"); };
-        l.getPipToDressCloth = [&](double x, double y, const std::string&,
-                                   const std::string& slot) {
-            askedSlot = slot;
-            EXPECT_EQ(x, 300);
-            EXPECT_EQ(y, 500);
-            return under;
-        };
-        l.isThereMoreCandy = [&](const std::string& price) {
-            return ql::currencyconvertor::isThereMore_str(balance, price);
-        };
-        l.sub_bobs = [&](const std::string& p) { calls.log.push_back("sub " + p); };
-        l.dress = [&](const std::shared_ptr<ql::buddy>& b, const std::string& view,
-                      const std::string& img) {
-            EXPECT_EQ(b, pip);
-            calls.log.push_back("dress " + view + " " + img);
-        };
-        l.pushEventPlayer = [&](const std::string& n, const json& p) {
-            calls.log.push_back(n + "|" + p.dump());
-        };
-        l.logDesign = [&](const json& p) { calls.log.push_back("design " + p.dump()); };
-        l.logEvent = [&](const std::string& n, const json& p) {
-            calls.log.push_back(n + "|" + p.dump());
-        };
-    });
-
-    ql::ItemButton glasses;
-    glasses.name = "cloth_3";
-    glasses.glasses = true;
-    glasses.price = "360";
-    const ql::ClothDrop drop{&glasses, 300, 500};
-
-    balance = "359";  // not enough: nothing happens, nothing is shown
-    md.purjaseCloth(drop);
-    EXPECT_EQ(calls.log, std::vector<std::string>{"hint"});
-    EXPECT_EQ(askedSlot, "glasses");
-
-    calls.log.clear();
-    balance = "360";
-    md.purjaseCloth(drop);
-    EXPECT_EQ(calls.log, (std::vector<std::string>{
-                             "hint",
-                             "sub 360",
-                             "dress glasses cloth_3",
-                             "tutorial dress_cloth",
-                             "menu: buy candy cloth_3|{\"priceCandy\":\"360\"}",
-                             "design {\"eventId\":\"Spend:candy:consumables:cloth_3\"}",
-                             "spendbuy_candy_consumables_cloth_3|{\"content_type\":\"\"}",
-                         }));
-
-    calls.log.clear();
-    ql::ItemButton freeHat;
-    freeHat.name = "cloth_free_2";
-    freeHat.hat = true;
-    balance = "0";
-    md.purjaseCloth({&freeHat, 300, 500});  // no price: costs nothing
-    EXPECT_EQ(askedSlot, "hat_1");
-    ASSERT_EQ(calls.log.size(), 6u);
-    EXPECT_EQ(calls.log[1], "dress hat_1 cloth_free_2");
-
-    // From the strip: the dragged copy's params at the centre of its bounds.
-    calls.log.clear();
-    auto copy = std::make_shared<ql::stripItem>();
-    copy->params = glasses;
-    eng::make<eng::Rect>(copy.get(), 90.0, 108.0);
-    copy->setPosition(255, 446);
-    balance = "1000";
-    md.purjaseCloth(*copy);
-    ASSERT_EQ(calls.log.size(), 7u);
-    EXPECT_EQ(calls.log[2], "dress glasses cloth_3");
-
-    calls.log.clear();
-    under = nullptr;  // no buddy under the drop
-    md.purjaseCloth(drop);
-    EXPECT_EQ(calls.log, std::vector<std::string>{"hint"});
 }
 
 // ---------------------------------------------------------------- skip-time booster
@@ -360,168 +255,207 @@ TEST_F(Economy, SkipTimeGoesToTheGrowingTreeThenToMiniBlockers) {
     block.state = "destroy";
     block.timeparse = 8;
     block.bounds = {0, 0, 50, 50};
-    rebind([&](ql::ModulesLinks& l) {
-        l.tree = [&]() -> std::optional<ql::SkipTimeTree> {
-            auto t = tree;
-            t.boosted = treeBoost.has_value();
-            t.setBoostime = [&](double v) { treeBoost = v; };
-            return t;
-        };
-        l.hasGrower = [&] { return grower; };
-        l.miniblocks = [&] {
-            auto b = block;
-            b.boosted = blockBoost.has_value();
-            b.setBoostime = [&](double v) { blockBoost = v; };
-            auto other = b;
-            other.state = "idle";
-            return std::vector<ql::SkipTimeMiniBlock>{other, b};
-        };
-    });
+    // What the booster sees, each time afresh, as the tree and the mini blockers show it.
+    auto at = [&](double x, double y) {
+        auto t = tree;
+        t.boosted = treeBoost.has_value();
+        t.setBoostime = [&](double v) { treeBoost = v; };
+        auto b = block;
+        b.boosted = blockBoost.has_value();
+        b.setBoostime = [&](double v) { blockBoost = v; };
+        auto other = b;
+        other.state = "idle";
+        return md.getTimeDependentObject(x, y, t, grower, {other, b});
+    };
 
-    EXPECT_FALSE(md.getTimeDependentObject(100, 200));  // on the edge: not strictly inside
-    EXPECT_TRUE(md.getTimeDependentObject(150, 200));
+    EXPECT_FALSE(at(100, 200));  // on the edge: not strictly inside
+    EXPECT_TRUE(at(150, 200));
     ASSERT_TRUE(treeBoost);
     EXPECT_DOUBLE_EQ(*treeBoost, 3 * 20 - 13 * 0.1);  // only curtime is scaled
 
-    EXPECT_FALSE(md.getTimeDependentObject(150, 200));  // already boosted, no mini blocker there
-    EXPECT_TRUE(md.getTimeDependentObject(25, 25));
+    EXPECT_FALSE(at(150, 200));  // already boosted, no mini blocker there
+    EXPECT_TRUE(at(25, 25));
     EXPECT_DOUBLE_EQ(*blockBoost, 6);
-    EXPECT_FALSE(md.getTimeDependentObject(25, 25));  // that blocker is boosted too
+    EXPECT_FALSE(at(25, 25));  // that blocker is boosted too
 
     treeBoost.reset();
     settings["blocker"] = {{"current_phase", 1}};  // a big blocker stands: the tree is skipped
-    EXPECT_FALSE(md.getTimeDependentObject(150, 200));
+    EXPECT_FALSE(at(150, 200));
     settings.erase("blocker");
     grower = false;
-    EXPECT_FALSE(md.getTimeDependentObject(150, 200));
+    EXPECT_FALSE(at(150, 200));
     EXPECT_FALSE(treeBoost);
 }
 
 // ---------------------------------------------------------------- booster offer
 
-TEST_F(Economy, BoosterOfferPacing) {
-    std::vector<std::string> running;
-    std::vector<std::pair<std::string, std::function<void()>>> queued;
+// The booster offer's window, as the queue opens it: the booster names it was opened with.
+class OfferWindow : public ql::widgetModule {
+public:
+    void open(const std::string&, const json& args) override {
+        shown.push_back(args.value("name", std::string()));
+    }
     std::vector<std::string> shown;
-    rebind([&](ql::ModulesLinks& l) {
-        l.runningBoosters = [&] { return running; };
-        l.appendEnd = [&](const std::string& id, std::function<void()> open) {
-            queued.emplace_back(id, std::move(open));
-        };
-        l.showBoosterAds = [&](const std::string& name) { shown.push_back(name); };
-    });
+};
+
+TEST_F(Economy, BoosterOfferPacing) {
+    auto boosters = std::make_shared<ql::controlbooster>();
+    reg.registry().controlbooster = boosters;
+    auto queue = ql::watchdog::load();
+    reg.registry().watchdog = queue;
+    auto window = std::make_shared<OfferWindow>();
+    {
+        auto& factories = ql::controlwidget::factories();
+        const auto saved = factories;
+        factories = {{"boosterads", [window] { return window; }}};
+        reg.registry().controlwidget = std::make_shared<ql::controlwidget>();
+        reg.registry().controlwidget->init({});
+        factories = saved;
+    }
+    const std::vector<std::string>& shown = window->shown;
+    auto running = [&](const std::vector<std::string>& names) {
+        boosters->list.clear();
+        for (const auto& n : names) boosters->list.push_back({.name = n});
+    };
+    // The player closes the offer and the queue's gap passes; the device clock stays.
+    auto close = [&] {
+        const std::int64_t t = epochNow;
+        queue->delete_("booster_ads");
+        e.runFor(ql::watchdog::kGapMs + 100);
+        epochNow = t;
+    };
 
     md.show_window_ads_booster();  // egg_2a not owned
-    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(queue->data.empty());
 
     own({"egg_2a"});
     draws = {2};  // growthtree, superfinder, autopovar, booster_x2
     md.show_window_ads_booster();
-    ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].first, "booster_ads");
+    ASSERT_EQ(queue->data.size(), 1u);
+    EXPECT_EQ(queue->data[0].id, "booster_ads");
     EXPECT_EQ(settings["time_booster_ads"], epochNow - 27000);
-    queued[0].second();
-    EXPECT_EQ(shown, std::vector<std::string>{"booster4"});
+    EXPECT_EQ(shown, std::vector<std::string>{"booster4"});  // the queue opened it at once
+    close();
 
     epochNow += 1800;  // the next offer may come only after 1800 s
     md.show_window_ads_booster();
-    EXPECT_EQ(queued.size(), 1u);
+    EXPECT_TRUE(queue->data.empty());
     epochNow += 1;
     draws = {3};
     md.show_window_ads_booster();
-    ASSERT_EQ(queued.size(), 2u);
-    queued[1].second();
+    ASSERT_EQ(queue->data.size(), 1u);
     EXPECT_EQ(shown.back(), "booster3");  // autopovar
+    close();
 
     // Running boosters are never offered; with all three running only growthtree is left.
     settings.erase("time_booster_ads");
-    running = {"superfinder", "autopovar", "booster_x2"};
+    running({"superfinder", "autopovar", "booster_x2"});
     md.show_window_ads_booster();
-    EXPECT_EQ(queued.size(), 2u);
+    EXPECT_TRUE(queue->data.empty());
     EXPECT_FALSE(settings.contains("time_booster_ads"));  // no stamp either
 
-    running = {"superfinder", "autopovar"};
+    running({"superfinder", "autopovar"});
     draws = {2};
     md.show_window_ads_booster();
-    ASSERT_EQ(queued.size(), 3u);
-    queued[2].second();
+    ASSERT_EQ(queue->data.size(), 1u);
     EXPECT_EQ(shown.back(), "booster1");  // booster_x2
+    EXPECT_EQ(shown.size(), 3u);
 }
 
 // ---------------------------------------------------------------- drawing
 
+// Loose pictures of the given sizes, named as the frames they stand for, for the fixture's image
+// helper.
+ql::sheetList pictures(ql::ImgHelper& ih,
+                       std::initializer_list<std::tuple<const char*, int, int>> list) {
+    const auto dir = testsupport::freshDir("economy", ".pictures");
+    auto images = std::make_shared<ql::ImageList>();
+    for (const auto& [name, w, h] : list) {
+        std::vector<uint8_t> px(std::size_t(w * h * 4), 255);
+        const std::string file = std::string(name) + ".png";
+        eng::writeFileAtomic(dir / file, eng::encodePng(w, h, true, px.data(), w * 4));
+        images->images[name] = {file, double(w), double(h)};
+    }
+    ih.baseDir = dir;
+    ql::SheetEntry entry;
+    entry.images = images;
+    return {entry};
+}
+
+// The pictures a group holds, by the frame each was made from.
+std::vector<std::string> frames(const eng::Group& g) {
+    std::vector<std::string> out;
+    for (const auto& c : g.children())
+        if (const auto* f = c->field<std::string>("filepath"))
+            out.push_back(f->substr(0, f->size() - 4));
+    return out;
+}
+
 TEST_F(Economy, TextPlateIsTheTextBlockPlusEighty) {
-    std::vector<std::string> fonts;
-    std::shared_ptr<eng::DisplayObject> plate;
-    rebind([&](ql::ModulesLinks& l) {
-        l.newText = [&](const std::string& text, const std::string& font, eng::Group* g) {
-            fonts.push_back(font);
-            auto r = eng::make<eng::Rect>(g, 10.0 * double(text.size()), 30.0);
-            r->name = text;
-            return std::static_pointer_cast<eng::DisplayObject>(r);
-        };
-        l.drawRoundedRectangle = [&](double w, double h, const std::string& corner,
-                                     const ql::sheetList&, eng::Color c, eng::Group* g) {
-            EXPECT_EQ(corner, "corners2");
-            EXPECT_NEAR(c.g, 59 / 255.0, 1e-6);
-            plate = eng::make<eng::Rect>(g, w, h);
-            return plate;
-        };
-    });
-    const ql::sheetList sheets;
+    auto ih = std::make_shared<ql::ImgHelper>();
+    reg.registry().ih = ih;
+    const ql::sheetList sheets = pictures(*ih, {{"corners2", 20, 20}});
     auto one = md.textInPlashka("Hello", sheets);
+    ASSERT_EQ(one->numChildren(), 2);
+    auto plate = std::dynamic_pointer_cast<ql::RoundedPanel>(one->child(0));  // behind the text
     ASSERT_TRUE(plate);
-    EXPECT_DOUBLE_EQ(plate->width(), 50 + 80);
-    EXPECT_DOUBLE_EQ(plate->height(), 30 + 80);
-    EXPECT_EQ(one->child(0), plate);  // behind the text
-    EXPECT_EQ(fonts, std::vector<std::string>{"res/fonts/medium_25.fnt"});
+    EXPECT_EQ(frames(*plate), std::vector<std::string>(4, "corners2"));
+    EXPECT_NEAR(plate->child(0)->fill.g, 59 / 255.0, 1e-6);
+    auto hello = std::dynamic_pointer_cast<eng::Text>(one->child(1));
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->text(), "Hello");
+    EXPECT_EQ(hello->font(), "fonts/Rubik-medium.ttf");
+    EXPECT_EQ(hello->fontSize(), 25);
+    const eng::Bounds line = hello->contentBounds();
+    ASSERT_GT(line.width(), 0);
+    EXPECT_DOUBLE_EQ(plate->width(), line.width() + 80);
+    EXPECT_DOUBLE_EQ(plate->height(), line.height() + 80);
 
     auto two = md.textInPlashka("A longer line\n\nshort", sheets);  // the empty line is dropped
     ASSERT_EQ(two->numChildren(), 3);
-    const auto& first = two->child(1);
-    const auto& second = two->child(2);
-    EXPECT_EQ(second->name, "short");
+    plate = std::dynamic_pointer_cast<ql::RoundedPanel>(two->child(0));
+    ASSERT_TRUE(plate);
+    auto first = std::dynamic_pointer_cast<eng::Text>(two->child(1));
+    auto second = std::dynamic_pointer_cast<eng::Text>(two->child(2));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->text(), "short");
     EXPECT_DOUBLE_EQ(second->y - first->y, 36);
     EXPECT_DOUBLE_EQ(second->x + second->width() / 2, first->x + first->width() / 2);
-    EXPECT_DOUBLE_EQ(plate->width(), 130 + 80);
-    EXPECT_DOUBLE_EQ(plate->height(), 66 + 80);
+    eng::Bounds block = first->contentBounds();
+    block.add(second->contentBounds());
+    EXPECT_DOUBLE_EQ(plate->width(), block.width() + 80);
+    EXPECT_DOUBLE_EQ(plate->height(), block.height() + 80);
     // The group's origin is the plate's centre, and the text block is centred on it.
+    EXPECT_NEAR((block.xMin + block.xMax) / 2, 0, 1e-9);
+    EXPECT_NEAR((block.yMin + block.yMax) / 2, 0, 1e-9);
     EXPECT_DOUBLE_EQ(first->x + first->width() / 2, 0);
-    EXPECT_DOUBLE_EQ(first->y, -33);
 }
 
 TEST_F(Economy, FirstPlanRowOverlapsItsPieces) {
-    std::vector<std::string> frames;
-    double pieceWidth = 300;
-    rebind([&](ql::ModulesLinks& l) {
-        l.findInSheets = [&](std::string_view name, const ql::sheetList&, double, double,
-                             eng::Group* g) {
-            frames.emplace_back(name);
-            return std::static_pointer_cast<eng::DisplayObject>(
-                eng::make<eng::Rect>(g, pieceWidth, 100.0));
-        };
-    });
-    const ql::sheetList sheets;
+    auto ih = std::make_shared<ql::ImgHelper>();
+    reg.registry().ih = ih;
+    const ql::sheetList sheets =
+        pictures(*ih, {{"fr3_1", 300, 100}, {"fr3_2", 300, 100}, {"fr3_3", 300, 100}});
     auto row = eng::newGroup();
     // Design position 2 is design 3. Each piece adds 160: -40..260, 120..420, 280..580.
     EXPECT_EQ(md.generate_ffone(*row, 350, sheets, 2, 1), 1);
-    EXPECT_EQ(frames, (std::vector<std::string>{"fr3_1", "fr3_2", "fr3_3"}));
+    EXPECT_EQ(frames(*row), (std::vector<std::string>{"fr3_1", "fr3_2", "fr3_3"}));
     EXPECT_DOUBLE_EQ(row->child(0)->x, -40);
     EXPECT_DOUBLE_EQ(row->child(1)->x, 120);
     EXPECT_DOUBLE_EQ(row->child(2)->x, 280);
     EXPECT_DOUBLE_EQ(row->child(2)->anchorY, 1);
 
-    frames.clear();
     EXPECT_EQ(md.add_ffone(*row, 400, sheets, 2, 1), 1);  // 620 - 180 is not below 400
-    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(row->numChildren(), 3);
     EXPECT_EQ(md.add_ffone(*row, 500, sheets, 2, 1), 2);
-    EXPECT_EQ(frames, std::vector<std::string>{"fr3_1"});
+    EXPECT_EQ(frames(*row), (std::vector<std::string>{"fr3_1", "fr3_2", "fr3_3", "fr3_1"}));
 
     // A piece no wider than the overlap never lengthens the row: it stops.
     eng::ScopedLogCapture log;
-    pieceWidth = 120;
+    const ql::sheetList narrowSheets =
+        pictures(*ih, {{"fr1_1", 120, 100}, {"fr1_2", 120, 100}, {"fr1_3", 120, 100}});
     auto narrow = eng::newGroup();
-    md.generate_ffone(*narrow, 5000, sheets, 1, 3);
+    md.generate_ffone(*narrow, 5000, narrowSheets, 1, 3);
     EXPECT_LE(narrow->numChildren(), 3);
     EXPECT_TRUE(log.contains("does not widen"));
 
@@ -532,21 +466,18 @@ TEST_F(Economy, FirstPlanRowOverlapsItsPieces) {
 }
 
 TEST_F(Economy, BonusIconsStandSideBySide) {
-    std::vector<std::string> frames;
-    rebind([&](ql::ModulesLinks& l) {
-        l.findInSheets = [&](std::string_view name, const ql::sheetList&, double, double,
-                             eng::Group* g) {
-            frames.emplace_back(name);
-            return std::static_pointer_cast<eng::DisplayObject>(
-                eng::make<eng::Rect>(g, 60.0, 60.0));
-        };
-    });
-    const ql::sheetList sheets;
+    auto ih = std::make_shared<ql::ImgHelper>();
+    reg.registry().ih = ih;
+    const ql::sheetList sheets = pictures(
+        *ih, {{"bg_boster1", 60, 60}, {"sun", 60, 60}, {"bg_boster2", 60, 60}, {"tree", 60, 60}});
     auto none = md.drawIcoBoster(sheets, {1, 1, "sun", "tree"});
     EXPECT_EQ(none->numChildren(), 0);
     auto both = md.drawIcoBoster(sheets, {2, 3, "sun", "tree"});
     ASSERT_EQ(both->numChildren(), 2);
-    EXPECT_EQ(frames, (std::vector<std::string>{"bg_boster1", "sun", "bg_boster2", "tree"}));
+    std::vector<std::string> drawn;
+    for (const auto& icon : both->children())
+        for (const auto& f : frames(*icon->as<eng::Group>())) drawn.push_back(f);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"bg_boster1", "sun", "bg_boster2", "tree"}));
     EXPECT_DOUBLE_EQ(both->child(1)->x - both->child(0)->x, 74);
     EXPECT_DOUBLE_EQ(both->child(0)->as<eng::Group>()->child(1)->xScale, 0.4);
 }

@@ -11,6 +11,8 @@
 
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
+#include "engine/runtime/engine.h"
+#include "support/device_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -73,14 +75,10 @@ TEST_F(RegistryWiring, OfflineCandiesGoToTheSettingsRecord) {
     inv->setItemValue("food_1", true);
     r.GD->settings["buddy_to_tree"] = {{"orange", {{"noused", 2}}}};
     r.GD->settings["candy_for_lack_of"] = "7";
-    std::tm now{};
-    now.tm_year = 125;
-    now.tm_yday = 30;
-    now.tm_hour = 10;
+    // The device clock at 10:00 on 31 January 2025, its local time UTC.
+    testsupport::UtcZone utc;
+    eng::Engine e{eng::EngineConfig{.unixStart = 1738317600}};
     inv->setItemValue("day", json{{"day", 2025 * 365 + 31}, {"sec", 9 * 3600}});
-    ql::ModulesLinks links;
-    links.localTime = [&] { return now; };
-    r.modules->bind(std::move(links));
 
     r.modules->time_off_game();
     EXPECT_EQ(r.modules->getSecond(), 3600);

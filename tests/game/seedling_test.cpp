@@ -14,8 +14,6 @@ protected:
         Forest::SetUp();
         settings["seedlings"] = {{"current", "s1"}, {"count", 5}};
         SeedlingLinks l;
-        l.settings = [this]() -> json& { return settings; };
-        l.secondsAway = [this] { return away; };
         l.setSeedling = [this](const std::string& v) { counter.push_back(v); };
         l.bounce = [this] { ++bounces; };
         l.newGrowTree = [this] { ++plantings; };
@@ -24,7 +22,8 @@ protected:
     json& rec() { return settings["seedlings"]; }
     std::string shown() const { return counter.empty() ? "" : counter.back(); }
 
-    std::int64_t away = 0;
+    // The time away is the economy's.
+    std::int64_t& away = md.sec_off;
     std::vector<std::string> counter;
     int bounces = 0, plantings = 0;
     std::shared_ptr<seedling> seeds;

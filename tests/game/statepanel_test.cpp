@@ -107,7 +107,7 @@ TEST_F(ForestHouses, ACandyHouseShowsItsRateAndPaysTheCycleTimesItsPips) {
     EXPECT_DOUBLE_EQ(flights[0].x, origin.x);
     EXPECT_DOUBLE_EQ(flights[0].y, origin.y);
     EXPECT_EQ(rec("pok1")["second"], 0);
-    EXPECT_EQ(events, std::vector<std::string>{"forest: get candy from home"});
+    EXPECT_EQ(events(), std::vector<std::string>{"forest: get candy from home"});
     // A tap pays at any fill: 30 s of the cycle.
     rec("pok1")["second"] = 30;
     tap();
@@ -173,7 +173,7 @@ TEST_F(ForestHouses, AHouseWithoutACycleShowsNothingAndPaysNothing) {
     EXPECT_EQ(h.bubbleFruits->content->text(), "");
     tapOf (&h)();
     EXPECT_TRUE(flights.empty());
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events().empty());
 }
 
 TEST_F(ForestHouses, TheRowFollowsTheTreeCountAndHidesHousesBeyondTheFieldsEnd) {

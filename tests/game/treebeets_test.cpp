@@ -9,13 +9,17 @@
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/controlshdrum.h"
+#include "game/controlslots.h"
 #include "game/fonecontrol.h"
 #include "game/globals.h"
+#include "game/inventory.h"
+#include "game/object_reward.h"
 #include "game/seedling.h"
 #include "game/tree_reward.h"
 #include "game/treebeets.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
+#include "support/controlquest_fake.h"
 #include "support/field_fakes.h"
 #include "support/forest_fixture.h"
 
@@ -45,11 +49,18 @@ protected:
         r.seedling = seeds = std::make_shared<seedling>();
         r.watchdog = std::make_shared<watchdog>();
         r.watchdog->pause();
+        // The token flights, the ether they hold and the booster signals the rewards send.
+        r.object_reward = std::make_shared<object_reward>();
+        r.controlquest = ether;
+        r.controlslots = std::make_shared<controlslots>();
+        r.controlslots->append("booster", [this](const SignalEvent& s) {
+            boosters.push_back(s.params.value("product", std::string()) + " " +
+                               std::to_string(s.params.value("count", 0)));
+        });
         strips = std::make_shared<fonecontrol>();
         strips->forest = forest;
         strips->init({.group = field, .ukaz_gp = field, .pok_group = field});
         setCurrentFieldStrips(strips);
-        rewardsSeen = std::make_shared<std::vector<std::string>>();
         tree = std::make_shared<treebeets>();
         tree->init({.sheets = sceneSheets,
                     .group = field,
@@ -57,12 +68,6 @@ protected:
                     .int8group = field,
                     .front_group = front,
                     .scrollGroup = field});
-        auto seen = rewardsSeen;
-        tree->rewards->links().flySeeds = [seen](double, double) { seen->push_back("seed"); };
-        tree->rewards->links().flyEther = [seen](double, double, double count) {
-            seen->push_back("exp " + std::to_string(static_cast<int>(count)));
-        };
-        tree->rewards->links().addFreePip = [seen] { seen->push_back("free_pip"); };
     }
     void TearDown() override { setCurrentFieldStrips(nullptr); }
 
@@ -98,7 +103,9 @@ protected:
     std::shared_ptr<seedling> seeds;
     std::shared_ptr<fonecontrol> strips;
     std::shared_ptr<testsupport::FakeForest> forest = std::make_shared<testsupport::FakeForest>();
-    std::shared_ptr<std::vector<std::string>> rewardsSeen;
+    std::shared_ptr<testsupport::ControlquestFake> ether =
+        std::make_shared<testsupport::ControlquestFake>();
+    std::vector<std::string> boosters;  // "product count", in order
 };
 
 }  // namespace
@@ -199,7 +206,8 @@ TEST_F(Tree, AFinishedTreeIsCountedMovedToTheForestAndPays) {
     EXPECT_EQ(last[8], json({{"tree", {{"type", "s20"}, {"xp", 3}}}, {"second", 0}}));
     EXPECT_EQ(strips->listfone.size(), stripsBefore + 1);
     // The seed kind pays a flight of 3 seeds at once; the move and the next tree come later.
-    EXPECT_EQ(*rewardsSeen, std::vector<std::string>{"seed"});
+    EXPECT_EQ(seeds->inFlight(), 3);  // the seed flight's 3, held from its launch
+    EXPECT_EQ(ether->count("ether hold 200"), 0);
     EXPECT_TRUE(moved().empty());
     frames(1, 2000);
     frames(1, 1000);
@@ -208,7 +216,8 @@ TEST_F(Tree, AFinishedTreeIsCountedMovedToTheForestAndPays) {
     EXPECT_TRUE(t.growth);  // the next tree is planted on the next spot
     EXPECT_EQ(t.type(), "s1");
     EXPECT_EQ(t.xp(), 0);
-    EXPECT_EQ(seeds->count(), 4);
+    // The planting took one of the 5 seeds; the flight's 3 are landed or still held in flight.
+    EXPECT_EQ(seeds->count() + seeds->inFlight(), 4 + 3);
     EXPECT_DOUBLE_EQ(t.x, 140 + 4 * 257);
     EXPECT_FALSE(tree->sheetLoaded("s20"));
 }
@@ -288,18 +297,17 @@ TEST_F(Tree, TheQueueHoldsAtMostThreeDancesAndAGrowReplacesIt) {
 }
 
 TEST_F(Tree, TreeRewardsCreditAtTheStartAndBadgeAtTheArrival) {
-    std::vector<std::string> boosters, badges;
+    std::vector<std::string> badges;
     auto& l = tree->rewards->links();
-    l.booster = [&](const std::string& p, int n) {
-        boosters.push_back(p + " " + std::to_string(n));
-    };
     l.showInfoInButton = [&](const std::string& icon, eng::Point) { badges.push_back(icon); };
     for (const char* kind : {"boost_berry", "skip_time", "boost_hat", "boost_seeker", "free_pip",
                              "free_pip", "exp", "candy", "nothing"})
         tree->rewards->rewardFromType({.x = 300, .y = 500, .type = kind, .pip_name = "pokvip2"});
     EXPECT_EQ(boosters, (std::vector<std::string>{"boost_berry 1", "skip_time 1", "boost_hat 1",
                                                   "boost_seeker 1"}));
-    EXPECT_EQ(*rewardsSeen, (std::vector<std::string>{"free_pip", "free_pip", "exp 200"}));
+    EXPECT_EQ(inv->getItemValue("free_pip") ? *inv->getItemValue("free_pip") : json(), 2);
+    EXPECT_EQ(ether->calls, std::vector<std::string>{"ether hold 200"});  // 10 tokens of 20
+    EXPECT_EQ(seeds->inFlight(), 0);
     EXPECT_TRUE(badges.empty());
     ASSERT_EQ(tree->rewards->flights.size(), 6u);
     frames(130);

@@ -1,8 +1,10 @@
 #pragma once
 // The buddies on a headless engine over the generated art: a fresh registry with its image helper,
-// the common sheets with the buddy parts and clothes, the catalogue and an in-memory settings
-// record, a built walkable grid and a buddy manager in the main scene's layers. The random draws
-// come from a generator the test seeds, or from a script of values the test sets.
+// the common sheets with the buddy parts and clothes, the catalogue, the registry's settings
+// record and a fresh inventory, a built walkable grid and a buddy manager in the main scene's
+// layers; the real sounds, haptics, event hub, drum and forest houses, and recording stand-ins
+// for the goals. The random draws come from a generator the test seeds, or from a script of values
+// the test sets.
 
 #include <gtest/gtest.h>
 
@@ -19,13 +21,23 @@
 #include "game/buddy/actionsbuddy.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
+#include "game/controlshdrum.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/inventory.h"
+#include "game/pushevent.h"
+#include "game/reach.h"
+#include "game/sfx.h"
 #include "game/stategrid.h"
+#include "game/statepanel.h"
 #include "game/timercontrol.h"
 #include "game/views/yasli.h"
+#include "support/achievement_fake.h"
+#include "support/audio_recorder.h"
+#include "support/controlquest_fake.h"
+#include "support/controltutorial_fake.h"
+#include "support/missions_fake.h"
 #include "support/testdir.h"
 
 namespace buddytest {
@@ -146,6 +158,31 @@ public:
     std::map<ql::buddy*, int> listeners;
 };
 
+// The goals' stand-ins, keeping what each was handed.
+struct Tutorial : testsupport::ControltutorialFake {
+    bool event(const json& e) override {
+        events.push_back(e);
+        return ControltutorialFake::event(e);
+    }
+    std::vector<json> events;
+};
+struct Missions : testsupport::MissionsFake {
+    void checkActive(const json& r) override { records.push_back(r); }
+    std::vector<json> records;
+};
+struct Achievements : testsupport::AchievementFake {
+    using AchievementFake::checkActiveAchievement;
+    void checkActiveAchievement(const json& r) override { records.push_back(r); }
+    std::vector<json> records;
+};
+struct Ether : testsupport::ControlquestFake {
+    using ControlquestFake::appendEther;
+    void appendEther(const std::optional<std::string>& action, std::optional<double>) override {
+        actions.push_back(action.value_or(""));
+    }
+    std::vector<std::string> actions;
+};
+
 inline eng::EngineConfig engineConfig() {
     eng::EngineConfig c;
     c.resourceDir = QL_RES_DIR;
@@ -169,17 +206,27 @@ protected:
         sheets = std::make_shared<ql::sheetList>(ih->collectSheets("res.common", s));
 
         reg.registry().randomDraw = [this](int lo, int hi) { return draw(lo, hi); };
-        ql::CatalogueLinks cl;
-        cl.settings = [this]() -> json& { return settings; };
-        cl.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
-        cd.bind(std::move(cl));
+        auto& r = reg.registry();
+        r.inventory = inventory;
+        r.constdata = std::shared_ptr<ql::constdata>(std::shared_ptr<void>(), &cd);
+        r.stategrid = std::shared_ptr<ql::stategrid>(std::shared_ptr<void>(), &grid);
+        r.sfx = std::make_shared<ql::sfx>(e.audio());
+        r.sfx->loadSounds(ql::sfx::catalogue());
+        r.haptics.kind = ql::Haptics::Kind::Device;
+        r.controlshdrum = drum;
+        r.statepanel = houses;
+        r.controltutorial = tutorialGoal;
+        r.missions = missionsGoal;
+        r.achievement = achievementsGoal;
+        r.controlquest = etherGoal;
 
         settings = {{"lang", "en"},
                     {"levels_egg", {{"pok1", 1}}},
                     {"training", {{"numberTrain", 16}, {"trainComplete", true}}},
                     {"layer", {{"tree_count", 3}, {"lasttree", json::array()}}},
                     {"buddys", json::array()}};
-        inventory = {{"cloth_1", true}, {"cloth_2", true}, {"food_1", true}};
+        for (const char* item : {"cloth_1", "cloth_2", "food_1"}) stock(item, true);
+        cd.set_difficulty_level();
 
         grid.init_size_grid();
         grid.paramsZone.count_x = 30;
@@ -188,7 +235,7 @@ protected:
         grid.paramsZone.top_margin = 280;
         grid.createArrayField("standart");
 
-        manager = std::make_shared<ql::controlbuddy>(services());
+        manager = std::make_shared<ql::controlbuddy>();
         reg.registry().controlbuddy = manager;
         field = eng::newGroup(&e.stage());
         field->x = -3 * 257;  // the current tree spot on screen
@@ -198,25 +245,27 @@ protected:
         data_to_sort = std::make_shared<ql::sortList>();
     }
 
-    ql::BuddyServices services() {
-        ql::BuddyServices s;
-        s.settings = [this]() -> json& { return settings; };
-        s.catalogue = [this]() -> ql::constdata& { return cd; };
-        s.grid = [this] { return &grid; };
-        s.playSound = [this](const std::string& id) { sounds.push_back(id); };
-        s.vibrate = [this](const std::string& v) { vibrations.push_back(v); };
-        s.pushEventPlayer = [this](const std::string& n, const json& p) {
-            events.push_back({n, p});
-        };
-        s.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
-        s.tutorialEvent = [this](const json& ev) { tutorial.push_back(ev); };
-        s.checkActive = [this](const json& r) { missions.push_back(r); };
-        s.checkActiveAchievement = [this](const json& r) { achievements.push_back(r); };
-        s.appendEther = [this](const std::string& a) { ether.push_back(a); };
-        s.drumSpeed = [this] { return drum; };
-        s.addPok = [this](const std::string& c) { forest.push_back(c); };
-        return s;
+    // Sets an inventory entry; null removes it.
+    void stock(const std::string& key, json value) {
+        inventory->setItemValue(key, std::move(value));
     }
+    json stocked(const std::string& key) const {
+        const json* v = inventory->getItemValue(key);
+        return v ? *v : json();
+    }
+    // The drum beaten `taps` times in the last second: its speed is floor(1.2 x taps) + 1.
+    void drumTaps(int taps) { drum->count_taps = taps; }
+    // The catalogue sounds played, by id, since the last `forgetSounds`.
+    std::vector<std::string> sounds() const {
+        std::vector<std::string> out;
+        for (const auto& c : audio.calls) {
+            if (c.rfind("play ", 0) != 0) continue;
+            const auto from = c.rfind('/') + 1;
+            out.push_back(c.substr(from, c.find('.', from) - from));
+        }
+        return out;
+    }
+    void forgetSounds() { audio.calls.clear(); }
 
     // The next random draw: a scripted value when one waits (clamped to the range), else the
     // seeded generator.
@@ -232,7 +281,7 @@ protected:
     void initManager() { manager->init({sheets, pok_group, data_to_sort, int8group, front}); }
     // The manager with the standing companions, then the saved buddies loaded.
     void load(const json& records) {
-        settings["buddys"] = records;
+        ql::gameSettings()["buddys"] = records;  // a test may have put game data in the registry
         manager->wishes = wishes;
         manager->walks = walks;
         manager->bubblebuddy = bubbles;
@@ -261,16 +310,20 @@ protected:
     }
 
     eng::Engine e{engineConfig()};
+    testsupport::AudioRecorder audio{e.audio()};
     ql::RegistryScope reg;
     std::shared_ptr<ql::ImgHelper> ih;
     std::shared_ptr<ql::sheetList> sheets;
-    json settings = json::object();
-    json inventory = json::object();
+    json& settings = ql::gameSettings();
+    std::shared_ptr<ql::inventory> inventory =
+        std::make_shared<ql::inventory>(testsupport::testDir("buddy", ".inventory"), "salt");
     ql::constdata cd;
     ql::stategrid grid;
     std::mt19937 gen{20240310};
     std::deque<int> script;
-    int drum = 1;
+    std::shared_ptr<ql::controlshdrum> drum = std::make_shared<ql::controlshdrum>();
+    // The forest houses a buddy goes home to.
+    std::shared_ptr<ql::statepanel> houses = std::make_shared<ql::statepanel>();
 
     std::shared_ptr<ql::controlbuddy> manager;
     std::shared_ptr<eng::Group> field, pok_group, int8group, front;
@@ -280,10 +333,17 @@ protected:
     std::shared_ptr<Bubbles> bubbles = std::make_shared<Bubbles>();
     std::shared_ptr<Touch> touch = std::make_shared<Touch>();
 
-    std::vector<std::string> sounds, vibrations, ether;
-    std::vector<std::pair<std::string, json>> events;
-    std::vector<json> tutorial, missions, achievements;
-    std::vector<std::string> forest;
+    ql::ScopedPlayerEventRecorder hub;
+    const std::vector<std::pair<std::string, json>>& events = hub.events;
+    const std::vector<std::string>& vibrations = e.device().haptics;
+    std::shared_ptr<Tutorial> tutorialGoal = std::make_shared<Tutorial>();
+    std::shared_ptr<Missions> missionsGoal = std::make_shared<Missions>();
+    std::shared_ptr<Achievements> achievementsGoal = std::make_shared<Achievements>();
+    std::shared_ptr<Ether> etherGoal = std::make_shared<Ether>();
+    std::vector<json>& tutorial = tutorialGoal->events;
+    std::vector<json>& missions = missionsGoal->records;
+    std::vector<json>& achievements = achievementsGoal->records;
+    std::vector<std::string>& ether = etherGoal->actions;
 };
 
 }  // namespace buddytest

@@ -1,11 +1,39 @@
-// The device clock of a test's engine, read and set in whole seconds as the game counts them.
+// The device clock of a test's engine, read and set in whole seconds as the game counts them, or
+// as a calendar moment.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 #include "engine/runtime/engine.h"
 
 namespace testsupport {
+
+// While alive, the local time zone is UTC, so a calendar moment a test writes is the device
+// clock's local time whatever zone the machine is in.
+class UtcZone {
+public:
+    UtcZone() {
+        if (const char* tz = std::getenv("TZ")) previous_ = tz;
+        setenv("TZ", "UTC0", 1);
+        tzset();
+    }
+    ~UtcZone() {
+        if (previous_)
+            setenv("TZ", previous_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    UtcZone(const UtcZone&) = delete;
+    UtcZone& operator=(const UtcZone&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
 
 class DeviceClock {
 public:
@@ -17,6 +45,11 @@ public:
         return *this;
     }
     DeviceClock& operator+=(std::int64_t d) { return *this = std::int64_t(*this) + d; }
+    // The device clock shows the calendar moment `t`, read as UTC (local time under a UtcZone).
+    DeviceClock& operator=(const std::tm& t) {
+        std::tm copy = t;
+        return *this = std::int64_t(timegm(&copy));
+    }
 
 private:
     eng::Engine& e_;

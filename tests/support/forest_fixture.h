@@ -19,12 +19,25 @@
 #include "game/imghelper.h"
 #include "game/inventory.h"
 #include "game/modules.h"
+#include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/sfx.h"
+#include "support/audio_recorder.h"
+#include "support/controltutorial_fake.h"
 #include "support/testdir.h"
 
 namespace foresttest {
 
 using nlohmann::json;
+
+// The tutorial's stand-in, keeping the events it was handed.
+struct Tutorial : testsupport::ControltutorialFake {
+    bool event(const json& ev) override {
+        events.push_back(ev);
+        return ControltutorialFake::event(ev);
+    }
+    std::vector<json> events;
+};
 
 inline eng::EngineConfig engineConfig() {
     eng::EngineConfig c;
@@ -54,15 +67,15 @@ protected:
         scene.insert(scene.end(), sheets->begin(), sheets->end());
         sceneSheets = std::make_shared<ql::sheetList>(std::move(scene));
 
-        ql::CatalogueLinks cl;
-        cl.settings = [this]() -> json& { return settings; };
-        cl.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
-        cd.bind(std::move(cl));
-        ql::ModulesLinks ml;
-        ml.settings = [this]() -> json& { return settings; };
-        ml.catalogue = [this]() -> ql::constdata& { return cd; };
-        ml.getItemValue = [this](const std::string& k) { return inventory.value(k, json()); };
-        md.bind(std::move(ml));
+        // The real sounds and a recording tutorial.
+        reg.registry().sfx = std::make_shared<ql::sfx>(e.audio());
+        reg.registry().sfx->loadSounds(ql::sfx::catalogue());
+        audio.calls.clear();
+        reg.registry().controltutorial = tutorialGoal;
+        // The registry holds this fixture's catalogue and economy (not owned).
+        reg.registry().constdata = std::shared_ptr<ql::constdata>(std::shared_ptr<void>(), &cd);
+        reg.registry().modules = std::shared_ptr<ql::modules>(std::shared_ptr<void>(), &md);
+        cd.set_difficulty_level();
     }
 
     // The forest services over this fixture, candy flights and rewards recorded.
@@ -80,10 +93,7 @@ protected:
         f.rewardFromType = [this](const ql::RewardFromTypeParams& p) {
             rewards.push_back({p, e.clock().millis()});
         };
-        f.tutorialEvent = [this](const json& ev) { tutorial.push_back(ev); };
         f.updateNewHome = [this] { ++newHomes; };
-        f.playSound = [this](const std::string& id) { sounds.push_back(id); };
-        f.pushEventPlayer = [this](const std::string& n, const json&) { events.push_back(n); };
         return f;
     }
 
@@ -109,6 +119,7 @@ protected:
     json& makeSettings() {
         dir = testsupport::freshDir("forest");
         inv = std::make_shared<ql::inventory>(dir, "salt");
+        reg.registry().inventory = inv;
         reg.registry().GD = std::make_shared<ql::globdata>(dir, *inv);
         json& s = reg.registry().GD->settings;
         s = {{"lang", "en"},
@@ -121,21 +132,34 @@ protected:
     }
 
     eng::Engine e{engineConfig()};
+    testsupport::AudioRecorder audio{e.audio()};
     ql::RegistryScope reg;
     std::shared_ptr<ql::ImgHelper> ih;
     std::shared_ptr<ql::sheetList> sheets, sceneSheets;
     std::filesystem::path dir;
     std::shared_ptr<ql::inventory> inv;
     json& settings = makeSettings();
-    json inventory = json::object();
     ql::constdata cd;
     ql::modules md;
 
     std::vector<std::pair<std::shared_ptr<eng::DisplayObject>, std::function<void()>>> taps;
     std::vector<ql::BobsRewardParams> flights;
     std::vector<Reward> rewards;
-    std::vector<json> tutorial;
-    std::vector<std::string> sounds, events;
+    std::shared_ptr<Tutorial> tutorialGoal = std::make_shared<Tutorial>();
+    std::vector<json>& tutorial = tutorialGoal->events;
+    ql::ScopedPlayerEventRecorder hub;
+    // The player events sent, by name.
+    std::vector<std::string> events() const { return hub.names(); }
+    // The catalogue sounds played, by id.
+    std::vector<std::string> sounds() const {
+        std::vector<std::string> out;
+        for (const auto& c : audio.calls) {
+            if (c.rfind("play ", 0) != 0) continue;
+            const auto from = c.rfind('/') + 1;
+            out.push_back(c.substr(from, c.find('.', from) - from));
+        }
+        return out;
+    }
     int newHomes = 0;
 };
 

@@ -91,12 +91,8 @@ protected:
         sheets->insert(sheets->end(), more.begin(), more.end());
 
         catalogue = std::make_shared<ql::constdata>();
-        ql::CatalogueLinks cl;
-        cl.getItemValue = [this](const std::string& k) { return item(k); };
-        cl.settings = [this]() -> ql::Json& { return settings; };
-        cl.isThereMoreCandy = [this](const std::string& p) { return money->isThereMoreCandy(p); };
-        catalogue->bind(cl);
         reg.registry().constdata = catalogue;
+        catalogue->set_difficulty_level();
 
         ql::MoneyLinks ml;
         ml.getItemValue = [this](const std::string& k) { return item(k); };

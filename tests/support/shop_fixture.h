@@ -47,13 +47,7 @@ protected:
         for (const char* egg : {"egg_1a", "egg_1c", "real_egg_1"}) inv().setItemValue(egg, true);
 
         r.constdata = std::make_shared<constdata>();
-        CatalogueLinks cl;
-        cl.getItemValue = [this](const std::string& k) { return item(k); };
-        cl.settings = [this]() -> json& { return settings(); };
-        cl.isThereMoreCandy = [](const std::string& p) {
-            return R().controlmoney->isThereMoreCandy(p);
-        };
-        r.constdata->bind(cl);
+        r.constdata->set_difficulty_level();
         r.modules = std::make_shared<modules>();
         MoneyLinks ml;
         ml.getItemValue = [this](const std::string& k) { return item(k); };

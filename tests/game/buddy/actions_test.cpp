@@ -242,11 +242,11 @@ TEST_F(Actions, DressingPutsTheClothOnAndRenewsTheWishWhenItMatters) {
         *b->params.dress.slot(c.view) = c.wearing;
         b->params.quest = c.quest;
         b->newinterest();
-        sounds.clear();
+        forgetSounds();
         const int before = bubbles->generated;
         b->useAction("dress", {.view = c.view, .img = c.img});
         EXPECT_EQ(*b->params.dress.slot(c.view), c.img);
-        EXPECT_EQ(sounds, std::vector<std::string>{"putDress"});
+        EXPECT_EQ(sounds(), std::vector<std::string>{"putDress"});
         EXPECT_EQ(b->animName(), "run_down");
         EXPECT_EQ(b->state, "stay");
         EXPECT_EQ(bubbles->generated - before, c.renews ? 1 : 0);

@@ -73,7 +73,7 @@ TEST_F(Bubble, AClothWishWithNoClothNamedShowsNoBubble) {
 TEST_F(Bubble, ATypeWithoutAFoodRowWishesAnOwnedFoodOrFoodOne) {
     auto b = one({{"color", "orange"}, {"level", 3}});
     cd.foodAddictionToPok.erase(b->params.name);
-    inventory.erase("food_1");
+    stock("food_1", nullptr);
     EXPECT_EQ(real->getrandomeat(b->params.name, 3), 1);
 }
 
@@ -81,7 +81,7 @@ TEST_F(Bubble, AWishForAFoodNotOwnedShowsItsBubble) {
     auto b = one({{"color", "orange"}, {"level", 3}});
     b->bubble->state = "canshow";
     b->bubble->feature = WishFeature{"eat", std::nullopt, "food_5", 0.58};
-    ASSERT_FALSE(inventory.contains("food_5"));
+    ASSERT_TRUE(stocked("food_5").is_null());
     real->show(*b);
     EXPECT_EQ(b->bubble->state, "show");
     auto g = shown(*b);

@@ -95,7 +95,7 @@ TEST_F(Levels, TheLookChangesAtTheStageLevelsThroughTheMorph) {
     for (const Case c : {Case{3, false}, Case{4, true}, Case{8, false}, Case{9, true}}) {
         SCOPED_TRACE(c.level);
         manager->clearMemory();
-        sounds.clear();
+        forgetSounds();
         ether.clear();
         buddyPtr b = one({{"color", "orange"}, {"level", c.level}, {"current_exp", 1}});
         bite(*b, 2);  // orange needs 2
@@ -112,7 +112,7 @@ TEST_F(Levels, TheLookChangesAtTheStageLevelsThroughTheMorph) {
         EXPECT_EQ(b->animName(), "pok_up_in");
         ASSERT_EQ(b->actions->size(), 1u);
         EXPECT_TRUE(b->hasAction("update"));
-        EXPECT_EQ(sounds, std::vector<std::string>{"upPok"});
+        EXPECT_EQ(sounds(), std::vector<std::string>{"upPok"});
         EXPECT_EQ(vibrations.back(), "light");
         EXPECT_EQ(ether, std::vector<std::string>{"level_up"});
         auto oldSkeleton = b->anim->skeleton;

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/particles/emitter.h"
+#include "engine/services/adverts.h"
+#include "engine/services/device.h"
+#include "game/adsapi.h"
 #include "game/buddy/controlbuddy_forest.h"
 #include "game/buddy/show_ads_buddy.h"
+#include "game/watchdog.h"
 #include "support/buddy_fixture.h"
 
 using namespace ql;
@@ -94,7 +98,7 @@ TEST_F(Manager, TheDrumSetsTheSpeedDivisorWhichNeverFallsToZero) {
     }
 
     load(json::array({{{"color", "orange"}}, {{"color", "green"}}}));
-    drum = 7;
+    drumTaps(5);  // speed 7
     waitMs(520);
     EXPECT_DOUBLE_EQ(manager->speed, 0.7);
     for (auto& b : manager->listbuddys) {
@@ -105,7 +109,7 @@ TEST_F(Manager, TheDrumSetsTheSpeedDivisorWhichNeverFallsToZero) {
     auto late = manager->appendType("pok1");
     waitMs(520);
     EXPECT_DOUBLE_EQ(late->anim->params.speed, 1);
-    drum = 30;
+    drumTaps(25);  // speed 31
     waitMs(520);
     EXPECT_DOUBLE_EQ(late->anim->params.speed, controlbuddy::kMinSpeed);
     EXPECT_GT(late->getSpeed(), 0);
@@ -259,7 +263,9 @@ TEST_F(Manager, TreeTicksAndTheForestSeam) {
     auto held = seam.treeBuddyOf(low);
     EXPECT_EQ(held->group(), low->group);
     seam.runToForest("green");
-    EXPECT_EQ(forest, std::vector<std::string>{"green"});
+    // One more green buddy lives in the forest houses.
+    EXPECT_EQ(settings["buddy_to_tree"]["green"]["noused"], 1);
+    EXPECT_EQ(houses->homes.count("green"), 1u);
 }
 
 // A grown tree's buddy record gives its look the same way in the forest and on the world map:
@@ -278,19 +284,23 @@ TEST(TreeBuddyRecord, EveryClothSlotIsReadAndBareOnesStayBare) {
 }
 
 TEST_F(Manager, TheAdvertRunnerRunsInClapsWaitsForTheAdvertAndLeaves) {
-    std::function<void()> advertDone;
-    std::vector<std::string> asked;
-    int resumed = 0;
-    {
-        BuddyServices s = services();
-        s.showAdvert = [&](const std::string& type, const std::string& placement,
-                           std::function<void()> done) {
-            asked.push_back(type + " " + placement);
-            advertDone = std::move(done);
-        };
-        s.resumeWindowQueue = [&] { ++resumed; };
-        manager = std::make_shared<ql::controlbuddy>(s);
-    }
+    // The real advert module over the engine's scripted adverts, on a phone, and the real window
+    // queue, paused while the runner claps.
+    auto& r = reg.registry();
+    r.device = &e.device();
+    e.device().info.environment = "device";
+    r.adsAppKey = std::string(48, 'a');
+    auto ads = std::make_shared<ql::adsapi>();
+    r.adsapi = ads;
+    ads->init();
+    auto& adverts = *e.device().scriptedAdverts();
+    waitMs(50);  // the service starts
+    adverts.emit({eng::AdEvent::Loaded, eng::AdKind::Interstitial, {}});
+    waitMs(50);
+    adverts.durationMs = 20000;  // longer than the runner's way in
+    auto queue = ql::watchdog::load();
+    r.watchdog = queue;
+    queue->pause();
     initManager();
     manager->show_ads_buddy();
     auto runner = manager->buddy_ads;
@@ -301,12 +311,13 @@ TEST_F(Manager, TheAdvertRunnerRunsInClapsWaitsForTheAdvertAndLeaves) {
     EXPECT_TRUE(runner->group->isVisible);
     waitMs(10000);
     EXPECT_EQ(runner->phase, "advert");
-    EXPECT_EQ(asked, std::vector<std::string>{"static OpenShop"});
-    ASSERT_TRUE(advertDone);
-    advertDone();
+    EXPECT_EQ(adverts.shows(), std::vector<std::string>{"interstitial OpenShop"});
+    EXPECT_EQ(eventCount("ads: start show static"), 1);
+    // The advert ends: the runner goes out at once.
+    for (int i = 0; i < 400 && runner->phase == "advert"; ++i) e.step(100);
     EXPECT_EQ(runner->phase, "out");
     waitMs(10000);
-    EXPECT_EQ(resumed, 1);
+    EXPECT_FALSE(queue->state_pause);
     EXPECT_EQ(runner->phase, "done");
     EXPECT_TRUE(runner->group->removed());
     EXPECT_TRUE(!runner->cover);

@@ -4,9 +4,11 @@
 
 #include <deque>
 
+#include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper_buttons.h"
 #include "game/loaderscreen.h"
+#include "support/device_clock.h"
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 
@@ -21,17 +23,16 @@ protected:
         auto common = ih->collectSheets("res.common", ql::loaderscreen::sources());
         sheets = std::make_shared<ql::sheetList>(std::move(common));
         layer = eng::newGroup(&e.stage());
-    }
-    ql::ForestMiningLinks links() {
-        ql::ForestMiningLinks l;
-        l.now = [this] { return now; };
-        l.difficulty = [this] { return difficulty; };
-        l.random = [this](int lo, int hi) {
+        reg.registry().constdata = catalogue;
+        reg.registry().randomDraw = [this](int lo, int) {
             if (draws.empty()) return lo;
             const int v = draws.front();
             draws.pop_front();
-            return std::clamp(v, lo, hi);
+            return v;
         };
+    }
+    ql::ForestMiningLinks links() {
+        ql::ForestMiningLinks l;
         l.flyRuby = [this](double, double, int n) {
             log.calls.push_back("ruby " + std::to_string(n));
         };
@@ -52,8 +53,9 @@ protected:
         for (int i = 0; i < n; ++i) settings()["buddy_house"].push_back(json::object());
     }
 
-    std::int64_t now = 1700000000;
-    int difficulty = 1;
+    testsupport::DeviceClock now{e};  // from 1700000000
+    // The catalogue's difficulty the finds follow.
+    std::shared_ptr<ql::constdata> catalogue = std::make_shared<ql::constdata>();
     std::deque<int> draws;
     testsupport::CallLog log;
     std::shared_ptr<forest_mining> fm;
@@ -95,7 +97,7 @@ TEST_F(ForestFinds, SpotChanceAndKindsFollowTheirThresholds) {
     };
     for (const Case& c : {Case{1, 99, true}, Case{1, 100, false}, Case{3, 49, true},
                           Case{3, 50, false}, Case{6, 4, true}, Case{6, 5, false}}) {
-        difficulty = c.difficulty;
+        catalogue->difficulty_level_from_progress = c.difficulty;
         draws = {c.roll};
         EXPECT_EQ(fm->spotRoll(), c.find) << c.difficulty << " " << c.roll;
     }
@@ -111,7 +113,7 @@ TEST_F(ForestFinds, RegenerationTwoHoursApartAcrossRestarts) {
     start();
     ASSERT_EQ(list().size(), 5u);
     EXPECT_EQ(fm->list_icons.size(), 5u);
-    EXPECT_EQ(settings()["forest_mining"]["time"], now);
+    EXPECT_EQ(settings()["forest_mining"]["time"], std::int64_t(now));
     const json first = list();
     // Tap one, then restart an hour later: the saved finds are drawn again, none rolled.
     fm->tap(fm->list_icons[0]);
@@ -131,7 +133,7 @@ TEST_F(ForestFinds, RegenerationTwoHoursApartAcrossRestarts) {
     EXPECT_EQ(list().size(), 5u);
     EXPECT_EQ(fm->list_icons.size(), 5u);
     EXPECT_EQ(list()[0]["type"], "ruby");
-    EXPECT_EQ(settings()["forest_mining"]["time"], now);
+    EXPECT_EQ(settings()["forest_mining"]["time"], std::int64_t(now));
 }
 
 TEST_F(ForestFinds, NewZoneNewHouseAndPayouts) {

@@ -16,11 +16,13 @@
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/inventory.h"
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/watchdog.h"
 #include "support/core_fixture.h"
 #include "support/device_clock.h"
+#include "support/testdir.h"
 
 namespace {
 
@@ -46,12 +48,10 @@ class Missions : public coretest::Core {
 protected:
     void SetUp() override {
         cd = std::make_shared<ql::constdata>();
-        cd->bind({.getItemValue =
-                      [this](const std::string& k) {
-                          auto it = inventory.find(k);
-                          return it == inventory.end() ? Json() : *it;
-                      },
-                  .settings = [this]() -> Json& { return settings; }});
+        ql::R().constdata = cd;
+        ql::R().inventory = inventory;
+        own("egg_1a", true);
+        cd->set_difficulty_level();
         // The catalogue heads each mission with its id in angle brackets.
         for (const auto* rows : {&ql::missions::dailyRows(), &ql::missions::weeklyRows()})
             for (const auto& row : *rows)
@@ -60,7 +60,6 @@ protected:
             cd->text["missions"]["headers"][id] = {{"en", "<" + std::string(id) + ">"}};
         // The owned orange's trees pay 1000 candies.
         cd->pok_types["pok1"].treereward = "1000";
-        ql::R().constdata = cd;
         // A window shows, so one the missions queue waits; the booster grants are recorded.
         queue->flag = false;
         ql::R().watchdog = queue;
@@ -107,7 +106,11 @@ protected:
 
     // The game's settings record, which the missions keep theirs in.
     Json& settings = ql::gameSettings() = Json{{"lang", "en"}, {"layer", {{"tree_count", 3}}}};
-    Json inventory = {{"egg_1a", true}};
+    // What the player owns: a fresh inventory, never saved.
+    std::shared_ptr<ql::inventory> inventory =
+        std::make_shared<ql::inventory>(testsupport::testDir("missions"), "salt");
+    // Sets an inventory entry; null removes it.
+    void own(const std::string& key, Json value) { inventory->setItemValue(key, std::move(value)); }
     // The device clock's day, read and set as a calendar time.
     struct Today {
         eng::Engine& e;
@@ -142,8 +145,8 @@ int groupOf(const std::string& id) {
 // Seeded draws: three missions of three different groups in the slot rewards, the same ones for
 // the same seed; a mission that names buddy types names owned ones, two different for a pair.
 TEST_F(Missions, TheDailyDrawWithASeededRandom) {
-    inventory["egg_1c"] = true;
-    inventory["egg_1b"] = true;
+    own("egg_1c", true);
+    own("egg_1b", true);
     m->init();
     const Json first = mis()["daily"];
     ASSERT_EQ(first.size(), 3u);
@@ -194,7 +197,7 @@ TEST_F(Missions, TheDailyDrawWithASeededRandom) {
 // With every clothing item that is not "vip" owned, group 4 is never drawn, even with foods left.
 TEST_F(Missions, NoClothLeftTakesTheUnlockGroupOut) {
     for (const auto& c : cd->clothes)
-        if (c.unblock_price != "vip") inventory[c.name] = true;
+        if (c.unblock_price != "vip") own(c.name, true);
     m->init();
     for (unsigned seed = 1; seed <= 300; ++seed) {
         ql::rng().seed(seed);
@@ -389,15 +392,15 @@ TEST_F(Missions, WeeklyRewardsAlternate) {
     EXPECT_EQ(w["reward"], "free_egg_1");
     EXPECT_FALSE(w.contains("rubys"));
 
-    inventory["free_egg_1"] = true;
-    inventory["vip_egg_2"] = true;
+    own("free_egg_1", true);
+    own("vip_egg_2", true);
     nextWeek();
     w = nextWeek();
     EXPECT_TRUE(w["reward"] == "pokfree1" || w["reward"] == "pokvip2") << w;
 
-    inventory.erase("vip_egg_2");
-    inventory.erase("free_egg_1");
-    inventory["free_egg_1"] = false;  // not owned: the free egg again
+    own("vip_egg_2", nullptr);
+    own("free_egg_1", nullptr);
+    own("free_egg_1", false);  // not owned: the free egg again
     nextWeek();
     EXPECT_EQ(nextWeek()["reward"], "free_egg_1");
 
@@ -405,7 +408,7 @@ TEST_F(Missions, WeeklyRewardsAlternate) {
     cd->eggs.erase(std::remove_if(cd->eggs.begin(), cd->eggs.end(),
                                   [](const ql::EggRow& r) { return r.name == "free_egg_1"; }),
                    cd->eggs.end());
-    inventory["free_egg_1"] = true;
+    own("free_egg_1", true);
     nextWeek();
     w = nextWeek();
     EXPECT_EQ(w["reward"], "more_rubys");
