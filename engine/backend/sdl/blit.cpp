@@ -390,12 +390,33 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
         }
         __builtin_prefetch(row + w - 1, 1);
     };
-    blended_ += static_cast<long>(w) * h;
+    // A clear texel leaves its pixel as it is whatever the mode and the colour, and most pictures
+    // have clear margins (a round part in its box): where a row's texels run in one direction,
+    // the pixels before its first texel that is not clear and after its last are skipped.
+    const bool rising = !cols || std::is_sorted(cols, cols + w);
+    const int last = cols ? cols[w - 1] : col0 + w - 1;
     for (int j = 0; j < std::min(h, kAhead); ++j) prefetch(j);
     for (int j = 0; j < h; ++j) {
         if (j + kAhead < h) prefetch(j + kAhead);
         uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
-        blend(row, cols ? source(j) : source(j) + col0, cols, w, color);
+        const uint32_t* texels = source(j);
+        int i0 = 0, i1 = w;
+        if (rising) {
+            int c0 = first, c1 = last;
+            while (c0 <= c1 && texels[c0] >> 24 == 0) ++c0;
+            if (c0 > c1) continue;  // a clear row
+            while (texels[c1] >> 24 == 0) --c1;
+            if (cols) {
+                i0 = static_cast<int>(std::lower_bound(cols, cols + w, c0) - cols);
+                i1 = static_cast<int>(std::upper_bound(cols + i0, cols + w, c1) - cols);
+            } else {
+                i0 = c0 - col0;
+                i1 = c1 - col0 + 1;
+            }
+        }
+        blended_ += i1 - i0;
+        blend(row + i0, cols ? texels : texels + col0 + i0, cols ? cols + i0 : nullptr, i1 - i0,
+              color);
     }
 }
 
