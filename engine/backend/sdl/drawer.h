@@ -193,7 +193,7 @@ private:
     std::vector<Point> raw_;
     std::vector<SDL_Vertex> pristine_;  // verts_ as placed, while a draw changed them in place
     bool changedVerts_ = false;
-    BlitQueue blits_;  // drawn before SDL draws anything over them, and at the end
+    BlitQueue blits_;           // drawn before SDL draws anything over them, and at the end
     std::vector<Reach> reach_;  // per command of the list drawn
     std::vector<int> idx_;
     std::vector<int> cols_, rows_;

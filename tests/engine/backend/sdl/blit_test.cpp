@@ -155,8 +155,8 @@ TEST(Blitter, APictureWithClearMarginsDrawsEachPixelAsItsOwnTexelWould) {
                     Blitter b(path);
                     b.rect({dst.data(), w, 0, 0, w, sh}, 0, 0, w, sh, {src.data(), sw, sh, sw},
                            cols.data(), rows.data(), c, mode);
-                    EXPECT_EQ(dst, want) << k.name << " path " << static_cast<int>(path)
-                                         << " mode " << static_cast<int>(mode);
+                    EXPECT_EQ(dst, want) << k.name << " path " << static_cast<int>(path) << " mode "
+                                         << static_cast<int>(mode);
                     EXPECT_EQ(b.blended(), drawn) << k.name;
                 }
         }
