@@ -93,8 +93,9 @@ TEST(Blitter, SampledColumnsAndRowsPickThePictureRegion) {
 TEST(Blitter, APictureWithClearMarginsDrawsEachPixelAsItsOwnTexelWould) {
     // Rows with clear margins of every width (a whole clear row among them) and clear texels
     // inside, drawn at their own size, shrunk, grown and flipped, in each mode and on each path:
-    // every pixel is what blending its one texel alone gives, and the clear margins are not
-    // counted as blended.
+    // every pixel is what blending its one texel alone gives, and the clear margins of a picture
+    // drawn at another size, read left to right, are not counted as blended (a row read in place
+    // skips its clear texels on its own, eight at a time).
     std::mt19937 rng(5);
     auto byte = [&] { return static_cast<int>(rng() % 256); };
     const int sw = 24, sh = 9;
@@ -111,12 +112,13 @@ TEST(Blitter, APictureWithClearMarginsDrawsEachPixelAsItsOwnTexelWould) {
         const char* name;
         int w;
         int (*col)(int i, int w);
+        bool skipsMargins;
     };
     const Case cases[] = {
-        {"own size", sw, [](int i, int) { return i; }},
-        {"shrunk", 13, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); }},
-        {"grown", 41, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); }},
-        {"flipped", 17, [](int i, int w) { return sw - 1 - (2 * i + 1) * sw / (2 * w); }},
+        {"own size", sw, [](int i, int) { return i; }, false},
+        {"shrunk", 13, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); }, true},
+        {"grown", 41, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); }, true},
+        {"flipped", 17, [](int i, int w) { return sw - 1 - (2 * i + 1) * sw / (2 * w); }, false},
     };
     const BlitColor colors[] = {{255, 255, 255, 255}, {200, 90, 255, 140}};
     for (const Case& k : cases)
@@ -132,8 +134,7 @@ TEST(Blitter, APictureWithClearMarginsDrawsEachPixelAsItsOwnTexelWould) {
                     for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = k.col(i, w);
                     for (int j = 0; j < sh; ++j) rows[static_cast<size_t>(j)] = j;
                     // Pixels counted: those reading a texel from the row's first that is not
-                    // clear to its last (all of them where the columns fall).
-                    const bool rising = k.col(0, w) < k.col(w - 1, w);
+                    // clear to its last, or all of them.
                     long drawn = 0;
                     for (int j = 0; j < sh; ++j) {
                         int first = sw, last = -1;
@@ -149,7 +150,7 @@ TEST(Blitter, APictureWithClearMarginsDrawsEachPixelAsItsOwnTexelWould) {
                             one.rect({&want[at], 1, 0, 0, 1, 1}, 0, 0, 1, 1,
                                      {src.data(), sw, sh, sw}, &col, &rows[static_cast<size_t>(j)],
                                      c, mode);
-                            if (!rising || (col >= first && col <= last)) ++drawn;
+                            if (!k.skipsMargins || (col >= first && col <= last)) ++drawn;
                         }
                     }
                     Blitter b(path);
