@@ -13,13 +13,16 @@
 # bench_window's idle figures do: what the scene shows, its windows among it, follows the day and
 # the hour. The window is held at a size (QL_COST_SIZE=WxH, default 432x640): it is resized to
 # that as soon as it opens, whatever size the game opens it at; QL_COST_SIZE=467x691 is the size
-# the game opens at on this script's 1024 × 768 screen (nine tenths of its height).
+# the game opens at on this script's 1024 × 768 screen (nine tenths of its height). The X server
+# takes the first free display number, or QL_COST_DISPLAY's (a machine shared with other runs).
 set -eu
 game=${1:-build/app/quellorn}
 seconds=${2:-30}
 runs=${3:-3}
 size=${QL_COST_SIZE:-432x640}
 clock=${QL_COST_CLOCK:-1798486200}
+server=-a
+[ -n "${QL_COST_DISPLAY:-}" ] && server="-n ${QL_COST_DISPLAY#:}"
 work=$(mktemp -d /tmp/quellorn-window-cost.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -61,7 +64,8 @@ run_once() {
     if [ "$way" = window ]; then
         # The game's window found by its title and set to the size measured (no window manager
         # under Xvfb: the size is taken as asked).
-        xvfb-run -a -s '-screen 0 1024x768x24' sh -c \
+        # shellcheck disable=SC2086 # the option and its number are two words
+        xvfb-run $server -s '-screen 0 1024x768x24' sh -c \
             '"$1" --documents "$2" --clock "$6" --seconds "$3" >"$4.log" 2>&1 & echo $! >"$4.pid"
              for i in $(seq 100); do
                  id=$(xdotool search --name "^Quellorn\$" 2>/dev/null | head -n 1) || true

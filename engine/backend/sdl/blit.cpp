@@ -363,6 +363,35 @@ bool runsOn(const int* t, int n) {
 }
 }  // namespace
 
+namespace {
+// The first texel of t[from..to] that is not clear, to + 1 when none is; four at a time.
+int firstShown(const uint32_t* t, int from, int to) {
+    int c = from;
+#if defined(__SSE2__)
+    for (; c + 3 <= to; c += 4) {
+        const __m128i a =
+            _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + c)), 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xffff) break;
+    }
+#endif
+    while (c <= to && t[c] >> 24 == 0) ++c;
+    return c;
+}
+// The last texel of t[from..to] that is not clear, given that t[from] is not.
+int lastShown(const uint32_t* t, int from, int to) {
+    int c = to;
+#if defined(__SSE2__)
+    for (; c - 3 > from; c -= 4) {
+        const __m128i a =
+            _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + c - 3)), 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xffff) break;
+    }
+#endif
+    while (t[c] >> 24 == 0) --c;
+    return c;
+}
+}  // namespace
+
 void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
                    const int* cols, const int* rows, BlitColor color, BlitMode mode) {
     if (w <= 0 || h <= 0) return;
@@ -390,12 +419,29 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
         }
         __builtin_prefetch(row + w - 1, 1);
     };
-    blended_ += static_cast<long>(w) * h;
+    // A clear texel leaves its pixel as it is whatever the mode and the colour, and most pictures
+    // have clear margins (a round part in its box): where a picture drawn at another size reads its
+    // columns in one direction, a row's pixels before its first texel that is not clear and after
+    // its last are skipped, rather than each gathered and found clear. (A row read in place finds
+    // its clear texels eight at a time already.)
+    const bool trim = cols && std::is_sorted(cols, cols + w);
+    const int last = cols ? cols[w - 1] : col0 + w - 1;
     for (int j = 0; j < std::min(h, kAhead); ++j) prefetch(j);
     for (int j = 0; j < h; ++j) {
         if (j + kAhead < h) prefetch(j + kAhead);
         uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
-        blend(row, cols ? source(j) : source(j) + col0, cols, w, color);
+        const uint32_t* texels = source(j);
+        int i0 = 0, i1 = w;
+        if (trim) {
+            const int c0 = firstShown(texels, first, last);
+            if (c0 > last) continue;  // a clear row
+            const int c1 = lastShown(texels, c0, last);
+            i0 = static_cast<int>(std::lower_bound(cols, cols + w, c0) - cols);
+            i1 = static_cast<int>(std::upper_bound(cols + i0, cols + w, c1) - cols);
+        }
+        blended_ += i1 - i0;
+        blend(row + i0, cols ? texels : texels + col0 + i0, cols ? cols + i0 : nullptr, i1 - i0,
+              color);
     }
 }
 

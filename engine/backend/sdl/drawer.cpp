@@ -779,6 +779,7 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
     changedVerts_ = false;
     verts_.resize(list.vertices.size());
     raw_.resize(target_ ? list.vertices.size() : 0);
+    if (!reuse || reach_.size() != list.cmds.size()) reach_.assign(list.cmds.size(), Reach{});
     for (size_t i = reuse ? list.vertices.size() : 0; i < list.vertices.size(); ++i) {
         const Vertex& v = list.vertices[i];
         SDL_Vertex& o = verts_[i];
@@ -808,7 +809,7 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
                 setClip();
                 break;
             case DrawCmd::Kind::Triangles:
-                if (!clipEmpty_) drawTriangles(list, cmd);
+                if (!clipEmpty_) drawTriangles(list, cmd, ci);
                 break;
             case DrawCmd::Kind::Text:
                 if (!clipEmpty_ && cmd.text >= 0 &&
@@ -973,30 +974,47 @@ void SdlDrawer::premultiplyForMultiply(int lo, int hi, int mode) {
     }
 }
 
-bool SdlDrawer::outside(int lo, int hi) const {
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    for (int k = lo; k <= hi; ++k) {
-        const Point& p = raw_[static_cast<size_t>(k)];
-        // Left to the drawing, which knows what such a batch shows.
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+bool SdlDrawer::outside(const Reach& r) const {
+    // Left to the drawing, which knows what such a batch shows.
+    if (!r.finite) return false;
     // A pixel of margin on each side covers rounding to whole pixels.
-    return x1 + 1 < clipX0_ || x0 - 1 > clipX1_ || y1 + 1 < clipY0_ || y0 - 1 > clipY1_;
+    return r.x1 + 1 < clipX0_ || r.x0 - 1 > clipX1_ || r.y1 + 1 < clipY0_ || r.y0 - 1 > clipY1_;
 }
 
-void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
+void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd, size_t ci) {
     if (cmd.indexCount < 3) return;
     size_t first = cmd.firstIndex, count = cmd.indexCount - cmd.indexCount % 3;
     if (first > list.indices.size() || count > list.indices.size() - first) return;
-    int lo = list.indices[first], hi = lo;
-    for (size_t i = first; i < first + count; ++i) {
-        lo = std::min(lo, list.indices[i]);
-        hi = std::max(hi, list.indices[i]);
+    Reach& reach = reach_[ci];
+    if (!reach.known) {
+        reach.known = true;
+        int lo = list.indices[first], hi = lo;
+        for (size_t i = first; i < first + count; ++i) {
+            lo = std::min(lo, list.indices[i]);
+            hi = std::max(hi, list.indices[i]);
+        }
+        reach.lo = lo;
+        reach.hi = hi;
+        if (target_ && lo >= 0 && static_cast<size_t>(hi) < raw_.size()) {
+            double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+            for (int k = lo; k <= hi; ++k) {
+                const Point& p = raw_[static_cast<size_t>(k)];
+                if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+                    reach.finite = false;
+                    break;
+                }
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+            reach.x0 = x0;
+            reach.y0 = y0;
+            reach.x1 = x1;
+            reach.y1 = y1;
+        }
     }
+    const int lo = reach.lo, hi = reach.hi;
     if (lo < 0 || static_cast<size_t>(hi) >= verts_.size()) return;
     // A batch wholly outside what may change of the target draws nothing: its picture is not
     // even loaded (much of a scene lies beyond the window's edges), and a frame drawn again only
@@ -1006,7 +1024,7 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd) {
         if (id >= pictures_.size()) pictures_.resize(id + 1);
         pictures_[id].lastUsed = frame_;
     }
-    if (target_ && outside(lo, hi)) return;
+    if (target_ && outside(reach)) return;
     Source* src = nullptr;
     if (cmd.texture >= 0) {
         src = picture(cmd.texture, cmd.effect);

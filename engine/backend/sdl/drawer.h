@@ -148,9 +148,18 @@ private:
     void releaseWholes(const Source* keep, size_t reserve = 0);
     SDL_Texture* texture(Source& s, const std::string& what);
     void release(Source& s);
-    void drawTriangles(const DrawList& list, const DrawCmd& cmd);
-    // Whether vertices lo..hi (raw_) lie wholly outside the clip of the own compositing.
-    bool outside(int lo, int hi) const;
+    // The list's command `ci`, a batch of triangles.
+    void drawTriangles(const DrawList& list, const DrawCmd& cmd, size_t ci);
+    // What a batch reaches: the vertices lo..hi its indices name and the box of their exact
+    // positions (raw_). Found on a command's first draw and kept while the same list is drawn
+    // again inside other rectangles of the frame: each rectangle walks the whole list.
+    struct Reach {
+        bool known = false, finite = true;
+        int lo = 0, hi = 0;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // Whether such a batch lies wholly outside the clip of the own compositing.
+    bool outside(const Reach& r) const;
     void drawText(const TextRun& run, BlendMode blend, const View& view);
     // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
     // parallelogram with its picture region mapped on affinely (no picture: a flat colour);
@@ -184,7 +193,8 @@ private:
     std::vector<Point> raw_;
     std::vector<SDL_Vertex> pristine_;  // verts_ as placed, while a draw changed them in place
     bool changedVerts_ = false;
-    BlitQueue blits_;  // drawn before SDL draws anything over them, and at the end
+    BlitQueue blits_;           // drawn before SDL draws anything over them, and at the end
+    std::vector<Reach> reach_;  // per command of the list drawn
     std::vector<int> idx_;
     std::vector<int> cols_, rows_;
     std::vector<Bounds> clips_;

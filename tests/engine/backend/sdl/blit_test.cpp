@@ -90,6 +90,79 @@ TEST(Blitter, SampledColumnsAndRowsPickThePictureRegion) {
     EXPECT_EQ(got, (std::vector<int>{3, 2, 1, 3, 2, 1, 6, 5, 4, 6, 5, 4}));
 }
 
+TEST(Blitter, APictureWithClearMarginsDrawsEachPixelAsItsOwnTexelWould) {
+    // Rows with clear margins of every width (a whole clear row among them) and clear texels
+    // inside, drawn at their own size, shrunk, grown and flipped, in each mode and on each path:
+    // every pixel is what blending its one texel alone gives, and the clear margins of a picture
+    // drawn at another size, read left to right, are not counted as blended (a row read in place
+    // skips its clear texels on its own, eight at a time).
+    std::mt19937 rng(5);
+    auto byte = [&] { return static_cast<int>(rng() % 256); };
+    const int sw = 24, sh = 9;
+    std::vector<uint32_t> src(static_cast<size_t>(sw * sh));
+    for (int y = 0; y < sh; ++y) {
+        const int left = y * 3 % 13, right = sw - 1 - y * 5 % 11;  // row 8: clear throughout
+        for (int x = 0; x < sw; ++x) {
+            const bool inside = x >= left && x <= right && y != 8;
+            const int a = !inside || rng() % 5 == 0 ? 0 : rng() % 2 ? 255 : byte();
+            src[static_cast<size_t>(y * sw + x)] = argb(a, byte(), byte(), byte());
+        }
+    }
+    struct Case {
+        const char* name;
+        int w;
+        int (*col)(int i, int w);
+        bool skipsMargins;
+    };
+    const Case cases[] = {
+        {"own size", sw, [](int i, int) { return i; }, false},
+        {"shrunk", 13, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); }, true},
+        {"grown", 41, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); }, true},
+        {"flipped", 17, [](int i, int w) { return sw - 1 - (2 * i + 1) * sw / (2 * w); }, false},
+    };
+    const BlitColor colors[] = {{255, 255, 255, 255}, {200, 90, 255, 140}};
+    for (const Case& k : cases)
+        for (BlitPath path : {BlitPath::Plain, BlitPath::Sse2, BlitPath::Avx2}) {
+            if (!Blitter::available(path)) continue;
+            for (const BlitColor& c : colors)
+                for (BlitMode mode : {BlitMode::Over, BlitMode::Add, BlitMode::Erase}) {
+                    const int w = k.w;
+                    std::vector<uint32_t> dst(static_cast<size_t>(w * sh));
+                    for (auto& p : dst) p = argb(byte(), byte(), byte(), byte());
+                    std::vector<uint32_t> want = dst;
+                    std::vector<int> cols(static_cast<size_t>(w)), rows(sh);
+                    for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = k.col(i, w);
+                    for (int j = 0; j < sh; ++j) rows[static_cast<size_t>(j)] = j;
+                    // Pixels counted: those reading a texel from the row's first that is not
+                    // clear to its last, or all of them.
+                    long drawn = 0;
+                    for (int j = 0; j < sh; ++j) {
+                        int first = sw, last = -1;
+                        for (int x = 0; x < sw; ++x)
+                            if (src[static_cast<size_t>(j * sw + x)] >> 24) {
+                                first = std::min(first, x);
+                                last = x;
+                            }
+                        for (int i = 0; i < w; ++i) {
+                            const size_t at = static_cast<size_t>(j * w + i);
+                            Blitter one(path);
+                            const int col = cols[static_cast<size_t>(i)];
+                            one.rect({&want[at], 1, 0, 0, 1, 1}, 0, 0, 1, 1,
+                                     {src.data(), sw, sh, sw}, &col, &rows[static_cast<size_t>(j)],
+                                     c, mode);
+                            if (!k.skipsMargins || (col >= first && col <= last)) ++drawn;
+                        }
+                    }
+                    Blitter b(path);
+                    b.rect({dst.data(), w, 0, 0, w, sh}, 0, 0, w, sh, {src.data(), sw, sh, sw},
+                           cols.data(), rows.data(), c, mode);
+                    EXPECT_EQ(dst, want) << k.name << " path " << static_cast<int>(path) << " mode "
+                                         << static_cast<int>(mode);
+                    EXPECT_EQ(b.blended(), drawn) << k.name;
+                }
+        }
+}
+
 TEST(Blitter, ParallelogramsSharingAnEdgeCoverEveryPixelOnce) {
     const int n = 64;
     std::vector<uint32_t> dst(static_cast<size_t>(n * n), argb(255, 0, 0, 0));
