@@ -162,9 +162,12 @@ TEST_F(Scene, TheTreeIsRestoredReplacedOrLeftToTheTutorial) {
         const bool planted = !c.want.empty() && c.want.front() == "new";
         const eng::Json& layer = settings()["layer"];
         EXPECT_EQ(layer.contains("tree_cur"), c.kept || planted);
-        if (layer.contains("tree_cur") && !c.kept)
+        if (layer.contains("tree_cur") && !c.kept) {
             EXPECT_EQ(layer["tree_cur"], ql::R().treebeets->treeImg->params);
-        if (c.kept) EXPECT_EQ(layer["tree_cur"]["type"], c.record["type"]);
+        }
+        if (c.kept) {
+            EXPECT_EQ(layer["tree_cur"]["type"], c.record["type"]);
+        }
     }
 }
 
