@@ -217,6 +217,14 @@ void fonecontrol::initFP(int count) {
         const double ground = layers_.group ? layers_.group->width() : count * kSlot + 1;
         creative = row(2 * ground, designOf(currentKind()));
     }
+    // A kind list shorter than the field (started again after damage) plans rows that stop
+    // short of the newest slots, where the strips' foot would show bare: the current kind's
+    // design carries the row on to the newest slot.
+    const double newest = 2.0 * (count - 1) * kSlot;
+    if (fp.numChildren() == 0)
+        creative = row(newest, designOf(currentKind()));
+    else
+        creative = md.add_ffone(fp, newest, *sheets_, designOf(currentKind()), creative);
 }
 
 // ---- signposts

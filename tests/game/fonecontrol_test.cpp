@@ -295,3 +295,45 @@ TEST_F(Fone, AFieldBeyondTheShownSlotsIsBuiltForItsNewestSlotsAndKeepsItsWidth) 
     EXPECT_EQ(fone->listforest.back()->name, "patt_" + std::to_string(next));
     EXPECT_GE(params.groupFP->width() - 180, 2 * params.group->width());
 }
+
+// The first plan hides the bottom edge of the strips (they stop 40 short of the screen's foot):
+// at the field's right end, scrolled as far as it goes, its row still reaches the window's right
+// edge. A kind list shorter than the field (one started again from kind 1 after damage, or a
+// prepared save) plans fewer rows than the field has kinds; the row must still get there.
+TEST_F(Fone, TheFirstPlanReachesTheRightEndOfAnyField) {
+    struct Case {
+        int trees;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {0, {1}},              // a new game
+        {6, {1, 8}},           // the ninth slot of kind 1, kind 8 queued
+        {20, {1, 8, 13}},      // between two changes of kind
+        {24, {1, 8, 13, 17}},  // at a change of kind
+        {60, {1}},             // 63 slots, the list started again
+        {24, {1, 8}},          // a change of kind, the list two kinds short
+        {6, {1}},              // the ninth slot, its successor not queued
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("trees " + std::to_string(c.trees) + ", kinds " +
+                     std::to_string(c.kinds.size()));
+        params.group = eng::newGroup(&e.stage());
+        params.groupFP = eng::newGroup(&e.stage());
+        params.ukaz_gp = eng::newGroup(&e.stage());
+        setTreeCount(c.trees);
+        settings()["list_tpfones"] = c.kinds;
+        fone = std::make_unique<fonecontrol>();
+        fone->forest = forest;
+        fone->links.miniblockers = mini;
+        fone->links.blocker = blocker;
+        fone->init(params);
+        double right = 0;
+        for (const auto& piece : params.groupFP->children())
+            if (piece->isVisible) right = std::max(right, piece->x + piece->width());
+        // The first plan moves at twice the field's speed: at the right end, with the field
+        // scrolled by its width less the window's, the window's right edge is at this row's
+        // twice the field's width less one window.
+        const double field = params.group->width();
+        EXPECT_GE(right, 2 * field - 768) << "the field is " << field << " wide";
+    }
+}
