@@ -165,6 +165,8 @@ namespace {
 // The device clock of the idle figures (2026-12-28 19:30 UTC), as tools/window-cost.sh sets it:
 // what the scene shows, its windows among it, follows the day and the hour.
 constexpr int64_t kIdleClock = 1798486200;
+// Fewer changed pixels a frame than this: the buddies did not walk (about 95 k when they do).
+constexpr double kStillPixels = 20000;
 
 void BM_IdleLateGameWindow(benchmark::State& state) {
     constexpr int kFrames = 600;
@@ -200,6 +202,19 @@ void BM_IdleLateGameWindow(benchmark::State& state) {
     }
     const eng::SdlBackend::Costs c = w.window->costs();
     const double n = static_cast<double>(frames);
+    // A scene built here that misses a module the game's start-up provides stands still and
+    // would be timed as if it were the idle scene: such a run reports the reason instead.
+    for (const std::string& line : w.quiet.lines())
+        if (line.find("registry: ") != std::string::npos &&
+            line.find(" is absent") != std::string::npos) {
+            state.SkipWithError(line.c_str());
+            return;
+        }
+    // The idle scene's buddies walk and its windows open: tens of thousands of pixels a frame.
+    if (static_cast<double>(c.changed - c0.changed) / n < kStillPixels) {
+        state.SkipWithError("the scene stood still: fewer pixels changed than its buddies walking");
+        return;
+    }
     const double composited = static_cast<double>(c.composited - c0.composited);
     state.counters["changed_px"] = static_cast<double>(c.changed - c0.changed) / n;
     state.counters["composited_px"] = composited / n;
