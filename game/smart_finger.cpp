@@ -33,7 +33,6 @@ int smart_finger::level() const {
 int smart_finger::levelWait() const { return list_level_time[static_cast<size_t>(level() - 1)]; }
 
 bool smart_finger::buddiesOnMeadow() const {
-    if (links.buddiesOnMeadow) return links.buddiesOnMeadow();
     if (auto& b = refs.controlbuddy ? refs.controlbuddy : R().controlbuddy)
         return !b->listbuddys.empty();
     return false;

@@ -39,18 +39,15 @@ public:
     virtual bool startFirst(smart_finger& controller) = 0;
 };
 
-// What the controller reads of the rest of the game. Each link left empty is served by the
-// registry's module (buddies: controlbuddy; hand: helphand); the settings and the difficulty
-// level are the game's.
+// The pointing hand, which the tests stand in for; each link left empty is served by the
+// registry's helphand.
 struct SmartFingerLinks {
-    // At least one buddy lives on the meadow.
-    std::function<bool()> buddiesOnMeadow;
     // The pointing hand's state label (none while hidden), and its stop (which also hides it).
     std::function<std::optional<std::string>()> handLabel;
     std::function<void()> handStop;
 };
-QL_LINKS(SmartFingerLinks, buddiesOnMeadow, handLabel, handStop);
-QL_LINKS_SERVED(SmartFingerLinks, buddiesOnMeadow, handLabel, handStop);
+QL_LINKS(SmartFingerLinks, handLabel, handStop);
+QL_LINKS_SERVED(SmartFingerLinks, handLabel, handStop);
 
 // What the rest of the game asks of the hint controller (the registry's slot holds this, so a
 // test can record the reports).

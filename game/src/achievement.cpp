@@ -65,8 +65,6 @@ int zoneOfTree(int tree) { return (tree + 2 + 8) / 9; }
 
 }  // namespace
 
-achievement::achievement(AchievementLinks links) : links_(std::move(links)) {}
-
 const std::vector<std::string>& achievement::trackIds() {
     static const std::vector<std::string> ids{
         "grow_buddys", "distance",   "touch_drum", "pass_zones", "open_buddy",
@@ -179,10 +177,6 @@ std::string achievement::title(const std::string& id, int level) const {
 }
 
 void achievement::raiseAlarm() const {
-    if (links_.showAlarm) {
-        links_.showAlarm();
-        return;
-    }
     if (auto* hud = R().interface.get(); hud && hud->ahievment)
         hud->showAlarm({.p = hud->ahievment, .group = hud->ahievment.get()});
 }
@@ -215,9 +209,7 @@ void achievement::checkActiveAchievement(const std::string& id, double value) {
                                    "settings.layer.tree_count", 0, kSavedCountMax, 3);
         game[key] = {{"id", id}, {"level", lvl}, {"tree_number", trees + 1}};
         const std::string text = "\u00ab" + title(id, lvl) + "\u00bb";
-        if (links_.bubbleShow)
-            links_.bubbleShow(text);
-        else if (auto* hud = R().interface.get(); hud && hud->ahievment)
+        if (auto* hud = R().interface.get(); hud && hud->ahievment)
             hud->ahievment->bubbleShow(text, "achive");
     }
     raiseAlarm();

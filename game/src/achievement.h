@@ -9,7 +9,6 @@
 // "settings.json" with the next settings save; this module never saves.
 
 #include <array>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "engine/io/json.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
@@ -43,17 +41,6 @@ struct AchievementZone {
     int tree = 0;  // the map point of the zone's achievement mark
 };
 
-// The HUD's achievements button, whose calls the tests record; empty links are served by the
-// registry's HUD when it exists.
-struct AchievementLinks {
-    // The achievements button's bubble with the text, in the style "achive".
-    std::function<void(const std::string& text)> bubbleShow;
-    // The alarm badge on the achievements button (a button carries at most one).
-    std::function<void()> showAlarm;
-};
-QL_LINKS(AchievementLinks, bubbleShow, showAlarm);
-QL_LINKS_SERVED(AchievementLinks, bubbleShow, showAlarm);
-
 // What the rest of the game asks of the achievements (the registry's slot holds this, so a test
 // can record the calls).
 class achievementApi {
@@ -74,13 +61,9 @@ public:
 
 class achievement : public achievementApi {
 public:
-    const AchievementLinks& links() const { return links_; }
     static constexpr int kLevels = 5;
     static constexpr int kDone = 6;  // every level claimed
     using Goals = std::map<std::string, std::array<AchievementLevel, kLevels>, std::less<>>;
-
-    explicit achievement(AchievementLinks links = {});
-    void bind(AchievementLinks links) { links_ = std::move(links); }
 
     // The track ids in the order of the goal table.
     static const std::vector<std::string>& trackIds();
@@ -120,7 +103,6 @@ private:
     eng::Json& settings() const;
     std::string title(const std::string& id, int level) const;
     void raiseAlarm() const;
-    AchievementLinks links_;
     bool ready_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/buddy/actionsbuddy.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
 #include "game/globals.h"
@@ -53,8 +54,8 @@ protected:
         finger = std::make_shared<ql::smart_finger>();
         finger->catalogue = catalogue;
         ql::R().constdata = catalogueData;
+        ql::R().controlbuddy = meadow;
         auto& l = finger->links;
-        l.buddiesOnMeadow = [this] { return buddies; };
         l.handLabel = [this] { return label; };
         l.handStop = [this] {
             hand.push_back("stop");
@@ -77,7 +78,12 @@ protected:
         ql::gameSettings() = {{"hints", true}, {"training", {{"trainComplete", true}}}};
     // The catalogue, whose difficulty level sets the wait.
     std::shared_ptr<ql::constdata> catalogueData = std::make_shared<ql::constdata>();
-    bool buddies = true;
+    // The meadow's buddies, one unless a case empties it.
+    std::shared_ptr<ql::controlbuddy> meadow = [] {
+        auto m = std::make_shared<ql::controlbuddy>();
+        m->listbuddys.push_back(std::make_shared<ql::buddy>());
+        return m;
+    }();
     std::optional<std::string> label;
     std::vector<std::string> hand;
     std::shared_ptr<Catalogue> catalogue;
@@ -105,7 +111,8 @@ TEST_F(Hints, TheWaitFollowsTheLevelTheBuddiesAndTheLastReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         catalogueData->difficulty_level_from_progress = c.level;
-        buddies = c.buddies;
+        meadow->listbuddys.clear();
+        if (c.buddies) meadow->listbuddys.push_back(std::make_shared<ql::buddy>());
         finger->controller();  // no hint left over from the case before
         finger->init();        // the first tick counts at once
         if (c.reportTimeout) finger->controller(std::nullopt, *c.reportTimeout);

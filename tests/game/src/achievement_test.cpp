@@ -9,25 +9,31 @@
 #include "game/constdata.h"
 #include "game/ql.h"
 #include "game/reach.h"
+#include "support/hud_fixture.h"
 
 namespace {
 
 using eng::Json;
 
-class Achievements : public ::testing::Test {
+// The achievements over the real HUD: the title shows in the achievements button's bubble and
+// the badge stands on that button.
+class Achievements : public hudt::Hud {
 protected:
     void SetUp() override {
-        ach.bind({.bubbleShow = [this](const std::string& t) { bubbles.push_back(t); },
-                  .showAlarm = [this] { ++alarms; }});
+        hudt::Hud::SetUp();
         // The catalogue titles each level of a track by its id and number.
-        auto cd = std::make_shared<ql::constdata>();
         for (const auto& id : ql::achievement::trackIds()) {
             Json titles = Json::array();
             for (int level = 1; level <= 5; ++level)
                 titles.push_back(id + " " + std::to_string(level));
-            cd->text["achievment"][id]["titles"]["en"] = titles;
+            catalogue->text["achievment"][id]["titles"]["en"] = titles;
         }
-        reg.registry().constdata = cd;
+        // The game's settings record, which the achievements keep theirs in.
+        settings["layer"] = {{"tree_count", 3}};
+        settings["achievement"] = {
+            {"vip", Json::object()}, {"store", Json::object()}, {"game", Json::object()}};
+        build();
+        ASSERT_TRUE(hud->ahievment);
         ach.init();
     }
     void report(const std::string& id, double value) {
@@ -35,14 +41,36 @@ protected:
     }
     Json& track(const std::string& id) { return settings["achievement"][id]; }
 
-    ql::RegistryScope reg;
-    // The game's settings record, which the achievements keep theirs in.
-    Json& settings = ql::gameSettings() = {
-        {"layer", {{"tree_count", 3}}},
-        {"achievement",
-         {{"vip", Json::object()}, {"store", Json::object()}, {"game", Json::object()}}}};
-    std::vector<std::string> bubbles;
-    int alarms = 0;
+    // The texts of the bubble the achievements button shows, joined by "|"; "" when none shows.
+    std::string bubble() const {
+        for (const auto& b : hud->bubbles)
+            if (b->state && b->p.lock() == hud->ahievment) return texts(*b->group);
+        return "";
+    }
+    static std::string texts(const eng::DisplayObject& o) {
+        if (auto* t = dynamic_cast<const eng::Text*>(&o)) return t->text();
+        std::string out;
+        if (auto* g = dynamic_cast<const eng::Group*>(&o))
+            for (const auto& c : g->children())
+                if (auto s = texts(*c); !s.empty()) out += (out.empty() ? "" : "|") + s;
+        return out;
+    }
+    // The badges standing on the achievements button.
+    int badges() const {
+        int n = 0;
+        for (const auto& a : hud->alarms) n += !a->isFree() && a->p.lock() == hud->ahievment;
+        return n;
+    }
+    // The bubble and the badge taken off and gone, so the next ones can be seen.
+    void clearSigns() {
+        for (const auto& b : hud->bubbles)
+            if (b->state) b->hide();
+        hud->hideAlarm(hud->ahievment);
+        e.runFor(200);
+        ASSERT_EQ(bubble(), "");
+        ASSERT_EQ(badges(), 0);
+    }
+
     ql::achievement ach;
 };
 
@@ -59,25 +87,30 @@ TEST_F(Achievements, EveryTrackReachesEachOfItsFiveLevels) {
         for (int level = 1; level <= 5; ++level) {
             const auto* rec = ql::achievement::levelRecord(id, level);
             ASSERT_TRUE(rec);
-            bubbles.clear();
-            alarms = 0;
+            clearSigns();
             report(id, rec->value_n - 1 - total);
             total = rec->value_n - 1;
             EXPECT_FALSE(ach.claimable(id)) << "one short of level " << level;
-            EXPECT_TRUE(bubbles.empty());
+            EXPECT_EQ(bubble(), "");
+            EXPECT_EQ(hud->bubblesWaiting(), 0u);
+            EXPECT_EQ(badges(), 0);
             settings["layer"]["tree_count"] = 10 + level;
             report(id, 1);
             total += 1;
             EXPECT_TRUE(ach.claimable(id));
-            EXPECT_EQ(bubbles, std::vector<std::string>{"\u00ab" + id + " " +
-                                                        std::to_string(level) + "\u00bb"});
-            EXPECT_EQ(alarms, 1);
+            const std::string title = "\u00ab" + id + " " + std::to_string(level) + "\u00bb";
+            EXPECT_EQ(bubble(), "Achievement unlocked!|" + title);
+            EXPECT_EQ(badges(), 1);
             const Json& first = settings["achievement"]["game"][id + "_" + std::to_string(level)];
             EXPECT_EQ(first, (Json{{"id", id}, {"level", level}, {"tree_number", 11 + level}}));
+            hud->hideAlarm(hud->ahievment);
+            e.runFor(200);
+            ASSERT_EQ(badges(), 0);
             report(id, 1);  // more: the badge again, no second title, the record stays
             total += 1;
-            EXPECT_EQ(bubbles.size(), 1u);
-            EXPECT_EQ(alarms, 2);
+            EXPECT_EQ(bubble(), "Achievement unlocked!|" + title);
+            EXPECT_EQ(hud->bubblesWaiting(), 0u);
+            EXPECT_EQ(badges(), 1);
             EXPECT_EQ(first["tree_number"], 11 + level);
             EXPECT_EQ(ach.level(id), level) << "reports never claim";
             ach.complete(id);
@@ -87,9 +120,9 @@ TEST_F(Achievements, EveryTrackReachesEachOfItsFiveLevels) {
         EXPECT_FALSE(ach.claimable(id));
         ach.complete(id);
         EXPECT_EQ(ach.level(id), 6) << "no level beyond the fifth";
-        alarms = 0;
+        clearSigns();
         report(id, 1e9);
-        EXPECT_EQ(alarms, 0);
+        EXPECT_EQ(badges(), 0);
     }
 }
 
@@ -120,19 +153,20 @@ TEST_F(Achievements, AClaimPastTheNextGoalStaysClaimable) {
     EXPECT_FALSE(settings["achievement"]["game"].contains("pass_zones_2"));
     report("pass_zones", 1);
     EXPECT_TRUE(settings["achievement"]["game"].contains("pass_zones_2"));
-    alarms = 0;
+    clearSigns();
     ach.checkCompleteAchievement();
-    EXPECT_EQ(alarms, 1);
+    EXPECT_EQ(badges(), 1);
 }
 
 TEST_F(Achievements, ReportsThatCountForNothing) {
-    alarms = 0;
+    clearSigns();
     report("no_such_track", 5);
     ach.checkActiveAchievement(Json::array());
     ach.checkActiveAchievement({{"id", "daily"}});
     ach.checkActiveAchievement({{"id", "daily"}, {"value", "many"}});
     ach.checkCompleteAchievement();
-    EXPECT_EQ(alarms, 0);
+    EXPECT_EQ(badges(), 0);
+    EXPECT_EQ(bubble(), "");
     EXPECT_FALSE(settings["achievement"].contains("no_such_track"));
     EXPECT_EQ(ach.value("daily"), 0);
 
