@@ -4,9 +4,9 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
-#include "game/globals.h"
 #include "game/constdata.h"
 #include "game/controlquest.h"
+#include "game/globals.h"
 #include "game/imghelper_paths.h"
 #include "game/reach.h"
 #include "game/toolkit_support.h"

@@ -83,8 +83,8 @@ public:
 
     // The bar's own operation when it has it: `show` only while it is hidden, `hide` only while it
     // is shown, `redraw` always. Nothing for a name without a bar. `redraw` shows the ether's
-    // fraction towards the next egg and that egg's picture + "_mini" (the settings' `forceegg.n_egg`
-    // first, else the catalogue's egg being unlocked).
+    // fraction towards the next egg and that egg's picture + "_mini" (the settings'
+    // `forceegg.n_egg` first, else the catalogue's egg being unlocked).
     void show(const std::string& name);
     void hide(const std::string& name);
     void redraw(const std::string& name);
