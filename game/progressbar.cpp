@@ -4,9 +4,11 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/constdata.h"
+#include "game/controlquest.h"
 #include "game/globals.h"
-#include "game/globdata.h"
 #include "game/imghelper_paths.h"
+#include "game/reach.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -262,16 +264,16 @@ std::shared_ptr<ProgressBar> progressbar::create(const sheetList& sheets, eng::G
         slide(*raw, raw->positionY - kHiddenLift);
         raw->state = "hide";
     };
-    bar->redraw = [raw, links = links] {
+    bar->redraw = [raw] {
         std::optional<std::string> egg;
-        if (hasRegistry() && R().GD) {
-            if (const auto* fe = eng::getObject(R().GD->settings, "forceegg"))
+        // Without the ether module the fill stays where it is.
+        double fraction = raw->band->width() / raw->look_.width;
+        if (hasRegistry()) {
+            if (const auto* fe = eng::getObject(gameSettings(), "forceegg"))
                 egg = eng::getString(*fe, "n_egg");
+            if (!egg) egg = catalogue().getOpenEggName();
+            if (auto* ether = reach(R().controlquest)) fraction = ether->getProcent();
         }
-        if (!egg && links->currentEgg) egg = links->currentEgg();
-        // Without the quest module the fill stays where it is.
-        const double fraction =
-            links->getProcent ? links->getProcent() : raw->band->width() / raw->look_.width;
         auto apply = [raw, egg, fraction] {
             if (egg) raw->setIcon(*egg + "_mini");
             raw->setMomentProgress(fraction);

@@ -12,7 +12,6 @@
 #include "engine/display/geometry.h"
 #include "engine/display/object.h"
 #include "game/imghelper.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
@@ -69,14 +68,6 @@ private:
     std::vector<eng::TimerPtr> markTimers_;
 };
 
-// What `redraw` reads from the quest module: the fraction done towards the next egg, and the
-// egg being unlocked (its picture + "_mini" is the icon while the settings name none).
-struct ProgressLinks {
-    std::function<double()> getProcent;
-    std::function<std::optional<std::string>()> currentEgg;
-};
-QL_LINKS(ProgressLinks, getProcent, currentEgg);
-
 class progressbar {
 public:
     std::map<std::string, std::shared_ptr<ProgressBar>> listbar;
@@ -91,13 +82,12 @@ public:
                                         const std::optional<std::string>& name = std::nullopt);
 
     // The bar's own operation when it has it: `show` only while it is hidden, `hide` only while it
-    // is shown, `redraw` always. Nothing for a name without a bar.
+    // is shown, `redraw` always. Nothing for a name without a bar. `redraw` shows the ether's
+    // fraction towards the next egg and that egg's picture + "_mini" (the settings'
+    // `forceegg.n_egg` first, else the catalogue's egg being unlocked).
     void show(const std::string& name);
     void hide(const std::string& name);
     void redraw(const std::string& name);
-
-    // Shared with the bars made here.
-    std::shared_ptr<ProgressLinks> links = std::make_shared<ProgressLinks>();
 };
 
 }  // namespace ql

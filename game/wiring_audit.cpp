@@ -54,7 +54,6 @@
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
-#include "game/widgets/wgt_shop.h"
 
 namespace ql {
 
@@ -83,7 +82,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
         if (auto w = std::dynamic_pointer_cast<Window>(windows.module(key)))
             audit.add(module, w->links());
     };
-    window("store", "wgt_shop", static_cast<wgt_shop*>(nullptr));
     window("map", "wgt_map", static_cast<wgt_map*>(nullptr));
     window("menu", "wgt_menu", static_cast<wgt_menu*>(nullptr));
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));

@@ -135,7 +135,8 @@ class yasli;
 
 struct yasliLinks {
     using Step = std::function<void(yasli&)>;
-    // Construction steps that are one call into another module, by step number (`BuildStep`).
+    // Each subsystem registers the build steps that make its modules (by `BuildStep` number), so
+    // the scene builds whatever this build holds without knowing its modules.
     std::map<int, Step> steps;
 
     // The session start's catch-up of the forest accrual, which belongs to this scene's build

@@ -121,10 +121,7 @@ void wgt_shop::appendEther(const std::string& action) const {
     if (auto* q = reach(R().controlquest)) q->appendEther(action);
 }
 void wgt_shop::socialEvent(const std::string& name) const {
-    if (links_.socialEvent)
-        links_.socialEvent(name);
-    else if (R().facebookapi)
-        R().facebookapi->logEvent(name);
+    if (auto* social = reach(R().facebookapi)) social->logEvent(name);
 }
 const sheetList& wgt_shop::sheets() const { return win::sheetsOf(params_); }
 std::shared_ptr<eng::Image> wgt_shop::frame(std::string_view name, eng::Group* parent) const {

@@ -19,7 +19,6 @@
 #include "game/currencyconvertor.h"
 #include "game/imghelper_panels.h"
 #include "game/interface.h"
-#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop_grants.h"
 #include "game/widgets/wgt_shop_items.h"
@@ -29,14 +28,6 @@ namespace ql {
 class wgt_shop;
 struct EggRow;
 struct BoosterRow;
-
-// What the shop asks of its neighbours. Empty links take the defaults given.
-struct ShopLinks {
-    // An event for the social network's event log. Default: the registry's facebookapi.
-    std::function<void(const std::string&)> socialEvent;
-};
-QL_LINKS(ShopLinks, socialEvent);
-QL_LINKS_SERVED(ShopLinks, socialEvent);
 
 // One panel of the shop, shown or hidden as a whole.
 class shopPanel : public eng::Group {
@@ -249,10 +240,6 @@ class wgt_shop : public shopWidget,
                  public shopItemGrants,
                  public shopBoosterTab {
 public:
-    const ShopLinks& links() const { return links_; }
-    explicit wgt_shop(ShopLinks links = {}) : links_(std::move(links)) {}
-    void bind(ShopLinks links) { links_ = std::move(links); }
-
     static constexpr std::array<const char*, 4> tab_list{"btn_eda", "btn_shmot", "btn_eggs",
                                                          "booster"};
     static constexpr std::array<std::array<double, 3>, 4> window_color{
@@ -345,7 +332,6 @@ private:
     void placeCounters();
     void scheduleRefresh(double ms);
 
-    ShopLinks links_;
     int currentTab_ = 1;
 };
 

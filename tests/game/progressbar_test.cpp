@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "game/constdata.h"
+#include "game/controlquest.h"
 #include "game/progressbar.h"
 #include "support/scene_fixture.h"
 
@@ -186,12 +188,15 @@ TEST_F(ProgressBarTest, ComponentShowsAndHidesOnlyWhatItCan) {
     EXPECT_FALSE(pb.create(sheets, nullptr, "other"));
 }
 
+// The ether and the catalogue are the real modules: the egg being unlocked is the catalogue's
+// first open egg not owned, and 40 of the first level's 80 ether is half the bar.
 TEST_F(ProgressBarTest, RedrawTakesTheEggAndTheFractionAndSlidesDown) {
-    double procent = 0.5;
-    pb.links->getProcent = [&] { return procent; };
-    pb.links->currentEgg = [] { return std::optional<std::string>("egg_4c"); };
+    auto cd = std::make_shared<constdata>();
+    cd->eggs = {{"egg_4c", "open"}};
+    reg.registry().constdata = cd;
+    reg.registry().controlquest = std::make_shared<controlquest>();
     auto b = bar();
-    settings()["forceegg"] = {{"n_egg", "egg_2a"}};
+    settings()["forceegg"] = {{"n_egg", "egg_2a"}, {"ether", 40}};
     pb.redraw("forceegg");  // hidden: at once, then down
     ASSERT_TRUE(b->icon);
     EXPECT_EQ(*b->icon->field<std::string>("filepath"), "egg_2a_mini");
@@ -204,9 +209,8 @@ TEST_F(ProgressBarTest, RedrawTakesTheEggAndTheFractionAndSlidesDown) {
     EXPECT_EQ(b->y, b->positionY);
 
     // Shown: up first, the new picture and fill at the top, then down again. Without the
-    // settings' egg the quest module's one is taken.
-    settings().erase("forceegg");
-    procent = 1;
+    // settings' egg the catalogue's one is taken.
+    settings()["forceegg"] = {{"ether", 80}};
     pb.redraw("forceegg");
     e.runFor(500);
     EXPECT_EQ(b->band->width(), 105);
@@ -217,6 +221,14 @@ TEST_F(ProgressBarTest, RedrawTakesTheEggAndTheFractionAndSlidesDown) {
     e.runFor(1000);
     EXPECT_EQ(b->y, b->positionY);
     EXPECT_EQ(b->body->numChildren(), 5 + 5 + 1);  // glow, frame, band, cap, box, marks, one icon
+
+    // Without the ether module the fill stays where it is.
+    reg.registry().controlquest.reset();
+    settings()["forceegg"] = {{"ether", 0}};
+    pb.redraw("forceegg");
+    e.runFor(2200);
+    EXPECT_EQ(b->band->width(), 210);
+    EXPECT_EQ(b->y, b->positionY);
 }
 
 }  // namespace

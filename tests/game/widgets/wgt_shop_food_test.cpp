@@ -11,6 +11,7 @@
 #include "engine/backend/sdl/offscreen.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
+#include "game/facebookapi.h"
 #include "game/inventory.h"
 #include "game/scrollmenu.h"
 #include "game/widgets/wgt_shop.h"
@@ -40,7 +41,9 @@ protected:
         R().achievement = neighbours;
         R().smart_finger = neighbours;
         R().controlquest = neighbours;
-        shop()->bind({.socialEvent = [this](const std::string& n) { social.push_back(n); }});
+        // The social log is the real one; its metrics client records what reaches it.
+        R().facebookapi = std::make_shared<ql::facebookapi>();
+        R().metricsClient = metrics;
     }
     shopStandartPanel& food() { return *shop()->foodPanel; }
     shopStandartPanel& clothes() { return *shop()->clothesPanel; }
@@ -69,7 +72,12 @@ protected:
     std::shared_ptr<Neighbours> neighbours = std::make_shared<Neighbours>();
     std::vector<std::string>& tutorial = tutor->calls;
     std::vector<std::string>& reports = neighbours->calls;
-    std::vector<std::string> social;
+    struct Metrics : ql::MetricsClient {
+        std::vector<std::string> names;
+        void reportEvent(const std::string& name, const json&) override { names.push_back(name); }
+    };
+    std::shared_ptr<Metrics> metrics = std::make_shared<Metrics>();
+    std::vector<std::string>& social = metrics->names;
 };
 
 TEST_F(ShopItems, TheFirstFoodIsFreeAndLitWhateverTheBalance) {
@@ -228,7 +236,8 @@ TEST_F(ShopItems, TheSecondFoodTellsTheSocialLogByCandiesRubiesOrAsAReward) {
                         : path == 1 ? food().tapRuby(2)
                                     : shop()->unlockRow("food", "food_2");
         ASSERT_TRUE(ok) << path;
-        EXPECT_EQ(social, std::vector<std::string>{"Complete Tutorial"}) << path;
+        // The log also carries the player's events and the spending; the shop's own is once.
+        EXPECT_EQ(std::count(social.begin(), social.end(), "Complete Tutorial"), 1) << path;
     }
     // A reward of an item already owned, or of no row, unlocks nothing.
     EXPECT_FALSE(shop()->unlockRow("food", "food_2"));
