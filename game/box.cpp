@@ -19,9 +19,11 @@
 #include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/src/bubble.h"
+#include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/views/yasli.h"
@@ -162,13 +164,10 @@ std::shared_ptr<box> box::init(const MainData& main_data, BoxLinks links) {
         }
         return true;
     });
-    const int step = b->links_.tutorialStep ? b->links_.tutorialStep() : [] {
-        if (!R().GD) return 0;
-        const eng::Json* t = eng::getObject(R().GD->settings, "training");
-        return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0, kSavedCountMax,
-                            0)
-                 : 0;
-    }();
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
+    const int step = training ? savedInt(*training, "numberTrain", "settings.training.numberTrain",
+                                         0, kSavedCountMax, 0)
+                              : 0;
     if (step > 8) b->newCountdown(30);
     // The growing tree and the big blocker move a shown box to a new cell.
     b->fields["redraw"] = sortOperation([self, alive](eng::DisplayObject&, const eng::Json&) {
@@ -183,7 +182,6 @@ bool box::tap(double nowMs) {
     if (bubble) bubbleShown = bubble->state;
     if (bubbleShown) {
         bubbleShown = false;
-        if (links_.bubble) links_.bubble("");
         if (bubble) bubble->hide();
     } else if (!open_box_drag) {
         std::string egg;
@@ -198,7 +196,6 @@ bool box::tap(double nowMs) {
             }
         }
         bubbleShown = true;
-        if (links_.bubble) links_.bubble(egg + "_menu");
         if (bubble) {
             bubble->show(egg + "_menu");
             if (bubble->group) bubble->group->toFront();
@@ -245,10 +242,7 @@ void box::playAnim(const std::string& which) {
 
 void box::show() {
     if (open_box_drag) return;
-    if (links_.sound)
-        links_.sound("boxpolerwdin");
-    else if (R().sfx)
-        R().sfx->newQueue({{.snd = "boxpolerwdin"}});
+    playSound("boxpolerwdin");
     alpha = 1;
     isVisible = true;
     const bool red = state == "drag_wgt_candy" || state == "tap_wgt";
@@ -452,7 +446,7 @@ void box::completeCustOpenBox(buddy* b) {
 }
 
 void box::open(std::function<void()> reward) {
-    if (links_.checkActive) links_.checkActive({{"id", "open_giftbox"}, {"count", 1}});
+    if (auto* m = reach(R().missions)) m->checkActive({{"id", "open_giftbox"}, {"count", 1}});
     playAnim("04_open");
     std::weak_ptr<bool> alive = alive_;
     timer_add(alive, 1000, [this, alive, reward = std::move(reward)] {

@@ -60,7 +60,6 @@ struct BoxLinks {
     std::shared_ptr<adsOffers> adverts;
     std::shared_ptr<giftBoxBuddies> buddies;
     std::function<int()> skipads;  // tickets held
-    std::function<int()> tutorialStep;
     std::function<std::optional<std::string>()> hybridReward;
     std::function<std::string()> candyBalance;
     std::function<bool(const std::string& color)> vipColor;
@@ -71,16 +70,12 @@ struct BoxLinks {
     std::function<bool(const boxRewardParams&)> showWindow;
     std::function<void(const std::string& value, int pieces, double x, double y)> candyFlight;
     std::function<void(double x, double y, int count)> rubyFlight;
-    std::function<void(const eng::Json&)> checkActive;  // missions
     std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
-    std::function<void(const std::string&)> sound;
-    std::function<void(const std::string& portrait)> bubble;  // the tap's small portrait
 };
-QL_LINKS(BoxLinks, adverts, buddies, skipads, tutorialStep, hybridReward, candyBalance, vipColor,
-         boxCell, appendEnd, showWindow, candyFlight, rubyFlight, checkActive, pushEventPlayer,
-         sound, bubble);
-QL_LINKS_SERVED(BoxLinks, adverts, tutorialStep, skipads, sound, boxCell, vipColor, hybridReward,
-                candyBalance, candyFlight, rubyFlight, showWindow, appendEnd, pushEventPlayer);
+QL_LINKS(BoxLinks, adverts, buddies, skipads, hybridReward, candyBalance, vipColor, boxCell,
+         appendEnd, showWindow, candyFlight, rubyFlight, pushEventPlayer);
+QL_LINKS_SERVED(BoxLinks, adverts, skipads, boxCell, vipColor, hybridReward, candyBalance,
+                candyFlight, rubyFlight, showWindow, appendEnd, pushEventPlayer);
 
 // The live buddies of the registry's buddy manager.
 std::shared_ptr<giftBoxBuddies> registryGiftBoxBuddies();

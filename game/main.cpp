@@ -405,8 +405,11 @@ bool loadModules(eng::Engine& e) {
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
     r.dc = std::make_shared<drag_control>();
-    r.pushcontrol = std::make_shared<pushcontrol>();
-    r.pushcontrol->load();                        // the push-registration listener
+    {
+        auto push = std::make_shared<pushcontrol>();
+        r.pushcontrol = push;
+        push->load();  // the push-registration listener
+    }
     r.treebeets = std::make_shared<treebeets>();  // the main scene links and starts it
     {
         // The stock shows itself in the HUD's seed counter.

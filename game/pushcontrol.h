@@ -31,7 +31,17 @@ struct localReminder {
     std::map<std::string, std::string> text;
 };
 
-class pushcontrol : public std::enable_shared_from_this<pushcontrol> {
+// What other modules ask of the reminders; a test records these calls.
+class pushcontrolApi {
+public:
+    virtual ~pushcontrolApi() = default;
+    // (Re)schedules the reminders when `notification` is set.
+    virtual void settings() = 0;
+    // After a daily-reward claim, for a player who never chose.
+    virtual void show_alert_after_daylireward() = 0;
+};
+
+class pushcontrol : public pushcontrolApi, public std::enable_shared_from_this<pushcontrol> {
 public:
     static constexpr double kQueueWaitMs = 200;
     static constexpr int kQuietFrom = 20;  // 20:00 local time
@@ -43,12 +53,12 @@ public:
     void load();
     // (Re)schedules the four reminders when `notification` is set, after cancelling the ones
     // scheduled before; the first call of the run registers for push notifications.
-    void settings();
+    void settings() override;
     // The settings window's switch: records the player's choice and applies it.
     void choose(bool on);
     // After a daily-reward claim: for a player who never chose, once the window queue is empty,
     // switches the reminders on (at once on Android; elsewhere when the push token arrives).
-    void show_alert_after_daylireward();
+    void show_alert_after_daylireward() override;
 
     // The moment 24 h from now, UTC.
     eng::DateTime timeReward() const;

@@ -29,6 +29,12 @@ RegistryScope::RegistryScope() : mine_(std::make_unique<QL>()), previous_(gLive)
 
 RegistryScope::~RegistryScope() { gLive = previous_; }
 
+void AnalyticsLog::logEvent(const std::string& name) const { logEvent(name, Json::object()); }
+
+void AnalyticsLog::logEvent(const std::string& name, const Json& params) const {
+    if (recorder) recorder(name, params);
+}
+
 void Haptics::vibrate(const std::string& strength) const {
     switch (kind) {
         case Kind::None:

@@ -66,7 +66,7 @@ class controltutorial;
 class controltutorialApi;
 class helphand;
 class drag_control;
-class pushcontrol;
+class pushcontrolApi;
 class missions;
 class missionsApi;
 class forest_mining;
@@ -105,8 +105,10 @@ struct Haptics {
 
 // App-analytics and game-analytics sinks: every call does nothing.
 struct AnalyticsLog {
-    void logEvent(const std::string& /*name*/) const {}
-    void logEvent(const std::string& /*name*/, const Json& /*params*/) const {}
+    // Set by a test that reads the events; the game sends them nowhere.
+    std::function<void(const std::string& name, const Json& params)> recorder;
+    void logEvent(const std::string& name) const;
+    void logEvent(const std::string& name, const Json& params) const;
 };
 struct DesignAnalytics {
     void logDesign(const Json& /*params*/) const {}
@@ -185,7 +187,7 @@ struct QL {
     std::shared_ptr<::ql::controltutorialApi> controltutorial;
     std::shared_ptr<::ql::helphand> helphand;
     std::shared_ptr<::ql::drag_control> dc;
-    std::shared_ptr<::ql::pushcontrol> pushcontrol;
+    std::shared_ptr<::ql::pushcontrolApi> pushcontrol;
     std::shared_ptr<::ql::missionsApi> missions;
     std::shared_ptr<::ql::forest_mining> forest_mining;
     std::shared_ptr<::ql::seedling> seedling;

@@ -422,9 +422,6 @@ void wireCreatures(yasliLinks& links, const GiftBoxHolder& giftBox) {
     links.steps[38] = [giftBox](yasli& s) {
         BoxLinks boxLinks;
         boxLinks.buddies = registryGiftBoxBuddies();
-        boxLinks.checkActive = [](const eng::Json& record) {
-            if (auto& m = R().missions) m->checkActive(record);
-        };
         *giftBox = box::init(s.main_data, std::move(boxLinks));
         auditGiftBox(*giftBox);
     };

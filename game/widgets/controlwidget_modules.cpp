@@ -171,15 +171,6 @@ std::shared_ptr<widgetModule> dailyWindow() {
             shop->append({.name = row.name, .button = row.button, .count = 3});
         }
     };
-    l.owned = [](const std::string& item) {
-        return R().inventory && R().inventory->getItemValue(item) != nullptr;
-    };
-    l.freeClothName = [](int row) -> std::string {
-        if (!R().constdata || row < 1) return "";
-        const auto& rows = R().constdata->freeclothes;
-        return static_cast<size_t>(row) <= rows.size() ? rows[static_cast<size_t>(row) - 1].name
-                                                       : "";
-    };
     l.addAllElements = [](int n) {
         if (auto& a = R().artifacts)
             a->appendAllElements(n);
@@ -197,12 +188,6 @@ std::shared_ptr<widgetModule> dailyWindow() {
         const ClothRow& cloth = (*rows)[static_cast<size_t>(row) - 1];
         ItemButton button = cloth.button;
         shop->purjase(cloth.name, "cloth", button);
-    };
-    l.analytics = [](const std::string& name) {
-        R().analyticsLog.logEvent(name, {{"content_type", ""}});
-    };
-    l.remindersAfterClaim = [] {
-        if (auto& push = R().pushcontrol) push->show_alert_after_daylireward();
     };
     w->bind(std::move(l));
     return w;

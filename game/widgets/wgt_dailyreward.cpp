@@ -13,6 +13,8 @@
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
+#include "game/inventory.h"
+#include "game/pushcontrol.h"
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/saveread.h"
@@ -98,6 +100,11 @@ double pictureRoom(double h, const FontText* top, const FontText* bottom) {
     return std::min(h - 80, h - 2 * (12 + band));
 }
 
+// The inventory holds `item`.
+bool owned(const std::string& item) {
+    return R().inventory && R().inventory->getItemValue(item) != nullptr;
+}
+
 }  // namespace
 
 const std::vector<DailyDay>& wgt_dailyreward::table() {
@@ -128,9 +135,9 @@ void wgt_dailyreward::init(const widgetParams& params) {
     days_ = table();
     // A free cloth the player already holds gives way to a booster for this run.
     auto ownedRow = [this](int row) {
-        if (!links_.owned || !links_.freeClothName) return false;
-        const std::string name = links_.freeClothName(row);
-        return !name.empty() && links_.owned(name);
+        const auto& rows = catalogue().freeclothes;
+        if (row < 1 || static_cast<size_t>(row) > rows.size()) return false;
+        return owned(rows[static_cast<size_t>(row) - 1].name);
     };
     if (ownedRow(1)) days_[9] = {10, "booster", "booster_5_icon", "2", "autopovar", ""};
     if (ownedRow(2)) days_[14] = {15, "booster", "booster_2_icon", "2", "superfinder", ""};
@@ -275,7 +282,7 @@ void wgt_dailyreward::show(int day, bool claimable) {
     const int row = (day + 4) / 5;
     const int place = day % 5 == 0 ? 5 : day % 5;
     tiles_.clear();
-    const bool eggOwned = links_.owned && links_.owned("free_egg_2");
+    const bool eggOwned = owned("free_egg_2");
     const bool megaDone = eng::getBool(settings(), kMegaFlag).value_or(false);
     auto hybrid = links_.hybridReward ? links_.hybridReward() : std::nullopt;
     for (int p = 1; p <= 5; ++p) {
@@ -383,7 +390,7 @@ void wgt_dailyreward::playReceived(Tile& t, const std::function<void()>& done) {
 
 void wgt_dailyreward::paySpecial(int day) {
     if (day == 10) {
-        if (links_.owned && links_.owned("free_egg_2")) return;
+        if (owned("free_egg_2")) return;
         if (links_.dailyEggs)
             links_.dailyEggs();
         else
@@ -434,13 +441,11 @@ void wgt_dailyreward::claim() {
     claimed_ = true;
     if (specialDue_) paySpecial(*specialDue_);
     grant(days_[static_cast<size_t>(day_ - 1)]);
-    if (links_.analytics) links_.analytics("dailyReward_day_" + std::to_string(day_));
-    const std::tm today =
-        links_.today ? links_.today() : eng::Engine::current().clock().localTime();
-    dailyrule::claim(settings()["dailyreward"], today);
+    R().analyticsLog.logEvent("dailyReward_day_" + std::to_string(day_), {{"content_type", ""}});
+    dailyrule::claim(settings()["dailyreward"], deviceLocalTime());
     eng::killPoint("claim:daily");
     closeWindow();
-    if (links_.remindersAfterClaim) links_.remindersAfterClaim();
+    if (auto* push = reach(R().pushcontrol)) push->show_alert_after_daylireward();
 }
 
 void wgt_dailyreward::close() {

@@ -43,16 +43,9 @@ struct DailyRewardLinks {
     std::function<void(int)> addAllElements;  // `appendAllElements` of the artifacts
     std::function<void(int row)> freeCloth;   // unlocks row `row` (1-based) of `freeclothes`
     std::function<void()> dailyEggs;          // every daily egg kind unlocks with 3 eggs
-    std::function<bool(const std::string& item)> owned;  // the inventory holds it
-    std::function<std::string(int row)> freeClothName;   // the name of row `row`
-    std::function<void(const std::string& name)> analytics;
-    std::function<void()> remindersAfterClaim;
-    std::function<std::tm()> today;  // local calendar date of the device clock
 };
 QL_LINKS(DailyRewardLinks, hybridReward, slots, addRubies, etherReward, addSeedlings,
-         addAllElements, freeCloth, dailyEggs, owned, freeClothName, analytics, remindersAfterClaim,
-         today);
-QL_LINKS_SERVED(DailyRewardLinks, today);
+         addAllElements, freeCloth, dailyEggs);
 
 class wgt_dailyreward : public widgetModule {
 public:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
@@ -18,6 +17,7 @@
 #include "game/imghelper_layout.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
@@ -42,8 +42,6 @@ constexpr wgt_map::Pos kStart[9] = {{0, 0},    {0, 0},     {150, 108}, {245, 86}
 eng::Transitions* tr() {
     return eng::Engine::exists() ? &eng::Engine::current().transitions() : nullptr;
 }
-
-using win::playSound;
 
 eng::Json& settingsRecord() {
     static eng::Json none = eng::Json::object();
@@ -122,11 +120,6 @@ eng::Json& wgt_map::mapRecord() const {
     return s["map"];
 }
 
-int wgt_map::random(int lo, int hi) const {
-    if (links_.random) return std::clamp(links_.random(lo, hi), lo, hi);
-    return std::uniform_int_distribution<int>(lo, hi)(rng());
-}
-
 double wgt_map::offset() const { return map_ ? map_->y : 0; }
 
 bool wgt_map::fogVisible() const { return fog_ && fog_->isVisible; }
@@ -175,7 +168,7 @@ void wgt_map::open(const std::string& /*id*/, const eng::Json& /*args*/) {
 
 void wgt_map::show() {
     if (open_) close();
-    playSound("open");
+    win::playSound("open");
     const eng::Json& s = settingsRecord();
     const Geometry g = geo();
     shown_ = intList(s, "list_tpfones", {1});
@@ -750,8 +743,8 @@ bool wgt_map::claimBox(int n) {
     // The rubies start at the box's centre (content coordinates, as the window layer's).
     const eng::Bounds b = box->contentBounds();
     TokenFlight f;
-    f.x = (b.xMin + b.xMax) / 2 + random(-5, 5);
-    f.y = (b.yMin + b.yMax) / 2 + random(-5, 5);
+    f.x = (b.xMin + b.xMax) / 2 + randomBetween(-5, 5);
+    f.y = (b.yMin + b.yMax) / 2 + randomBetween(-5, 5);
     f.count = 5;
     f.value = 1;
     f.group = params_.group;
@@ -791,8 +784,8 @@ void wgt_map::drawHidden(const mapRow& row, Drawn& d) {
         loose = find("map_obj_min_" + std::to_string(lm->picture), map_.get());
         if (loose) loose->x = lm->pos.x - loose->width() / 2;
     } else {
-        loose = find(random(0, 1) ? "map_cloud_3" : "map_cloud_2", map_.get());
-        if (loose) loose->x = left ? random(40, 340) : random(400, 620);
+        loose = find(randomBetween(0, 1) ? "map_cloud_3" : "map_cloud_2", map_.get());
+        if (loose) loose->x = left ? randomBetween(40, 340) : randomBetween(400, 620);
     }
     if (loose) {
         loose->y = top - loose->height();

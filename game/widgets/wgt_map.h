@@ -45,14 +45,12 @@ struct MapLinks {
     std::function<void(eng::Group& group, double x, double y)> showEffect;
     // Default: the registry's achievements.
     std::function<std::optional<AchievementZone>(int row)> zoneQuery;
-    std::function<int(int, int)> random;
 };
 QL_LINKS(MapLinks, blockerLook, blockerSheetsLoaded, blockerLoadSheets, blockerClearSheets,
          blockerSheets, appenTreeSheets, removeTreeSheets, createTree, createTreeBuddy,
-         removeTreeBuddy, flyRuby, showEffect, zoneQuery, random);
-QL_LINKS_SERVED(MapLinks, flyRuby, zoneQuery, random, blockerLook, blockerSheetsLoaded,
-                blockerLoadSheets, blockerClearSheets, blockerSheets, appenTreeSheets,
-                removeTreeSheets);
+         removeTreeBuddy, flyRuby, showEffect, zoneQuery);
+QL_LINKS_SERVED(MapLinks, flyRuby, zoneQuery, blockerLook, blockerSheetsLoaded, blockerLoadSheets,
+                blockerClearSheets, blockerSheets, appenTreeSheets, removeTreeSheets);
 
 // One row in range, as the window describes it before drawing.
 struct mapRow {
@@ -153,7 +151,6 @@ private:
     void placeFog(const mapRow& row);
     void updateRows();
     void stopFollow();
-    int random(int lo, int hi) const;
     const sheetList& sheets() const;
     eng::ObjectPtr find(const std::string& name, eng::Group* parent) const;
     eng::Json& mapRecord() const;

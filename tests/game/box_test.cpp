@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "game/reach.h"
 #include "game/views/yasli.h"
 #include "support/core_fixture.h"
+#include "support/missions_fake.h"
 
 namespace {
 
@@ -67,6 +69,8 @@ class GiftBox : public coretest::Core {
 protected:
     std::shared_ptr<FakeAdverts> adverts = std::make_shared<FakeAdverts>();
     std::shared_ptr<FakeBuddies> buddies = std::make_shared<FakeBuddies>();
+    std::shared_ptr<testsupport::MissionsFake> missions =
+        std::make_shared<testsupport::MissionsFake>();
     int tickets = 0;
     std::vector<std::string> calls;
     std::vector<std::function<void()>> queued;
@@ -79,11 +83,12 @@ protected:
     std::shared_ptr<ql::box> make() {
         main.group = eng::newGroup();
         main.sortarray = std::make_shared<ql::sortList>();
+        ql::gameSettings()["training"]["numberTrain"] = 9;  // past the tutorial: a 30 s countdown
+        ql::R().missions = missions;
         ql::BoxLinks l;
         l.adverts = adverts;
         l.buddies = buddies;
         l.skipads = [this] { return tickets; };
-        l.tutorialStep = [] { return 9; };
         l.hybridReward = [] { return std::optional<std::string>("10000"); };
         l.candyBalance = [] { return std::string("0"); };
         l.vipColor = [](const std::string&) { return false; };
@@ -102,9 +107,7 @@ protected:
         l.rubyFlight = [this](double, double, int n) {
             calls.push_back("rubies " + std::to_string(n));
         };
-        l.checkActive = [this](const Json& m) { calls.push_back("mission " + m.dump()); };
         l.pushEventPlayer = [this](const std::string& n, const Json&) { calls.push_back(n); };
-        l.sound = [](const std::string&) {};
         return ql::box::init(main, std::move(l));
     }
 
@@ -176,8 +179,8 @@ TEST_F(GiftBox, OneDropOpensItOnceAndPaysOnce) {
     for (const auto& c : calls)
         if (c.rfind("candies", 0) == 0 || c.rfind("rubies", 0) == 0) pays.push_back(c);
     EXPECT_EQ(pays, paid);
-    EXPECT_EQ(
-        std::count(calls.begin(), calls.end(), "mission {\"count\":1,\"id\":\"open_giftbox\"}"), 1);
+    EXPECT_EQ(missions->count("mission {\"count\":1,\"id\":\"open_giftbox\"}"), 1);
+    EXPECT_EQ(missions->calls.size(), 1u);
     EXPECT_EQ(buddies->calls, (std::vector<std::string>{"pin 480,560", "release"}));
     EXPECT_EQ(b->animname, "04_open");
     e.runFor(3000 + 200);

@@ -13,12 +13,15 @@
 #include "engine/runtime/engine.h"
 #include "game/dailyrule.h"
 #include "game/globdata.h"
+#include "game/inventory.h"
 #include "game/main.h"
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
+#include "support/device_clock.h"
 #include "support/layout_audit.h"
 #include "support/png_reader.h"
+#include "support/pushcontrol_fake.h"
 #include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -69,21 +72,20 @@ protected:
         l.addAllElements = [this](int n) { paid.push_back("elements " + std::to_string(n)); };
         l.freeCloth = [this](int row) { paid.push_back("cloth " + std::to_string(row)); };
         l.dailyEggs = [this] { paid.push_back("daily eggs"); };
-        l.owned = [this](const std::string& item) {
-            return std::find(owned.begin(), owned.end(), item) != owned.end();
-        };
-        l.freeClothName = [](int row) { return "free_cloth_" + std::to_string(row); };
-        l.analytics = [this](const std::string& name) { events.push_back(name); };
-        l.remindersAfterClaim = [this] { ++reminders; };
-        l.today = [this] { return today; };
         window->bind(std::move(l));
         ql::R().smart_finger = finger;
+        ql::R().pushcontrol = push;
+        ql::R().analyticsLog.recorder = [this](const std::string& name, const Json& params) {
+            EXPECT_EQ(params, Json({{"content_type", ""}})) << name;
+            events.push_back(name);
+        };
     }
     Json& record() { return ql::R().GD->settings["dailyreward"]; }
     // What the daily button does: the day rule, then the window.
     std::optional<int> openToday() {
         const auto due = ql::dailyrule::due(record(), today);
         const int day = due ? *due : static_cast<int>(record().value("day", 0));
+        testsupport::DeviceClock{* engine} = today;  // the claim dates itself by it
         ql::R().watchdog->appendStart(
             ql::controlwidget::entry("daily", {{"day", day}, {"claimable", due.has_value()}}));
         return due;
@@ -101,11 +103,13 @@ protected:
     ql::RegistryScope reg;
     eng::GroupPtr layer;
     std::shared_ptr<ql::wgt_dailyreward> window;
+    testsupport::UtcZone utc;
     std::tm today = date(2023, 12, 20);
-    std::vector<std::string> paid, owned, events;
+    std::vector<std::string> paid, events;
     std::shared_ptr<testsupport::SmartFingerFake> finger =
         std::make_shared<testsupport::SmartFingerFake>();
-    int reminders = 0;
+    std::shared_ptr<testsupport::PushcontrolFake> push =
+        std::make_shared<testsupport::PushcontrolFake>();
 };
 
 }  // namespace
@@ -154,7 +158,8 @@ TEST_F(Calendar, FifteenDaysClaimedInOrderOnePerDayOverAYearTurnAndALeapDay) {
             ASSERT_FALSE(window->isOpen());
         }
     }
-    EXPECT_EQ(reminders, 40);
+    EXPECT_EQ(push->count("push after daily reward"), 40);
+    EXPECT_EQ(push->calls.size(), 40u);
 }
 
 // A missed calendar day starts the walk again at day 1; the saved day reads 0 until the claim.
@@ -201,7 +206,8 @@ TEST_F(Calendar, TheSpecialsArePaidBeforeTheirDayAndOnce) {
                 EXPECT_EQ(paid.size(), 1u);  // only the day's own reward
                 EXPECT_EQ(std::count(paid.begin(), paid.end(), c.special), 0);
             }
-            if (c.day == 10) owned.push_back("free_egg_2");  // the shop gave the egg
+            if (c.day == 10)  // the shop gave the egg
+                ql::R().inventory->setItemValue("free_egg_2", 1);
         }
     }
     EXPECT_EQ(ql::R().GD->settings[ql::wgt_dailyreward::kMegaFlag], true);

@@ -56,6 +56,7 @@ protected:
         map = ql::R().controlwidget->get<ql::wgt_map>("map");
         ASSERT_TRUE(map);
         map->bind(links());
+        ql::R().randomDraw = [](int lo, int) { return lo; };  // no jitter, the first cloud
     }
     void TearDown() override {
         map.reset();
@@ -90,7 +91,6 @@ protected:
         };
         l.removeTreeBuddy = [this](const Json&, const eng::ObjectPtr&) { --buddies; };
         l.flyRuby = [this](const ql::TokenFlight& f) { flights.push_back(f); };
-        l.random = [](int lo, int) { return lo; };
         return l;
     }
     Json& settings() { return ql::R().GD->settings; }
