@@ -172,18 +172,6 @@ void toConsentOrLoading() {
     eng::log("start-up: no consent check and no loading scene in this build; staying here");
 }
 
-// What the catalogue and the economy read of the two stores.
-eng::Json itemValue(const std::string& key) {
-    if (R().inventory) {
-        if (const auto* v = R().inventory->getItemValue(key)) return *v;
-    }
-    return nullptr;
-}
-
-bool hasSettings() { return static_cast<bool>(R().GD); }
-
-eng::Json& settingsRecord() { return R().GD->settings; }
-
 }  // namespace
 
 const std::vector<std::string>& startupSteps() { return gSteps; }
@@ -346,7 +334,7 @@ bool loadModules(eng::Engine& e) {
     r.modules = std::make_shared<modules>();
     {
         double score = 0;
-        if (hasSettings()) score = eng::getNumber(settingsRecord(), "score").value_or(0);
+        if (r.GD) score = eng::getNumber(r.GD->settings, "score").value_or(0);
         r.gamecenterapi =
             std::make_shared<gamecenterapi>(&e.device().gamesService(), r.leaderboardKey, score);
     }
@@ -369,34 +357,7 @@ bool loadModules(eng::Engine& e) {
     // The flights: the main scene links them to the HUD's counters and its layers.
     r.bobsreward = std::make_shared<bobsreward>();
     r.object_reward = std::make_shared<object_reward>();
-    {
-        MoneyLinks links;
-        links.getItemValue = itemValue;
-        links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
-            pushEventPlayer(n, p);
-        };
-        // The HUD's counters follow the balances.
-        links.setCandy = [](const std::string& text) {
-            if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setCandy(text);
-        };
-        links.setRuby = [](long long count) {
-            if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setRuby(count);
-        };
-        links.bounceRuby = [] {
-            if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
-                topPanel::bounce(hud->inter_menu->rubys->icon);
-        };
-        // So do the shop's.
-        links.writeCandy = [] {
-            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
-                shop->writeCandy();
-        };
-        links.writeRuby = [] {
-            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
-                shop->writeRuby();
-        };
-        r.controlmoney = std::make_shared<controlmoney>(std::move(links));
-    }
+    r.controlmoney = std::make_shared<controlmoney>();  // redraws the HUD and the shop
     r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
     r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
     r.controlminiblocker = std::make_shared<controlminiblocker>();  // the main scene builds them
