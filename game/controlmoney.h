@@ -25,7 +25,6 @@ public:
     // the settings until each of its candies lands.
     std::string candiesInFlight = "0";
 
-
     // Loads the balances from the inventory: "candys" (6200 when absent) and
     // "rubies" (0 when absent, never below 0).
     void init();

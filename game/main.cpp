@@ -341,9 +341,7 @@ bool loadModules(eng::Engine& e) {
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
     r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
-    load_full_plugin::services().adsInit = [] {
-        if (R().adsapi) R().adsapi->init();
-    };
+    load_full_plugin::joinAdverts();
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
@@ -357,7 +355,7 @@ bool loadModules(eng::Engine& e) {
     // The flights: the main scene links them to the HUD's counters and its layers.
     r.bobsreward = std::make_shared<bobsreward>();
     r.object_reward = std::make_shared<object_reward>();
-    r.controlmoney = std::make_shared<controlmoney>();  // redraws the HUD and the shop
+    r.controlmoney = std::make_shared<controlmoney>();      // redraws the HUD and the shop
     r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
     r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
     r.controlminiblocker = std::make_shared<controlminiblocker>();  // the main scene builds them
@@ -369,26 +367,14 @@ bool loadModules(eng::Engine& e) {
     r.pushcontrol = std::make_shared<pushcontrol>();
     r.pushcontrol->load();                        // the push-registration listener
     r.treebeets = std::make_shared<treebeets>();  // the main scene links and starts it
-    {
-        // The stock shows itself in the HUD's seed counter.
-        SeedlingLinks links;
-        links.setSeedling = [](const std::string& value) {
-            if (auto& hud = R().interface; hud && hud->inter_menu)
-                hud->inter_menu->setSeedling(value);
-        };
-        links.bounce = [] {
-            if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->seedlings)
-                topPanel::bounce(hud->inter_menu->seedlings->icon);
-        };
-        r.seedling =
-            std::make_shared<seedling>(std::move(links));  // the main scene binds it (init)
-    }
+    r.seedling = std::make_shared<seedling>();    // the main scene binds it (init)
+    joinSeedlingCounter();
     if (auto loadNw = onlineStartup().loadNetworkCheck)
         loadNw(e);
     else
         eng::log("start-up: no game-server client in this build");
     r.controlbooster = makeBoosterController(*r.controlslots);  // the main scene starts it (init)
-    r.controlbooster->links().field = meadowBoosterField();
+    joinBoosterField();
     r.freetimebox = std::make_shared<freetimebox>();
     // The missions count from their init (the main scene or the tutorial); the achievements
     // take their saved progress as they load.

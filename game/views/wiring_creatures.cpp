@@ -326,6 +326,10 @@ private:
 
 std::shared_ptr<boosterField> meadowBoosterField() { return std::make_shared<MeadowBoosters>(); }
 
+void joinBoosterField() {
+    if (auto* boosters = reach(R().controlbooster)) boosters->links().field = meadowBoosterField();
+}
+
 void installFieldItems() {
     auto& r = R();
     r.controlegg = std::make_shared<controlegg>(eggLinks());  // the main scene starts it (init)

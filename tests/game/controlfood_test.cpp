@@ -10,8 +10,8 @@
 #include "game/controlmoney.h"
 #include "game/timercontrol.h"
 #include "game/views/yasli.h"
-#include "support/money_fixture.h"
 #include "support/missions_fake.h"
+#include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
 
 using nlohmann::json;

@@ -3,9 +3,9 @@
 #include "game/facebookapi.h"
 #include "game/inventory.h"
 #include "game/ql.h"
+#include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
-#include "game/watchdog.h"
 #include "support/hud_fixture.h"
 #include "support/missions_fake.h"
 #include "support/testdir.h"
@@ -178,7 +178,8 @@ TEST_F(MoneyShown, CandyChangesRedrawBothCounters) {
     show({{"candys", 0}, {"rubies", 10}});
     stale();
     money->init();
-    EXPECT_EQ(candyShown(), "stale/stale") << "loading redraws nothing: the HUD reads it when built";
+    EXPECT_EQ(candyShown(), "stale/stale")
+        << "loading redraws nothing: the HUD reads it when built";
     EXPECT_EQ(rubyShown(), "-1/-1");
 
     money->add_bobs("");
@@ -228,7 +229,8 @@ TEST_F(MoneyShown, RubiesReportTheirChangesBeforeTheCountersShowThem) {
     reg.registry().missions = told;
     money->add_rubies(3);
     EXPECT_EQ(money->rubies, 13);
-    EXPECT_EQ(told->calls, (std::vector<std::string>{"mission {\"count\":3,\"id\":\"give_ruby\"}"}));
+    EXPECT_EQ(told->calls,
+              (std::vector<std::string>{"mission {\"count\":3,\"id\":\"give_ruby\"}"}));
     EXPECT_EQ(atMission, (std::vector<std::string>{"10/10 after ruby: received {\"count\":3}"}));
     EXPECT_EQ(rubyShown(), "13/13");
     // The ruby icon bounces: 1.4 after 150 ms.
@@ -239,8 +241,8 @@ TEST_F(MoneyShown, RubiesReportTheirChangesBeforeTheCountersShowThem) {
     std::vector<std::string> atSocial;
     const size_t sentBefore = hub.events.size();
     metrics->seen = [&] {
-        atSocial.push_back(rubyShown() + " with " +
-                           std::to_string(hub.events.size() - sentBefore) + " new events");
+        atSocial.push_back(rubyShown() + " with " + std::to_string(hub.events.size() - sentBefore) +
+                           " new events");
     };
     money->sub_rubies(5);
     EXPECT_EQ(money->rubies, 8);

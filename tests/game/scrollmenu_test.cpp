@@ -44,9 +44,7 @@ struct StripTest : tkt::Screen {
         rows.reserve(32);
     }
     // The registry's candy balance.
-    void candies(const std::string& amount) {
-        testsupport::installMoney({{"candys", amount}});
-    }
+    void candies(const std::string& amount) { testsupport::installMoney({{"candys", amount}}); }
     // Free-buddy tickets in the registry's inventory.
     void tickets(double n) { reg.registry().inventory->setItemValue("free_pip", n); }
     ItemButton& row(ItemButton b) {
