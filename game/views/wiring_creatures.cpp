@@ -35,6 +35,7 @@
 #include "game/object_reward.h"
 #include "game/pushcontrol.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/scrollmenu.h"
 #include "game/seedling.h"
 #include "game/smart_finger.h"
