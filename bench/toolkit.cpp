@@ -39,12 +39,9 @@ struct Hud {
         e.addFrameListener(enterframe_dispatch);
         rows.reserve(static_cast<size_t>(4 * perStrip));
         // A balance that covers every price.
-        MoneyLinks money;
-        money.getItemValue = [](const std::string& k) {
-            return k == "candys" ? eng::Json("100000000") : eng::Json();
-        };
-        reg.registry().controlmoney = std::make_shared<controlmoney>(money);
+        reg.registry().controlmoney = std::make_shared<controlmoney>();
         reg.registry().controlmoney->init();
+        reg.registry().controlmoney->add_bobs("100000000");
         for (int s = 0; s < 4; ++s) {
             auto panel = eng::newGroup(&e.stage());
             auto strip = scrollmenu().init(

@@ -2,10 +2,13 @@
 
 #include "game/constdata.h"
 #include "game/facebookapi.h"
+#include "game/interface.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/src/missions.h"
+#include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 
 #include "engine/core/log.h"
 
@@ -17,10 +20,6 @@ namespace ql {
 
 using nlohmann::json;
 
-controlmoney::controlmoney(MoneyLinks links) : links_(std::move(links)) {}
-
-void controlmoney::bind(MoneyLinks links) { links_ = std::move(links); }
-
 std::string controlmoney::amountText(const json& amount) {
     if (amount.is_null()) return "nil";  // no digits: nothing is added, but it is not empty either
     if (auto text = tolerant::amount(&amount)) return *text;
@@ -29,18 +28,22 @@ std::string controlmoney::amountText(const json& amount) {
 
 namespace {
 
-json inventoryValue(const MoneyLinks& links, const std::string& key) {
-    if (links.getItemValue) return links.getItemValue(key);
+json inventoryValue(const std::string& key) {
     if (R().inventory)
         if (const json* v = R().inventory->getItemValue(key)) return *v;
     return json();
 }
 
-void report(const MoneyLinks& links, const std::string& name, const json& params) {
-    if (links.pushEventPlayer)
-        links.pushEventPlayer(name, params);
-    else
-        pushEventPlayer(name, params);
+// The HUD's top panel once the main scene has built it.
+topPanel* hudPanel() {
+    auto* hud = reach(R().interface);
+    return hud ? hud->inter_menu.get() : nullptr;
+}
+
+// The shop's counters, while the window registry holds the shop.
+std::shared_ptr<wgt_shop> shop() {
+    auto* windows = reach(R().controlwidget);
+    return windows ? windows->get<wgt_shop>("store") : nullptr;
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ void controlmoney::init() {
     // What was in flight is in the stored balance now.
     rubiesInFlight = 0;
     candiesInFlight = "0";
-    const json candys = inventoryValue(links_, "candys");
+    const json candys = inventoryValue("candys");
     std::string balance = "6200";
     if (!candys.is_null()) {
         if (auto text = tolerant::amount(&candys)) {
@@ -73,7 +76,7 @@ void controlmoney::init() {
     }
     candybobs = cc.create(balance);
 
-    const json stored = inventoryValue(links_, "rubies");
+    const json stored = inventoryValue("rubies");
     rubies = 0;
     if (!stored.is_null()) {
         if (const auto n = tolerant::number(&stored))
@@ -105,8 +108,8 @@ void controlmoney::sub_bobs(const json& amount) {
 
 void controlmoney::add_rubies(long long count) {
     if (count <= 0) return;
-    report(links_, "ruby: received ", {{"count", count}});
-    if (links_.bounceRuby) links_.bounceRuby();
+    pushEventPlayer("ruby: received ", {{"count", count}});
+    if (auto* panel = hudPanel(); panel && panel->rubys) topPanel::bounce(panel->rubys->icon);
     if (auto* m = reach(R().missions)) m->checkActive({{"id", "give_ruby"}, {"count", count}});
     rubies += count;
     redrawRuby();
@@ -115,19 +118,19 @@ void controlmoney::add_rubies(long long count) {
 void controlmoney::sub_rubies(long long count) {
     if (count <= 0) return;
     if (auto* social = reach(R().facebookapi)) social->logEvent("Donate");
-    report(links_, "ruby: spent ", {{"count", count}});
+    pushEventPlayer("ruby: spent ", {{"count", count}});
     rubies -= count;
     redrawRuby();
 }
 
 void controlmoney::redrawCandy() {
-    if (links_.writeCandy) links_.writeCandy();
-    if (links_.setCandy) links_.setCandy(candybobs.short_);
+    if (auto s = shop()) s->writeCandy();
+    if (auto* panel = hudPanel()) panel->setCandy(candybobs.short_);
 }
 
 void controlmoney::redrawRuby() {
-    if (links_.writeRuby) links_.writeRuby();
-    if (links_.setRuby) links_.setRuby(rubies);
+    if (auto s = shop()) s->writeRuby();
+    if (auto* panel = hudPanel()) panel->setRuby(rubies);
 }
 
 }  // namespace ql

@@ -5,33 +5,16 @@
 #pragma once
 
 #include "game/currencyconvertor.h"
-#include "game/links_listing.h"
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <string>
 
 namespace ql {
 
-// What the balances tell and whom they redraw. The inventory and the event
-// hub come from the registry when their links are left empty.
-struct MoneyLinks {
-    std::function<nlohmann::json(const std::string&)> getItemValue;  // inventory; null when absent
-    std::function<void(const std::string&, const nlohmann::json&)> pushEventPlayer;
-    std::function<void(const std::string&)> setCandy;  // the HUD's candy counter
-    std::function<void(long long)> setRuby;            // the HUD's ruby counter
-    std::function<void()> bounceRuby;                  // the HUD's ruby icon bounces
-    std::function<void()> writeCandy;                  // the shop's candy counter
-    std::function<void()> writeRuby;                   // the shop's ruby counter
-};
-QL_LINKS(MoneyLinks, getItemValue, pushEventPlayer, setCandy, setRuby, bounceRuby, writeCandy,
-         writeRuby);
-QL_LINKS_SERVED(MoneyLinks, getItemValue);
-
+// Each change redraws the shop's counters, then the HUD's, when they exist.
 class controlmoney {
 public:
-    const MoneyLinks& links() const { return links_; }
     currencyconvertor cc;
     ccValue candybobs;
     long long rubies = 0;
@@ -41,9 +24,6 @@ public:
     // The same for candies (a `candyAmount`). The offline pool is not counted here: it stays in
     // the settings until each of its candies lands.
     std::string candiesInFlight = "0";
-
-    explicit controlmoney(MoneyLinks links = {});
-    void bind(MoneyLinks links);
 
     // Loads the balances from the inventory: "candys" (6200 when absent) and
     // "rubies" (0 when absent, never below 0).
@@ -67,7 +47,6 @@ public:
 private:
     void redrawCandy();
     void redrawRuby();
-    MoneyLinks links_;
 };
 
 }  // namespace ql

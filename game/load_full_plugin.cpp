@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/io/json.h"
 #include "engine/runtime/engine.h"
+#include "game/adsapi.h"
 #include "game/config.h"
 #include "game/controlfiles.h"
 #include "game/globals.h"
@@ -45,6 +46,12 @@ void go(const char* name) {
 load_full_plugin::Services& load_full_plugin::services() {
     static Services s;
     return s;
+}
+
+void load_full_plugin::joinAdverts() {
+    services().adsInit = [] {
+        if (R().adsapi) R().adsapi->init();
+    };
 }
 
 void load_full_plugin::create(eng::SceneEvent&) {

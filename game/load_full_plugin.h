@@ -25,6 +25,8 @@ public:
         std::function<bool()> isReachable;
     };
     static Services& services();
+    // Start-up: the scene starts the registry's advertising service.
+    static void joinAdverts();
 
     void create(eng::SceneEvent&) override;
     void show(eng::SceneEvent&) override;

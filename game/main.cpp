@@ -172,18 +172,6 @@ void toConsentOrLoading() {
     eng::log("start-up: no consent check and no loading scene in this build; staying here");
 }
 
-// What the catalogue and the economy read of the two stores.
-eng::Json itemValue(const std::string& key) {
-    if (R().inventory) {
-        if (const auto* v = R().inventory->getItemValue(key)) return *v;
-    }
-    return nullptr;
-}
-
-bool hasSettings() { return static_cast<bool>(R().GD); }
-
-eng::Json& settingsRecord() { return R().GD->settings; }
-
 }  // namespace
 
 const std::vector<std::string>& startupSteps() { return gSteps; }
@@ -346,16 +334,14 @@ bool loadModules(eng::Engine& e) {
     r.modules = std::make_shared<modules>();
     {
         double score = 0;
-        if (hasSettings()) score = eng::getNumber(settingsRecord(), "score").value_or(0);
+        if (r.GD) score = eng::getNumber(r.GD->settings, "score").value_or(0);
         r.gamecenterapi =
             std::make_shared<gamecenterapi>(&e.device().gamesService(), r.leaderboardKey, score);
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
     r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
-    load_full_plugin::services().adsInit = [] {
-        if (R().adsapi) R().adsapi->init();
-    };
+    load_full_plugin::joinAdverts();
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
@@ -369,34 +355,7 @@ bool loadModules(eng::Engine& e) {
     // The flights: the main scene links them to the HUD's counters and its layers.
     r.bobsreward = std::make_shared<bobsreward>();
     r.object_reward = std::make_shared<object_reward>();
-    {
-        MoneyLinks links;
-        links.getItemValue = itemValue;
-        links.pushEventPlayer = [](const std::string& n, const eng::Json& p) {
-            pushEventPlayer(n, p);
-        };
-        // The HUD's counters follow the balances.
-        links.setCandy = [](const std::string& text) {
-            if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setCandy(text);
-        };
-        links.setRuby = [](long long count) {
-            if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setRuby(count);
-        };
-        links.bounceRuby = [] {
-            if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->rubys)
-                topPanel::bounce(hud->inter_menu->rubys->icon);
-        };
-        // So do the shop's.
-        links.writeCandy = [] {
-            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
-                shop->writeCandy();
-        };
-        links.writeRuby = [] {
-            if (auto shop = R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr)
-                shop->writeRuby();
-        };
-        r.controlmoney = std::make_shared<controlmoney>(std::move(links));
-    }
+    r.controlmoney = std::make_shared<controlmoney>();      // redraws the HUD and the shop
     r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
     r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
     r.controlminiblocker = std::make_shared<controlminiblocker>();  // the main scene builds them
@@ -411,26 +370,14 @@ bool loadModules(eng::Engine& e) {
         push->load();  // the push-registration listener
     }
     r.treebeets = std::make_shared<treebeets>();  // the main scene links and starts it
-    {
-        // The stock shows itself in the HUD's seed counter.
-        SeedlingLinks links;
-        links.setSeedling = [](const std::string& value) {
-            if (auto& hud = R().interface; hud && hud->inter_menu)
-                hud->inter_menu->setSeedling(value);
-        };
-        links.bounce = [] {
-            if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->seedlings)
-                topPanel::bounce(hud->inter_menu->seedlings->icon);
-        };
-        r.seedling =
-            std::make_shared<seedling>(std::move(links));  // the main scene binds it (init)
-    }
+    r.seedling = std::make_shared<seedling>();    // the main scene binds it (init)
+    joinSeedlingCounter();
     if (auto loadNw = onlineStartup().loadNetworkCheck)
         loadNw(e);
     else
         eng::log("start-up: no game-server client in this build");
     r.controlbooster = makeBoosterController(*r.controlslots);  // the main scene starts it (init)
-    r.controlbooster->links().field = meadowBoosterField();
+    joinBoosterField();
     r.freetimebox = std::make_shared<freetimebox>();
     // The missions count from their init (the main scene or the tutorial); the achievements
     // take their saved progress as they load.

@@ -8,6 +8,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper_time.h"
+#include "game/interface.h"
 #include "game/modules.h"
 #include "game/ql.h"
 #include "game/reach.h"
@@ -207,6 +208,18 @@ void seedling::append_seedlings(int n) {
     }
     if (links_.bounce) links_.bounce();
     if (links_.newGrowTree) links_.newGrowTree();
+}
+
+void joinSeedlingCounter() {
+    auto* stock = reach(R().seedling);
+    if (!stock) return;
+    stock->links().setSeedling = [](const std::string& value) {
+        if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setSeedling(value);
+    };
+    stock->links().bounce = [] {
+        if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->seedlings)
+            topPanel::bounce(hud->inter_menu->seedlings->icon);
+    };
 }
 
 }  // namespace ql

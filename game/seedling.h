@@ -95,4 +95,8 @@ private:
     SeedlingLinks links_;
 };
 
+// Start-up: the registry's stock shows itself in the HUD's seed counter, whose icon bounces when
+// seeds come in.
+void joinSeedlingCounter();
+
 }  // namespace ql

@@ -35,6 +35,7 @@
 #include "game/object_reward.h"
 #include "game/pushcontrol.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/scrollmenu.h"
 #include "game/seedling.h"
 #include "game/smart_finger.h"
@@ -325,6 +326,10 @@ private:
 }  // namespace
 
 std::shared_ptr<boosterField> meadowBoosterField() { return std::make_shared<MeadowBoosters>(); }
+
+void joinBoosterField() {
+    if (auto* boosters = reach(R().controlbooster)) boosters->links().field = meadowBoosterField();
+}
 
 void installFieldItems() {
     auto& r = R();

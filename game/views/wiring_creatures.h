@@ -26,4 +26,7 @@ std::shared_ptr<FoodPile> buddyView(const std::shared_ptr<FoodPileObject>& pile)
 // pile, and the registry's targets of the hat, seeker and skip-time boosters.
 std::shared_ptr<boosterField> meadowBoosterField();
 
+// Start-up: gives the registry's booster controller the meadow as its field.
+void joinBoosterField();
+
 }  // namespace ql

@@ -225,12 +225,7 @@ TEST_F(Boosters, AnExtensionFollowedByAKillKeepsTheRubySpend) {
     inv->setItemValue("booster_x2", Json{{"active", true}, {"sec", now + 60}});
     ASSERT_TRUE(inv->saveItems());
     ql::R().inventory = inv;
-    ql::MoneyLinks ml;
-    ml.getItemValue = [inv](const std::string& k) {
-        const Json* v = inv->getItemValue(k);
-        return v ? *v : Json();
-    };
-    ql::R().controlmoney = std::make_shared<ql::controlmoney>(std::move(ml));
+    ql::R().controlmoney = std::make_shared<ql::controlmoney>();  // reads the registry's inventory
     ql::R().controlmoney->init();
     ql::R().controlmoney->sub_rubies(180);  // the shop's price, in memory only
 

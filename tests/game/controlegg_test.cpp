@@ -10,6 +10,7 @@
 #include "game/controlegg.h"
 #include "game/controlmoney.h"
 #include "game/imghelper_buttons.h"
+#include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
 
 using nlohmann::json;
@@ -21,11 +22,7 @@ protected:
     void SetUp() override {
         tkt::Screen::SetUp();
         reg.registry().constdata = std::make_shared<ql::constdata>(ql::ScreenMetrics{});
-        ql::MoneyLinks m;
-        m.getItemValue = [](const std::string& k) { return k == "candys" ? json("5000") : json(); };
-        money = std::make_shared<ql::controlmoney>(m);
-        money->init();
-        reg.registry().controlmoney = money;
+        money = testsupport::installMoney({{"candys", "5000"}});
         layer = eng::newGroup(&e.stage());
         ql::EggLinks l;
         l.hatch = [this](const std::string& t, eng::Point at) {

@@ -11,6 +11,7 @@
 #include "game/timercontrol.h"
 #include "game/views/yasli.h"
 #include "support/missions_fake.h"
+#include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
 
 using nlohmann::json;
@@ -21,11 +22,7 @@ class Food : public tkt::Screen {
 protected:
     void SetUp() override {
         tkt::Screen::SetUp();
-        ql::MoneyLinks m;
-        m.getItemValue = [](const std::string& k) { return k == "candys" ? json("500") : json(); };
-        money = std::make_shared<ql::controlmoney>(m);
-        money->init();
-        reg.registry().controlmoney = money;
+        money = testsupport::installMoney({{"candys", "500"}});
         reg.registry().timercontrol = std::make_shared<ql::timercontrol>();
         layer = eng::newGroup(&e.stage());
         ql::FoodLinks l;

@@ -16,9 +16,11 @@
 #include "game/imghelper_buttons.h"
 #include "game/inventory.h"
 #include "game/object_reward.h"
+#include "game/pushevent.h"
 #include "game/reach.h"
 #include "game/seedling.h"
 #include "game/spawner.h"
+#include "support/money_fixture.h"
 #include "support/testdir.h"
 #include "support/toolkit_fixture.h"
 
@@ -31,16 +33,7 @@ protected:
     void SetUp() override {
         tkt::Screen::SetUp();
         reg.registry().spawner = std::make_shared<ql::Spawner>(*ih, *sheets);
-        ql::MoneyLinks m;
-        m.getItemValue = [](const std::string& k) {
-            return k == "candys" ? json("0") : (k == "rubies" ? json(0) : json());
-        };
-        m.pushEventPlayer = [this](const std::string& n, const json& p) {
-            events.push_back(n + p.dump());
-        };
-        money = std::make_shared<ql::controlmoney>(m);
-        money->init();
-        reg.registry().controlmoney = money;
+        money = testsupport::installMoney({{"candys", "0"}, {"rubies", 0}});
         front = eng::newGroup(&e.stage());
         field = eng::newGroup(&e.stage());
         // The seed stock and the egg-unlock bar credit what lands, on a real settings record.
@@ -75,7 +68,7 @@ protected:
     std::shared_ptr<ql::object_reward> tokens;
     eng::GroupPtr front, field;
     std::vector<eng::ObjectPtr> sorted;
-    std::vector<std::string> events;
+    ql::ScopedPlayerEventRecorder hub;  // the player events sent
     int bounces = 0;
     std::filesystem::path flightDocs = testsupport::freshDir("flights");
     std::shared_ptr<ql::inventory> flightInv;
@@ -181,6 +174,7 @@ TEST_F(Flights, RubyTokensCreditOnArrival) {
     e.runFor(2000);
     EXPECT_EQ(money->rubies, 20);
     EXPECT_EQ(money->rubiesInFlight, 0);
+    const auto events = hub.names();
     EXPECT_EQ(
         std::count_if(events.begin(), events.end(),
                       [](const std::string& s) { return s.rfind("ruby: received ", 0) == 0; }),

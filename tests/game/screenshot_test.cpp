@@ -12,6 +12,7 @@
 #include "game/scrollmenu.h"
 #include "game/src/bubble.h"
 #include "game/src/reload_texture.h"
+#include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
 
 using namespace ql;
@@ -130,12 +131,7 @@ TEST_F(ScreenshotTest, ButtonsPillTimePanelBubbleAndStrip) {
         {.type = "food", .price = "1000000", .position = 3},
         {.type = "booster", .position = 4, .count = 3, .ground = "circle"}};
     // A balance that covers every price but the last.
-    ql::MoneyLinks money;
-    money.getItemValue = [](const std::string& k) {
-        return k == "candys" ? eng::Json("999999") : eng::Json();
-    };
-    reg.registry().controlmoney = std::make_shared<ql::controlmoney>(money);
-    reg.registry().controlmoney->init();
+    testsupport::installMoney({{"candys", "999999"}});
     auto strip = scrollmenu().init(
         {.sheets = sheets, .group = bar.get(), .x = 40, .y = 900, .w = 688, .parent = bar.get()});
     strip->add("food_1", rows[0]);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <filesystem>
+#include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
 
 #include "game/controlmoney.h"
@@ -43,15 +44,7 @@ struct StripTest : tkt::Screen {
         rows.reserve(32);
     }
     // The registry's candy balance.
-    void candies(const std::string& amount) {
-        MoneyLinks m;
-        m.getItemValue = [amount](const std::string& k) {
-            return k == "candys" ? eng::Json(amount) : eng::Json();
-        };
-        auto money = std::make_shared<controlmoney>(m);
-        money->init();
-        reg.registry().controlmoney = money;
-    }
+    void candies(const std::string& amount) { testsupport::installMoney({{"candys", amount}}); }
     // Free-buddy tickets in the registry's inventory.
     void tickets(double n) { reg.registry().inventory->setItemValue("free_pip", n); }
     ItemButton& row(ItemButton b) {

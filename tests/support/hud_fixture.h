@@ -94,16 +94,8 @@ protected:
         reg.registry().constdata = catalogue;
         catalogue->set_difficulty_level();
 
-        ql::MoneyLinks ml;
-        ml.getItemValue = [this](const std::string& k) { return item(k); };
-        ml.pushEventPlayer = [](const std::string& n, const ql::Json& p) {
-            ql::pushEventPlayer(n, p);
-        };
-        // As the start-up wires them: the counters follow the balances.
-        ml.setCandy = [this](const std::string& t) { hud->inter_menu->setCandy(t); };
-        ml.setRuby = [this](long long n) { hud->inter_menu->setRuby(n); };
-        ml.bounceRuby = [this] { ql::topPanel::bounce(hud->inter_menu->rubys->icon); };
-        money = std::make_shared<ql::controlmoney>(ml);
+        // The counters follow the balances through the registry.
+        money = std::make_shared<ql::controlmoney>();
         reg.registry().controlmoney = money;
         reg.registry().modules = std::make_shared<ql::modules>();  // the message plate
 

@@ -49,16 +49,7 @@ protected:
         r.constdata = std::make_shared<constdata>();
         r.constdata->set_difficulty_level();
         r.modules = std::make_shared<modules>();
-        MoneyLinks ml;
-        ml.getItemValue = [this](const std::string& k) { return item(k); };
-        ml.pushEventPlayer = [](const std::string&, const json&) {};
-        ml.writeCandy = [this] {
-            if (auto s = shop()) s->writeCandy();
-        };
-        ml.writeRuby = [this] {
-            if (auto s = shop()) s->writeRuby();
-        };
-        r.controlmoney = std::make_shared<controlmoney>(ml);
+        r.controlmoney = std::make_shared<controlmoney>();  // redraws the shop it finds
         r.watchdog = std::make_shared<watchdog>();
         r.controlslots = std::make_shared<controlslots>();
         r.controlslots->append("booster",
