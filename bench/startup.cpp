@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/log.h"
+#include "engine/io/async_write.h"
 #include "engine/runtime/engine.h"
 #include "game/main.h"
 #include "game/ql.h"
@@ -26,15 +27,23 @@ void launchToLoadingScene(const fs::path& docs, benchmark::State& state) {
     ql::RegistryScope reg;
     eng::Engine e(eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
     ql::start(e);
+    // The loading scene may open and hand over to the intro within one frame: it counts as
+    // reached when it is on or was the scene just left.
+    auto reached = [&e] {
+        return e.scenes().currentName() == "load_full_plugin" ||
+               e.scenes().previousName() == "load_full_plugin";
+    };
     int frames = 0;
-    while (e.scenes().currentName() != "load_full_plugin" && frames < 1000) {
+    while (!reached() && frames < 1000) {
         e.step(e.frameMs());
         ++frames;
     }
-    if (e.scenes().currentName() != "load_full_plugin")
-        state.SkipWithError("the loading scene did not open");
+    if (!reached()) state.SkipWithError("the loading scene did not open");
     benchmark::DoNotOptimize(e.render().vertices.data());
     state.counters["frames"] = frames;
+    // The saves the launch handed to the writer thread land before the next launch clears their
+    // folder, as the game waits for them at its exit.
+    eng::AsyncWriter::shared().waitIdle();
 }
 
 void BM_StartupFirstLaunch(benchmark::State& state) {
