@@ -42,6 +42,16 @@ public:
         return std::find(calls.begin(), calls.end(), line) != calls.end();
     }
     void clear() { calls.clear(); }
+    // The sounds played, by the file name's stem (the catalogue's id), in order.
+    std::vector<std::string> soundIds() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls) {
+            if (c.rfind("play ", 0) != 0) continue;
+            const auto from = c.rfind('/') + 1;
+            out.push_back(c.substr(from, c.find('.', from) - from));
+        }
+        return out;
+    }
 
     std::vector<std::string> calls;
 

@@ -256,15 +256,7 @@ protected:
     // The drum beaten `taps` times in the last second: its speed is floor(1.2 x taps) + 1.
     void drumTaps(int taps) { drum->count_taps = taps; }
     // The catalogue sounds played, by id, since the last `forgetSounds`.
-    std::vector<std::string> sounds() const {
-        std::vector<std::string> out;
-        for (const auto& c : audio.calls) {
-            if (c.rfind("play ", 0) != 0) continue;
-            const auto from = c.rfind('/') + 1;
-            out.push_back(c.substr(from, c.find('.', from) - from));
-        }
-        return out;
-    }
+    std::vector<std::string> sounds() const { return audio.soundIds(); }
     void forgetSounds() { audio.calls.clear(); }
 
     // The next random draw: a scripted value when one waits (clamped to the range), else the

@@ -151,15 +151,7 @@ protected:
     // The player events sent, by name.
     std::vector<std::string> events() const { return hub.names(); }
     // The catalogue sounds played, by id.
-    std::vector<std::string> sounds() const {
-        std::vector<std::string> out;
-        for (const auto& c : audio.calls) {
-            if (c.rfind("play ", 0) != 0) continue;
-            const auto from = c.rfind('/') + 1;
-            out.push_back(c.substr(from, c.find('.', from) - from));
-        }
-        return out;
-    }
+    std::vector<std::string> sounds() const { return audio.soundIds(); }
     int newHomes = 0;
 };
 

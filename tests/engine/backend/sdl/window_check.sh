@@ -69,7 +69,11 @@ xvfb sh -c '
   id=$(find_window Quellorn 20) && xdotool mousemove --window "$id" 5 5 && xdotool windowfocus "$id"
   end=$(($(date +%s) + 20))
   until grep -q "ALERT: Error" "$3" || [ "$(date +%s)" -ge "$end" ]; do sleep 0.1; done
-  sleep 0.3; xdotool key Return
+  # On a loaded machine the alert shows a while after its log line: Return is pressed again until
+  # the game says it was answered.
+  until grep -q "answered:" "$3" || [ "$(date +%s)" -ge "$end" ]; do
+    sleep 0.3; xdotool key Return
+  done
   wait $pid' sh "$game" "$dir/damaged" "$dir/game-alert.log" "$here" ||
   { echo "game run with the alert failed"; cat "$dir/game-alert.log"; exit 1; }
 grep -q 'alert "Error" answered: 1 (Ok)' "$dir/game-alert.log" ||
