@@ -13,33 +13,14 @@
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "support/core_fixture.h"
+#include "support/device_clock.h"
 
 using nlohmann::json;
 using ::testing::UnorderedElementsAre;
 
 namespace {
 
-// Sets the local time zone for the test's life (a POSIX rule, so no zone database is needed).
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
+using testsupport::ScopedTimeZone;
 
 constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 

@@ -12,27 +12,33 @@
 
 namespace testsupport {
 
-// While alive, the local time zone is UTC, so a calendar moment a test writes is the device
-// clock's local time whatever zone the machine is in.
-class UtcZone {
+// Sets the local time zone for the test's life (a POSIX rule, so no zone database is needed).
+class ScopedTimeZone {
 public:
-    UtcZone() {
-        if (const char* tz = std::getenv("TZ")) previous_ = tz;
-        setenv("TZ", "UTC0", 1);
+    explicit ScopedTimeZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) previous_ = old;
+        setenv("TZ", tz, 1);
         tzset();
     }
-    ~UtcZone() {
+    ~ScopedTimeZone() {
         if (previous_)
             setenv("TZ", previous_->c_str(), 1);
         else
             unsetenv("TZ");
         tzset();
     }
-    UtcZone(const UtcZone&) = delete;
-    UtcZone& operator=(const UtcZone&) = delete;
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
     std::optional<std::string> previous_;
+};
+
+// While alive, the local time zone is UTC, so a calendar moment a test writes is the device
+// clock's local time whatever zone the machine is in.
+class UtcZone : public ScopedTimeZone {
+public:
+    UtcZone() : ScopedTimeZone("UTC0") {}
 };
 
 class DeviceClock {
