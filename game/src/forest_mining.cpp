@@ -49,11 +49,6 @@ ForestMiningLinks defaultForestMiningLinks() {
 
 std::int64_t forest_mining::now() const { return deviceSeconds(); }
 
-int forest_mining::random(int lo, int hi) const {
-    if (hi <= lo) return lo;
-    return randomBetween(lo, hi);
-}
-
 json& forest_mining::record() {
     json& r = gameSettings()["forest_mining"];
     if (!r.is_object()) {
@@ -78,14 +73,14 @@ int forest_mining::lastSpot() {
 bool forest_mining::spotRoll() {
     static constexpr int chanceFromLevel[6] = {100, 100, 50, 25, 10, 5};
     const int d = std::clamp(catalogue().difficulty_level_from_progress, 1, 6);
-    return random(1, 100) < chanceFromLevel[d - 1];
+    return randomPick(1, 100) < chanceFromLevel[d - 1];
 }
 
-std::string forest_mining::getRandomElemnt() { return random(1, 100) <= 3 ? "ruby" : "candy"; }
+std::string forest_mining::getRandomElemnt() { return randomPick(1, 100) <= 3 ? "ruby" : "candy"; }
 
 json forest_mining::makeFind(int spot) {
     return {{"x", W * (spot - 1) - 20},
-            {"y", getYOffset() + random(40, 220)},
+            {"y", getYOffset() + randomPick(40, 220)},
             {"type", getRandomElemnt()}};
 }
 
@@ -169,9 +164,9 @@ std::shared_ptr<eng::Group> forest_mining::createIcon(const json& find) {
             bottom = ic->y + ic->height();
         }
         auto leaf =
-            R().ih->findInSheets(random(1, 2) == 1 ? "leaf_1" : "leaf_2", *sheets_, 0, 0, g.get());
+            R().ih->findInSheets(randomPick(1, 2) == 1 ? "leaf_1" : "leaf_2", *sheets_, 0, 0, g.get());
         if (leaf) {
-            leaf->x = -leaf->width() / 2 + random(-20, 20);
+            leaf->x = -leaf->width() / 2 + randomPick(-20, 20);
             leaf->y = bottom - 28;
         }
     }

@@ -62,7 +62,6 @@ public:
 
 private:
     nlohmann::json makeFind(int spot);
-    int random(int lo, int hi) const;
     std::int64_t now() const;
     ForestMiningLinks links_;
     std::shared_ptr<const sheetList> sheets_;
