@@ -359,7 +359,7 @@ bool loadModules(eng::Engine& e) {
     r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
     r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
     r.controlminiblocker = std::make_shared<controlminiblocker>();  // the main scene builds them
-    r.forest_mining = std::make_shared<forest_mining>(defaultForestMiningLinks());
+    r.forest_mining = std::make_shared<forest_mining>();
     installFieldItems();  // eggs and food piles, linked with the flights to the buddies and HUD
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)

@@ -217,11 +217,9 @@ WiringAudit auditWiring(yasli* scene) {
     if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
         a.add("smart_finger", h->links);
     if (r.statepanel) a.add("statepanel", r.statepanel->context().services());
-    if (r.forest_mining) a.add("forest_mining", r.forest_mining->links());
     if (auto* m = dynamic_cast<missions*>(r.missions.get())) a.add("missions", m->links());
     if (auto& tree = r.treebeets) {
         if (tree->rewards) a.add("tree_reward", tree->rewards->links());
-        if (tree->sun) a.add("treebeets_sun", tree->sun->links());
     }
     if (auto scroll = currentFieldScroll()) a.add("fieldscroll", scroll->links());
     if (r.controlwidget) addWindows(a, *r.controlwidget);

@@ -27,26 +27,6 @@ namespace ql {
 
 using nlohmann::json;
 
-ForestMiningLinks defaultForestMiningLinks() {
-    ForestMiningLinks l;
-    l.flyRuby = [](double x, double y, int count) {
-        if (R().object_reward)
-            R().object_reward->fly_ruby({.x = x, .y = y, .count = double(count)});
-    };
-    l.flySeed = [](double x, double y, int count) {
-        if (R().object_reward)
-            R().object_reward->fly_seed({.x = x, .y = y, .count = double(count)});
-    };
-    l.flyCandy = [](double x, double y) {
-        if (!R().bobsreward || !R().constdata) return;
-        const std::string value =
-            currencyconvertor::mult_str_to_num(R().constdata->getReward(), 0.6);
-        R().bobsreward->pushBobsRewards(
-            {.value = value, .type = "subscibe", .count = 18, .x = x, .y = y});
-    };
-    return l;
-}
-
 std::int64_t forest_mining::now() const { return deviceSeconds(); }
 
 json& forest_mining::record() {
@@ -200,13 +180,20 @@ void forest_mining::tap(const std::shared_ptr<eng::Group>& icon) {
     const eng::Bounds b = icon->contentBounds();
     const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
     if (type == "ruby") {
-        if (links_.flyRuby) links_.flyRuby(cx, cy, 2);
+        if (auto* tokens = reach(R().object_reward)) tokens->fly_ruby({.x = cx, .y = cy, .count = 2});
         pushEventPlayer("forest: find 2 ruby");
     } else if (type == "seed") {
-        if (links_.flySeed) links_.flySeed(cx, cy, 1);
+        if (auto* tokens = reach(R().object_reward)) tokens->fly_seed({.x = cx, .y = cy, .count = 1});
         pushEventPlayer("forest: find 1 seed");
     } else {
-        if (links_.flyCandy) links_.flyCandy(cx, cy);
+        // 0.6 of the tree reward, in 18 candies.
+        if (auto* candies = reach(R().bobsreward))
+            candies->pushBobsRewards({.value = currencyconvertor::mult_str_to_num(
+                                          catalogue().getReward(), 0.6),
+                                      .type = "subscibe",
+                                      .count = 18,
+                                      .x = cx,
+                                      .y = cy});
         pushEventPlayer("forest: find candy");
     }
     eng::killPoint("claim:find");
