@@ -371,7 +371,6 @@ bool loadModules(eng::Engine& e) {
     }
     r.treebeets = std::make_shared<treebeets>();  // the main scene links and starts it
     r.seedling = std::make_shared<seedling>();    // the main scene binds it (init)
-    joinSeedlingCounter();
     if (auto loadNw = onlineStartup().loadNetworkCheck)
         loadNw(e);
     else
