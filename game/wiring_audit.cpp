@@ -194,12 +194,9 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.adsapi) a.add("adsapi", r.adsapi->links);
     if (r.artifacts) a.add("artifacts", r.artifacts->links());
     if (r.bobsreward) {
-        // The candy flights and the ruby, seed and ether flights share one counter record; each
-        // reads its own part of it.
-        a.add("bobsreward", r.bobsreward->links(), "rubyIcon, seedIcon, progressY");
+        a.add("bobsreward", r.bobsreward->links());
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
-    if (r.object_reward) a.add("object_reward", r.object_reward->links(), "candyIcon, bounceCandy");
     if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
     if (r.controlegg) a.add("controlegg", r.controlegg->links());
