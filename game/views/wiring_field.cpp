@@ -111,10 +111,6 @@ void forestReward(const RewardFromTypeParams& p) {
                  " is not paid");
 }
 
-// A new house shifts the forest finds one spot.
-void forestNewHome() {
-    if (auto& f = R().forest_mining) f->updateNewHome();
-}
 
 }  // namespace
 
@@ -203,7 +199,6 @@ void wireField(yasliLinks& links) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
             services.rewardFromType = forestReward;
-            services.updateNewHome = forestNewHome;
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
             fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
@@ -254,7 +249,6 @@ void wireField(yasliLinks& links) {
             if (!houses) return;
             houses->context().services().appendTouch = s.appendTouch;
             houses->context().services().rewardFromType = forestReward;
-            houses->context().services().updateNewHome = forestNewHome;
             houses->init({.sheets = s.sheets,
                           .group = s.forest_group.get(),
                           .scrollGroup = s.scrollGroup.get()});
