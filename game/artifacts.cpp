@@ -425,7 +425,8 @@ void artifacts::arrive(const droppedElementPtr& e) {
 void artifacts::hide_art() {
     const double edge = 140 + stategrid::tree_count() * 257.0;
     for (const auto& e : dropped_elements)
-        if (e->x < edge) tween(e, 200, {.alpha = 0.0}, eng::easing::linear, {}, randomPick(200, 500));
+        if (e->x < edge)
+            tween(e, 200, {.alpha = 0.0}, eng::easing::linear, {}, randomPick(200, 500));
 }
 
 void artifacts::blink_art() {

@@ -43,7 +43,8 @@ std::int64_t seedling::away() const {
 }
 
 void seedling::show(const std::string& value) const {
-    if (auto* hud = reach(R().interface); hud && hud->inter_menu) hud->inter_menu->setSeedling(value);
+    if (auto* hud = reach(R().interface); hud && hud->inter_menu)
+        hud->inter_menu->setSeedling(value);
 }
 
 json& seedling::seedlings() {

@@ -226,7 +226,8 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
                                   auto* money = reach(R().controlmoney);
                                   const bool enough = money && money->isThereMoreCandy(self->price);
                                   if (!enough) {
-                                      if (auto* hud = reach(R().interface)) hud->showBooster("moveBot");
+                                      if (auto* hud = reach(R().interface))
+                                          hud->showBooster("moveBot");
                                       return;
                                   }
                                   if (R().sfx) R().sfx->newQueue({{.snd = "purchase"}});

@@ -143,8 +143,8 @@ std::shared_ptr<eng::Group> forest_mining::createIcon(const json& find) {
             ic->y = -ic->height() / 2;
             bottom = ic->y + ic->height();
         }
-        auto leaf =
-            R().ih->findInSheets(randomPick(1, 2) == 1 ? "leaf_1" : "leaf_2", *sheets_, 0, 0, g.get());
+        auto leaf = R().ih->findInSheets(randomPick(1, 2) == 1 ? "leaf_1" : "leaf_2", *sheets_, 0,
+                                         0, g.get());
         if (leaf) {
             leaf->x = -leaf->width() / 2 + randomPick(-20, 20);
             leaf->y = bottom - 28;
@@ -180,20 +180,22 @@ void forest_mining::tap(const std::shared_ptr<eng::Group>& icon) {
     const eng::Bounds b = icon->contentBounds();
     const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
     if (type == "ruby") {
-        if (auto* tokens = reach(R().object_reward)) tokens->fly_ruby({.x = cx, .y = cy, .count = 2});
+        if (auto* tokens = reach(R().object_reward))
+            tokens->fly_ruby({.x = cx, .y = cy, .count = 2});
         pushEventPlayer("forest: find 2 ruby");
     } else if (type == "seed") {
-        if (auto* tokens = reach(R().object_reward)) tokens->fly_seed({.x = cx, .y = cy, .count = 1});
+        if (auto* tokens = reach(R().object_reward))
+            tokens->fly_seed({.x = cx, .y = cy, .count = 1});
         pushEventPlayer("forest: find 1 seed");
     } else {
         // 0.6 of the tree reward, in 18 candies.
         if (auto* candies = reach(R().bobsreward))
-            candies->pushBobsRewards({.value = currencyconvertor::mult_str_to_num(
-                                          catalogue().getReward(), 0.6),
-                                      .type = "subscibe",
-                                      .count = 18,
-                                      .x = cx,
-                                      .y = cy});
+            candies->pushBobsRewards(
+                {.value = currencyconvertor::mult_str_to_num(catalogue().getReward(), 0.6),
+                 .type = "subscibe",
+                 .count = 18,
+                 .x = cx,
+                 .y = cy});
         pushEventPlayer("forest: find candy");
     }
     eng::killPoint("claim:find");

@@ -375,7 +375,8 @@ void missions::renewWeekly(Json& m, const std::tm& today) {
             if (types.empty())
                 rec["reward"] = "more_rubys";
             else
-                rec["reward"] = types[static_cast<std::size_t>(randomPick(0, int(types.size()) - 1))];
+                rec["reward"] =
+                    types[static_cast<std::size_t>(randomPick(0, int(types.size()) - 1))];
         }
     } else {
         rec["reward"] = "more_rubys";

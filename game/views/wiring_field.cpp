@@ -111,7 +111,6 @@ void forestReward(const RewardFromTypeParams& p) {
                  " is not paid");
 }
 
-
 }  // namespace
 
 static void wireTree(yasliLinks& links) {

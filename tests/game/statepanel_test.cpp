@@ -46,7 +46,8 @@ TEST_F(ForestHouses, NewHousesAlternateTypesAndJoinTheRowLeftwards) {
     // The registry's forest finds, one find waiting: each new house moves it one spot left.
     auto finds = std::make_shared<forest_mining>();
     reg.registry().forest_mining = finds;
-    settings["forest_mining"] = {{"time", 0}, {"list", {{{"x", 2000}, {"y", 100}, {"type", "ruby"}}}}};
+    settings["forest_mining"] = {{"time", 0},
+                                 {"list", {{{"x", 2000}, {"y", 100}, {"type", "ruby"}}}}};
     init();
     panel->addPok("orange");
     panel->addPok("green");

@@ -176,7 +176,8 @@ TEST_F(ForestFinds, NewZoneNewHouseAndPayouts) {
     auto ruby = fm->list_icons[1];
     auto candy = fm->list_icons[0];
     realFlights();
-    const std::string candyPay = ql::currencyconvertor::mult_str_to_num(catalogue->getReward(), 0.6);
+    const std::string candyPay =
+        ql::currencyconvertor::mult_str_to_num(catalogue->getReward(), 0.6);
     ASSERT_NE(candyPay, "0");
     fm->tap(seed);
     EXPECT_EQ(stock->inFlight(), 1) << "one seed is on its way";
