@@ -7,7 +7,6 @@
 
 #include "engine/core/timers.h"
 #include "engine/runtime/scene.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
@@ -17,16 +16,6 @@ public:
     static constexpr const char* kIntro = "views.firststart";
     static constexpr const char* kMain = "views.yasli";
     static constexpr double kRetryMs = 100;
-
-    // The advertising service and the game server as this scene sees them. An empty `adsInit`
-    // means the build has no advertising service: the scene then never waits for one.
-    struct Services {
-        std::function<void()> adsInit;
-        std::function<bool()> isReachable;
-    };
-    static Services& services();
-    // Start-up: the scene starts the registry's advertising service.
-    static void joinAdverts();
 
     void create(eng::SceneEvent&) override;
     void show(eng::SceneEvent&) override;
@@ -41,7 +30,6 @@ private:
     std::optional<double> waitStart_;
     bool left_ = false;
 };
-QL_LINKS(load_full_plugin::Services, adsInit, isReachable);
 
 // Registers the loading scene and the transition scene with the scene manager.
 void registerLoadingScenes(eng::SceneManager& scenes);

@@ -7,7 +7,6 @@
 #include "game/facebookapi.h"
 #include "game/gdpr/gdpr.h"
 #include "game/gdpr/network_check.h"
-#include "game/load_full_plugin.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -23,7 +22,6 @@ OnlineStartup defaultOnlineStartup() {
         s.appID = R().appID;
         s.adsBase = c.consentRegionBase;
         R().nw = std::make_shared<network_check>(e, std::move(s), networkLinksFromRegistry());
-        load_full_plugin::services().isReachable = [] { return R().nw && R().nw->isReachable(); };
         registerConsentScene(e.scenes());
     };
     o.errorMessage = [](const std::string& message, const std::string& trace) {

@@ -27,7 +27,6 @@
 #include "game/gdpr/gdpr.h"
 #include "game/gdpr/network_check.h"
 #include "game/interface.h"
-#include "game/load_full_plugin.h"
 #include "game/modules.h"
 #include "game/object_reward.h"
 #include "game/pushcontrol.h"
@@ -190,7 +189,6 @@ WiringAudit auditWiring(yasli* scene) {
     auto& r = R();
     addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
-    a.add("load_full_plugin", load_full_plugin::services());
     if (r.adsapi) a.add("adsapi", r.adsapi->links);
     if (r.artifacts) a.add("artifacts", r.artifacts->links());
     if (r.bobsreward) {

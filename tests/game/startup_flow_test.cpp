@@ -20,7 +20,6 @@ class StartupFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         docs = preludetest::freshDir();
-        load_full_plugin::services() = {};
     }
     void launch() {
         engine = std::make_unique<Engine>(
