@@ -104,15 +104,6 @@ bool isNumber(const eng::Json& v) { return v.is_number() && std::isfinite(v.get<
 
 }  // namespace
 
-FacebookWindowLinks facebookWindowLinksFromRegistry() {
-    FacebookWindowLinks l;
-    l.rateShow = [] {
-        if (auto& pacing = R().social) pacing->rate_show();
-    };
-    l.serverBase = []() -> std::string { return R().nw ? R().nw->serverBase() : ""; };
-    return l;
-}
-
 // ---------------------------------------------------------------- login error
 
 void facebookLoginError::open(const std::string& id, const eng::Json& /*args*/) {
@@ -235,7 +226,8 @@ std::string wgt_facebook::shareAddress(const std::string& pipType) const {
         if (const PokType* t = R().constdata->findPokType(pipType)) color = t->color;
     std::string lang = "en";
     if (R().GD) lang = eng::getString(R().GD->settings, "lang").value_or("en");
-    const std::string base = links_.serverBase ? links_.serverBase() : "";
+    std::string base;
+    if (auto* server = reach(R().nw)) base = server->serverBase();
     // The app store the build targets.
     const std::string store =
         eng::Engine::exists() ? eng::Engine::current().device().facts().targetStore() : "";
@@ -529,7 +521,7 @@ void wgt_facebook::closed() {
         // The share may still wait for a login: its late reply must close nothing.
         if (auto* c = client()) c->cancelShare();
         sendTutorialEvent({{"type", "close_post_fb"}});
-        if (links_.rateShow) links_.rateShow();
+        if (auto* pacing = reach(R().social)) pacing->rate_show();
     }
 }
 
