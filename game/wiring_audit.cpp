@@ -185,7 +185,6 @@ WiringAudit auditWiring(yasli* scene) {
     auto& r = R();
     addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
-    if (r.adsapi) a.add("adsapi", r.adsapi->links);
     if (r.artifacts) a.add("artifacts", r.artifacts->links());
     if (r.bobsreward) {
         // The candy flights and the ruby, seed and ether flights share one counter record; each
