@@ -21,7 +21,7 @@ OnlineStartup defaultOnlineStartup() {
         s.password = c.serverPassword;
         s.appID = R().appID;
         s.adsBase = c.consentRegionBase;
-        R().nw = std::make_shared<network_check>(e, std::move(s), networkLinksFromRegistry());
+        R().nw = std::make_shared<network_check>(e, std::move(s));
         registerConsentScene(e.scenes());
     };
     o.errorMessage = [](const std::string& message, const std::string& trace) {
