@@ -34,7 +34,7 @@ OnlineStartup defaultOnlineStartup() {
         SocialSettings s;
         s.pictureBase = config().socialPictureBase;
         s.platformName = R().os;
-        client->connect(e, std::move(s), socialLinksFromRegistry());
+        client->connect(e, std::move(s));
         client->permission = permission;
         client->timertimeInit = promptMs;
         client->init();

@@ -203,7 +203,6 @@ WiringAudit auditWiring(yasli* scene) {
         a.add("controltutorial", t->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
-    if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
     if (r.interface) a.add("interface", r.interface->links());
     if (r.seedling) a.add("seedling", r.seedling->links());
     if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))

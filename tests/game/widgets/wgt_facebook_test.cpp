@@ -41,9 +41,7 @@ protected:
         window = ql::R().controlwidget->get<ql::wgt_facebook>("facebook");
         ASSERT_TRUE(window);
         client = std::make_shared<ql::facebookapi>();
-        ql::SocialLinks l;
-        l.reachable = [] { return true; };
-        client->connect(*engine, {}, std::move(l));
+        client->connect(*engine, {});
         ql::R().facebookapi = client;  // the windows' social client
         engine->device().info.targetStore = "google";
         server->base = "https://game.example";
