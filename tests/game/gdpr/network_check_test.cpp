@@ -67,7 +67,8 @@ protected:
         auto& r = reg.registry();
         r.sceneManager = &e.scenes();
         for (const char* name : {"gdpr.gdpr", "load_full_plugin"})
-            e.scenes().registerScene(name, [this, name] { return std::make_unique<Marker>(*this, name); });
+            e.scenes().registerScene(
+                name, [this, name] { return std::make_unique<Marker>(*this, name); });
         ql::createFadeCover();
         r.loaderscreen = std::make_shared<ql::loaderscreen>();
         r.audio = &e.audio();
@@ -99,9 +100,7 @@ protected:
         e.audio().setVolume(1, 20);
     }
     bool removalShown() const { return ql::R().removal->shown(); }
-    bool channelsSilent() {
-        return e.audio().getVolume(10) == 0 && e.audio().getVolume(20) == 0;
-    }
+    bool channelsSilent() { return e.audio().getVolume(10) == 0 && e.audio().getVolume(20) == 0; }
 
     void load(const std::optional<ql::ServerSettings>& s = std::nullopt) {
         nw = std::make_unique<ql::network_check>(e, s.value_or(serverSettings()));

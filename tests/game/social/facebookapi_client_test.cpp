@@ -38,8 +38,8 @@ Json& seeded(Json& record, Json values) {
 
 // What the client reaches in the registry, each real but the game server: a stand-in server whose
 // reachability the test sets, the window queue, a window registry whose social and chest windows
-// note each opening as "<queue entry's type> <id>" and close at once, the game data (its run flags and settings
-// record), the money and the analytics events.
+// note each opening as "<queue entry's type> <id>" and close at once, the game data (its run flags
+// and settings record), the money and the analytics events.
 struct Surroundings {
     struct NotingWindow : ql::widgetModule {
         explicit NotingWindow(std::vector<std::string>& log) : opened(log) {}
@@ -311,9 +311,9 @@ TEST_F(SocialClient, ScoresReachOnlyTheFriendsNamed) {
     ASSERT_EQ(scoreAsks.size(), 1u);
     EXPECT_EQ(scoreAsks[0], (std::vector<std::string>{"1001", "1002"}));
     around.server->scoreReply(Json::array({{{"id", "1001"}, {"score", "40"}},
-                            {{"id", 1002}, {"score", 12}},
-                            {{"id", "9999"}, {"score", 5}},
-                            {{"id", "1001"}, {"score", "lots"}}}));
+                                           {{"id", 1002}, {"score", 12}},
+                                           {{"id", "9999"}, {"score", 5}},
+                                           {{"id", "1001"}, {"score", "lots"}}}));
     EXPECT_EQ(friends()[0]["score"], 40);
     EXPECT_EQ(friends()[1]["score"], 12);
     EXPECT_EQ(friends().size(), 2u);

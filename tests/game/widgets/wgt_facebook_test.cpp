@@ -12,10 +12,10 @@
 #include "engine/io/files.h"
 #include "engine/runtime/engine.h"
 #include "engine/widget/scrollview.h"
+#include "game/controlmoney.h"
 #include "game/facebookapi.h"
 #include "game/globdata.h"
 #include "game/main.h"
-#include "game/controlmoney.h"
 #include "game/ql.h"
 #include "game/sfx.h"
 #include "game/specifical/social.h"
@@ -23,8 +23,8 @@
 #include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_rate.h"
 #include "support/controltutorial_fake.h"
-#include "support/network_check_fake.h"
 #include "support/layout_audit.h"
+#include "support/network_check_fake.h"
 #include "support/png_reader.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -191,7 +191,8 @@ TEST_F(SocialWindows, PictureOfTheRatePopUp) {
 TEST_F(SocialWindows, ThePromoPopUpOpensOnlyTheBuildsLinksAndPaysOnce) {
     auto promo = ql::R().controlwidget->get<ql::wgt_instagram>("instagram");
     ASSERT_TRUE(promo);
-    ql::R().social = std::make_shared<ql::social>(std::vector<std::string>{"https://photo.example/a"});
+    ql::R().social =
+        std::make_shared<ql::social>(std::vector<std::string>{"https://photo.example/a"});
     auto& money = *ql::R().controlmoney;
     // The rubies paid: those landed on the balance and those still flying to it.
     auto paid = [&money, start = money.rubies + money.rubiesInFlight] {
@@ -224,8 +225,9 @@ TEST_F(SocialWindows, ThePromoPopUpOpensOnlyTheBuildsLinksAndPaysOnce) {
         EXPECT_EQ(paid() - paidBefore, 0);
         engine->runFor(200);
         const auto& urls = engine->device().openedURLs();
-        EXPECT_EQ(std::vector<std::string>(urls.begin() + static_cast<long>(openedBefore), urls.end()),
-                  c.opened);
+        EXPECT_EQ(
+            std::vector<std::string>(urls.begin() + static_cast<long>(openedBefore), urls.end()),
+            c.opened);
         EXPECT_EQ(paid() - paidBefore, c.paid);
         if (!c.online) {
             ASSERT_EQ(engine->device().alerts().size(), 1u);
