@@ -27,10 +27,7 @@ namespace {
 
 constexpr double kWidth = 550, kHeight = 760;
 
-std::string text(std::string_view key) {
-    if (R().constdata) return R().constdata->getText({"inst", key});
-    return std::string(key);
-}
+std::string text(std::string_view key) { return catalogue().getText({"inst", key}); }
 
 using tk::centreAt;
 
