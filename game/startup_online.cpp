@@ -8,6 +8,7 @@
 #include "game/gdpr/gdpr.h"
 #include "game/gdpr/network_check.h"
 #include "game/ql.h"
+#include "game/reach.h"
 
 namespace ql {
 
@@ -25,7 +26,7 @@ OnlineStartup defaultOnlineStartup() {
         registerConsentScene(e.scenes());
     };
     o.errorMessage = [](const std::string& message, const std::string& trace) {
-        if (R().nw) R().nw->errorMessage(message, trace);
+        if (auto* server = reach(R().nw)) server->errorMessage(message, trace);
     };
     o.startSocialClient = [](const std::vector<std::string>& permission, double promptMs) {
         auto& client = R().facebookapi;
@@ -40,10 +41,10 @@ OnlineStartup defaultOnlineStartup() {
         client->init();
     };
     o.player_date_to_bd = [] {
-        if (R().nw) R().nw->player_date_to_bd();
+        if (auto* server = reach(R().nw)) server->player_date_to_bd();
     };
     o.check_show_gdpr = [] {
-        if (R().nw) R().nw->check_show_gdpr();
+        if (auto* server = reach(R().nw)) server->check_show_gdpr();
     };
     return o;
 }

@@ -11,6 +11,7 @@
 #include "game/adsapi.h"
 #include "game/adsoffers.h"
 #include "game/facebookapi.h"
+#include "game/imghelper.h"
 #include "game/pushevent.h"
 #include "game/smart_finger.h"
 #include "game/spinner.h"
