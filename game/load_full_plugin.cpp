@@ -41,7 +41,7 @@ void go(const char* name) {
 }  // namespace
 
 void load_full_plugin::create(eng::SceneEvent&) {
-    if (R().loaderscreen) R().loaderscreen->show();
+    if (auto* loader = reach(R().loaderscreen)) loader->show();
 }
 
 void load_full_plugin::show(eng::SceneEvent& e) {
@@ -62,7 +62,7 @@ void load_full_plugin::firstPass() {
     auto& lp = R().load_plugins;
     lp.standart = true;
     if (R().control && R().control->checkValid()) R().control->rewriteCopy();
-    if (R().modules) R().modules->time_off_game();
+    if (auto* economy = reach(R().modules)) economy->time_off_game();
     if (tutorialStep() > 8) {
         if (auto* ads = R().adsapi.get()) {
             ads->init();
@@ -100,7 +100,7 @@ void load_full_plugin::step() {
 
 void load_full_plugin::proceed() {
     if (eng::getString(gameSettings(), "gdpr") == "error") {
-        if (R().removal) R().removal->show();
+        if (auto* notice = reach(R().removal)) notice->show();
         return;
     }
     // Nothing of this scene may be touched after the change: leaving it destroys it.

@@ -128,7 +128,7 @@ void facebookLoginError::open(const std::string& id, const eng::Json& /*args*/) 
 void facebookLoginError::pressLogin() {
     if (!isOpen()) return;
     win::playSound("open");
-    if (R().watchdog) R().watchdog->pause();
+    if (auto* queue = reach(R().watchdog)) queue->pause();
     if (login_) login_();
     closeWindow();
 }
