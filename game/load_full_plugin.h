@@ -2,7 +2,6 @@
 // The loading scene "load_full_plugin": refreshes the save-file backups, applies the time spent
 // away, waits (boundedly) for the advertising service, then opens the first-start intro or the
 // main scene, or the data-removal notice for a player whose data is being deleted.
-#include <functional>
 #include <optional>
 
 #include "engine/core/timers.h"
