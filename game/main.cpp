@@ -340,8 +340,7 @@ bool loadModules(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
-    r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
-    load_full_plugin::joinAdverts();
+    r.adsapi = std::make_shared<adsapi>();    // the loading scene starts it
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();

@@ -27,7 +27,6 @@
 #include "game/gdpr/gdpr.h"
 #include "game/gdpr/network_check.h"
 #include "game/interface.h"
-#include "game/load_full_plugin.h"
 #include "game/modules.h"
 #include "game/object_reward.h"
 #include "game/pushcontrol.h"
@@ -48,8 +47,6 @@
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_dailyreward.h"
-#include "game/widgets/wgt_facebook.h"
-#include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_questreward.h"
@@ -88,8 +85,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
     window("dailyreward", "wgt_dailyreward", static_cast<wgt_dailyreward*>(nullptr));
-    window("facebook", "wgt_facebook", static_cast<wgt_facebook*>(nullptr));
-    window("instagram", "wgt_instagram", static_cast<wgt_instagram*>(nullptr));
     window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
 }
 
@@ -190,8 +185,6 @@ WiringAudit auditWiring(yasli* scene) {
     auto& r = R();
     addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
-    a.add("load_full_plugin", load_full_plugin::services());
-    if (r.adsapi) a.add("adsapi", r.adsapi->links);
     if (r.artifacts) a.add("artifacts", r.artifacts->links());
     if (r.bobsreward) {
         a.add("bobsreward", r.bobsreward->links());
@@ -207,8 +200,6 @@ WiringAudit auditWiring(yasli* scene) {
         a.add("controltutorial", t->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
-    if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
-    if (auto* nw = dynamic_cast<network_check*>(r.nw.get())) a.add("network_check", nw->links());
     if (r.interface) a.add("interface", r.interface->links());
     if (r.seedling) a.add("seedling", r.seedling->links());
     if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
