@@ -111,7 +111,7 @@ enum class Kind {
     Card,       // a light card with a rim: a calendar day, a friend's picture frame
     Board,      // a wooden sign board
     Rays,       // a burst of light rays
-    Social,     // 1 friends, 2 camera, 3 the social network's logo band
+    Social,     // 1 friends, 2 camera, 3 the social network's logo band, 4 its login button
     Rating,     // five stars over a heart
     Vip,        // 1 the bonus strip's plate, 2 the window's treasure, 3 the "VIP" tag
     Resources,  // candies, rubies and seeds in a heap
@@ -504,6 +504,13 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "ic_congrat_quest", Kind::Plate},
     // the red plate the missions window tints and writes its weekly label on
     {"res.common.*", "m_panel", Kind::Piece, piece::Bar},
+    // the missions' signs, each what its mission asks
+    {"res.common.*", "m_distance", Kind::Glyph, glyph::Map},
+    {"res.common.*", "m_pass_zones*", Kind::Rock},
+    {"res.common.*", "m_disable_mini_block*", Kind::Branch},
+    {"res.common.*", "m_grow_buddys*", Kind::Glyph, glyph::ArrowUp},
+    {"res.common.*", "m_quell_orns", Kind::Seedling},
+    {"res.common.*", "m_give_resource", Kind::Artifact},
     {"res.common.*", "m_*", Kind::Glyph, glyph::List},
 };
 // clang-format on
