@@ -4,9 +4,10 @@ follows the pointing hand, and keeps a screenshot (the game's F12) of each thing
 
     tools/window-tutorial.py [--game build/app/quellorn] [--display :61] [--out DIR]
                              [--size 576x852] [--seconds 300] [--clock UNIX] [--from DOCS]
-                             [--wait S] [--tap X,Y ...]
+                             [--wait S] [--tap X,Y ...] [--past-end]
 
 --from continues the game saved in a documents folder (a copy of it; the intro is not tapped);
+--past-end follows the hand's hints after the tutorial too (a late save), until --seconds;
 --tap adds taps (content units) made first, a second apart and --wait seconds after the window
 opens, for what the hand does not show.
 
@@ -120,6 +121,8 @@ def main():
     p.add_argument("--from", dest="source", default=None)
     p.add_argument("--tap", action="append", default=[])
     p.add_argument("--wait", type=float, default=0)
+    p.add_argument("--past-end", action="store_true",
+                   help="go on following the hand after the tutorial, until the seconds run out")
     a = p.parse_args()
     out = a.out or tempfile.mkdtemp(prefix="quellorn-tutorial.")
     docs = os.path.join(out, "documents")
@@ -200,7 +203,7 @@ def main():
                     front = line.strip()
             seen = len(lines) - 1
             complete, step = tutorial_done(docs)
-            if complete:
+            if complete and not a.past_end:
                 time.sleep(3)
                 shoot("tutorial-complete")
                 break
