@@ -489,11 +489,11 @@ TEST(Seams, TheHintsDragOfABuddyOntoTheGiftBoxOpensIt) {
     }
     ASSERT_GT(toBox.at, 0) << probe[0].log;
     const int at = toBox.at + 700;
-    playAll({{"the hint's drag made", grown,
-              drag(at, {toBox.x0, toBox.y0}, {toBox.x1, toBox.y1}, 600),
-              at / 1000 + 8, [](const Outcome& o) {
-                  EXPECT_TRUE(queued(o, "boxrew")) << "the box opens\n" << o.log;
-              }}});
+    playAll(
+        {{"the hint's drag made", grown, drag(at, {toBox.x0, toBox.y0}, {toBox.x1, toBox.y1}, 600),
+          at / 1000 + 8, [](const Outcome& o) {
+              EXPECT_TRUE(queued(o, "boxrew")) << "the box opens\n" << o.log;
+          }}});
 }
 
 // The gift box's reward window with a ticket held: "use a ticket" spends the ticket and pays the
