@@ -34,7 +34,8 @@ import time
 # The windows that wait for a touch: the touches, in content units, seconds after they show.
 WINDOW_TOUCHES = {
     "tutorialbonus": [(0, 384, 807)],
-    "boxrew": [(0, 384, 938)],
+    # The ticket button, the lowest; with no ticket held it is missing and "No, thanks" closes.
+    "boxrew": [(0, 384, 938), (2.0, 384, 763)],
     "subscribe_reward": [(0, 384, 828)],
     "newPok": [(0, 609, 216)],
     "rewardquest": [(0, 388, 615), (2.5, 584, 268), (3.1, 720, 150)],

@@ -2628,10 +2628,7 @@ void drawLandscape(cairo_t* cr, Box b, int which) {
 }
 
 void drawChar(cairo_t* cr, Box b, std::string_view name) {
-    std::string text = name == "colon"   ? ":"
-                       : name == "comma" ? ","
-                       : name == "point" ? "."
-                                         : std::string(name.substr(0, 1));
+    const std::string text = charOf(name);
     cairo_select_font_face(cr, "Roboto", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, b.h * 1.05);
     cairo_text_extents_t e;
