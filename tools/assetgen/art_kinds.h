@@ -521,8 +521,8 @@ inline constexpr ArtRule kArtRules[] = {
 // name's first character.
 inline std::string charOf(std::string_view name) {
     static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
-        {"colon", ":"}, {"comma", ","}, {"point", "."}, {"zero", "0"},  {"one", "1"},
-        {"two", "2"},   {"three", "3"}, {"four", "4"},  {"five", "5"},  {"six", "6"},
+        {"colon", ":"}, {"comma", ","}, {"point", "."}, {"zero", "0"}, {"one", "1"},
+        {"two", "2"},   {"three", "3"}, {"four", "4"},  {"five", "5"}, {"six", "6"},
         {"seven", "7"}, {"eight", "8"}, {"nine", "9"},
     };
     for (const auto& [word, c] : kWords)
