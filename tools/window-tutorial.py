@@ -4,16 +4,19 @@ follows the pointing hand, and keeps a screenshot (the game's F12) of each thing
 
     tools/window-tutorial.py [--game build/app/quellorn] [--display :61] [--out DIR]
                              [--size 576x852] [--seconds 300] [--clock UNIX] [--from DOCS]
-                             [--wait S] [--tap X,Y ...]
+                             [--wait S] [--tap X,Y ...] [--past-end]
 
 --from continues the game saved in a documents folder (a copy of it; the intro is not tapped);
+--past-end follows the hand's hints after the tutorial too (a late save), until --seconds;
 --tap adds taps (content units) made first, a second apart and --wait seconds after the window
 opens, for what the hand does not show.
 
 The game logs each gesture of the hand ("hand <ms>: <label> point X Y", "... drag X0 Y0 X1 Y1",
 "... hidden", in content units of 768 x 1136) and its window queue's heartbeat every 2 s. This
 player taps the intro, then does what the hand shows (a drag that starts on a bottom strip item
-is a tap on it, as the headless follower does), and answers the windows that wait for a touch.
+is a tap on it, as the headless follower does), answers the windows that wait for a touch, and
+makes the touch a step's text asks for where no hand points (the sun tree's pay board of step 9);
+where the hand points at the drum, it drums.
 It stops when the saved tutorial is complete, when the hand asks for the same thing too often,
 or after the seconds given. The screenshots and the game's log are left in the output folder,
 numbered in the order they were taken, with what the hand asked in their names.
@@ -31,11 +34,25 @@ import time
 # The windows that wait for a touch: the touches, in content units, seconds after they show.
 WINDOW_TOUCHES = {
     "tutorialbonus": [(0, 384, 807)],
-    "boxrew": [(0, 384, 938)],
+    # The ticket button, the lowest; with no ticket held it is missing and "No, thanks" closes.
+    "boxrew": [(0, 384, 938), (2.0, 384, 763)],
     "subscribe_reward": [(0, 384, 828)],
     "newPok": [(0, 609, 216)],
     "rewardquest": [(0, 388, 615), (2.5, 584, 268), (3.1, 720, 150)],
 }
+# What the step's text asks where, by its design, no hand points: (step, the big blocker's phase)
+# -> the touch, in content units of the default window. Step 9's first phase asks for the sun
+# tree to be grown: its pay board stands over the newest slot, where a start shows the field.
+TEXT_TOUCHES = {
+    (9, 1): (229, 467),
+}
+# A point at the drum asks for drumming: a worker of the big blocker comes after many beats, and
+# runs only while the drum plays. The drum stands at the screen's bottom right.
+def at_drum(x, y):
+    return x >= 600 and 840 <= y <= 960
+
+
+DRUM_BEATS, DRUM_GAP = 24, 0.3
 HAND = re.compile(r"^hand (\d+): (\S+) (point|drag|hidden)\s*([-\d ]*)$")
 
 
@@ -81,6 +98,19 @@ def tutorial_done(docs):
         return False, None
 
 
+def text_asks(docs, step):
+    """What the step's text asks for that no hand shows, as a key of TEXT_TOUCHES, or None."""
+    try:
+        with open(os.path.join(docs, "settings.json")) as f:
+            s = json.load(f)
+        phase = s.get("blocker", {}).get("current_phase")
+        # Paid for, the sun tree grows: its growth is saved with the current slot's tree.
+        growing = "growtree" in s.get("layer", {}).get("tree_cur", {})
+    except (OSError, ValueError, AttributeError):
+        return None
+    return None if growing else (step, phase)
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--game", default="build/app/quellorn")
@@ -92,6 +122,8 @@ def main():
     p.add_argument("--from", dest="source", default=None)
     p.add_argument("--tap", action="append", default=[])
     p.add_argument("--wait", type=float, default=0)
+    p.add_argument("--past-end", action="store_true",
+                   help="go on following the hand after the tutorial, until the seconds run out")
     a = p.parse_args()
     out = a.out or tempfile.mkdtemp(prefix="quellorn-tutorial.")
     docs = os.path.join(out, "documents")
@@ -156,6 +188,7 @@ def main():
         seen = 0  # lines of the log read
         gesture, done_at, repeats = None, 0.0, 0
         answered = {}  # window -> time answered
+        text_done = {}  # (step, phase) -> time its touch was made
         front = None  # the window at the queue's front at the last heartbeat
         while time.time() - start < a.seconds and game.poll() is None:
             time.sleep(0.3)
@@ -171,7 +204,7 @@ def main():
                     front = line.strip()
             seen = len(lines) - 1
             complete, step = tutorial_done(docs)
-            if complete:
+            if complete and not a.past_end:
                 time.sleep(3)
                 shoot("tutorial-complete")
                 break
@@ -187,6 +220,13 @@ def main():
                 front = None
                 continue
             front = None
+            asked = text_asks(docs, step)
+            if asked in TEXT_TOUCHES and now - text_done.get(asked, 0) > 20:
+                time.sleep(0.7)
+                shoot("step%s-text-%s" % (step, "-".join(str(v) for v in TEXT_TOUCHES[asked])))
+                win.tap(*TEXT_TOUCHES[asked])
+                text_done[asked] = time.time()
+                continue
             if gesture and now - done_at > 6:
                 if repeats >= 8:
                     shoot("stuck")
@@ -195,7 +235,11 @@ def main():
                 time.sleep(0.7)
                 kind, n = gesture
                 shoot("step%s-%s-%s" % (step, kind, "-".join(str(v) for v in n)))
-                if kind == "point":
+                if kind == "point" and at_drum(n[0], n[1]):
+                    for _ in range(DRUM_BEATS):
+                        win.tap(n[0], n[1])
+                        time.sleep(DRUM_GAP)
+                elif kind == "point":
                     win.tap(n[0], n[1])
                 elif n[1] >= 880:
                     win.tap(n[0], n[1])  # a strip item: tapped, as a player does

@@ -82,8 +82,11 @@ void shopBoostersPanel::build() {
         if (b.descript) {
             if (auto badge = shop->frame("circle_60", bubble.group.get())) {
                 badge->fill = tk::rgb255(125, 5, 155);
-                badge->x = picW - badge->width() * 0.75;
-                badge->y = -badge->height() * 0.25;
+                badge->name = "badge";
+                // On the picture's top right, inside its width: past it the badge would touch
+                // the row's name, which stands 8 units right of the picture.
+                badge->x = picW - badge->width() - 4;
+                badge->y = -badge->height() * 0.3;
                 auto n = tk::fontText(std::to_string(b.descript->count), "res/fonts/bold_20.fnt",
                                       {1, 1, 1}, bubble.group.get());
                 n->x = badge->x + badge->width() / 2 - n->width() / 2;

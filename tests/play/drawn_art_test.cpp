@@ -3,6 +3,7 @@
 // and eggs. The pictures stay under test-tmp/drawn-art for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -173,11 +174,50 @@ public:
             else if (untinted && opaque / n > 0.85 && white / n > 0.85 &&
                      !framefinder::isGround(*f))
                 out += screen + ": " + f->name + ": a blank white square\n";
+            else if (titleBars(px, *f) >= 2)
+                out += screen + ": " + f->name + ": bars where its title would be written\n";
         });
         return out;
     }
 
 private:
+    // The light bars a placeholder draws for lines of a title: light patches at least four
+    // times as wide as tall, filling their box, and a fifth of the picture's width or more.
+    // A letter is neither that long nor that solid.
+    static int titleBars(const testpng::Png& px, const FrameFinder::Found& f) {
+        auto light = [&](int x, int y) {
+            const auto c = px.rgba(f.x + x, f.y + y);
+            return c[3] > 200 && c[0] >= 225 && c[1] >= 225 && c[2] >= 225;
+        };
+        std::vector<char> seen(size_t(f.w) * size_t(f.h), 0);
+        int bars = 0;
+        for (int y0 = 0; y0 < f.h; ++y0)
+            for (int x0 = 0; x0 < f.w; ++x0) {
+                if (seen[size_t(y0) * f.w + x0] || !light(x0, y0)) continue;
+                int xMin = x0, xMax = x0, yMin = y0, yMax = y0, count = 0;
+                std::vector<std::pair<int, int>> todo{{x0, y0}};
+                seen[size_t(y0) * f.w + x0] = 1;
+                while (!todo.empty()) {
+                    const auto [x, y] = todo.back();
+                    todo.pop_back();
+                    ++count;
+                    xMin = std::min(xMin, x), xMax = std::max(xMax, x);
+                    yMin = std::min(yMin, y), yMax = std::max(yMax, y);
+                    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= f.w || ny >= f.h) continue;
+                        char& s = seen[size_t(ny) * f.w + nx];
+                        if (s || !light(nx, ny)) continue;
+                        s = 1;
+                        todo.push_back({nx, ny});
+                    }
+                }
+                const int w = xMax - xMin + 1, h = yMax - yMin + 1;
+                bars += h >= 2 && w >= 4 * h && w * 5 >= f.w && count >= 0.85 * w * h;
+            }
+        return bars;
+    }
+
     template <class F>
     void walk(eng::DisplayObject& o, eng::Color tint, const F& visit) {
         if (!o.isVisible || o.alpha < 0.05) return;

@@ -456,6 +456,46 @@ TEST(Seams, ABuddyDraggedOntoTheGiftBoxOpensIt) {
           [](const Outcome& o) { EXPECT_TRUE(queued(o, "boxrew")) << o.log; }}});
 }
 
+// The idle hint that leads a grown buddy onto the gift box: the drag its hand shows, made as a
+// player makes it, opens the box. A first run of the save finds the hand's drag; the second,
+// the same run up to there, makes it.
+TEST(Seams, TheHintsDragOfABuddyOntoTheGiftBoxOpensIt) {
+    // Five buddies, no candies for an egg or a food, and today's daily reward taken: no earlier
+    // hint comes.
+    const auto grown = [](Json& s, Json& inv) {
+        // The tree grows long: it takes no buddy meanwhile.
+        growingTree(s, "orange", "pok1");
+        s["layer"]["tree_cur"]["growtree"]["time"] = 600;
+        const Json grownBuddy = {{"color", "orange"}, {"level", 10}, {"current_exp", 0}};
+        for (int i = 0; i < 4; ++i) s["buddys"].push_back(grownBuddy);
+        s["dailyreward"] = {{"lastday", "123"}};
+        inv["candys"] = {{"value", "0"}};
+    };
+    const auto probe = playAll({{"the hint shown", grown, "", 60}});
+    ASSERT_EQ(probe.size(), 1u);
+    // The box shows 30 s in; the hint that follows is the drag to it ("hand <ms>: <label> drag
+    // X0 Y0 X1 Y1").
+    struct {
+        int at = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    } toBox;
+    std::istringstream in(probe[0].log);
+    for (std::string line; std::getline(in, line) && !toBox.at;) {
+        std::istringstream w(line);
+        std::string hand, colon, label, kind;
+        int ms = 0;
+        if (w >> hand >> ms >> colon >> label >> kind && hand == "hand" && kind == "drag" &&
+            ms > 30000 && w >> toBox.x0 >> toBox.y0 >> toBox.x1 >> toBox.y1)
+            toBox.at = ms;
+    }
+    ASSERT_GT(toBox.at, 0) << probe[0].log;
+    const int at = toBox.at + 700;
+    playAll(
+        {{"the hint's drag made", grown, drag(at, {toBox.x0, toBox.y0}, {toBox.x1, toBox.y1}, 600),
+          at / 1000 + 8, [](const Outcome& o) {
+              EXPECT_TRUE(queued(o, "boxrew")) << "the box opens\n" << o.log;
+          }}});
+}
+
 // The gift box's reward window with a ticket held: "use a ticket" spends the ticket and pays the
 // box at once, and no advert comes on screen.
 TEST(Seams, TheGiftBoxsTicketButtonSpendsATicketAndPlaysNoAdvert) {

@@ -2628,10 +2628,7 @@ void drawLandscape(cairo_t* cr, Box b, int which) {
 }
 
 void drawChar(cairo_t* cr, Box b, std::string_view name) {
-    std::string text = name == "colon"   ? ":"
-                       : name == "comma" ? ","
-                       : name == "point" ? "."
-                                         : std::string(name.substr(0, 1));
+    const std::string text = charOf(name);
     cairo_select_font_face(cr, "Roboto", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, b.h * 1.05);
     cairo_text_extents_t e;
@@ -2721,12 +2718,31 @@ void drawSocial(cairo_t* cr, Box b, int which) {
         cairo_close_path(cr);
         fill(cr, kWhite);
     };
-    if (which == 3 || which == 4) {  // a band: the friends' mark and three bars of a title
+    if (which == 3 || which == 4) {  // a band: the friends' mark, and a title
         roundRect(cr, lw, lw, b.w - 2 * lw, b.h - 2 * lw, (b.h - 2 * lw) * 0.3);
         fillLine(cr, blue, lw);
         const double s = b.h * 0.55;
         person(b.w * 0.12 + s * 0.3, b.h * 0.48, s * 0.7);
         person(b.w * 0.12 + s * 0.9, b.h * 0.52, s * 0.6);
+        if (which == 4) {
+            // The login button says what it does, in the words of the logged-in row's
+            // "Rating": fixed English, fitted right of the mark.
+            const std::string title = "Log in";
+            cairo_select_font_face(cr, "Roboto", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+            cairo_set_font_size(cr, b.h * 0.5);
+            cairo_text_extents_t e;
+            cairo_text_extents(cr, title.c_str(), &e);
+            const double left = b.w * 0.12 + s * 1.5, room = b.w - lw * 4 - left;
+            const double k = std::min(1.0, room / std::max(1.0, e.width));
+            cairo_save(cr);
+            cairo_translate(cr, left + (room - e.width * k) / 2, b.h / 2);
+            cairo_scale(cr, k, k);
+            cairo_move_to(cr, -e.x_bearing, -e.height / 2 - e.y_bearing);
+            cairo_text_path(cr, title.c_str());
+            cairo_restore(cr);
+            fill(cr, kWhite);
+            return;
+        }
         for (int k = 0; k < 3; ++k) {
             roundRect(cr, b.w * 0.12 + s * 1.6, b.h * (0.3 + 0.15 * k), b.w * (0.5 - 0.1 * k),
                       b.h * 0.09, b.h * 0.04);

@@ -5,7 +5,9 @@
 // Patterns: "*" matches any run of characters, "#" one or more digits; anything else matches
 // itself. A sheet pattern is matched against the descriptor's dotted name ("res.tree.s12").
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace assetgen {
 
@@ -111,7 +113,7 @@ enum class Kind {
     Card,       // a light card with a rim: a calendar day, a friend's picture frame
     Board,      // a wooden sign board
     Rays,       // a burst of light rays
-    Social,     // 1 friends, 2 camera, 3 the social network's logo band
+    Social,     // 1 friends, 2 camera, 3 the social network's logo band, 4 its login button
     Rating,     // five stars over a heart
     Vip,        // 1 the bonus strip's plate, 2 the window's treasure, 3 the "VIP" tag
     Resources,  // candies, rubies and seeds in a heap
@@ -372,7 +374,7 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "resurses_all", Kind::Resources},
     {"res.common.*", "m_shop_allresource", Kind::Resources},
     {"res.common.*", "daily_cry", Kind::Ruby, 1},
-    {"res.common.*", "five", Kind::Star},
+    {"res.common.*", "five", Kind::Char},
     {"res.common.*", "int_exp", Kind::Ether},
     {"res.common.*", "m_null_quest", Kind::NullQuest},
     // the interface sheets: candies, rubies, seeds, ether, tickets, boosters
@@ -504,9 +506,29 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "ic_congrat_quest", Kind::Plate},
     // the red plate the missions window tints and writes its weekly label on
     {"res.common.*", "m_panel", Kind::Piece, piece::Bar},
+    // the missions' signs, each what its mission asks
+    {"res.common.*", "m_distance", Kind::Glyph, glyph::Map},
+    {"res.common.*", "m_pass_zones*", Kind::Rock},
+    {"res.common.*", "m_disable_mini_block*", Kind::Branch},
+    {"res.common.*", "m_grow_buddys*", Kind::Glyph, glyph::ArrowUp},
+    {"res.common.*", "m_quell_orns", Kind::Seedling},
+    {"res.common.*", "m_give_resource", Kind::Artifact},
     {"res.common.*", "m_*", Kind::Glyph, glyph::List},
 };
 // clang-format on
+
+// The character a Kind::Char frame writes: the one its name spells ("colon", "five"), else its
+// name's first character.
+inline std::string charOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+        {"colon", ":"}, {"comma", ","}, {"point", "."}, {"zero", "0"}, {"one", "1"},
+        {"two", "2"},   {"three", "3"}, {"four", "4"},  {"five", "5"}, {"six", "6"},
+        {"seven", "7"}, {"eight", "8"}, {"nine", "9"},
+    };
+    for (const auto& [word, c] : kWords)
+        if (name == word) return std::string(c);
+    return std::string(name.substr(0, 1));
+}
 
 // Whether `text` matches `pattern` ("*" any run, "#" one or more digits).
 constexpr bool globMatch(std::string_view pattern, std::string_view text) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -193,9 +194,15 @@ bool insideShape(Shape shape, double fx, double fy, double w, double h) {
             return dx * dx + dy * dy <= (h / 2) * (h / 2);
         }
         case Shape::Tick: {
-            const double t = m * 0.09;
-            return segmentDistance(fx, fy, w * 0.18, h * 0.55, w * 0.42, h * 0.82) <= t ||
-                   segmentDistance(fx, fy, w * 0.42, h * 0.82, w * 0.82, h * 0.18) <= t;
+            // In the frame's middle square: the tick is centred on a ring as high as its frame
+            // but narrower, and a stroke out through the ring would read as a "no" sign.
+            const double t = m * 0.09, x0 = (w - m) / 2, y0 = (h - m) / 2;
+            auto at = [&](double u, double v) { return std::pair{x0 + u * m, y0 + v * m}; };
+            const auto [ax, ay] = at(0.3, 0.52);
+            const auto [bx, by] = at(0.45, 0.68);
+            const auto [cx, cy] = at(0.72, 0.34);
+            return segmentDistance(fx, fy, ax, ay, bx, by) <= t ||
+                   segmentDistance(fx, fy, bx, by, cx, cy) <= t;
         }
         case Shape::Dots: {
             const int count = std::max(1, int(w / std::max(1.0, h)));

@@ -425,6 +425,18 @@ TEST_F(ShopPicture, TheEggsAndBoostersTabs) {
         ASSERT_TRUE(eng::saveScreenshotPng(e.render(), e.screen(), path));
         // What a player sees: inside the frame, readable, its buttons where they are drawn.
         EXPECT_EQ(layoutaudit::checkWindows(e, "shop-picture"), "");
+        // A counted booster's badge keeps clear of its row's name, so both read.
+        for (const auto& row :
+             c.tab == 4 ? s->boostersPanel->rows : std::vector<std::shared_ptr<shopBoosterRow>>{}) {
+            auto* pic = dynamic_cast<eng::Group*>(row->picture.get());
+            ASSERT_TRUE(pic);
+            for (const auto& child : pic->children()) {
+                if (child->name != "badge") continue;
+                const eng::Bounds badge = child->contentBounds();
+                const eng::Bounds title = row->title->contentBounds();
+                EXPECT_GE(title.xMin - badge.xMax, 10) << row->name << ": the badge is too close";
+            }
+        }
         testpng::Png png(path);
         ASSERT_TRUE(png.ok());
         // The window's own colour just inside its left edge, below the counters.

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "engine/display/assets.h"
 #include "engine/particles/emitter_params.h"
@@ -292,4 +296,38 @@ TEST_F(SheetCatalogue, TheReceivedCardsRimLeavesItsMiddleClear) {
         }
         EXPECT_TRUE(found);
     }
+}
+
+// The shop's OK mark: the tick is centred on a ring narrower than the tick's own frame. Drawn
+// across that whole frame, its long stroke ran out through the ring and read as a "no" sign; it
+// stays inside the ring, clear of its line.
+TEST_F(SheetCatalogue, TheShopsTickStaysInsideItsRing) {
+    auto frameOf = [&](const char* name) -> std::optional<std::pair<std::string, eng::SheetFrame>> {
+        for (const char* dotted : {"res.common.common_1", "res.common.common_2",
+                                   "res.common.common_3", "res.common.common_4"}) {
+            auto info = ih->descriptors().load(dotted).sheet_info;
+            if (!info || !info->getFrameIndex(name)) continue;
+            std::string pic = dotted;
+            std::replace(pic.begin(), pic.end(), '.', '/');
+            return std::pair{pic + ".png",
+                             info->getSheet().frames[size_t(*info->getFrameIndex(name) - 1)]};
+        }
+        return std::nullopt;
+    };
+    const auto tick = frameOf("btn_ok_shop"), ring = frameOf("btn_circle_shop_mini");
+    ASSERT_TRUE(tick && ring);
+    testpng::Png px((kRes / tick->first).string());
+    ASSERT_TRUE(px.ok());
+    const auto& f = tick->second;
+    // The ring's inner edge, in the tick's frame, with its line's width kept clear.
+    const double inner = std::min(ring->second.width, ring->second.height) / 2.0 * 0.82;
+    int drawn = 0, outside = 0;
+    for (int y = 0; y < int(f.height); ++y)
+        for (int x = 0; x < int(f.width); ++x) {
+            if (px.rgba(int(f.x) + x, int(f.y) + y)[3] < 40) continue;
+            ++drawn;
+            outside += std::hypot(x + 0.5 - f.width / 2, y + 0.5 - f.height / 2) > inner;
+        }
+    EXPECT_GT(drawn, 100) << "the tick is drawn";
+    EXPECT_EQ(outside, 0) << "of " << drawn << " points";
 }

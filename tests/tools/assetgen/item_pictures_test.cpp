@@ -134,3 +134,23 @@ TEST_F(ItemPictures, EachBoosterShowsWhatItsNameSays) {
 }
 
 }  // namespace
+
+// A digit frame writes the digit its name spells: the gift box window's bonus badge "five" is a
+// 5 over the box (it was a star), the digits sheet's "colon" a colon.
+TEST(DigitPictures, EachDigitFrameWritesTheCharacterItsNameSpells) {
+    const struct {
+        const char* sheet;
+        const char* frame;
+        const char* writes;
+    } cases[] = {{"res.common.common_3", "five", "5"},
+                 {"res.number.number", "colon", ":"},
+                 {"res.number.number", "comma", ","},
+                 {"res.number.number", "7", "7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const auto rule = assetgen::classify(c.sheet, c.frame);
+        ASSERT_TRUE(rule);
+        EXPECT_EQ(rule->kind, assetgen::Kind::Char);
+        EXPECT_EQ(assetgen::charOf(c.frame), c.writes);
+    }
+}
