@@ -47,7 +47,6 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_congrat_mission.h"
-#include "game/widgets/wgt_dailyreward.h"
 #include "game/widgets/wgt_facebook.h"
 #include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_map.h"
@@ -87,7 +86,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
-    window("dailyreward", "wgt_dailyreward", static_cast<wgt_dailyreward*>(nullptr));
     window("facebook", "wgt_facebook", static_cast<wgt_facebook*>(nullptr));
     window("instagram", "wgt_instagram", static_cast<wgt_instagram*>(nullptr));
     window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
