@@ -10,6 +10,7 @@
 #include "game/controlegg.h"
 #include "game/controlmoney.h"
 #include "game/imghelper_buttons.h"
+#include "support/grid_fixture.h"
 #include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
 
@@ -29,9 +30,6 @@ protected:
             hatched.push_back(t + "@" + std::to_string(int(at.x)) + "," +
                               std::to_string(int(at.y)));
         };
-        l.cellPoint = [](int c, int r) { return eng::Point{c * 18.0, r * 18.0}; };
-        l.nearestFreeCell = [](double, double) { return std::optional(std::pair(3, 4)); };
-        l.randomFreeCell = [] { return std::optional(std::pair(7, 9)); };
         eggs = std::make_shared<ql::controlegg>(l);
     }
     std::shared_ptr<ql::controlmoney> money;
@@ -76,6 +74,7 @@ TEST_F(Eggs, PaymentOfAPlacedEgg) {
 TEST_F(Eggs, AnUnknownEggIdOrTypeIsSkipped) {
     settings["eggs"] = json::parse(R"([{"x":1,"y":2,"egg":"nobody"},{"x":1,"y":2,"egg":"pok1"}])");
     eng::ScopedLogCapture log;
+    testsupport::installGrid();
     eggs->init(layer, settings);
     EXPECT_EQ(eggs->listeggs.size(), 1u);
     EXPECT_FALSE(eggs->fell_out_egg("egg_none", 300, 400));
@@ -84,11 +83,15 @@ TEST_F(Eggs, AnUnknownEggIdOrTypeIsSkipped) {
     EXPECT_EQ(eggs->listeggs.size(), 2u);
 }
 
+// The egg moves to a random free cell: here the grid's only one.
 TEST_F(Eggs, AfterABlinkTheRecordFollowsTheEgg) {
+    auto grid = testsupport::installGrid();
+    grid->valid_cell = {testsupport::cellId(*grid, 7, 9)};
     eggs->init(layer, settings);
     eggs->blink_eggs();
     EXPECT_EQ(eggs->records(), json::parse(R"([{"x":7,"y":9,"egg":"pok1"}])"));
-    EXPECT_DOUBLE_EQ(eggs->listeggs[0]->group->x, 7 * 18.0);
+    EXPECT_DOUBLE_EQ(eggs->listeggs[0]->group->x, grid->getPosition(7, 9).x);
+    EXPECT_DOUBLE_EQ(eggs->listeggs[0]->group->y, grid->getPosition(7, 9).y);
 }
 
 // Tapped egg items go to the eight fixed cells in turn, after the one drawn at the start, and
@@ -96,7 +99,6 @@ TEST_F(Eggs, AfterABlinkTheRecordFollowsTheEgg) {
 // meadow-full text, the strips close and nothing is paid.
 TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
     ql::EggLinks l;
-    l.cellPoint = [](int c, int r) { return eng::Point{c * 18.0, r * 18.0}; };
     l.liveBuddies = [this] { return buddies; };
     l.showText = [this](const std::string& key) { shown.push_back(key); };
     l.hideBotMenu = [this] { ++closed; };
