@@ -245,8 +245,12 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
     const int live = links_.liveBuddies ? links_.liveBuddies() : 0;
     const int cap = savedInt(settings(), "maxEggs", "settings.maxEggs", 0, kSavedCountMax, 10);
     if (live + int(listeggs.size()) >= cap) {
-        if (links_.showText) links_.showText("maxBird");
-        if (links_.hideBotMenu) links_.hideBotMenu();
+        // The meadow-full text on the HUD's plate, if it is free, and the strips closed.
+        if (auto* hud = reach(R().interface)) {
+            if (hud->paneltext && hud->paneltext->state())
+                hud->paneltext->show(catalogue().getText({"maxBird"}), 3000);
+            hud->hideBotMenu();
+        }
         return false;
     }
     const json price = item.value("price", json());

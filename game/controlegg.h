@@ -33,12 +33,10 @@ struct EggLinks {
     std::function<int()> liveBuddies;  // the number of live buddies
     // Hatches a buddy of type `pipType` at the field point.
     std::function<void(const std::string& pipType, eng::Point at)> hatch;
-    std::function<void(const std::string&)> showText;  // the text plate, if free
-    std::function<void()> hideBotMenu;
     // The main scene's depth-sort list.
     std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
 };
-QL_LINKS(EggLinks, liveBuddies, hatch, showText, hideBotMenu, addSort, removeSort);
+QL_LINKS(EggLinks, liveBuddies, hatch, addSort, removeSort);
 
 class controlegg : public std::enable_shared_from_this<controlegg> {
 public:

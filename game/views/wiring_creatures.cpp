@@ -170,15 +170,6 @@ EggLinks eggLinks() {
         if (!R().controlbuddy || !R().controlbuddy->appendType(type, at))
             eng::log("controlegg: no buddy hatched from an egg of '" + type + "'");
     };
-    links.showText = [](const std::string& key) {
-        auto& hud = R().interface;
-        if (!hud || !hud->paneltext || !hud->paneltext->state()) return;
-        const std::string text = R().constdata ? R().constdata->getText({key}) : key;
-        hud->paneltext->show(text, 3000);
-    };
-    links.hideBotMenu = [] {
-        if (R().interface) R().interface->hideBotMenu();
-    };
     links.addSort = addSort;
     links.removeSort = removeSort;
     return links;

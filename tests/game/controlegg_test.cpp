@@ -10,6 +10,9 @@
 #include "game/controlegg.h"
 #include "game/controlmoney.h"
 #include "game/imghelper_buttons.h"
+#include "game/imghelper_text.h"
+#include "game/interface.h"
+#include "game/modules.h"
 #include "support/grid_fixture.h"
 #include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
@@ -37,9 +40,16 @@ protected:
     eng::GroupPtr layer;
     json settings = json::object();
     std::vector<std::string> hatched;
-    int buddies = 0, closed = 0;
-    std::vector<std::string> shown;
+    int buddies = 0;
 };
+
+// The texts of a shown picture and its parts.
+void textsOf(const eng::DisplayObject& o, std::vector<std::string>& out) {
+    if (const auto* t = dynamic_cast<const ql::FontText*>(&o)) out.push_back(t->text());
+    if (const auto* g = dynamic_cast<const eng::Group*>(&o))
+        for (const auto& c : g->children())
+            if (c) textsOf(*c, out);
+}
 
 TEST_F(Eggs, TheDefaultEggHatchesOnATap) {
     eggs->init(layer, settings);
@@ -100,9 +110,15 @@ TEST_F(Eggs, AfterABlinkTheRecordFollowsTheEgg) {
 TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
     ql::EggLinks l;
     l.liveBuddies = [this] { return buddies; };
-    l.showText = [this](const std::string& key) { shown.push_back(key); };
-    l.hideBotMenu = [this] { ++closed; };
     eggs->bind(l);
+    // The real HUD, with its egg strip open.
+    reg.registry().modules = std::make_shared<ql::modules>();  // the text plate's maker
+    auto hud = std::make_shared<ql::interface>();
+    reg.registry().interface = hud;
+    hud->init({.sheets = sheets, .group = eng::newGroup(&e.stage())});
+    auto strip = hud->strip("eggs");
+    ASSERT_TRUE(strip);
+    strip->isVisible = true;
     settings["eggs"] = json::array();
     eggs->init(layer, settings);
     eggs->current_pos = 7;
@@ -112,9 +128,17 @@ TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
         {"x":10,"y":4,"egg":"pok1"},{"x":24,"y":12,"egg":"pok1"}])"));
 
     buddies = 7;  // 7 buddies and 3 eggs fill the meadow
+    ASSERT_TRUE(hud->paneltext && hud->paneltext->state());
     EXPECT_FALSE(eggs->purjase(item));
-    EXPECT_EQ(shown, std::vector<std::string>{"maxBird"});
-    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(hud->paneltext->object) << "the meadow-full text";
+    std::vector<std::string> texts;
+    textsOf(*hud->paneltext->object, texts);
+    const std::string full = ql::R().constdata->getText({"maxBird"});
+    ASSERT_FALSE(full.empty());
+    std::string shown;  // the plate writes each line apart
+    for (const auto& t : texts) shown += (shown.empty() ? "" : "\n") + t;
+    EXPECT_EQ(shown, full);
+    EXPECT_FALSE(strip->isVisible) << "the strips close";
     EXPECT_EQ(eggs->listeggs.size(), 3u);
     EXPECT_EQ(money->candybobs.full, "4970");
 }
