@@ -58,7 +58,8 @@ public:
     virtual void release(buddy* b) = 0;
 };
 
-// The box's advert service and its buddies, and the window and flights that pay it.
+// The box's advert service and buddies, and the window and flights that pay it: the tests stand
+// in for each of them.
 struct BoxLinks {
     std::shared_ptr<adsOffers> adverts;
     std::shared_ptr<giftBoxBuddies> buddies;

@@ -28,7 +28,8 @@ struct EggObject {
 };
 using EggPtr = std::shared_ptr<EggObject>;
 
-// What the eggs ask of the modules around them; an empty link leaves its step out.
+// The buddies an egg hatches into and counts against, and the main scene's depth-sort list: the
+// main scene joins its own, the tests their stand-ins. An empty link leaves its step out.
 struct EggLinks {
     std::function<int()> liveBuddies;  // the number of live buddies
     // Hatches a buddy of type `pipType` at the field point.
