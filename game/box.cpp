@@ -374,16 +374,12 @@ void box::completeCustOpenBox(buddy* b) {
         releaseBuddy();
         open([this, value] {
             const auto bounds = contentBounds();
-            if (links_.candyFlight)
-                links_.candyFlight(value, 10, x, y);
-            else if (R().bobsreward)
-                R().bobsreward->pushBobsRewards(
+            if (auto* candies = reach(R().bobsreward))
+                candies->pushBobsRewards(
                     {.value = value, .type = "chest", .count = 10, .x = x, .y = y});
             const double rx = bounds.xMin + 0.36 * bounds.width(), ry = bounds.yMax - 60;
-            if (links_.rubyFlight)
-                links_.rubyFlight(rx, ry, 5);
-            else if (R().object_reward)
-                R().object_reward->fly_ruby({.x = rx, .y = ry, .count = 5});
+            if (auto* rubies = reach(R().object_reward))
+                rubies->fly_ruby({.x = rx, .y = ry, .count = 5});
         });
     };
     rec.error = [this, alive, paid, value] {
@@ -392,10 +388,8 @@ void box::completeCustOpenBox(buddy* b) {
         releaseBuddy();
         const std::string part = whole(cc::mult_str_to_num(value, 0.2));
         open([this, part] {
-            if (links_.candyFlight)
-                links_.candyFlight(part, 12, x, y);
-            else if (R().bobsreward)
-                R().bobsreward->pushBobsRewards(
+            if (auto* candies = reach(R().bobsreward))
+                candies->pushBobsRewards(
                     {.value = part, .type = "chest", .count = 12, .x = x, .y = y});
         });
     };

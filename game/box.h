@@ -5,9 +5,9 @@
 // ticket. The box is a drop target of the drag controller and an advert offer on the field.
 //
 // The buddies are reached through `giftBoxBuddies`, the advert service through `adsOffers`, the
-// reward window and the flights through `BoxLinks` (a link left empty is served by the
-// registry's module); the tickets, the balances, the catalogue, the grid and the window queue
-// through the registry.
+// reward window through `BoxLinks` (a link left empty is served by the registry's module); the
+// tickets, the balances, the catalogue, the grid, the window queue and the flights through the
+// registry.
 
 #include <functional>
 #include <map>
@@ -58,18 +58,15 @@ public:
     virtual void release(buddy* b) = 0;
 };
 
-// The box's advert service and buddies, and the window and flights that pay it: the tests stand
-// in for each of them.
+// The box's advert service and buddies, and the window that pays it: the tests stand in for each.
 struct BoxLinks {
     std::shared_ptr<adsOffers> adverts;
     std::shared_ptr<giftBoxBuddies> buddies;
     // Shows the box reward window; false when it is not part of the build.
     std::function<bool(const boxRewardParams&)> showWindow;
-    std::function<void(const std::string& value, int pieces, double x, double y)> candyFlight;
-    std::function<void(double x, double y, int count)> rubyFlight;
 };
-QL_LINKS(BoxLinks, adverts, buddies, showWindow, candyFlight, rubyFlight);
-QL_LINKS_SERVED(BoxLinks, adverts, candyFlight, rubyFlight, showWindow);
+QL_LINKS(BoxLinks, adverts, buddies, showWindow);
+QL_LINKS_SERVED(BoxLinks, adverts, showWindow);
 
 // The live buddies of the registry's buddy manager.
 std::shared_ptr<giftBoxBuddies> registryGiftBoxBuddies();

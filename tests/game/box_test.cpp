@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "game/bobsreward.h"
 #include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/imghelper.h"
+#include "game/loaderscreen.h"
+#include "game/object_reward.h"
 #include "game/pushevent.h"
 #include "game/reach.h"
+#include "game/spawner.h"
 #include "game/stategrid.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
@@ -70,14 +76,22 @@ public:
     void release(ql::buddy*) override { calls.push_back("release"); }
 };
 
-// A player with no candies whose newest buddy kind is egg_1b (a hybrid reward of 7200), a grid
-// with one box cell, and a paused window queue: what is queued stays in it.
+// A player with no candies or rubies whose newest buddy kind is egg_1b (a hybrid reward of 7200),
+// a grid with one box cell, a paused window queue (what is queued stays in it) and the real
+// candy and ruby flights.
 class GiftBox : public coretest::Core {
 protected:
     GiftBox() {
         auto& r = ql::R();
         r.constdata = std::make_shared<ql::constdata>();
-        testsupport::installMoney({{"candys", "0"}, {"egg_1b", true}});
+        money = testsupport::installMoney({{"candys", "0"}, {"rubies", 0}, {"egg_1b", true}});
+        r.ih = ih;
+        r.spawner = std::make_shared<ql::Spawner>(
+            *ih, ih->collectSheets("res.common", ql::loaderscreen::sources()));
+        r.bobsreward = std::make_shared<ql::bobsreward>();
+        r.bobsreward->init({}, flights);
+        r.object_reward = std::make_shared<ql::object_reward>();
+        r.object_reward->init(flights);
         r.stategrid = grid = std::make_shared<ql::stategrid>();
         grid->init_size_grid();
         grid->box_cell = {grid->paramsZone.count_y * 11 + 5};  // column 12, row 5
@@ -85,6 +99,19 @@ protected:
         queue->pause();
     }
     void tickets(int n) { ql::R().inventory->setItemValue("skipads", n); }
+    // The candies and rubies the box paid, landed or still flying.
+    std::string candiesPaid() const {
+        return ql::currencyconvertor::amount_str_str(money->candybobs.full, money->candiesInFlight);
+    }
+    long long rubiesPaid() const { return money->rubies + money->rubiesInFlight; }
+    // The candies credited by the first one to land: the box's candies over their pieces.
+    std::string firstCandy() {
+        for (int i = 0; i < 600 && money->candybobs.full == "0"; ++i) e.runFor(16);
+        return money->candybobs.full;
+    }
+    std::shared_ptr<ql::ImgHelper> ih = std::make_shared<ql::ImgHelper>();
+    eng::GroupPtr flights = eng::newGroup(&e.stage());
+    std::shared_ptr<ql::controlmoney> money;
     // Opens the queue's head as the queue would; the opener may take its own entry out.
     void openQueued() {
         ASSERT_FALSE(queue->data.empty());
@@ -116,12 +143,6 @@ protected:
         l.showWindow = [this](const ql::boxRewardParams& p) {
             if (windowInBuild) shown = p;
             return windowInBuild;
-        };
-        l.candyFlight = [this](const std::string& v, int pieces, double, double) {
-            calls.push_back("candies " + v + " in " + std::to_string(pieces));
-        };
-        l.rubyFlight = [this](double, double, int n) {
-            calls.push_back("rubies " + std::to_string(n));
         };
         return ql::box::init(main, std::move(l));
     }
@@ -196,11 +217,9 @@ TEST_F(GiftBox, OneDropOpensItOnceAndPaysOnce) {
     shown->complet();  // a window calling twice pays nothing more
     shown->error();
     e.runFor(1000 + 50);
-    const std::vector<std::string> paid = {"candies 43200 in 10", "rubies 5"};
-    std::vector<std::string> pays;
-    for (const auto& c : calls)
-        if (c.rfind("candies", 0) == 0 || c.rfind("rubies", 0) == 0) pays.push_back(c);
-    EXPECT_EQ(pays, paid);
+    EXPECT_EQ(candiesPaid(), "43200");
+    EXPECT_EQ(rubiesPaid(), 5);
+    EXPECT_EQ(firstCandy(), "4320") << "in 10 pieces";
     EXPECT_EQ(missions->count("mission {\"count\":1,\"id\":\"open_giftbox\"}"), 1);
     EXPECT_EQ(missions->calls.size(), 1u);
     EXPECT_EQ(buddies->calls, (std::vector<std::string>{"pin 296,550", "release"}));
@@ -219,8 +238,11 @@ TEST_F(GiftBox, AFailedAdvertPaysAFifthWithoutRubies) {
     openQueued();
     shown->error();
     e.runFor(1050);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "candies 8640 in 12"), calls.end());
-    EXPECT_EQ(std::find(calls.begin(), calls.end(), "rubies 5"), calls.end());
+    // A fifth of 43200 (8640) in 12 pieces, each carrying the truncated share 8640 × 1/12, as
+    // every candy flight shares its value.
+    EXPECT_EQ(firstCandy(), "719") << "in 12 pieces";
+    EXPECT_EQ(candiesPaid(), "8628");
+    EXPECT_EQ(rubiesPaid(), 0);
 }
 
 TEST_F(GiftBox, DecliningOrAMissingWindowLetsTheBuddyGoAndHidesTheBox) {
@@ -243,9 +265,8 @@ TEST_F(GiftBox, DecliningOrAMissingWindowLetsTheBuddyGoAndHidesTheBox) {
         EXPECT_FALSE(b->isVisible) << inBuild;
         e.runFor(1500);
         EXPECT_TRUE(b->isVisible) << inBuild;
-        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                                [](const std::string& c) { return c.rfind("candies", 0) == 0; }),
-                  0);
+        EXPECT_EQ(candiesPaid(), "0");
+        EXPECT_EQ(rubiesPaid(), 0);
     }
 }
 
