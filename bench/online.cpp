@@ -53,7 +53,6 @@ void frames(benchmark::State& state, int inFlight) {
     s.appID = "com.quellorn.game";
     s.pollTimeoutMs = 3600000;
     s.requestTimeoutMs = 3600000;
-    ql::NetworkLinks links;
     std::vector<eng::ObjectPtr> leaves;
     for (int g = 0; g < 50; ++g) {
         auto outer = eng::newGroup(&e.stage());
@@ -76,7 +75,7 @@ void frames(benchmark::State& state, int inFlight) {
 
     std::unique_ptr<ql::network_check> nw;
     if (inFlight > 0) {
-        nw = std::make_unique<ql::network_check>(e, s, links);
+        nw = std::make_unique<ql::network_check>(e, s);
         for (int i = 1; i < inFlight; ++i) nw->pushEvent("bench: event " + std::to_string(i));
     }
     // Let every connection open before measuring.

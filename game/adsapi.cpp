@@ -46,19 +46,14 @@ adsapi::~adsapi() {
     if (show_ && show_->timeout && hasRegistry()) timer_remove(show_->timeout);
 }
 
-// ---- links, each served by the registry when left empty
+// ---- what the module uses around it
 
 eng::AdvertService* adsapi::service() const {
     if (R().device) return &R().device->adverts();
     return nullptr;
 }
 
-void adsapi::setAdsReady() const {
-    if (links.setAdsReady)
-        links.setAdsReady();
-    else
-        R().load_plugins.ads = true;
-}
+void adsapi::setAdsReady() const { R().load_plugins.ads = true; }
 
 void adsapi::pushEvent(const std::string& name) const { pushEventPlayer(name); }
 
@@ -178,25 +173,13 @@ void adsapi::onTimeout(std::uint64_t id) {
 
 // An advert holds the game: the spinner over it, the window queue paused.
 void adsapi::holdGame() {
-    if (links.spinnerShow)
-        links.spinnerShow();
-    else if (R().spinner)
-        R().spinner->show();
-    if (links.queuePause)
-        links.queuePause();
-    else if (R().watchdog)
-        R().watchdog->pause();
+    if (auto* busy = reach(R().spinner)) busy->show();
+    if (auto* queue = reach(R().watchdog)) queue->pause();
 }
 
 void adsapi::releaseGame() {
-    if (links.spinnerHide)
-        links.spinnerHide();
-    else if (R().spinner)
-        R().spinner->hide();
-    if (links.queuePlay)
-        links.queuePlay();
-    else if (R().watchdog)
-        R().watchdog->play();
+    if (auto* busy = reach(R().spinner)) busy->hide();
+    if (auto* queue = reach(R().watchdog)) queue->play();
 }
 
 void adsapi::endShow() {
@@ -211,25 +194,18 @@ void adsapi::close_ads() {
     setVolume();
     endShow();
     flag_show = false;
-    if (links.hintActed)
-        links.hintActed();
-    else if (R().smart_finger)
-        R().smart_finger->controller();
+    // The hint controller learns that the player acted.
+    if (auto* hints = reach(R().smart_finger)) hints->controller();
 }
 
 void adsapi::setVolume(std::optional<double> v) {
     for (int channel : channelsAudio) {
-        if (v) {
-            if (links.pauseChannel)
-                links.pauseChannel(channel);
-            else if (R().audio)
-                R().audio->pause(channel);
-        } else {
-            if (links.resumeChannel)
-                links.resumeChannel(channel);
-            else if (R().audio)
-                R().audio->resume(channel);
-        }
+        auto* audio = R().audio;
+        if (!audio) continue;
+        if (v)
+            audio->pause(channel);
+        else
+            audio->resume(channel);
     }
 }
 

@@ -23,7 +23,6 @@
 
 #include "engine/core/timers.h"
 #include "engine/services/adverts.h"
-#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -36,22 +35,6 @@ public:
     // Hides the offer and shows it again `seconds` later (its own default when none).
     virtual void hide(std::optional<double> seconds) = 0;
 };
-
-// What the module uses around it. Each link left empty is served by the registry (spinner,
-// watchdog, audio, smart_finger, load_plugins).
-struct AdsLinks {
-    std::function<void()> spinnerShow, spinnerHide;
-    std::function<void()> queuePause, queuePlay;
-    std::function<void(int channel)> pauseChannel, resumeChannel;
-    // The hint controller learns that the player acted.
-    std::function<void()> hintActed;
-    // The ads-ready flag of the loading scene.
-    std::function<void()> setAdsReady;
-};
-QL_LINKS(AdsLinks, spinnerShow, spinnerHide, queuePause, queuePlay, pauseChannel, resumeChannel,
-         hintActed, setAdsReady);
-QL_LINKS_SERVED(AdsLinks, spinnerShow, spinnerHide, queuePause, queuePlay, pauseChannel,
-                resumeChannel, hintActed, setAdsReady);
 
 class adsapi : public std::enable_shared_from_this<adsapi> {
 public:
@@ -68,8 +51,6 @@ public:
     ~adsapi();
     adsapi(const adsapi&) = delete;
     adsapi& operator=(const adsapi&) = delete;
-
-    AdsLinks links;
 
     // Starts the service once. While an earlier start has not reported, a further call starts it
     // again only when that start is older than kStartRetryMs (the resume's retry).
@@ -120,6 +101,7 @@ public:
 
 private:
     eng::AdvertService* service() const;
+    // The ads-ready flag of the loading scene.
     void setAdsReady() const;
     void pushEvent(const std::string& name) const;
     void attribution(const std::string& name) const;

@@ -213,30 +213,25 @@ bool artifacts::complete(const ArtifactRecipe& recipe) {
 std::optional<eng::Point> artifacts::freePoint() const {
     auto* grid = reach(R().stategrid);
     if (!grid || !grid->built() || grid->valid_cell.empty()) return std::nullopt;
-    const int id = grid->valid_cell[size_t(random(0, int(grid->valid_cell.size()) - 1))];
+    const int id = grid->valid_cell[size_t(randomPick(0, int(grid->valid_cell.size()) - 1))];
     const int rows = std::max(1, grid->paramsZone.count_y);
     return grid->getPosition((id - 1) / rows + 1, (id - 1) % rows + 1);
-}
-
-int artifacts::random(int lo, int hi) const {
-    if (hi <= lo) return lo;
-    return randomBetween(lo, hi);
 }
 
 std::string artifacts::random_element() {
     const json& s = state();
     if (!(s.contains("no_first") && tolerant::truthy(s["no_first"]))) return "e1";
-    const int draw = random(1, 3);
+    const int draw = randomPick(1, 3);
     const ArtifactRecipe* open = nullptr;
     for (const auto& r : views())
         if (first_close && r.id == *first_close) open = &r;
-    if (draw == 3 || !open) return elements()[size_t(random(1, 9) - 1)].id;
+    if (draw == 3 || !open) return elements()[size_t(randomPick(1, 9) - 1)].id;
     std::vector<std::string> short_;
     for (const auto& l : open->receipt)
         if (count(l.el) < l.count) short_.push_back(l.el);
     if (short_.empty())
         for (const auto& l : open->receipt) short_.push_back(l.el);
-    return short_[size_t(random(1, int(short_.size())) - 1)];
+    return short_[size_t(randomPick(1, int(short_.size())) - 1)];
 }
 
 // ---------------------------------------------------------------- the meadow
@@ -424,7 +419,8 @@ void artifacts::arrive(const droppedElementPtr& e) {
 void artifacts::hide_art() {
     const double edge = 140 + stategrid::tree_count() * 257.0;
     for (const auto& e : dropped_elements)
-        if (e->x < edge) tween(e, 200, {.alpha = 0.0}, eng::easing::linear, {}, random(200, 500));
+        if (e->x < edge)
+            tween(e, 200, {.alpha = 0.0}, eng::easing::linear, {}, randomPick(200, 500));
 }
 
 void artifacts::blink_art() {
@@ -438,7 +434,7 @@ void artifacts::blink_art() {
             e->old_y = p->y;
             e->fields["sortY"] = p->y;
         }
-        tween(e, 200, {.alpha = 1.0}, eng::easing::linear, {}, random(0, 200));
+        tween(e, 200, {.alpha = 1.0}, eng::easing::linear, {}, randomPick(0, 200));
     }
 }
 

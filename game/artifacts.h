@@ -116,7 +116,6 @@ public:
     std::shared_ptr<eng::Group> group, group_int;
 
 private:
-    int random(int lo, int hi) const;
     // A random free cell's field point of the current slot; none before the grid is built.
     std::optional<eng::Point> freePoint() const;
     void alarm();

@@ -371,11 +371,6 @@ bool constdata::candyCovers(const std::string& price) const {
     return money && money->isThereMoreCandy(price);
 }
 
-int constdata::random(int lo, int hi) const {
-    if (hi <= lo) return lo;
-    return randomBetween(lo, hi);
-}
-
 int constdata::treeCount() const {
     const json& s = settings();
     return savedInt(tolerant::member(tolerant::member(&s, "layer"), "tree_count"),
@@ -541,7 +536,7 @@ std::string constdata::getRandomOpenEgg() const {
     for (const auto& row : eggs)
         if (owned(row.name)) open.push_back(&row);
     if (open.empty()) return "egg_1a";
-    return open[std::size_t(random(1, int(open.size())) - 1)]->name;
+    return open[std::size_t(randomPick(1, int(open.size())) - 1)]->name;
 }
 
 std::string constdata::getRandomOpenBuddy() const {
@@ -549,7 +544,7 @@ std::string constdata::getRandomOpenBuddy() const {
     for (const auto& row : eggs)
         if (owned(row.name)) open.push_back(&row);
     if (open.empty()) return "pok1";
-    return open[std::size_t(random(1, int(open.size())) - 1)]->button.pok_type.value_or("pok1");
+    return open[std::size_t(randomPick(1, int(open.size())) - 1)]->button.pok_type.value_or("pok1");
 }
 
 std::string constdata::get_friend_egg() const {
@@ -653,13 +648,13 @@ std::vector<std::string> constdata::getOpenGlass() const {
 std::optional<std::string> constdata::getRandomOpenHat() const {
     const auto list = getOpenHat();
     if (list.empty()) return std::nullopt;
-    return list[std::size_t(random(1, int(list.size())) - 1)];
+    return list[std::size_t(randomPick(1, int(list.size())) - 1)];
 }
 
 std::optional<std::string> constdata::getRandomOpenGlass() const {
     const auto list = getOpenGlass();
     if (list.empty()) return std::nullopt;
-    return list[std::size_t(random(1, int(list.size())) - 1)];
+    return list[std::size_t(randomPick(1, int(list.size())) - 1)];
 }
 
 std::optional<std::string> constdata::getLastCloseCloth() const {
@@ -815,11 +810,11 @@ void constdata::setDataMap(const MapRequest& request) {
     const std::string key = std::to_string(*request.number);
     json* record = tolerant::member(&records, key);
     if (!record || !record->is_object()) {
-        const int r = random(1, 5);
+        const int r = randomPick(1, 5);
         json fresh = {{"type", "pok1"},
-                      {"level", random(1, 10)},
+                      {"level", randomPick(1, 10)},
                       {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
-                      {"tree_level", random(2, 4)}};
+                      {"tree_level", randomPick(2, 4)}};
         if (r == 1 || r == 5)
             if (auto g = getRandomOpenGlass()) fresh["dress"]["glasses"] = *g;
         if (r == 3 || r == 5)

@@ -275,7 +275,6 @@ public:
     // ---- reading the linked stores
     bool owned(const std::string& key) const;
     nlohmann::json& settings() const;
-    int random(int lo, int hi) const;
     int treeCount() const;
     bool candyCovers(const std::string& price) const;
 

@@ -43,11 +43,6 @@ using nlohmann::json;
 
 namespace {
 
-int randomInt(int lo, int hi) {
-    if (hi <= lo) return lo;
-    return randomBetween(lo, hi);
-}
-
 eng::TransitionPtr tween(const eng::ObjectPtr& obj, double ms, const eng::TweenProps& props,
                          std::function<void()> done = {}, double delay = 0) {
     if (!obj || !eng::Engine::exists()) return nullptr;
@@ -268,8 +263,8 @@ void controlblocker::buildClouds() {
                 if (R().ih && R().loadsheets) o = R().ih->findInSheets(frame, *R().loadsheets);
                 if (!o) continue;
                 g->insert(o);
-                o->x = randomInt(0, 221);
-                o->y = randomInt(0, 1013);
+                o->x = randomPick(0, 221);
+                o->y = randomPick(0, 1013);
             }
         }
         return g;
@@ -449,7 +444,7 @@ void controlblocker::clearingGrow() {
     markStep(kStepGrown);
     const double x = (stategrid::tree_count() + 3) * constWidthPix - 118;
     std::vector<int> rows = {0, 1, 2};
-    if (randomInt(1, 3) != 1) rows.erase(rows.begin() + randomInt(0, 2));
+    if (randomPick(1, 3) != 1) rows.erase(rows.begin() + randomPick(0, 2));
     // The three tree rows' y; without a catalogue, those of a short screen.
     std::array<double, 3> rowY{getYOffset() + 720, getYOffset() + 620, getYOffset() + 500};
     if (R().constdata) rowY = R().constdata->static_padding_y;
@@ -547,7 +542,7 @@ std::optional<int> controlblocker::getPositionPoint() {
     if (free.empty()) return std::nullopt;
     const bool trained = trainComplete();
     if (!trained) return free.size() == 2 ? 2 : free[0];
-    return free[size_t(randomInt(0, int(free.size()) - 1))];
+    return free[size_t(randomPick(0, int(free.size()) - 1))];
 }
 
 void controlblocker::createWorker() {
@@ -600,9 +595,9 @@ void controlblocker::addPok(const BlockerRunnerPtr& pok) {
     pok->xStartFly = blocker->blocker_position_x - 300;
     pok->xEndFly = pok->xStartFly + blocker->params.xadd;
     pok->yEndFly = lineY - blocker->params.yadd;
-    pok->speedMin = randomInt(56, 62) * 0.1;
-    pok->speedMax = randomInt(74, 80) * 0.1;
-    pok->speedAccel = randomInt(8, 12) * 0.001;
+    pok->speedMin = randomPick(56, 62) * 0.1;
+    pok->speedMax = randomPick(74, 80) * 0.1;
+    pok->speedAccel = randomPick(8, 12) * 0.001;
     pok->speed = pok->speedMin;
     auto g = pok->buddy->group;
     g->alpha = 0;

@@ -102,7 +102,7 @@ std::vector<int> controlminiblocker::looksOfKind(int kind) {
 int controlminiblocker::getBlockerFromFone(int kind) {
     const std::vector<int> looks = looksOfKind(kind);
     if (looks.empty()) return 1;
-    return looks[size_t(random(1, int(looks.size())) - 1)];
+    return looks[size_t(randomPick(1, int(looks.size())) - 1)];
 }
 
 json controlminiblocker::createquest() {
@@ -110,7 +110,7 @@ json controlminiblocker::createquest() {
         {{1, 0, 0}, {3, 2, 1}, {3, 3, 2}, {2, 3, 3}, {1, 2, 3}, {1, 2, 3}}};
     const int d = std::clamp(catalogue().difficulty_level_from_progress, 1, 6);
     const auto& w = weights[size_t(d - 1)];
-    const int r = random(1, w[0] + w[1] + w[2]);
+    const int r = randomPick(1, w[0] + w[1] + w[2]);
     const int count = r <= w[0] ? 1 : r <= w[0] + w[1] ? 2 : 3;
     std::vector<std::string> pool;
     if (trainComplete()) pool = colourPool();
@@ -121,7 +121,7 @@ json controlminiblocker::createquest() {
     }
     json quest = json::array();
     for (int i = 0; i < count; ++i)
-        quest.push_back({{"color", pool[size_t(random(1, int(pool.size())) - 1)]}});
+        quest.push_back({{"color", pool[size_t(randomPick(1, int(pool.size())) - 1)]}});
     return quest;
 }
 
@@ -152,11 +152,6 @@ int controlminiblocker::tutorialStep() const {
 bool controlminiblocker::trainComplete() const {
     const json* t = training();
     return t && eng::getBool(*t, "trainComplete").value_or(false);
-}
-
-int controlminiblocker::random(int lo, int hi) {
-    if (hi <= lo) return lo;
-    return randomBetween(lo, hi);
 }
 
 std::string controlminiblocker::kindOf(const std::string& key) {
@@ -461,7 +456,7 @@ controlminiblocker::Side controlminiblocker::getPos(miniBlockerObject& blocker) 
     std::string side = "left";
     const bool leftFree = std::find(sides.begin(), sides.end(), "left") != sides.end();
     if (!(leftFree && !trainComplete()) && !sides.empty())
-        side = sides[size_t(random(1, int(sides.size())) - 1)];
+        side = sides[size_t(randomPick(1, int(sides.size())) - 1)];
     const double w = blocker.group ? blocker.group->contentBounds().width() : 0;
     eng::Point off{-0.7 * w, 10};
     if (side == "right") off = {0.7 * w, -10};
@@ -771,7 +766,7 @@ void miniBlockerObject::parse() {
             } else if (auto* found = reach(R().artifacts)) {
                 found->fell_out_element(px, py);
                 for (int i = 2; i <= elements; ++i) {
-                    const double ex = px + o->random(-60, 60), ey = py + o->random(-60, 60);
+                    const double ex = px + randomPick(-60, 60), ey = py + randomPick(-60, 60);
                     // Not the blocker's own timer: its removal must not cancel a drop.
                     timer_add(100.0 * (i - 1), [ex, ey] {
                         if (auto* a = reach(R().artifacts)) a->fell_out_element(ex, ey);

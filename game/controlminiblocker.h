@@ -147,8 +147,6 @@ public:
 
     int tutorialStep() const;
     bool trainComplete() const;
-    // lo..hi, both included; a single value takes no draw.
-    static int random(int lo, int hi);
     // The colours a quest may ask for: one per owned open egg's buddy type.
     static std::vector<std::string> colourPool();
 

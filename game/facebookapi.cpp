@@ -103,58 +103,11 @@ bool validSocialId(const std::string& id) {
            std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-SocialLinks socialLinksFromRegistry() {
-    SocialLinks l;
-    l.reachable = [] { return R().nw && R().nw->isReachable(); };
-    l.reportSocialId = [](const std::string& id) {
-        if (R().nw) R().nw->player_facebooktoken_to_bd(id);
-    };
-    l.scoreUpdate = [](const std::vector<std::string>& ids,
-                       std::function<void(const eng::Json&)> reply) {
-        if (R().nw) R().nw->player_score_update(ids, std::move(reply));
-    };
-    l.queuePlay = [] {
-        if (R().watchdog) R().watchdog->play();
-    };
-    l.appendStart = [](const std::string& id, std::function<void()> opener) {
-        if (R().watchdog) R().watchdog->appendStart({id, std::move(opener)});
-    };
-    l.appendEnd = [](const std::string& id, std::function<void()> opener) {
-        if (R().watchdog) R().watchdog->appendEnd({id, std::move(opener)});
-    };
-    l.addRubies = [](double n) {
-        if (R().controlmoney) R().controlmoney->add_rubies(static_cast<long long>(n));
-    };
-    // The chest window of the first login: the window registry opens it (or, while it is not
-    // in the build, deletes its entry with a log line).
-    l.showChestReward = [] {
-        if (R().controlwidget) R().controlwidget->open("rewardfb", {{"id", "rewardfb"}});
-    };
-    l.showPrompt = [](const std::string& id) {
-        if (R().controlwidget) R().controlwidget->open(id);
-    };
-    l.showLoginError = [] {
-        auto& reg = R().controlwidget;
-        if (!reg || !reg->module("facebook")) return false;
-        reg->open("loginError");
-        return true;
-    };
-    l.analytics = [](const std::string& name, const eng::Json& params) {
-        R().analyticsLog.logEvent(name, params);
-    };
-    l.firstLoginDone = [] { return R().GD && R().GD->firstLogInFB; };
-    l.setFirstLoginDone = [] {
-        if (R().GD) R().GD->firstLogInFB = true;
-    };
-    return l;
-}
-
 facebookapi::~facebookapi() = default;
 
-void facebookapi::connect(eng::Engine& engine, SocialSettings settings, SocialLinks links) {
+void facebookapi::connect(eng::Engine& engine, SocialSettings settings) {
     engine_ = &engine;
     settings_ = std::move(settings);
-    social_ = std::move(links);
     pictureBase_.clear();
     if (!settings_.pictureBase.empty()) {
         std::string why;
@@ -241,11 +194,29 @@ void facebookapi::init(bool tutorial) {
 }
 
 void facebookapi::queuePrompt(const std::string& id) {
-    if (!social_.appendEnd) return;
+    auto* queue = reach(R().watchdog);
+    if (!queue) return;
     std::weak_ptr<int> alive = alive_;
-    social_.appendEnd(id, [this, alive, id] {
-        if (!alive.expired() && social_.showPrompt) social_.showPrompt(id);
-    });
+    queue->appendEnd({id, [alive, id] {
+                          if (alive.expired()) return;
+                          if (auto* windows = reach(R().controlwidget)) windows->open(id);
+                      }});
+}
+
+bool facebookapi::reachable() {
+    auto* server = reach(R().nw);
+    return server && server->isReachable();
+}
+
+void facebookapi::queuePlay() {
+    if (auto* queue = reach(R().watchdog)) queue->play();
+}
+
+bool facebookapi::showLoginError() {
+    auto* windows = reach(R().controlwidget);
+    if (!windows || !windows->module("facebook")) return false;
+    windows->open("loginError");
+    return true;
 }
 
 void facebookapi::login(std::function<void()> onOk, std::function<void()> onFail) {
@@ -255,8 +226,7 @@ void facebookapi::login(std::function<void()> onOk, std::function<void()> onFail
         if (onFail) onFail();
         return;
     }
-    const bool reachable = social_.reachable && social_.reachable();
-    if (!reachable || settings_.platformName == "Win") {
+    if (!reachable() || settings_.platformName == "Win") {
         alert(kNoInternet);
         if (onFail) onFail();
         return;
@@ -302,13 +272,13 @@ void facebookapi::loginListener(const eng::SocialEvent& e) {
         alert(kNoNetwork);
         return;
     }
-    if (social_.queuePlay) social_.queuePlay();
+    queuePlay();
     std::weak_ptr<int> alive = alive_;
-    if (social_.appendStart)
-        social_.appendStart("loginError", [this, alive] {
-            if (alive.expired()) return;
-            if (!social_.showLoginError || !social_.showLoginError()) alert(kNoNetwork);
-        });
+    if (auto* queue = reach(R().watchdog))
+        queue->appendStart({"loginError", [this, alive] {
+                                if (alive.expired()) return;
+                                if (!showLoginError()) alert(kNoNetwork);
+                            }});
 }
 
 void facebookapi::loginComplete() {
@@ -317,7 +287,7 @@ void facebookapi::loginComplete() {
     eng::Json& player = data()["player_data"];
     if (validSocialId(token->userId)) {
         player["id"] = token->userId;
-        if (social_.reportSocialId) social_.reportSocialId(token->userId);
+        if (auto* server = reach(R().nw)) server->player_facebooktoken_to_bd(token->userId);
         if (eng::getString(player, "lastupdate").value_or("") != today()) loadImg(token->userId);
     } else {
         eng::log("facebook: the network gave the player the id \"" + eng::printable(token->userId) +
@@ -329,16 +299,20 @@ void facebookapi::loginComplete() {
         callbackFalse_ = nullptr;
         ok();
     }
-    if (!(social_.firstLoginDone && social_.firstLoginDone())) {
-        if (social_.setFirstLoginDone) social_.setFirstLoginDone();
-        if (social_.analytics)
-            social_.analytics("facebook_login", {{"content_type", "firstblood"}});
+    // The first login of a run pays the chest.
+    auto* run = reach(R().GD);
+    if (!(run && run->firstLogInFB)) {
+        if (run) run->firstLogInFB = true;
+        R().analyticsLog.logEvent("facebook_login", {{"content_type", "firstblood"}});
         after(1000, [this] {
-            if (social_.queuePlay) social_.queuePlay();
-            if (social_.appendEnd)
-                social_.appendEnd("rewardfb", [this] {
-                    if (social_.showChestReward) social_.showChestReward();
-                });
+            queuePlay();
+            // The window registry opens the chest window (or, while it is not in the build,
+            // deletes its entry with a log line).
+            if (auto* queue = reach(R().watchdog))
+                queue->appendEnd({"rewardfb", [] {
+                                      if (auto* windows = reach(R().controlwidget))
+                                          windows->open("rewardfb", {{"id", "rewardfb"}});
+                                  }});
         });
     }
     after(2000, [this] { loadFriends(); });
@@ -452,8 +426,8 @@ void facebookapi::updateDateFriend() {
     for (const auto& f : data()["list_friends"])
         if (f.is_object()) ids.push_back(idText(f.value("id", eng::Json())));
     std::weak_ptr<int> alive = alive_;
-    if (social_.scoreUpdate)
-        social_.scoreUpdate(ids, [this, alive](const eng::Json& list) {
+    if (auto* server = reach(R().nw))
+        server->player_score_update(ids, [this, alive](const eng::Json& list) {
             if (!alive.expired()) updateScore(list);
         });
 }
@@ -579,8 +553,8 @@ void facebookapi::shareReply(const eng::SocialEvent& e) {
             req.timeoutMs = settings_.requestTimeoutMs;
             engine_->http().request(std::move(req), [](const eng::Http::Response&) {});
         }
-        if (social_.analytics) social_.analytics("facebook_post", {{"content_type", "FB"}});
-        if (social_.addRubies) social_.addRubies(5);
+        R().analyticsLog.logEvent("facebook_post", {{"content_type", "FB"}});
+        if (auto* money = reach(R().controlmoney)) money->add_rubies(5);
     }
     if (sdk()) sdk()->setListener([](const eng::SocialEvent&) {});
     if (share && share->close) share->close();

@@ -22,7 +22,6 @@
 #include "engine/core/timers.h"
 #include "engine/io/json.h"
 #include "engine/services/social.h"
-#include "game/links_listing.h"
 
 namespace eng {
 class Engine;
@@ -44,33 +43,6 @@ public:
     virtual void logEvent(const std::string& name, const eng::Json& record) = 0;
 };
 
-// What the social client reads and calls of the rest of the game; empty members are skipped.
-struct SocialLinks {
-    std::function<bool()> reachable;  // the game server answers (`isReachable` of nw)
-    std::function<void(const std::string& socialId)> reportSocialId;
-    std::function<void(const std::vector<std::string>& ids,
-                       std::function<void(const eng::Json&)> reply)>
-        scoreUpdate;                  // `player_score_update` of nw
-    std::function<void()> queuePlay;  // `play` of the window queue
-    std::function<void(const std::string& id, std::function<void()> opener)> appendStart;
-    std::function<void(const std::string& id, std::function<void()> opener)> appendEnd;
-    // The chest window's opener for "rewardfb", the first social login of a run.
-    std::function<void()> showChestReward;
-    // The login-error window's opener; false when no such window is in the build.
-    std::function<bool()> showLoginError;
-    // The prompts' window ("loginFB", "invated_FB") opened from their queue entries.
-    std::function<void(const std::string& id)> showPrompt;
-    std::function<void(double)> addRubies;
-    std::function<void(const std::string& name, const eng::Json& params)> analytics;
-    std::function<bool()> firstLoginDone;  // `firstLogInFB` of the run
-    std::function<void()> setFirstLoginDone;
-};
-QL_LINKS(SocialLinks, reachable, reportSocialId, scoreUpdate, queuePlay, appendStart, appendEnd,
-         showChestReward, showLoginError, showPrompt, addRubies, analytics, firstLoginDone,
-         setFirstLoginDone);
-
-SocialLinks socialLinksFromRegistry();
-
 // Where the client finds the network's pictures, and what the platform calls itself.
 struct SocialSettings {
     std::string pictureBase;  // "https://host": the picture of id N is pictureBase/N/picture
@@ -84,7 +56,6 @@ bool validSocialId(const std::string& id);
 
 class facebookapi {
 public:
-    const SocialLinks& socialLinks() const { return social_; }
     // How often a share waits a second for a token before it gives up.
     static constexpr int kShareRetries = 30;
     static constexpr const char* kShareMessage = "You should download this game!";
@@ -96,7 +67,7 @@ public:
 
     // Joins the client to the engine's social service and HTTP layer; until then every client
     // call is logged and does nothing.
-    void connect(eng::Engine& engine, SocialSettings settings, SocialLinks links);
+    void connect(eng::Engine& engine, SocialSettings settings);
     bool connected() const { return engine_ != nullptr; }
 
     // Starts the SDK; 2000 ms after it is initialised, reads the token and refreshes the friends.
@@ -142,8 +113,14 @@ public:
     eng::Json playerState() const;
 
 private:
-    // Queues a prompt window at the end of the window queue.
+    // Queues a prompt window ("loginFB", "invated_FB") at the end of the window queue.
     void queuePrompt(const std::string& id);
+    // Whether the game server answers.
+    static bool reachable();
+    // Lets the window queue go on.
+    static void queuePlay();
+    // Opens the login-error window; false when no such window is in the build.
+    static bool showLoginError();
     struct Share {
         std::string url;
         std::function<void()> close;
@@ -165,7 +142,6 @@ private:
     eng::Engine* engine_ = nullptr;
     SocialSettings settings_;
     std::string pictureBase_;
-    SocialLinks social_;
     size_t idLogIn_ = 0;
     std::function<void()> callbackTrue_, callbackFalse_;
     std::optional<Share> share_;

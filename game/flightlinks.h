@@ -1,7 +1,8 @@
 #pragma once
-// What the reward flights need of the HUD and the modules that credit them: where each counter
-// stands and how it answers an arrival. The main scene fills the links from the HUD; an empty
-// position link makes its flights head for the top-left corner, an empty answer is skipped.
+// What the candy flights need of the HUD: where the candy counter stands and its bounce at an
+// arrival. The main scene fills the links from the HUD; an empty position link makes the candies
+// head for the top-left corner, an empty bounce is skipped. (The token flights read the HUD's
+// counters from the registry.)
 
 #include <functional>
 #include <string>
@@ -14,10 +15,7 @@ namespace ql {
 struct CounterLinks {
     std::function<eng::Point()> candyIcon;  // the candy icon, content units
     std::function<void()> bounceCandy;      // the candy icon bounces at an arrival
-    std::function<eng::Point()> rubyIcon;   // the ruby icon's top-left corner
-    std::function<eng::Point()> seedIcon;   // the seed icon's top-left corner
-    std::function<double()> progressY;      // the y of the experience bar
 };
-QL_LINKS(CounterLinks, candyIcon, bounceCandy, rubyIcon, seedIcon, progressY);
+QL_LINKS(CounterLinks, candyIcon, bounceCandy);
 
 }  // namespace ql

@@ -12,6 +12,7 @@
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/sfx.h"
+#include "game/src/forest_mining.h"
 
 namespace ql {
 
@@ -60,7 +61,7 @@ void ForestContext::rewardFromType(const RewardFromTypeParams& p) const {
 void ForestContext::tutorialEvent(const json& event) const { sendTutorialEvent(event); }
 
 void ForestContext::updateNewHome() const {
-    if (s_.updateNewHome) s_.updateNewHome();
+    if (auto* finds = reach(R().forest_mining)) finds->updateNewHome();
 }
 
 void ForestContext::playSound(const std::string& id) const { ql::playSound(id); }

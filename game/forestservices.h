@@ -52,11 +52,10 @@ struct ForestServices {
     // Empty: the amount is credited to the candy balance at once.
     std::function<void(const BobsRewardParams&)> pushBobsRewards;
     std::function<void(const RewardFromTypeParams&)> rewardFromType;
-    std::function<void()> updateNewHome;  // the forest finds shift their icons one spot left
     // The top safe-area inset when the visible width is below 600, else 0.
     double topInset = 0;
 };
-QL_LINKS(ForestServices, appendTouch, pushBobsRewards, rewardFromType, updateNewHome, topInset);
+QL_LINKS(ForestServices, appendTouch, pushBobsRewards, rewardFromType, topInset);
 QL_LINKS_SERVED(ForestServices, pushBobsRewards);
 
 // The services with the registry's modules behind the empty links.

@@ -8,11 +8,13 @@
 #include "game/adsapi.h"
 #include "game/config.h"
 #include "game/controlfiles.h"
+#include "game/gdpr/network_check.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/loaderscreen.h"
 #include "game/modules.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/removal.h"
 #include "game/transitionscreen.h"
 
@@ -20,13 +22,8 @@ namespace ql {
 
 namespace {
 
-const eng::Json& settings() {
-    static const eng::Json empty = eng::Json::object();
-    return R().GD ? R().GD->settings : empty;
-}
-
 double tutorialStep() {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
 }
 
@@ -43,19 +40,8 @@ void go(const char* name) {
 
 }  // namespace
 
-load_full_plugin::Services& load_full_plugin::services() {
-    static Services s;
-    return s;
-}
-
-void load_full_plugin::joinAdverts() {
-    services().adsInit = [] {
-        if (R().adsapi) R().adsapi->init();
-    };
-}
-
 void load_full_plugin::create(eng::SceneEvent&) {
-    if (R().loaderscreen) R().loaderscreen->show();
+    if (auto* loader = reach(R().loaderscreen)) loader->show();
 }
 
 void load_full_plugin::show(eng::SceneEvent& e) {
@@ -76,16 +62,16 @@ void load_full_plugin::firstPass() {
     auto& lp = R().load_plugins;
     lp.standart = true;
     if (R().control && R().control->checkValid()) R().control->rewriteCopy();
-    if (R().modules) R().modules->time_off_game();
+    if (auto* economy = reach(R().modules)) economy->time_off_game();
     if (tutorialStep() > 8) {
-        const Services& s = services();
-        if (!s.adsInit) {
+        if (auto* ads = R().adsapi.get()) {
+            ads->init();
+            auto* server = reach(R().nw);
+            if (!server || !server->isReachable()) lp.ads = true;
+        } else {
             eng::log(
                 "load_full_plugin: no advertising service in this build, not waiting for adverts");
             lp.ads = true;
-        } else {
-            s.adsInit();
-            if (!s.isReachable || !s.isReachable()) lp.ads = true;
         }
     } else {
         lp.ads = true;
@@ -113,12 +99,12 @@ void load_full_plugin::step() {
 }
 
 void load_full_plugin::proceed() {
-    if (eng::getString(settings(), "gdpr") == "error") {
-        if (R().removal) R().removal->show();
+    if (eng::getString(gameSettings(), "gdpr") == "error") {
+        if (auto* notice = reach(R().removal)) notice->show();
         return;
     }
     // Nothing of this scene may be touched after the change: leaving it destroys it.
-    const bool first = eng::getNumber(settings(), "start_count") == 1.0;
+    const bool first = eng::getNumber(gameSettings(), "start_count") == 1.0;
     if (first && !eng::Engine::current().scenes().has(kIntro)) {
         eng::log(std::string("load_full_plugin: no scene \"") + kIntro +
                  "\" (the first-start intro) in this build yet, going to the main scene");

@@ -2,12 +2,10 @@
 // The loading scene "load_full_plugin": refreshes the save-file backups, applies the time spent
 // away, waits (boundedly) for the advertising service, then opens the first-start intro or the
 // main scene, or the data-removal notice for a player whose data is being deleted.
-#include <functional>
 #include <optional>
 
 #include "engine/core/timers.h"
 #include "engine/runtime/scene.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
@@ -17,16 +15,6 @@ public:
     static constexpr const char* kIntro = "views.firststart";
     static constexpr const char* kMain = "views.yasli";
     static constexpr double kRetryMs = 100;
-
-    // The advertising service and the game server as this scene sees them. An empty `adsInit`
-    // means the build has no advertising service: the scene then never waits for one.
-    struct Services {
-        std::function<void()> adsInit;
-        std::function<bool()> isReachable;
-    };
-    static Services& services();
-    // Start-up: the scene starts the registry's advertising service.
-    static void joinAdverts();
 
     void create(eng::SceneEvent&) override;
     void show(eng::SceneEvent&) override;
@@ -41,7 +29,6 @@ private:
     std::optional<double> waitStart_;
     bool left_ = false;
 };
-QL_LINKS(load_full_plugin::Services, adsInit, isReachable);
 
 // Registers the loading scene and the transition scene with the scene manager.
 void registerLoadingScenes(eng::SceneManager& scenes);

@@ -340,8 +340,7 @@ bool loadModules(eng::Engine& e) {
     }
     r.spinner = std::make_shared<spinner>();
     r.watchdog = watchdog::load();
-    r.adsapi = std::make_shared<adsapi>();  // the loading scene starts it
-    load_full_plugin::joinAdverts();
+    r.adsapi = std::make_shared<adsapi>();    // the loading scene starts it
     r.effects = std::make_shared<effects>();  // picks the chain of the saved background kind
     r.controlbuddy = std::make_shared<controlbuddy>();  // the main scene starts it (init)
     r.controlbuddy->walks = std::make_shared<walkbuddy>();
@@ -359,7 +358,7 @@ bool loadModules(eng::Engine& e) {
     r.controlshdrum = std::make_shared<controlshdrum>();    // the main scene builds its drum (init)
     r.controlblocker = std::make_shared<controlblocker>();  // the main scene binds and builds it
     r.controlminiblocker = std::make_shared<controlminiblocker>();  // the main scene builds them
-    r.forest_mining = std::make_shared<forest_mining>(defaultForestMiningLinks());
+    r.forest_mining = std::make_shared<forest_mining>();
     installFieldItems();  // eggs and food piles, linked with the flights to the buddies and HUD
     r.timercontrol = std::make_shared<timercontrol>();
     r.helphand = std::make_shared<helphand>();  // the main scene builds it (init)
@@ -371,7 +370,6 @@ bool loadModules(eng::Engine& e) {
     }
     r.treebeets = std::make_shared<treebeets>();  // the main scene links and starts it
     r.seedling = std::make_shared<seedling>();    // the main scene binds it (init)
-    joinSeedlingCounter();
     if (auto loadNw = onlineStartup().loadNetworkCheck)
         loadNw(e);
     else

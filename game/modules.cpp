@@ -61,11 +61,6 @@ json modules::itemValue(const std::string& key) const {
     return json();
 }
 
-int modules::randomInt(int lo, int hi) const {
-    if (hi <= lo) return lo;
-    return randomBetween(lo, hi);
-}
-
 std::shared_ptr<eng::DisplayObject> modules::picture(std::string_view name, const sheetList& sheets,
                                                      eng::Group* g) const {
     if (auto* ih = reach(R().ih)) return ih->findInSheets(name, sheets, 0, 0, g);
@@ -314,7 +309,7 @@ std::optional<std::string> modules::boosterToOffer(const std::vector<std::string
     for (const auto& r : running)
         candidates.erase(std::remove(candidates.begin(), candidates.end(), r), candidates.end());
     if (candidates.empty()) return std::nullopt;
-    const std::string drawn = candidates[std::size_t(randomInt(1, int(candidates.size())) - 1)];
+    const std::string drawn = candidates[std::size_t(randomPick(1, int(candidates.size())) - 1)];
     for (const auto& row : catalogue().booster)
         if (row.product == drawn) return row.name;
     return std::nullopt;

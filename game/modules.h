@@ -132,7 +132,6 @@ private:
     bool hasDayRecord(std::int64_t* day = nullptr, std::int64_t* sec = nullptr) const;
     std::optional<std::int64_t> storedEpoch() const;
     nlohmann::json itemValue(const std::string& key) const;
-    int randomInt(int lo, int hi) const;
     std::shared_ptr<eng::DisplayObject> picture(std::string_view name, const sheetList& sheets,
                                                 eng::Group* g) const;
 };

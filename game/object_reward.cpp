@@ -82,12 +82,20 @@ void object_reward::launch(std::vector<std::shared_ptr<Token>> tokens, double ga
     }
 }
 
+namespace {
+// Where a HUD counter's icon stands; the top-left corner without a HUD.
+eng::Point counterPoint(eng::Point (topPanel::*where)() const) {
+    auto* hud = reach(R().interface);
+    return hud && hud->inter_menu ? (hud->inter_menu.get()->*where)() : eng::Point{0, 0};
+}
+}  // namespace
+
 void object_reward::fly_ruby(const TokenFlight& p) {
     const int count = wholeCount(p.count);
     const auto shares = wholeShares(p.value, count);
     auto layer = p.group.lock();
     if (!layer) layer = front_gp_.lock();
-    const eng::Point icon = links_.rubyIcon ? links_.rubyIcon() : eng::Point{0, 0};
+    const eng::Point icon = counterPoint(&topPanel::getPositionRuby);
     std::vector<std::shared_ptr<Token>> tokens;
     for (int i = 0; i < count; ++i) {
         auto t = std::make_shared<Token>();
@@ -110,7 +118,7 @@ void object_reward::fly_seed(const TokenFlight& p) {
     const int count = wholeCount(p.count);
     const auto shares = wholeShares(p.value, count);
     auto layer = front_gp_.lock();
-    const eng::Point icon = links_.seedIcon ? links_.seedIcon() : eng::Point{0, 0};
+    const eng::Point icon = counterPoint(&topPanel::getPositionSeedling);
     long long total = 0;
     std::vector<std::shared_ptr<Token>> tokens;
     for (int i = 0; i < count; ++i) {
@@ -143,7 +151,8 @@ void object_reward::fly_ether(const TokenFlight& p) {
     auto layer = front_gp_.lock();
     const double cx =
         eng::Engine::exists() ? eng::Engine::current().screen().contentWidth / 2 : 384;
-    const double ey = (links_.progressY ? links_.progressY() : 0) + 15;
+    auto* hud = reach(R().interface);
+    const double ey = (hud && hud->progress ? hud->progress->y : 0) + 15;
     if (auto* quest = part > 0 ? reach(R().controlquest) : nullptr) quest->holdEther(part * count);
     std::vector<std::shared_ptr<Token>> tokens;
     for (int i = 0; i < count; ++i) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/display/object.h"
-#include "game/flightlinks.h"
 #include "game/imghelper_paths.h"
 
 namespace ql {
@@ -31,9 +30,6 @@ std::vector<long long> wholeShares(double value, int count);
 
 class object_reward : public std::enable_shared_from_this<object_reward> {
 public:
-    const CounterLinks& links() const { return links_; }
-    explicit object_reward(CounterLinks links = {}) : links_(std::move(links)) {}
-    void bind(CounterLinks links) { links_ = std::move(links); }
     void init(std::weak_ptr<eng::Group> front_gp) { front_gp_ = std::move(front_gp); }
 
     void fly_ruby(const TokenFlight& p);
@@ -55,7 +51,6 @@ public:
 
 private:
     void launch(std::vector<std::shared_ptr<Token>> tokens, double gapMs);
-    CounterLinks links_;
     std::weak_ptr<eng::Group> front_gp_;
 };
 

@@ -80,4 +80,7 @@ void playSound(const std::string& id) {
 
 void haptic(const std::string& strength) { R().haptics.vibrate(strength); }
 
+// ---- trees & flights
+int randomPick(int lo, int hi) { return hi <= lo ? lo : randomBetween(lo, hi); }
+
 }  // namespace ql

@@ -43,7 +43,8 @@ std::int64_t seedling::away() const {
 }
 
 void seedling::show(const std::string& value) const {
-    if (links_.setSeedling) links_.setSeedling(value);
+    if (auto* hud = reach(R().interface); hud && hud->inter_menu)
+        hud->inter_menu->setSeedling(value);
 }
 
 json& seedling::seedlings() {
@@ -206,20 +207,9 @@ void seedling::append_seedlings(int n) {
         if (updateID) timer_remove(updateID);
         updateID = nullptr;
     }
-    if (links_.bounce) links_.bounce();
+    if (auto* hud = reach(R().interface); hud && hud->inter_menu && hud->inter_menu->seedlings)
+        topPanel::bounce(hud->inter_menu->seedlings->icon);
     if (links_.newGrowTree) links_.newGrowTree();
-}
-
-void joinSeedlingCounter() {
-    auto* stock = reach(R().seedling);
-    if (!stock) return;
-    stock->links().setSeedling = [](const std::string& value) {
-        if (auto& hud = R().interface; hud && hud->inter_menu) hud->inter_menu->setSeedling(value);
-    };
-    stock->links().bounce = [] {
-        if (auto& hud = R().interface; hud && hud->inter_menu && hud->inter_menu->seedlings)
-            topPanel::bounce(hud->inter_menu->seedlings->icon);
-    };
 }
 
 }  // namespace ql

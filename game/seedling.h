@@ -33,16 +33,13 @@ struct SeedKind {
     int reduction = 3600;  // the countdown, in seconds
 };
 
-// What the stock tells and asks; the settings and the time away (the economy's `getSecond`) are
-// the registry's. The HUD and tree links stay silent until their owners set them.
+// The stock shows itself in the registry's HUD seed counter; the settings and the time away (the
+// economy's `getSecond`) are the registry's. The planting stays a link: the stock starts before
+// the tree, and the tree sets it once its own scene step has set the tree up.
 struct SeedlingLinks {
-    // The HUD's seed counter: a count or the countdown text; and its icon's bounce.
-    std::function<void(const std::string&)> setSeedling;
-    std::function<void()> bounce;
-    // Set by the tree module once it is set up in the main scene: plant when no tree grows.
-    std::function<void()> newGrowTree;
+    std::function<void()> newGrowTree;  // plant when no tree grows
 };
-QL_LINKS(SeedlingLinks, setSeedling, bounce, newGrowTree);
+QL_LINKS(SeedlingLinks, newGrowTree);
 
 class seedling : public std::enable_shared_from_this<seedling> {
 public:
@@ -94,9 +91,5 @@ private:
 
     SeedlingLinks links_;
 };
-
-// Start-up: the registry's stock shows itself in the HUD's seed counter, whose icon bounces when
-// seeds come in.
-void joinSeedlingCounter();
 
 }  // namespace ql

@@ -6,12 +6,17 @@
 #include "engine/core/log.h"
 #include "engine/display/transitions.h"
 #include "engine/runtime/engine.h"
+#include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_layout.h"
 #include "game/imghelper_text.h"
 #include "game/imghelper_time.h"
+#include "game/interface.h"
+#include "game/inventory.h"
+#include "game/modules.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/toolkit_support.h"
 
@@ -56,10 +61,23 @@ std::string seedlings_old::current() const {
     return (*rec_)["current"].get<std::string>();
 }
 
+// The tree module keeps no booster factor of its own, so the time away runs twice as fast only
+// while the inventory's timed booster "growthtree" is active.
 double seedlings_old::factor() const {
-    if (links_.treeBooster)
-        if (auto f = links_.treeBooster(); f && *f > 0) return *f;
-    return links_.growthBoosterActive && links_.growthBoosterActive() ? 2 : 1;
+    auto* store = reach(R().inventory);
+    const eng::Json* booster = store ? store->getItemValue("growthtree") : nullptr;
+    const bool active = booster && booster->is_object() && booster->contains("active") &&
+                        tolerant::truthy((*booster)["active"]);
+    return active ? 2 : 1;
+}
+
+double seedlings_old::secondsAway() {
+    auto* economy = reach(R().modules);
+    return economy ? double(economy->getSecond()) : 0;
+}
+
+void seedlings_old::openBoosterShop() {
+    if (auto* hud = reach(R().interface)) hud->showBooster("moveSeed");
 }
 
 bool seedlings_old::tutorialDone() const {
@@ -86,7 +104,7 @@ void seedlings_old::init(eng::Json& settings, const InitParams& params) {
             {"el", eng::Json::array({{{"id", "s1"}, {"count", 3}, {"t", 600}}})}};
     }
     rec_ = &settings["seedlings"];
-    timespike(links_.secondsAway ? links_.secondsAway() : 0);
+    timespike(secondsAway());
 
     column_ = eng::newGroup(params.front_group);
     column_->x = params.x;
@@ -150,7 +168,7 @@ void seedlings_old::update() {
 }
 
 void seedlings_old::resume_game() {
-    timespike(links_.secondsAway ? links_.secondsAway() : 0);
+    timespike(secondsAway());
     for (const auto& id : order_) showCount(id);
     if (links_.newGrowTree) links_.newGrowTree();
 }
@@ -167,8 +185,7 @@ void seedlings_old::append_seedlings(const std::string& seed, int count) {
     auto it = types().find(seed);
     if (!e || it == types().end()) return;
     (*e)["count"] = intOf(*e, "count", 0) + count;
-    const double booster = links_.treeBooster ? links_.treeBooster().value_or(1) : 1;
-    (*e)["t"] = it->second.reduction / (booster > 0 ? booster : 1);
+    (*e)["t"] = it->second.reduction;
     showCount(seed);
     if (links_.newGrowTree) links_.newGrowTree();
 }
@@ -341,12 +358,12 @@ void seedlings_old::press(const std::string& id) {
     if (btns_.size() > 1) {
         if (state_ == "open") {
             forced_closure(id);
-            if (empty && links_.openBoosterShop) links_.openBoosterShop();
+            if (empty) openBoosterShop();
         } else {
             show();
         }
-    } else if (empty && links_.openBoosterShop) {
-        links_.openBoosterShop();
+    } else if (empty) {
+        openBoosterShop();
     }
 }
 

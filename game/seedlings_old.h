@@ -28,16 +28,12 @@ struct SeedStockKind {
     double reduction = 600;  // seconds for one seed
 };
 
-// What the stock asks of the modules around it.
+// The planting, set by whoever makes this stock: the tree plants only once its scene has set it
+// up. The time away, the booster factor and the shop come from the registry.
 struct SeedlingsOldLinks {
-    std::function<std::optional<double>()> treeBooster;  // the tree's booster factor, if any
-    std::function<bool()> growthBoosterActive;           // the timed booster "growthtree"
-    std::function<void()> newGrowTree;                   // the tree plants anew
-    std::function<void()> openBoosterShop;               // the shop on its booster tab
-    std::function<double()> secondsAway;
+    std::function<void()> newGrowTree;  // the tree plants anew
 };
-QL_LINKS(SeedlingsOldLinks, treeBooster, growthBoosterActive, newGrowTree, openBoosterShop,
-         secondsAway);
+QL_LINKS(SeedlingsOldLinks, newGrowTree);
 
 class seedlings_old : public std::enable_shared_from_this<seedlings_old> {
 public:
@@ -88,6 +84,9 @@ public:
 private:
     eng::Json* kindRecord(const std::string& id) const;
     double factor() const;
+    static double secondsAway();
+    // The shop on its booster tab, at the seeds.
+    static void openBoosterShop();
     bool tutorialDone() const;
     int tutorialStep() const;
     void makeButton(const std::string& id);

@@ -7,8 +7,8 @@
 #include "game/facebookapi.h"
 #include "game/gdpr/gdpr.h"
 #include "game/gdpr/network_check.h"
-#include "game/load_full_plugin.h"
 #include "game/ql.h"
+#include "game/reach.h"
 
 namespace ql {
 
@@ -22,12 +22,11 @@ OnlineStartup defaultOnlineStartup() {
         s.password = c.serverPassword;
         s.appID = R().appID;
         s.adsBase = c.consentRegionBase;
-        R().nw = std::make_shared<network_check>(e, std::move(s), networkLinksFromRegistry());
-        load_full_plugin::services().isReachable = [] { return R().nw && R().nw->isReachable(); };
+        R().nw = std::make_shared<network_check>(e, std::move(s));
         registerConsentScene(e.scenes());
     };
     o.errorMessage = [](const std::string& message, const std::string& trace) {
-        if (R().nw) R().nw->errorMessage(message, trace);
+        if (auto* server = reach(R().nw)) server->errorMessage(message, trace);
     };
     o.startSocialClient = [](const std::vector<std::string>& permission, double promptMs) {
         auto& client = R().facebookapi;
@@ -36,16 +35,16 @@ OnlineStartup defaultOnlineStartup() {
         SocialSettings s;
         s.pictureBase = config().socialPictureBase;
         s.platformName = R().os;
-        client->connect(e, std::move(s), socialLinksFromRegistry());
+        client->connect(e, std::move(s));
         client->permission = permission;
         client->timertimeInit = promptMs;
         client->init();
     };
     o.player_date_to_bd = [] {
-        if (R().nw) R().nw->player_date_to_bd();
+        if (auto* server = reach(R().nw)) server->player_date_to_bd();
     };
     o.check_show_gdpr = [] {
-        if (R().nw) R().nw->check_show_gdpr();
+        if (auto* server = reach(R().nw)) server->check_show_gdpr();
     };
     return o;
 }

@@ -27,8 +27,25 @@ void tree_reward::init(std::shared_ptr<const sheetList> sheets,
     front_ = front_group;
 }
 
-eng::Point tree_reward::target(const std::function<eng::Point()>& link) const {
-    return link ? link() : eng::Point{0, 0};
+namespace {
+eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
+    return b ? b->localToContent(0, 0) : eng::Point{0, 0};
+}
+}  // namespace
+
+eng::Point tree_reward::boosterButton() {
+    auto* hud = reach(R().interface);
+    return hud ? buttonPoint(hud->btns.booster) : eng::Point{0, 0};
+}
+
+eng::Point tree_reward::eggsButton() {
+    auto* hud = reach(R().interface);
+    return hud ? buttonPoint(hud->btns.eggs) : eng::Point{0, 0};
+}
+
+eng::Point tree_reward::sideMenuButton() {
+    auto* hud = reach(R().interface);
+    return hud && hud->other_btns ? buttonPoint(hud->other_btns->main_btn) : eng::Point{0, 0};
 }
 
 std::shared_ptr<eng::Image> tree_reward::getImage(const std::string& frame) {
@@ -102,7 +119,7 @@ std::function<void()> badge(const TreeRewardLinks& l, const std::string& icon, e
 }  // namespace
 
 tree_reward::FlightPtr tree_reward::berryFromTree(double x, double y) {
-    const eng::Point T = target(links_.boosterButton);
+    const eng::Point T = boosterButton();
     creditBooster("boost_berry", 1);
     return launch("sugarberry",
                   {{x, y}, {x + 100, y - 300}, {T.x + 600, y - 500}, {T.x - 100, y - 100}, T}, 1.8,
@@ -110,8 +127,8 @@ tree_reward::FlightPtr tree_reward::berryFromTree(double x, double y) {
 }
 
 tree_reward::FlightPtr tree_reward::resFromTree(double x, double y, const std::string& element) {
-    const eng::Point T = target(links_.sideMenuButton);
-    if (links_.appendElement) links_.appendElement(element);
+    const eng::Point T = sideMenuButton();
+    if (auto* collection = reach(R().artifacts)) collection->append(element, 1);
     // The element's own picture from the elements table; an id the table lacks flies none.
     const ArtifactElement* el = artifacts::element(element);
     if (!el) eng::log("tree reward: \"" + eng::printable(element) + "\" is no artifact element");
@@ -123,7 +140,7 @@ tree_reward::FlightPtr tree_reward::resFromTree(double x, double y, const std::s
 }
 
 tree_reward::FlightPtr tree_reward::freepipFromTree(double x, double y) {
-    const eng::Point T = target(links_.eggsButton);
+    const eng::Point T = eggsButton();
     addFreePip();
     return launch("ic_freepip",
                   {{x, y}, {x + 800, y - 300}, {T.x - 300, y - 500}, {T.x - 100, y - 100}, T}, 1.8,
@@ -131,7 +148,7 @@ tree_reward::FlightPtr tree_reward::freepipFromTree(double x, double y) {
 }
 
 tree_reward::FlightPtr tree_reward::skiptimeFromTree(double x, double y) {
-    const eng::Point T = target(links_.boosterButton);
+    const eng::Point T = boosterButton();
     creditBooster("skip_time", 1);
     return launch("ic_skiptime",
                   {{x, y}, {x + 200, y - 600}, {x - 300, y - 600}, {T.x + 400, T.y - 300}, T}, 2,
@@ -139,14 +156,14 @@ tree_reward::FlightPtr tree_reward::skiptimeFromTree(double x, double y) {
 }
 
 tree_reward::FlightPtr tree_reward::boosthatFromTree(double x, double y) {
-    const eng::Point T = target(links_.boosterButton);
+    const eng::Point T = boosterButton();
     creditBooster("boost_hat", 1);
     return launch("boost_hat", {{x, y}, {x + 1200, y - 600}, {T.x - 200, T.y - 300}, T}, 2,
                   eng::easing::outQuad, badge(links_, "boost_hat_mini", T));
 }
 
 tree_reward::FlightPtr tree_reward::boostSeekerFromTree(double x, double y) {
-    const eng::Point T = target(links_.boosterButton);
+    const eng::Point T = boosterButton();
     creditBooster("boost_seeker", 1);
     return launch("boost_seeker", {{x, y}, {x + 100, y - 600}, {x + 300, y - 600}, T}, 1.8,
                   eng::easing::outBack, badge(links_, "boost_seeker_mini", T));
@@ -187,7 +204,8 @@ void tree_reward::rewardFromType(const RewardFromTypeParams& p) {
             amount = std::atof(row->treereward.c_str());
         expFromTree(p.x, p.y, amount);
     } else if (t == "res") {
-        const std::string element = links_.random_element ? links_.random_element() : "";
+        auto* collection = reach(R().artifacts);
+        const std::string element = collection ? collection->random_element() : "";
         if (!element.empty()) resFromTree(p.x, p.y, element);
     } else if (t == "seed") {
         seedFromTree(p.x, p.y);

@@ -24,21 +24,14 @@ struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 class constdata;
 
-// What the flights ask of the HUD and the crediting modules. Empty position links aim at the
-// top-left corner; empty credits and badges are skipped.
+// The HUD's answers to an arrival, set by the main scene: the side menu's item badge and the info
+// badge on the button a flight landed on. They stay links because the HUD keeps a badge only
+// while it shows (1.3 s, one per button), and the flights' tests count every badge by its icon.
 struct TreeRewardLinks {
-    std::function<eng::Point()> boosterButton;
-    std::function<eng::Point()> eggsButton;
-    std::function<eng::Point()> sideMenuButton;
-    // An artifact element credited, and the side menu's item badge.
-    std::function<void(const std::string& element)> appendElement;
     std::function<void(const std::string& element)> showItem;
-    std::function<std::string()> random_element;
-    // The info badge on a button: icon at a point.
     std::function<void(const std::string& icon, eng::Point at)> showInfoInButton;
 };
-QL_LINKS(TreeRewardLinks, boosterButton, eggsButton, sideMenuButton, appendElement, showItem,
-         random_element, showInfoInButton);
+QL_LINKS(TreeRewardLinks, showItem, showInfoInButton);
 
 class tree_reward : public std::enable_shared_from_this<tree_reward> {
 public:
@@ -85,7 +78,11 @@ public:
 private:
     FlightPtr launch(const std::string& picture, std::vector<eng::Point> points, double seconds,
                      eng::Easing easing, std::function<void()> arrival);
-    eng::Point target(const std::function<eng::Point()>& link) const;
+    // Where the flights head: the HUD's booster and eggs buttons and its side menu's button;
+    // the top-left corner without a HUD or that button.
+    static eng::Point boosterButton();
+    static eng::Point eggsButton();
+    static eng::Point sideMenuButton();
 
     TreeRewardLinks links_;
     double delayMs_ = 0;  // of the flights `rewardFromType` is launching

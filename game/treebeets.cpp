@@ -734,7 +734,7 @@ void treebeets::tap(TreeObject& tree, const eng::TouchEvent& e) {
         }
     if (egg.empty() && !live.empty()) {
         const auto& b =
-            live[static_cast<std::size_t>(cd.random(1, static_cast<int>(live.size())) - 1)];
+            live[static_cast<std::size_t>(randomPick(1, static_cast<int>(live.size())) - 1)];
         if (b) egg = cd.getEggFromColor(b->params.color);
     }
     if (egg.empty()) egg = cd.getRandomOpenEgg();

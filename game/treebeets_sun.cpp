@@ -8,6 +8,7 @@
 #include "engine/display/transitions.h"
 #include "engine/particles/emitter.h"
 #include "engine/runtime/engine.h"
+#include "game/box.h"
 #include "game/controlblocker.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
@@ -15,12 +16,14 @@
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
+#include "game/interface.h"
 #include "game/pushevent.h"
 #include "game/reach.h"
 #include "game/sfx.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/treebeets.h"
+#include "game/views/yasli.h"
 #include "game/watchdog.h"
 
 namespace ql {
@@ -29,6 +32,14 @@ namespace {
 
 constexpr const char* kGiftName = "sun_gift";
 constexpr double kBubbleCooldownMs = 5000;
+
+// The advert gift box, kept by the scene in the tree's depth-sorted list.
+std::shared_ptr<box> giftBox() {
+    auto* owner = reach(R().treebeets);
+    auto list = owner ? owner->params().data_to_sort : nullptr;
+    return list ? std::dynamic_pointer_cast<box>(MainData{.sortarray = list}.getObjectToID("box"))
+                : nullptr;
+}
 
 double nowMs() { return eng::Engine::exists() ? eng::Engine::current().clock().millis() : 0; }
 
@@ -215,12 +226,14 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
                                   auto* money = reach(R().controlmoney);
                                   const bool enough = money && money->isThereMoreCandy(self->price);
                                   if (!enough) {
-                                      if (self->links_.showBooster) self->links_.showBooster();
+                                      if (auto* hud = reach(R().interface))
+                                          hud->showBooster("moveBot");
                                       return;
                                   }
                                   if (R().sfx) R().sfx->newQueue({{.snd = "purchase"}});
                                   money->sub_bobs(self->price);
-                                  if (self->links_.startGrow) self->links_.startGrow(5);
+                                  if (auto* owner = reach(R().treebeets); owner && owner->treeImg)
+                                      owner->startGrow(*owner->treeImg, {{"fulltime", 5}});
                                   self->removeBubble();
                                   pushEventPlayer("bigblocker: purjase tree");
                               },
@@ -234,8 +247,9 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
         if (!self) return;
         auto* money = reach(R().controlmoney);
         const bool enough = money && money->isThereMoreCandy(self->price);
-        const bool shown = self->links_.boxShown && self->links_.boxShown();
-        if (!enough && !shown && self->links_.boxCountdown) self->links_.boxCountdown();
+        if (enough) return;
+        // A player short of the price is offered the advert gift box soon.
+        if (auto gift = giftBox(); gift && !gift->isVisible) gift->newCountdown(1);
     });
 }
 
@@ -281,7 +295,8 @@ void treebeets_sun::endOfGrowth(TreeLook& tree) {
         if (auto* blocker = reach(R().controlblocker)) blocker->deleteCloud();
     });
     if (eng::Engine::exists()) {
-        auto layer = links_.overlay.lock();
+        auto* owner = reach(R().treebeets);
+        auto layer = owner ? owner->params().front_group : nullptr;
         auto cover = ImgHelper::getBlockFullScreenRect(layer ? layer.get()
                                                              : &eng::Engine::current().stage());
         std::weak_ptr<eng::Rect> wc = cover;

@@ -3,10 +3,10 @@
 // stands on the spot in front of a standing blocker, takes no seed, grows only once its price in
 // candies is paid (the pay bubble), shows stage effects that grow with it (particles and a sun
 // gift), and the end of its growth ends the blocker's fog phase instead of finishing the tree.
-// The general growth lives in the tree module; what this part needs of it is `SunTreeLinks`.
+// The general growth lives in the tree module, which this part reaches through the registry: its
+// growth start, its scene layers and the gift box in its depth-sorted list.
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,29 +16,11 @@
 #include "engine/core/timers.h"
 #include "engine/display/object.h"
 #include "game/imghelper_anim.h"
-#include "game/links_listing.h"
 #include "game/treelook.h"
 
 namespace ql {
 
 class buttonGround;
-
-// What the sun tree asks of the modules around it; an empty link leaves its step out. The price
-// is paid from the registry's candy balance; at the end of growth the registry's window queue
-// pauses, its big blocker lifts its fog and the registry's tree loses its growth record.
-struct SunTreeLinks {
-    // The tree module's growth start with `fulltime` seconds.
-    std::function<void(int fulltime)> startGrow;
-    // The shop on its booster tab, scrolled to its end.
-    std::function<void()> showBooster;
-    // The advert gift box: whether it is shown, and its countdown restarted at 1 s.
-    std::function<bool()> boxShown;
-    std::function<void()> boxCountdown;
-    // A screen-fixed layer of the scene for the touch cover of the change of phase (the stage
-    // without one), so a cover cut short by a scene change goes with the scene.
-    std::weak_ptr<eng::Group> overlay;
-};
-QL_LINKS(SunTreeLinks, startGrow, showBooster, boxShown, boxCountdown, overlay);
 
 // The sun gift over the sun tree: a skeleton in its own group, "sun_idle" in a loop.
 class SunGift : public eng::Group {
@@ -62,10 +44,6 @@ struct SunStageObject {
 
 class treebeets_sun : public std::enable_shared_from_this<treebeets_sun> {
 public:
-    explicit treebeets_sun(SunTreeLinks links = {}) : links_(std::move(links)) {}
-    void bind(SunTreeLinks links) { links_ = std::move(links); }
-    SunTreeLinks& links() { return links_; }
-
     // The price by zone ceil(tree_count / 9): "20000" .. "3500000", "100000000" beyond zone 6.
     static std::string getPricePayTree(int treeCount);
     // Stage effects by tree type, then stage 0..4.
@@ -90,7 +68,6 @@ private:
     void refreshBubble();
     void removeBubble();
 
-    SunTreeLinks links_;
     eng::TimerPtr refresh_;
     std::shared_ptr<eng::Image> icon_;
     double lastPress_ = -1e9;

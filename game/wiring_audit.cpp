@@ -27,7 +27,6 @@
 #include "game/gdpr/gdpr.h"
 #include "game/gdpr/network_check.h"
 #include "game/interface.h"
-#include "game/load_full_plugin.h"
 #include "game/modules.h"
 #include "game/object_reward.h"
 #include "game/pushcontrol.h"
@@ -47,8 +46,6 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_congrat_mission.h"
-#include "game/widgets/wgt_facebook.h"
-#include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_questreward.h"
@@ -86,8 +83,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
-    window("facebook", "wgt_facebook", static_cast<wgt_facebook*>(nullptr));
-    window("instagram", "wgt_instagram", static_cast<wgt_instagram*>(nullptr));
     window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
 }
 
@@ -188,16 +183,11 @@ WiringAudit auditWiring(yasli* scene) {
     auto& r = R();
     addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
-    a.add("load_full_plugin", load_full_plugin::services());
-    if (r.adsapi) a.add("adsapi", r.adsapi->links);
     if (r.artifacts) a.add("artifacts", r.artifacts->links());
     if (r.bobsreward) {
-        // The candy flights and the ruby, seed and ether flights share one counter record; each
-        // reads its own part of it.
-        a.add("bobsreward", r.bobsreward->links(), "rubyIcon, seedIcon, progressY");
+        a.add("bobsreward", r.bobsreward->links());
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
-    if (r.object_reward) a.add("object_reward", r.object_reward->links(), "candyIcon, bounceCandy");
     if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
     if (r.controlegg) a.add("controlegg", r.controlegg->links());
@@ -208,18 +198,14 @@ WiringAudit auditWiring(yasli* scene) {
         a.add("controltutorial", t->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
-    if (r.facebookapi) a.add("facebookapi", r.facebookapi->socialLinks());
-    if (auto* nw = dynamic_cast<network_check*>(r.nw.get())) a.add("network_check", nw->links());
     if (r.interface) a.add("interface", r.interface->links());
     if (r.seedling) a.add("seedling", r.seedling->links());
     if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
         a.add("smart_finger", h->links);
     if (r.statepanel) a.add("statepanel", r.statepanel->context().services());
-    if (r.forest_mining) a.add("forest_mining", r.forest_mining->links());
     if (auto* m = dynamic_cast<missions*>(r.missions.get())) a.add("missions", m->links());
     if (auto& tree = r.treebeets) {
         if (tree->rewards) a.add("tree_reward", tree->rewards->links());
-        if (tree->sun) a.add("treebeets_sun", tree->sun->links());
     }
     if (auto scroll = currentFieldScroll()) a.add("fieldscroll", scroll->links());
     if (r.controlwidget) addWindows(a, *r.controlwidget);

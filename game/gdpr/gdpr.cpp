@@ -14,6 +14,7 @@
 #include "game/imghelper_text.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 
 namespace ql {
 
@@ -150,8 +151,8 @@ void gdpr::answer(bool accept) {
         report("gdpr: consent popup accept", "consent_popup_accept", "GDPR:consent_popup_accept");
     else
         report("gdpr: consent popup deny", "consent_popup_deny", "GDPR:consent_popup_deny");
-    if (R().GD) R().GD->settings["gdpr"] = accept ? "true" : "false";
-    if (R().GD) R().GD->save();
+    gameSettings()["gdpr"] = accept ? "true" : "false";
+    if (auto* data = reach(R().GD)) data->save();
     eng::GotoOptions opts;
     opts.params = eng::Json{{"goto", "load_full_plugin"}};
     eng::Engine::current().scenes().gotoScene("transitionscreen", opts);

@@ -202,36 +202,8 @@ std::string urlEncode(const std::string& text) {
     return out;
 }
 
-NetworkLinks networkLinksFromRegistry() {
-    NetworkLinks l;
-    l.showRemoval = [] {
-        if (R().removal) R().removal->show();
-    };
-    l.setVolume = [](int channel, double volume) {
-        if (R().audio) R().audio->setVolume(volume, channel);
-    };
-    l.saveSettings = [] {
-        if (R().GD) R().GD->save();
-    };
-    l.screenFadeInTime = [](std::function<void()> done) { ql::screenFadeInTime(std::move(done)); };
-    l.hideLoader = [] {
-        if (R().loaderscreen) R().loaderscreen->hide();
-    };
-    l.gotoScene = [](const std::string& scene, const eng::Json& params) {
-        auto* scenes = R().sceneManager;
-        if (!scenes || !scenes->has(scene)) {
-            eng::log("nw: no scene \"" + scene + "\" in this build");
-            return;
-        }
-        eng::GotoOptions opts;
-        if (!params.is_null()) opts.params = params;
-        scenes->gotoScene(scene, std::move(opts));
-    };
-    return l;
-}
-
-network_check::network_check(eng::Engine& engine, ServerSettings server, NetworkLinks links)
-    : engine_(engine), server_(std::move(server)), links_(std::move(links)) {
+network_check::network_check(eng::Engine& engine, ServerSettings server)
+    : engine_(engine), server_(std::move(server)) {
     std::string why;
     if (auto b = checkedBase(server_.base, &why)) {
         base_ = *b;
@@ -552,10 +524,11 @@ void network_check::applyStatus(const eng::Json& reply) {
     eng::Json& s = settings();
     if (reply["userStatus"].get<std::string>() != "ACTIVE") {
         s["gdpr"] = "error";
-        if (links_.showRemoval) links_.showRemoval();
-        if (links_.setVolume) {
-            links_.setVolume(10, 0);
-            links_.setVolume(20, 0);
+        if (auto* notice = reach(R().removal)) notice->show();
+        // The drum and the music fall silent under the notice.
+        if (auto* audio = R().audio) {
+            audio->setVolume(0, 10);
+            audio->setVolume(0, 20);
         }
         return;
     }
@@ -566,16 +539,22 @@ void network_check::applyStatus(const eng::Json& reply) {
     s["gdpr"] = optOut ? "false" : "true";
 }
 
+void network_check::gotoScene(const std::string& scene) {
+    auto* scenes = R().sceneManager;
+    if (!scenes || !scenes->has(scene)) {
+        eng::log("nw: no scene \"" + scene + "\" in this build");
+        return;
+    }
+    scenes->gotoScene(scene);
+}
+
 void network_check::openConsentScene() {
     auto go = [this, life = std::weak_ptr<Life>(life_)] {
         if (auto l = life.lock(); !l || !l->alive) return;
-        if (links_.hideLoader) links_.hideLoader();
-        if (links_.gotoScene) links_.gotoScene(kConsent, nullptr);
+        if (auto* loader = reach(R().loaderscreen)) loader->hide();
+        gotoScene(kConsent);
     };
-    if (links_.screenFadeInTime)
-        links_.screenFadeInTime(go);
-    else
-        go();
+    screenFadeInTime(go);
 }
 
 void network_check::regionReply(const eng::Http::Response& r) {
@@ -584,7 +563,7 @@ void network_check::regionReply(const eng::Http::Response& r) {
     // Only a clear "no" spares the questions; a reply without the member asks them.
     if (eea && eea->is_boolean() && !eea->get<bool>()) {
         settings()["es_state"] = false;
-        if (links_.gotoScene) links_.gotoScene(kLoading, nullptr);
+        gotoScene(kLoading);
         return;
     }
     settings()["es_state"] = true;
@@ -593,9 +572,7 @@ void network_check::regionReply(const eng::Http::Response& r) {
 
 void network_check::check_show_gdpr() {
     eng::Json& s = settings();
-    auto goLoading = [this] {
-        if (links_.gotoScene) links_.gotoScene(kLoading, nullptr);
-    };
+    auto goLoading = [this] { gotoScene(kLoading); };
     if (member(s, "gdpr")) return goLoading();
     if (!configured()) {
         // The questions lead to the server's terms page: without a server there is none to show.

@@ -15,7 +15,6 @@
 #include "engine/core/timers.h"
 #include "engine/io/json.h"
 #include "engine/net/http.h"
-#include "game/links_listing.h"
 
 namespace eng {
 class Engine;
@@ -33,21 +32,6 @@ struct ServerSettings {
     long pollTimeoutMs = 5000;
     long requestTimeoutMs = 15000;
 };
-
-// What the module calls of the rest of the game. Empty members are skipped; the start-up fills
-// them from the registry (networkLinksFromRegistry).
-struct NetworkLinks {
-    std::function<void()> showRemoval;                          // the data-removal notice
-    std::function<void(int channel, double volume)> setVolume;  // audio channels
-    std::function<void()> saveSettings;                         // `save` of globdata
-    std::function<void(std::function<void()> onComplete)> screenFadeInTime;
-    std::function<void()> hideLoader;  // `hide` of loaderscreen
-    std::function<void(const std::string& scene, const eng::Json& params)> gotoScene;
-};
-QL_LINKS(NetworkLinks, showRemoval, setVolume, saveSettings, screenFadeInTime, hideLoader,
-         gotoScene);
-
-NetworkLinks networkLinksFromRegistry();
 
 // A failure that repeats (a server down, or answering garbage once a second) is logged when it
 // begins; after that only its count: at each power of ten, and when it changes or ends.
@@ -93,12 +77,11 @@ public:
 
 class network_check : public network_checkApi {
 public:
-    const NetworkLinks& links() const { return links_; }
     static constexpr const char* kZeroId = "00000000-0000-0000-0000-000000000000";
 
     // Loads the module: computes the credentials, reads the advertising id, copies the stored
     // user id and starts the reachability poll on a plain (untracked) engine timer.
-    network_check(eng::Engine& engine, ServerSettings server, NetworkLinks links);
+    network_check(eng::Engine& engine, ServerSettings server);
     ~network_check() override;
     network_check(const network_check&) = delete;
     network_check& operator=(const network_check&) = delete;
@@ -153,13 +136,14 @@ private:
     void pageToken();
     void applyStatus(const eng::Json& reply);
     void oops();
+    // The scene manager's change to `scene`; logged and skipped when the build has no such scene.
+    void gotoScene(const std::string& scene);
     void openConsentScene();
     void regionReply(const eng::Http::Response& r);
     eng::Json& settings();
 
     eng::Engine& engine_;
     ServerSettings server_;
-    NetworkLinks links_;
     std::string base_, adsBase_;
     bool networkAvailable_ = false;
     bool pollInFlight_ = false;

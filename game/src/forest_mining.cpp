@@ -27,32 +27,7 @@ namespace ql {
 
 using nlohmann::json;
 
-ForestMiningLinks defaultForestMiningLinks() {
-    ForestMiningLinks l;
-    l.flyRuby = [](double x, double y, int count) {
-        if (R().object_reward)
-            R().object_reward->fly_ruby({.x = x, .y = y, .count = double(count)});
-    };
-    l.flySeed = [](double x, double y, int count) {
-        if (R().object_reward)
-            R().object_reward->fly_seed({.x = x, .y = y, .count = double(count)});
-    };
-    l.flyCandy = [](double x, double y) {
-        if (!R().bobsreward || !R().constdata) return;
-        const std::string value =
-            currencyconvertor::mult_str_to_num(R().constdata->getReward(), 0.6);
-        R().bobsreward->pushBobsRewards(
-            {.value = value, .type = "subscibe", .count = 18, .x = x, .y = y});
-    };
-    return l;
-}
-
 std::int64_t forest_mining::now() const { return deviceSeconds(); }
-
-int forest_mining::random(int lo, int hi) const {
-    if (hi <= lo) return lo;
-    return randomBetween(lo, hi);
-}
 
 json& forest_mining::record() {
     json& r = gameSettings()["forest_mining"];
@@ -78,14 +53,14 @@ int forest_mining::lastSpot() {
 bool forest_mining::spotRoll() {
     static constexpr int chanceFromLevel[6] = {100, 100, 50, 25, 10, 5};
     const int d = std::clamp(catalogue().difficulty_level_from_progress, 1, 6);
-    return random(1, 100) < chanceFromLevel[d - 1];
+    return randomPick(1, 100) < chanceFromLevel[d - 1];
 }
 
-std::string forest_mining::getRandomElemnt() { return random(1, 100) <= 3 ? "ruby" : "candy"; }
+std::string forest_mining::getRandomElemnt() { return randomPick(1, 100) <= 3 ? "ruby" : "candy"; }
 
 json forest_mining::makeFind(int spot) {
     return {{"x", W * (spot - 1) - 20},
-            {"y", getYOffset() + random(40, 220)},
+            {"y", getYOffset() + randomPick(40, 220)},
             {"type", getRandomElemnt()}};
 }
 
@@ -168,10 +143,10 @@ std::shared_ptr<eng::Group> forest_mining::createIcon(const json& find) {
             ic->y = -ic->height() / 2;
             bottom = ic->y + ic->height();
         }
-        auto leaf =
-            R().ih->findInSheets(random(1, 2) == 1 ? "leaf_1" : "leaf_2", *sheets_, 0, 0, g.get());
+        auto leaf = R().ih->findInSheets(randomPick(1, 2) == 1 ? "leaf_1" : "leaf_2", *sheets_, 0,
+                                         0, g.get());
         if (leaf) {
-            leaf->x = -leaf->width() / 2 + random(-20, 20);
+            leaf->x = -leaf->width() / 2 + randomPick(-20, 20);
             leaf->y = bottom - 28;
         }
     }
@@ -205,13 +180,22 @@ void forest_mining::tap(const std::shared_ptr<eng::Group>& icon) {
     const eng::Bounds b = icon->contentBounds();
     const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
     if (type == "ruby") {
-        if (links_.flyRuby) links_.flyRuby(cx, cy, 2);
+        if (auto* tokens = reach(R().object_reward))
+            tokens->fly_ruby({.x = cx, .y = cy, .count = 2});
         pushEventPlayer("forest: find 2 ruby");
     } else if (type == "seed") {
-        if (links_.flySeed) links_.flySeed(cx, cy, 1);
+        if (auto* tokens = reach(R().object_reward))
+            tokens->fly_seed({.x = cx, .y = cy, .count = 1});
         pushEventPlayer("forest: find 1 seed");
     } else {
-        if (links_.flyCandy) links_.flyCandy(cx, cy);
+        // 0.6 of the tree reward, in 18 candies.
+        if (auto* candies = reach(R().bobsreward))
+            candies->pushBobsRewards(
+                {.value = currencyconvertor::mult_str_to_num(catalogue().getReward(), 0.6),
+                 .type = "subscibe",
+                 .count = 18,
+                 .x = cx,
+                 .y = cy});
         pushEventPlayer("forest: find candy");
     }
     eng::killPoint("claim:find");

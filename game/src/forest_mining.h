@@ -5,7 +5,6 @@
 // the finds are kept in the settings so that they survive restarts.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,30 +13,16 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/display/object.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 
-struct ForestMiningLinks {
-    // Payouts from a point of the screen.
-    std::function<void(double x, double y, int count)> flyRuby;
-    std::function<void(double x, double y, int count)> flySeed;
-    std::function<void(double x, double y)> flyCandy;  // 0.6 x the tree reward in 18 pieces
-};
-QL_LINKS(ForestMiningLinks, flyRuby, flySeed, flyCandy);
-ForestMiningLinks defaultForestMiningLinks();
-
 class forest_mining : public std::enable_shared_from_this<forest_mining> {
 public:
-    const ForestMiningLinks& links() const { return links_; }
     static constexpr double W = 257;
     static constexpr std::int64_t kRegenerate = 7200;
-
-    explicit forest_mining(ForestMiningLinks links = {}) : links_(std::move(links)) {}
-    void bind(ForestMiningLinks links) { links_ = std::move(links); }
 
     struct InitParams {
         std::shared_ptr<const sheetList> sheets;
@@ -62,9 +47,7 @@ public:
 
 private:
     nlohmann::json makeFind(int spot);
-    int random(int lo, int hi) const;
     std::int64_t now() const;
-    ForestMiningLinks links_;
     std::shared_ptr<const sheetList> sheets_;
     std::shared_ptr<eng::Group> group_;
 };

@@ -160,11 +160,6 @@ std::tm missions::now() const {
 
 bool missions::owned(const std::string& key) const { return catalogue().owned(key); }
 
-int missions::random(int lo, int hi) const {
-    if (hi <= lo) return lo;
-    return randomBetween(lo, hi);
-}
-
 void missions::raiseAlarm() const {
     if (links_.showAlarm) {
         links_.showAlarm();
@@ -311,13 +306,13 @@ void missions::drawDaily(Json& m, const std::tm& today) {
         if (g != 4 || (cloth && food)) groups.push_back(g);
 
     for (int slot = 1; slot <= 3 && !groups.empty(); ++slot) {
-        const int gi = random(0, static_cast<int>(groups.size()) - 1);
+        const int gi = randomPick(0, static_cast<int>(groups.size()) - 1);
         const int group = groups[static_cast<std::size_t>(gi)];
         std::vector<const MissionRow*> members;
         for (const auto& r : dailyRows())
             if (r.group == group) members.push_back(&r);
         const MissionRow& row =
-            *members[static_cast<std::size_t>(random(0, static_cast<int>(members.size()) - 1))];
+            *members[static_cast<std::size_t>(randomPick(0, static_cast<int>(members.size()) - 1))];
 
         Json rec = {{"id", row.id}, {"current", 0}};
         if (slot == 1)
@@ -326,7 +321,7 @@ void missions::drawDaily(Json& m, const std::tm& today) {
             rec["reward"] = "candys";
         else
             rec["reward"] = boosterRewards()[static_cast<std::size_t>(
-                random(0, static_cast<int>(boosterRewards().size()) - 1))];
+                randomPick(0, static_cast<int>(boosterRewards().size()) - 1))];
 
         if (row.id == "unlock_cloth") {
             rec["condition"] = *cloth + "_menu";
@@ -338,7 +333,7 @@ void missions::drawDaily(Json& m, const std::tm& today) {
             Json list = Json::array();
             while (list.size() < want && !pool.empty()) {
                 const auto pick =
-                    static_cast<std::size_t>(random(0, static_cast<int>(pool.size()) - 1));
+                    static_cast<std::size_t>(randomPick(0, static_cast<int>(pool.size()) - 1));
                 list.push_back(pool[pick]);
                 pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(pick));
             }
@@ -365,7 +360,7 @@ void missions::renewWeekly(Json& m, const std::tm& today) {
     m["day_create_weekly_quest"] = questday::dayOfYear(today);
     m["date_create_weekly_quest"] = questday::isoDate(today);
     const auto& rows = weeklyRows();
-    Json rec = {{"id", rows[static_cast<std::size_t>(random(0, int(rows.size()) - 1))].id},
+    Json rec = {{"id", rows[static_cast<std::size_t>(randomPick(0, int(rows.size()) - 1))].id},
                 {"current", 0}};
     if (eggWeek) {
         if (!owned("free_egg_1")) {
@@ -380,7 +375,8 @@ void missions::renewWeekly(Json& m, const std::tm& today) {
             if (types.empty())
                 rec["reward"] = "more_rubys";
             else
-                rec["reward"] = types[static_cast<std::size_t>(random(0, int(types.size()) - 1))];
+                rec["reward"] =
+                    types[static_cast<std::size_t>(randomPick(0, int(types.size()) - 1))];
         }
     } else {
         rec["reward"] = "more_rubys";
@@ -457,7 +453,7 @@ std::string missions::getDailyReward(const std::string& kind) const {
 }
 
 void missions::giveRewardDaily(const std::string& kind, std::optional<int> count) const {
-    const double jx = random(-5, 5), jy = random(-5, 5);
+    const double jx = randomPick(-5, 5), jy = randomPick(-5, 5);
     double cy = 568, right = 768, left = 0;
     if (eng::Engine::exists()) {
         const auto& scr = eng::Engine::current().screen();

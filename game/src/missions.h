@@ -109,7 +109,6 @@ private:
     eng::Json& settings() const;
     std::tm now() const;
     bool owned(const std::string& key) const;
-    int random(int lo, int hi) const;
     void raiseAlarm() const;
     void count(eng::Json& rec, double goal, const char* kind, double add);
     void bubbleTest(const eng::Json& rec, double goal, const char* kind) const;

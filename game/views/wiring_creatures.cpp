@@ -210,18 +210,6 @@ CounterLinks counterLinks() {
     links.bounceCandy = [panel] {
         if (auto p = panel(); p && p->candybobs) topPanel::bounce(p->candybobs->icon);
     };
-    links.rubyIcon = [panel] {
-        auto p = panel();
-        return p ? p->getPositionRuby() : eng::Point{};
-    };
-    links.seedIcon = [panel] {
-        auto p = panel();
-        return p ? p->getPositionSeedling() : eng::Point{};
-    };
-    links.progressY = [] {
-        auto& hud = R().interface;
-        return hud && hud->progress ? hud->progress->y : 0.0;
-    };
     return links;
 }
 
@@ -297,7 +285,6 @@ void installFieldItems() {
     r.controlegg = std::make_shared<controlegg>(eggLinks());  // the main scene starts it (init)
     r.controlfood = std::make_shared<controlfood>(foodLinks());
     if (r.bobsreward) r.bobsreward->bind(counterLinks());
-    if (r.object_reward) r.object_reward->bind(counterLinks());
     if (auto w = wishes()) {
         w->foods = std::make_shared<FieldFoodPiles>();
         // A dancing adult buddy's candies fly from it to the counter.

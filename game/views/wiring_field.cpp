@@ -73,50 +73,8 @@ eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
     return b->localToContent(0, 0);
 }
 
-// The sun tree's neighbours: its growth on the main tree, the shop and the gift box.
-SunTreeLinks sunLinks(const yasli& s) {
-    SunTreeLinks l;
-    l.startGrow = [](int fulltime) {
-        auto& tree = R().treebeets;
-        if (tree && tree->treeImg) tree->startGrow(*tree->treeImg, {{"fulltime", fulltime}});
-    };
-    l.showBooster = [] {
-        if (R().interface) R().interface->showBooster("moveBot");
-    };
-    std::weak_ptr<sortList> sort = s.data_to_sort;
-    auto giftBox = [sort]() -> std::shared_ptr<box> {
-        auto list = sort.lock();
-        return list ? std::dynamic_pointer_cast<box>(
-                          MainData{.sortarray = list}.getObjectToID("box"))
-                    : nullptr;
-    };
-    l.boxShown = [giftBox] {
-        auto b = giftBox();
-        return b && b->isVisible;
-    };
-    l.boxCountdown = [giftBox] {
-        if (auto b = giftBox()) b->newCountdown(1);
-    };
-    l.overlay = s.front_group;
-    return l;
-}
-
 TreeRewardLinks rewardLinks() {
     TreeRewardLinks l;
-    l.boosterButton = [] {
-        return R().interface ? buttonPoint(R().interface->btns.booster) : eng::Point{0, 0};
-    };
-    l.eggsButton = [] {
-        return R().interface ? buttonPoint(R().interface->btns.eggs) : eng::Point{0, 0};
-    };
-    l.sideMenuButton = [] {
-        auto& hud = R().interface;
-        return hud && hud->other_btns ? buttonPoint(hud->other_btns->main_btn) : eng::Point{0, 0};
-    };
-    l.random_element = [] { return R().artifacts ? R().artifacts->random_element() : ""; };
-    l.appendElement = [](const std::string& element) {
-        if (R().artifacts) R().artifacts->append(element, 1);
-    };
     l.showItem = [](const std::string& element) {
         auto& hud = R().interface;
         if (!hud || !hud->artifact) return;
@@ -153,11 +111,6 @@ void forestReward(const RewardFromTypeParams& p) {
                  " is not paid");
 }
 
-// A new house shifts the forest finds one spot.
-void forestNewHome() {
-    if (auto& f = R().forest_mining) f->updateNewHome();
-}
-
 }  // namespace
 
 static void wireTree(yasliLinks& links) {
@@ -181,7 +134,7 @@ static void wireTree(yasliLinks& links) {
                     .front_group = s.front_group,
                     .scrollGroup = s.scrollGroup});
         if (tree->rewards) tree->rewards->links() = rewardLinks();
-        tree->sun = std::make_shared<treebeets_sun>(sunLinks(s));
+        tree->sun = std::make_shared<treebeets_sun>();
         if (R().seedling)
             R().seedling->links().newGrowTree = [] {
                 if (R().treebeets) R().treebeets->newGrowTree();
@@ -245,7 +198,6 @@ void wireField(yasliLinks& links) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
             services.rewardFromType = forestReward;
-            services.updateNewHome = forestNewHome;
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
             fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
@@ -296,7 +248,6 @@ void wireField(yasliLinks& links) {
             if (!houses) return;
             houses->context().services().appendTouch = s.appendTouch;
             houses->context().services().rewardFromType = forestReward;
-            houses->context().services().updateNewHome = forestNewHome;
             houses->init({.sheets = s.sheets,
                           .group = s.forest_group.get(),
                           .scrollGroup = s.scrollGroup.get()});

@@ -140,17 +140,9 @@ std::shared_ptr<widgetModule> menuWindow() {
     return w;
 }
 
-std::shared_ptr<widgetModule> facebookWindow() {
-    auto w = std::make_shared<wgt_facebook>();
-    w->bind(facebookWindowLinksFromRegistry());
-    return w;
-}
+std::shared_ptr<widgetModule> facebookWindow() { return std::make_shared<wgt_facebook>(); }
 
-std::shared_ptr<widgetModule> instagramWindow() {
-    auto w = std::make_shared<wgt_instagram>();
-    w->bind(instagramLinksFromRegistry());
-    return w;
-}
+std::shared_ptr<widgetModule> instagramWindow() { return std::make_shared<wgt_instagram>(); }
 
 }  // namespace
 

@@ -15,7 +15,6 @@
 #include "game/facebookapi.h"
 #include "game/gdpr/network_check.h"
 #include "game/globals.h"
-#include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_anim.h"
 #include "game/imghelper_buttons.h"
@@ -37,10 +36,7 @@ const colorList kBlue{0, 156 / 255.0, 207 / 255.0};
 const std::string kTextFont = "res/fonts/medium_25.fnt";
 const std::string kBoldFont = "res/fonts/bold_30.fnt";
 
-std::string text(std::string_view key) {
-    if (R().constdata) return R().constdata->getText({"FB", key});
-    return std::string(key);
-}
+std::string text(std::string_view key) { return catalogue().getText({"FB", key}); }
 
 using tk::centreAt;
 using win::sheetsOf;
@@ -104,15 +100,6 @@ bool isNumber(const eng::Json& v) { return v.is_number() && std::isfinite(v.get<
 
 }  // namespace
 
-FacebookWindowLinks facebookWindowLinksFromRegistry() {
-    FacebookWindowLinks l;
-    l.rateShow = [] {
-        if (auto& pacing = R().social) pacing->rate_show();
-    };
-    l.serverBase = []() -> std::string { return R().nw ? R().nw->serverBase() : ""; };
-    return l;
-}
-
 // ---------------------------------------------------------------- login error
 
 void facebookLoginError::open(const std::string& id, const eng::Json& /*args*/) {
@@ -141,7 +128,7 @@ void facebookLoginError::open(const std::string& id, const eng::Json& /*args*/) 
 void facebookLoginError::pressLogin() {
     if (!isOpen()) return;
     win::playSound("open");
-    if (R().watchdog) R().watchdog->pause();
+    if (auto* queue = reach(R().watchdog)) queue->pause();
     if (login_) login_();
     closeWindow();
 }
@@ -231,11 +218,10 @@ eng::ObjectPtr wgt_facebook::boxAnimation(eng::Group* parent, const std::string&
 
 std::string wgt_facebook::shareAddress(const std::string& pipType) const {
     std::string color;
-    if (R().constdata)
-        if (const PokType* t = R().constdata->findPokType(pipType)) color = t->color;
-    std::string lang = "en";
-    if (R().GD) lang = eng::getString(R().GD->settings, "lang").value_or("en");
-    const std::string base = links_.serverBase ? links_.serverBase() : "";
+    if (const PokType* t = catalogue().findPokType(pipType)) color = t->color;
+    const std::string lang = eng::getString(gameSettings(), "lang").value_or("en");
+    std::string base;
+    if (auto* server = reach(R().nw)) base = server->serverBase();
     // The app store the build targets.
     const std::string store =
         eng::Engine::exists() ? eng::Engine::current().device().facts().targetStore() : "";
@@ -247,17 +233,16 @@ std::string wgt_facebook::shareAddress(const std::string& pipType) const {
 void wgt_facebook::show_post(const std::string& pipType) {
     pipType_ = pipType;
     auto win = shape("newPok", 800, "openWgtBonus");
-    R().haptics.vibrate("heavy");
+    haptic("heavy");
     const double sx = win->xScale;
     win->xScale = win->yScale = 1;
     const sheetList& sheets = sheetsOf(params_);
     auto caption =
         tk::fontText(text("openNewBuddy"), "res/fonts/bold_35.fnt", {1, 1, 1}, win.get());
     centreAt(caption, 0, -360);
-    const PokType* kind = R().constdata ? R().constdata->findPokType(pipType) : nullptr;
-    if (kind && R().constdata) {
-        auto name =
-            tk::fontText(R().constdata->getText({kind->egg}), kBoldFont, {1, 1, 1}, win.get());
+    const PokType* kind = catalogue().findPokType(pipType);
+    if (kind) {
+        auto name = tk::fontText(catalogue().getText({kind->egg}), kBoldFont, {1, 1, 1}, win.get());
         centreAt(name, 0, -310);
     }
     boxAnimation(win.get(), "res/animations/box/boxrandreward.json", 0, -60, {"item"}, false);
@@ -393,14 +378,11 @@ void wgt_facebook::pressLogin() {
 std::vector<wgt_facebook::Row> wgt_facebook::friendRows() {
     std::vector<Row> rows;
     facebookapi* c = client();
-    eng::Json* settings = R().GD ? &R().GD->settings : nullptr;
     Row me;
     me.id = "-1";
     me.name = text("you");
-    if (settings) {
-        const eng::Json& s = (*settings)["score"];
-        me.score = isNumber(s) ? s.get<double>() : 0;
-    }
+    const eng::Json& score = gameSettings()["score"];
+    me.score = isNumber(score) ? score.get<double>() : 0;
     if (c) me.record = &c->data()["player_data"];
     rows.push_back(me);
     if (c) {
@@ -529,7 +511,7 @@ void wgt_facebook::closed() {
         // The share may still wait for a login: its late reply must close nothing.
         if (auto* c = client()) c->cancelShare();
         sendTutorialEvent({{"type", "close_post_fb"}});
-        if (links_.rateShow) links_.rateShow();
+        if (auto* pacing = reach(R().social)) pacing->rate_show();
     }
 }
 

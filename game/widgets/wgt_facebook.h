@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/io/json.h"
-#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace eng {
@@ -21,15 +20,6 @@ namespace ql {
 
 class facebookapi;
 class animInstance;
-
-// What the windows ask of the rest of the game; an empty link is skipped.
-struct FacebookWindowLinks {
-    std::function<void()> rateShow;           // `rate_show` of `social`
-    std::function<std::string()> serverBase;  // the game server's address
-};
-QL_LINKS(FacebookWindowLinks, rateShow, serverBase);
-
-FacebookWindowLinks facebookWindowLinksFromRegistry();
 
 // The login-error window: it opens over another social window (the share window waiting for a
 // login), so it is a window of its own.
@@ -45,14 +35,12 @@ private:
 
 class wgt_facebook : public widgetModule {
 public:
-    const FacebookWindowLinks& links() const { return links_; }
     wgt_facebook();
     void init(const widgetParams& params) override;
     const std::shared_ptr<facebookLoginError>& loginError() const { return loginError_; }
     static constexpr double kRowHeight = 145;
     static constexpr int kRowsWithoutScroll = 4;
 
-    void bind(FacebookWindowLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
 
     void show_post(const std::string& pipType);
@@ -100,7 +88,6 @@ private:
                                 const std::vector<std::string>& blank, bool randomIdle);
     void buildFriendList();
 
-    FacebookWindowLinks links_;
     std::shared_ptr<facebookLoginError> loginError_;
     std::string kind_;  // the open window's queue id
     std::string pipType_;

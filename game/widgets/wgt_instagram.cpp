@@ -15,6 +15,7 @@
 #include "game/imghelper_text.h"
 #include "game/object_reward.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/specifical/social.h"
 #include "game/toolkit_support.h"
@@ -26,30 +27,13 @@ namespace {
 
 constexpr double kWidth = 550, kHeight = 760;
 
-std::string text(std::string_view key) {
-    if (R().constdata) return R().constdata->getText({"inst", key});
-    return std::string(key);
-}
+std::string text(std::string_view key) { return catalogue().getText({"inst", key}); }
 
 using tk::centreAt;
 
 double nowMs() { return eng::Engine::exists() ? eng::Engine::current().clock().millis() : 0; }
 
 }  // namespace
-
-InstagramLinks instagramLinksFromRegistry() {
-    InstagramLinks l;
-    l.pacing = []() -> social* { return R().social.get(); };
-    l.reachable = [] { return R().nw && R().nw->isReachable(); };
-    l.openUrl = [](const std::string& url) {
-        return eng::Engine::exists() && eng::Engine::current().device().openURL(url);
-    };
-    l.flyRubies = [](double x, double y) {
-        if (R().object_reward)
-            R().object_reward->fly_ruby({.x = x, .y = y, .count = 5, .value = 4});
-    };
-    return l;
-}
 
 void wgt_instagram::open(const std::string& id, const eng::Json& args) {
     openId_ = id;
@@ -162,13 +146,14 @@ void wgt_instagram::show(const eng::Json& link) {
 void wgt_instagram::pressOpen() {
     if (!isOpen() || pressed_) return;
     win::playSound("open");
-    if (!(links_.reachable && links_.reachable())) {
+    auto* server = reach(R().nw);
+    if (!server || !server->isReachable()) {
         if (eng::Engine::exists())
             eng::Engine::current().device().showAlert("OOPS!", "Please, connect to internet!",
                                                       {"Ok"}, [](int) {});
         return;
     }
-    social* pacing = links_.pacing ? links_.pacing() : nullptr;
+    social* pacing = reach(R().social);
     if (!pacing || !pacing->allowedLink(url_)) {
         eng::log("promo: the link \"" + url_ + "\" is not one of the game's; not opened");
         closeWindow();
@@ -177,13 +162,17 @@ void wgt_instagram::pressOpen() {
     pressed_ = true;
     pacing->markOpened(url_);
     closeWindow();
-    if (links_.openUrl) links_.openUrl(url_);
-    auto fly = links_.flyRubies;
-    timer_add(500, [fly] {
-        if (!fly) return;
+    if (eng::Engine::exists()) eng::Engine::current().device().openURL(url_);
+    // 5 rubies worth 4 each, from about the screen's middle.
+    timer_add(500, [] {
+        auto* flights = reach(R().object_reward);
+        if (!flights) return;
         const eng::Bounds s = visibleScreenRect();
         std::uniform_int_distribution<int> jitter(-20, 20);
-        fly((s.xMin + s.xMax) / 2 + jitter(rng()), (s.yMin + s.yMax) / 2 + jitter(rng()));
+        flights->fly_ruby({.x = (s.xMin + s.xMax) / 2 + jitter(rng()),
+                           .y = (s.yMin + s.yMax) / 2 + jitter(rng()),
+                           .count = 5,
+                           .value = 4});
     });
 }
 

@@ -11,9 +11,12 @@
 #include "game/adsapi.h"
 #include "game/adsoffers.h"
 #include "game/facebookapi.h"
+#include "game/imghelper.h"
 #include "game/pushevent.h"
 #include "game/smart_finger.h"
+#include "game/spinner.h"
 #include "game/watchdog.h"
+#include "support/audio_recorder.h"
 #include "support/core_fixture.h"
 
 using ::testing::ElementsAre;
@@ -36,21 +39,28 @@ protected:
         // The analytics relay, its attribution client recording the event names.
         r.facebookapi = std::make_shared<ql::facebookapi>();
         r.attribution = attribution;
+        // What an advert holds: the busy spinner, the window queue, the music and drum channels
+        // (each playing), and the hint controller it tells of the advert's end.
+        r.spinner = std::make_shared<ql::spinner>();
+        r.spinner->init(&e.stage(), {});
+        r.watchdog = ql::watchdog::load();
+        r.smart_finger = hints;
+        r.audio = &e.audio();
+        play(ql::adsapi::kMusicChannel);
+        play(ql::adsapi::kDrumChannel);
         makeAds();
     }
-    // A fresh module with every link recorded.
-    void makeAds() {
-        ads = std::make_shared<ql::adsapi>();
-        auto& l = ads->links;
-        l.spinnerShow = [this] { seen.push_back("spinner up"); };
-        l.spinnerHide = [this] { seen.push_back("spinner down"); };
-        l.queuePause = [this] { seen.push_back("queue paused"); };
-        l.queuePlay = [this] { seen.push_back("queue plays"); };
-        l.pauseChannel = [this](int c) { seen.push_back("pause " + std::to_string(c)); };
-        l.resumeChannel = [this](int c) { seen.push_back("resume " + std::to_string(c)); };
-        l.hintActed = [this] { seen.push_back("hint"); };
-        l.setAdsReady = [this] { ++ready; };
+    void makeAds() { ads = std::make_shared<ql::adsapi>(); }
+    void play(int channel) {
+        static const auto tune = std::string(QL_RES_DIR) + "/res/main_theme.mp3";
+        ASSERT_EQ(e.audio().play(e.audio().loadSound(tune), {.channel = channel, .loops = -1}),
+                  channel);
     }
+    bool spinnerUp() const { return ql::R().spinner->group->isVisible; }
+    bool queuePaused() const { return ql::R().watchdog->state_pause; }
+    // Whether the hint controller heard of an advert's end since `hintWaiting()`.
+    void hintWaiting() { hints->timeout = 9; }
+    bool hintHeard() const { return hints->timeout == 0; }
     ScriptedAdverts& service() { return *e.device().scriptedAdverts(); }
     // Starts the service and lets it report its start and its first rewarded video.
     void started() {
@@ -59,6 +69,8 @@ protected:
         ASSERT_EQ(ads->state, "init");
         ASSERT_TRUE(ads->isLoad("reward"));
         seen.clear();
+        sound.clear();
+        hintWaiting();
         hub.events.clear();
     }
     // A show whose callbacks count what they paid.
@@ -66,7 +78,6 @@ protected:
         ads->show_ads(
             "reward", placement, [&paid] { ++paid; }, [&failed] { ++failed; });
     }
-    long count(const std::string& what) const { return std::count(seen.begin(), seen.end(), what); }
     long countEvent(const std::string& n) const {
         const auto names = events();
         return std::count(names.begin(), names.end(), n);
@@ -92,8 +103,11 @@ protected:
             if (n.rfind("In-App ", 0) == 0) out.push_back(n);
         return out;
     }
+    // What the on-field offers did, in order.
     std::vector<std::string> seen;
-    int ready = 0;
+    std::shared_ptr<ql::smart_finger> hints = std::make_shared<ql::smart_finger>();
+    // What the engine's audio asked of the sound card: the channels paused and resumed, in order.
+    testsupport::AudioRecorder sound{e.audio()};
 };
 
 }  // namespace
@@ -106,7 +120,6 @@ TEST_F(Adverts, ConsentFollowsTheDataAnswerAndRemovalPendingDoesNotConsent) {
     for (const Case& c :
          {Case{nullptr, true}, Case{"true", true}, Case{"false", false}, Case{"error", false}}) {
         auto fresh = std::make_shared<ql::adsapi>();
-        fresh->links = ads->links;
         settings = nlohmann::json::object();
         if (!c.gdpr.is_null()) settings["gdpr"] = c.gdpr;
         fresh->init();
@@ -134,17 +147,18 @@ TEST_F(Adverts, StartsOnceAndRetriesOnlyAStartThatNeverReported) {
 
     // Once started, init only says the adverts are ready.
     ads->onEvent({eng::AdEvent::Started, eng::AdKind::Rewarded, {}});
-    const int before = ready;
     e.runFor(20000);
+    ql::R().load_plugins.ads = false;
     ads->init();
     EXPECT_EQ(ads->starts(), 2);
-    EXPECT_EQ(ready, before + 1);
+    EXPECT_TRUE(ql::R().load_plugins.ads);
 }
 
 TEST_F(Adverts, IsLoadIsFalseUntilTheStartEvenAfterALoad) {
+    ASSERT_FALSE(ql::R().load_plugins.ads);
     ads->onEvent({eng::AdEvent::Loaded, eng::AdKind::Rewarded, {}});
     EXPECT_FALSE(ads->isLoad("reward"));
-    EXPECT_EQ(ready, 1) << "a load says the adverts are ready";
+    EXPECT_TRUE(ql::R().load_plugins.ads) << "a load says the adverts are ready";
     ads->onEvent({eng::AdEvent::Started, eng::AdKind::Rewarded, {}});
     EXPECT_TRUE(ads->isLoad("reward"));
     EXPECT_FALSE(ads->isLoad("static")) << "never loaded";
@@ -158,13 +172,16 @@ TEST_F(Adverts, AFullShowHoldsTheGameAndPaysOnlyAtTheEnd) {
     int paid = 0, failed = 0;
     show(paid, failed);
     EXPECT_FALSE(ads->isLoad("reward")) << "until the next load";
-    EXPECT_THAT(seen, ElementsAre("spinner up", "queue paused"));
+    EXPECT_TRUE(spinnerUp());
+    EXPECT_TRUE(queuePaused());
+    EXPECT_TRUE(sound.calls.empty());
+    EXPECT_FALSE(hintHeard());
     EXPECT_THAT(events(), ElementsAre("ads: start show reward"));
     EXPECT_THAT(service().shows(), ElementsAre("rewardedVideo Udvoenie bobov chest"));
 
     e.runFor(100);  // playback began
     EXPECT_TRUE(ads->flag_show);
-    EXPECT_EQ(count("pause 20") + count("pause 10"), 2);
+    EXPECT_THAT(sound.calls, ElementsAre("pause 20", "pause 10"));
     EXPECT_EQ(paid, 0) << "nothing before the end";
     e.runFor(1000);
     EXPECT_EQ(paid, 0);
@@ -173,8 +190,10 @@ TEST_F(Adverts, AFullShowHoldsTheGameAndPaysOnlyAtTheEnd) {
     EXPECT_EQ(paid, 1);
     EXPECT_EQ(failed, 0);
     EXPECT_FALSE(ads->flag_show);
-    EXPECT_THAT(seen, ElementsAre("spinner up", "queue paused", "pause 20", "pause 10",
-                                  "spinner down", "queue plays", "resume 20", "resume 10", "hint"));
+    EXPECT_FALSE(spinnerUp());
+    EXPECT_FALSE(queuePaused());
+    EXPECT_THAT(sound.calls, ElementsAre("pause 20", "pause 10", "resume 20", "resume 10"));
+    EXPECT_TRUE(hintHeard());
     EXPECT_THAT(events(), ElementsAre("ads: start show reward", "ads: displayed rewardedVideo",
                                       "ads: close"));
     EXPECT_THAT(attributions(), ElementsAre("In-App Ad Click", "In-App Ad Impression"));
@@ -276,11 +295,18 @@ TEST_F(Adverts, ASecondShowBeforeTheFirstEndedIsNotReleasedByTheFirstTimeOut) {
 }
 
 TEST_F(Adverts, VolumeTakesAnyValueToPauseAndNoneToResume) {
-    ads->setVolume(0.0);
-    ads->setVolume(1.0);
-    ads->setVolume();
-    EXPECT_THAT(seen, ElementsAre("pause 20", "pause 10", "pause 20", "pause 10", "resume 20",
-                                  "resume 10"));
+    for (const double v : {0.0, 1.0}) {
+        SCOPED_TRACE(v);
+        sound.clear();
+        ads->setVolume(v);
+        ads->setVolume(v);  // already paused: nothing more
+        EXPECT_TRUE(e.audio().isChannelPaused(20));
+        EXPECT_TRUE(e.audio().isChannelPaused(10));
+        ads->setVolume();
+        EXPECT_TRUE(e.audio().isChannelPlaying(20));
+        EXPECT_TRUE(e.audio().isChannelPlaying(10));
+        EXPECT_THAT(sound.calls, ElementsAre("pause 20", "pause 10", "resume 20", "resume 10"));
+    }
 }
 
 namespace {
@@ -317,9 +343,9 @@ TEST_F(Adverts, EveryOfferHidesForTenSecondsAfterAnAdvertLastFirst) {
     EXPECT_TRUE(ads->adsObjects.empty());
 }
 
-// With its links left empty the module works the registry's services: the device's adverts, the
-// window queue, the loading flag, the event hub and the hint controller.
-TEST_F(Adverts, AShowWorksTheRegistrysServicesWhenNoLinkIsSet) {
+// On the desktop (the simulator) the module works the registry's services as on a phone: the
+// device's adverts, the window queue, the loading flag, the event hub and the hint controller.
+TEST_F(Adverts, AShowOnTheDesktopWorksTheRegistrysServices) {
     auto& r = ql::R();
     r.device = &e.device();
     e.device().info.environment = "simulator";  // as the engine's device says by itself

@@ -49,16 +49,13 @@ protected:
         ql::CounterLinks links;
         links.candyIcon = [] { return eng::Point{60, 40}; };
         links.bounceCandy = [this] { ++bounces; };
-        links.rubyIcon = [] { return eng::Point{300, 40}; };
-        links.seedIcon = [] { return eng::Point{500, 40}; };
-        links.progressY = [] { return 100.0; };
         bobs = std::make_shared<ql::bobsreward>(links);
         bobs->init(
             {.group = field,
              .addSort = [this](const eng::ObjectPtr& o) { sorted.push_back(o); },
              .removeSort = [this](const eng::ObjectPtr& o) { ql::find_and_remove(sorted, o); }},
             front);
-        tokens = std::make_shared<ql::object_reward>(links);
+        tokens = std::make_shared<ql::object_reward>();
         tokens->init(front);
     }
     std::string candies() const { return money->candybobs.full; }

@@ -43,12 +43,9 @@ TEST_F(HudFrame, CountersFollowACandyCreditARubySpendAndASeedUse) {
     money->sub_rubies(5);
     EXPECT_EQ(panel.rubys->text->text(), "7");
 
-    // The seed stock, linked as the start-up links it: its count, then the countdown once the
+    // The seed stock shows itself in the registry's HUD: its count, then the countdown once the
     // last seed is planted, and a bounce when seeds come in.
-    SeedlingLinks sl;
-    sl.setSeedling = [&](const std::string& v) { panel.setSeedling(v); };
-    sl.bounce = [&] { topPanel::bounce(panel.seedlings->icon); };
-    auto seeds = std::make_shared<seedling>(sl);
+    auto seeds = std::make_shared<seedling>();
     seeds->init();
     EXPECT_EQ(panel.seedlings->text->text(), "3");
     ASSERT_TRUE(seeds->use_seedlings());

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "game/adsapi.h"
 #include "game/config.h"
 #include "game/controlfiles.h"
 #include "game/globals.h"
@@ -15,6 +16,7 @@
 #include "game/removal.h"
 #include "game/transitionscreen.h"
 #include "support/device_clock.h"
+#include "support/network_check_fake.h"
 #include "support/prelude_fixture.h"
 
 using namespace eng;
@@ -40,12 +42,9 @@ protected:
         R().loaderscreen = std::make_shared<ql::loaderscreen>();
         R().removal = std::make_shared<ql::removal>();
         ql::registerLoadingScenes(engine->scenes());
-        load_full_plugin::services() = {};
-        adsStarted = 0;
         savedConfig = ql::config();
     }
     void TearDown() override {
-        load_full_plugin::services() = {};
         ql::setConfig(savedConfig);
         Prelude::TearDown();
     }
@@ -60,22 +59,24 @@ protected:
         s["training"]["numberTrain"] = tutorialStep;
         if (gdpr) s["gdpr"] = gdpr;
     }
-    // A reachable server whose advertising service answers after `readyAfterMs` (never when < 0).
+    // The advertising module on the device's scripted service, which reports its start after
+    // `readyAfterMs` (never when < 0), and a game server that is reachable or not.
     void advertsReadyAfter(double readyAfterMs, bool reachable = true) {
-        load_full_plugin::services().isReachable = [reachable] { return reachable; };
-        load_full_plugin::services().adsInit = [this, readyAfterMs] {
-            ++adsStarted;
-            if (readyAfterMs >= 0)
-                engine->timers().performWithDelay(readyAfterMs,
-                                                  [](TimerEvent&) { R().load_plugins.ads = true; });
-        };
+        R().device = &engine->device();
+        engine->device().info.environment = "device";  // a phone: the start is awaited
+        engine->device().scriptedAdverts()->startDelayMs = readyAfterMs >= 0 ? readyAfterMs : 1e12;
+        R().adsapi = std::make_shared<ql::adsapi>();
+        auto server = std::make_shared<testsupport::NetworkCheckFake>();
+        server->reachable = reachable;
+        R().nw = server;
     }
+    // How often the advertising service was started.
+    int adsStarted() const { return R().adsapi ? R().adsapi->starts() : 0; }
     void enter() { engine->scenes().gotoScene(load_full_plugin::kName); }
     std::string scene() const { return engine->scenes().currentName(); }
 
     std::string salt;
     ql::Config savedConfig;
-    int adsStarted = 0;
 };
 
 }  // namespace
@@ -107,7 +108,7 @@ TEST_F(Loading, RoutingByStartCountTutorialStepAndServer) {
         if (c.hasAdverts) advertsReadyAfter(-1, c.reachable);
         enter();
         EXPECT_TRUE(R().load_plugins.standart);
-        EXPECT_EQ(adsStarted, c.adsStartedWant);
+        EXPECT_EQ(adsStarted(), c.adsStartedWant);
         EXPECT_EQ(scene(), c.sceneWant) << "on the first pass";
     }
 }
@@ -118,7 +119,7 @@ TEST_F(Loading, WaitsForTheAdvertisingServiceInStepsOf100Ms) {
     advertsReadyAfter(450);
     enter();
     EXPECT_EQ(scene(), load_full_plugin::kName);
-    EXPECT_EQ(adsStarted, 1);
+    EXPECT_EQ(adsStarted(), 1);
     EXPECT_TRUE(R().loaderscreen->shown());
     engine->step(400);  // one frame: the ads are not ready, a retry
     EXPECT_EQ(scene(), load_full_plugin::kName);
@@ -126,7 +127,7 @@ TEST_F(Loading, WaitsForTheAdvertisingServiceInStepsOf100Ms) {
     EXPECT_EQ(scene(), load_full_plugin::kMain);
     EXPECT_GE(engine->millis(), 450);
     EXPECT_LE(engine->millis(), 600) << "the step runs again every 100 ms";
-    EXPECT_EQ(adsStarted, 1) << "the service is started once";
+    EXPECT_EQ(adsStarted(), 1) << "the service is started once";
 }
 
 TEST_F(Loading, AnAdvertisingServiceThatNeverAnswersIsWaitedForBoundedly) {
@@ -228,13 +229,13 @@ TEST_F(Loading, FirstPassRunsOncePerLaunch) {
     setPlayer(2, 12);
     advertsReadyAfter(-1);
     enter();
-    EXPECT_EQ(adsStarted, 1);
+    EXPECT_EQ(adsStarted(), 1);
     // The loading scene entered again (through the transition scene) does not start anything anew.
     engine->scenes().gotoScene(ql::transitionscreen::kName,
                                {.params = Json{{"goto", load_full_plugin::kName}}});
     engine->runFor(1000);
     EXPECT_EQ(scene(), load_full_plugin::kName);
-    EXPECT_EQ(adsStarted, 1);
+    EXPECT_EQ(adsStarted(), 1);
 }
 
 TEST_F(Loading, TransitionSceneFadesToBlackThenGoesOnWithItsParams) {

@@ -1,31 +1,48 @@
 #include <gtest/gtest.h>
 
 #include "game/seedling.h"
-#include "support/forest_fixture.h"
+#include "support/hud_fixture.h"
 
 using namespace ql;
-using foresttest::json;
+using json = nlohmann::json;
 
 namespace {
 
-class SeedStock : public foresttest::Forest {
+// The stock shows itself in the real HUD's seed counter, whose icon bounces when seeds come in;
+// the time away is the registry's economy's.
+class SeedStock : public hudt::Hud {
 protected:
     void SetUp() override {
-        Forest::SetUp();
+        Hud::SetUp();
+        build();
+        e.runFor(2000);  // the HUD's own openings settle
         settings["seedlings"] = {{"current", "s1"}, {"count", 5}};
         SeedlingLinks l;
-        l.setSeedling = [this](const std::string& v) { counter.push_back(v); };
-        l.bounce = [this] { ++bounces; };
         l.newGrowTree = [this] { ++plantings; };
         seeds = std::make_shared<seedling>(std::move(l));
+        idle = e.transitions().active();
     }
     json& rec() { return settings["seedlings"]; }
-    std::string shown() const { return counter.empty() ? "" : counter.back(); }
+    std::string shown() const { return hud->inter_menu->seedlings->text->text(); }
+    std::int64_t& away() { return R().modules->sec_off; }
 
-    // The time away is the economy's.
-    std::int64_t& away = md.sec_off;
-    std::vector<std::string> counter;
+    // Whole seconds, one frame each, so one-shot timer chains fire on time; a bounce begun in a
+    // second is still under way when it ends, so each is counted once.
+    void secondsPass(int n) {
+        for (int i = 0; i < n; ++i) {
+            e.step(1000);
+            if (e.transitions().active() > idle) ++bounces;
+        }
+    }
+    // An event's bounce: counted once its 225 ms are through.
+    void settle() {
+        e.step(100);
+        if (e.transitions().active() > idle) ++bounces;
+        e.step(200);
+    }
+
     int bounces = 0, plantings = 0;
+    size_t idle = 0;  // the transitions running with the HUD at rest
     std::shared_ptr<seedling> seeds;
 };
 
@@ -34,29 +51,35 @@ protected:
 TEST_F(SeedStock, TheLastSeedStartsTheHourThatEndsInFiveSeeds) {
     rec()["count"] = 1;
     seeds->init();
+    // The counter's text at the start, after the seed is taken and after each second.
+    std::vector<std::string> counter = {shown()};
     EXPECT_EQ(shown(), "1");
     EXPECT_EQ(seeds->use_seedlings(), "s1");
+    counter.push_back(shown());
     EXPECT_EQ(shown(), "   1h");
     EXPECT_EQ(rec()["seconds"], 3600);
-    secondsPass(1);
-    EXPECT_EQ(shown(), "59:59");
-    secondsPass(3598);
-    EXPECT_EQ(shown(), "00:01");
-    secondsPass(1);
+    for (int i = 0; i < 3600; ++i) {
+        secondsPass(1);
+        counter.push_back(shown());
+    }
     EXPECT_EQ(shown(), "00:00");
     EXPECT_EQ(rec()["count"], 0);
+    EXPECT_EQ(bounces, 0);
     secondsPass(1);  // the tick after the one that reached 0: 3601 s after the last seed
+    counter.push_back(shown());
     EXPECT_EQ(shown(), "5");
     EXPECT_EQ(rec()["count"], 5);
     EXPECT_FALSE(rec().contains("seconds"));
     EXPECT_EQ(bounces, 1);
     EXPECT_EQ(plantings, 1);
     EXPECT_EQ(seeds->updateID, nullptr);
-    // Every text shown on the way, in order.
+    // Every text shown on the way, in order: one a second, counting down without a gap.
     ASSERT_EQ(counter.size(), 1u + 1 + 3600 + 1);
     EXPECT_EQ(counter[1], "   1h");
     EXPECT_EQ(counter[2], "59:59");
     EXPECT_EQ(counter[counter.size() - 2], "00:00");
+    for (int k = 0; k < 3600; ++k)
+        ASSERT_EQ(counter[2 + size_t(k)], seedling::convert_time(3599 - k)) << k;
 }
 
 // Time away against the stock: {count, seconds left or -1, away} -> {count, seconds or -1}.
@@ -77,7 +100,7 @@ TEST_P(SeedStockAway, OnResume) {
     rec()["count"] = c.count;
     if (c.seconds >= 0) rec()["seconds"] = c.seconds;
     seeds->init();  // no time away at the start
-    away = c.away;
+    away() = c.away;
     seeds->resume_game();
     EXPECT_EQ(rec()["count"], c.wantCount) << c.what;
     if (c.wantSeconds < 0)
@@ -107,14 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SeedStock, ACountdownGoesOnThroughAResumeWithoutASecondChain) {
     rec() = {{"current", "s1"}, {"count", 0}, {"seconds", 1200}};
-    away = 0;
+    away() = 0;
     seeds->init();
     EXPECT_EQ(shown(), "0") << "the first tick replaces the count with the time";
     const auto first = seeds->updateID;
     ASSERT_NE(first, nullptr);
     secondsPass(1);
     EXPECT_EQ(shown(), "19:59");
-    away = 600;
+    away() = 600;
     seeds->resume_game();
     EXPECT_EQ(shown(), "09:59");
     secondsPass(1);
@@ -127,6 +150,7 @@ TEST_F(SeedStock, SeedsGrantedDuringTheCountdownStopIt) {
     seeds->use_seedlings();
     secondsPass(5);
     seeds->append_seedlings(3);
+    settle();
     EXPECT_EQ(rec()["count"], 3);
     EXPECT_FALSE(rec().contains("seconds"));
     EXPECT_EQ(seeds->updateID, nullptr);
@@ -198,14 +222,17 @@ TEST_F(SeedStock, SeedsInFlightWaitInTheRecordUntilTheyLand) {
     secondsPass(2);
     EXPECT_EQ(rec()["seconds"], 3598) << "the countdown runs until a seed lands";
     seeds->landSeedlings(1);
+    settle();
     EXPECT_EQ(rec()["count"], 1);
     EXPECT_EQ(rec()["inflight"], 2);
     EXPECT_FALSE(rec().contains("seconds"));
     EXPECT_EQ(shown(), "1");
     EXPECT_EQ(bounces, 1);
     seeds->landSeedlings(2);
+    settle();
     EXPECT_EQ(rec(), (json{{"current", "s1"}, {"count", 3}}));
     seeds->landSeedlings(1);
+    settle();
     EXPECT_EQ(rec()["count"], 3) << "nothing waits: nothing lands twice";
     EXPECT_EQ(bounces, 2);
     seeds->holdSeedlings(0);

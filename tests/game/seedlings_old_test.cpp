@@ -8,7 +8,10 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/globdata.h"
+#include "game/interface.h"
+#include "game/inventory.h"
 #include "game/main.h"
+#include "game/modules.h"
 #include "game/ql.h"
 #include "support/testdir.h"
 
@@ -34,9 +37,10 @@ protected:
                     {"seedlings",
                      {{"current", "s1"},
                       {"el", Json::array({{{"id", "s1"}, {"count", count}, {"t", t}}})}}}};
+        // The time away is the registry's economy's.
+        ql::R().modules->sec_off = static_cast<std::int64_t>(away);
         stock = std::make_shared<ql::seedlings_old>();
-        stock->bind(
-            {.newGrowTree = [this] { ++plantings; }, .secondsAway = [away] { return away; }});
+        stock->bind({.newGrowTree = [this] { ++plantings; }});
         stock->init(settings, {.front_group = layer.get(), .sheets = ql::R().loadsheets});
     }
     const Json& kind() { return settings["seedlings"]["el"][0]; }
@@ -73,6 +77,41 @@ TEST_F(MultiKindStock, TimeAway) {
         EXPECT_EQ(kind()["count"], c.countWant);
         EXPECT_DOUBLE_EQ(kind()["t"].get<double>(), c.tWant);
     }
+}
+
+// The inventory's active timed booster "growthtree" halves the seed interval (600 s to 300 s).
+TEST_F(MultiKindStock, AnActiveGrowthBoosterDoublesTheTimeAway) {
+    struct Case {
+        ql::Json booster;
+        int countWant;
+        double tWant;
+    } cases[] = {{{{"active", true}, {"sec", 600}}, 3, 150},
+                 {{{"active", false}}, 3, 450},
+                 {"damaged", 3, 450}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.booster.dump());
+        ql::R().inventory->setItemValue("growthtree", c.booster);
+        make(2, 100, 250);  // elapsed 750 of 600 s intervals, or 450 of 300 s ones
+        EXPECT_EQ(kind()["count"], c.countWant);
+        EXPECT_DOUBLE_EQ(kind()["t"].get<double>(), c.tWant);
+    }
+}
+
+// A press on an empty kind opens the shop on its booster tab at the seeds.
+TEST_F(MultiKindStock, AnEmptyKindsPressOpensTheBoosterTab) {
+    std::vector<int> tabs;
+    std::vector<std::string> actions;
+    ql::HudLinks l;
+    l.showWidget = [&](int tab) { tabs.push_back(tab); };
+    l.boosterTab = [&](const std::string& action, const ql::Json&) { actions.push_back(action); };
+    ql::R().interface = std::make_shared<ql::interface>(l);
+    make(1, 600, 0);
+    stock->press("s1");
+    EXPECT_TRUE(tabs.empty()) << "a kind with seeds opens nothing";
+    stock->use_seedlings();
+    stock->press("s1");
+    EXPECT_EQ(tabs, std::vector<int>{4});
+    EXPECT_EQ(actions, std::vector<std::string>{"moveSeed"});
 }
 
 // The refill tick and the texts: a countdown below the limit, "max" at it, "extra" above it.

@@ -18,10 +18,7 @@ struct MarkerScene : Scene {};
 // The real start-up on a fresh documents folder, with stand-ins for the intro and main scene.
 class StartupFlow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        docs = preludetest::freshDir();
-        load_full_plugin::services() = {};
-    }
+    void SetUp() override { docs = preludetest::freshDir(); }
     void launch() {
         engine = std::make_unique<Engine>(
             EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});

@@ -2,6 +2,7 @@
 
 #include "game/imghelper_text.h"
 #include "game/src/bubble.h"
+#include "game/src/forest_mining.h"
 #include "game/statepanel.h"
 #include "support/forest_fixture.h"
 
@@ -42,6 +43,11 @@ protected:
 }  // namespace
 
 TEST_F(ForestHouses, NewHousesAlternateTypesAndJoinTheRowLeftwards) {
+    // The registry's forest finds, one find waiting: each new house moves it one spot left.
+    auto finds = std::make_shared<forest_mining>();
+    reg.registry().forest_mining = finds;
+    settings["forest_mining"] = {{"time", 0},
+                                 {"list", {{{"x", 2000}, {"y", 100}, {"type", "ruby"}}}}};
     init();
     panel->addPok("orange");
     panel->addPok("green");
@@ -57,7 +63,8 @@ TEST_F(ForestHouses, NewHousesAlternateTypesAndJoinTheRowLeftwards) {
     EXPECT_EQ(house("pok1").x, 0);
     EXPECT_EQ(house("pok3").x, -330);
     EXPECT_EQ(house("pok6").x, -660);
-    EXPECT_EQ(newHomes, 3) << "each new house tells the forest finds";
+    EXPECT_EQ(settings["forest_mining"]["list"][0]["x"], 2000 - 3 * forest_mining::W)
+        << "each new house tells the forest finds";
     EXPECT_EQ(house("pok3").kust->y, house("pok3").tree->y - house("pok3").tree->height() + 26);
 }
 

@@ -6,7 +6,9 @@
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
 #include "game/imghelper_buttons.h"
+#include "game/interface.h"
 #include "game/loaderscreen.h"
+#include "game/treebeets.h"
 #include "game/watchdog.h"
 #include "support/field_fixture.h"
 
@@ -28,10 +30,17 @@ protected:
         // The end of growth pauses the real window queue and has the real big blocker flash.
         reg.registry().watchdog = queue;
         reg.registry().controlblocker = blocker;
-        ql::SunTreeLinks l;
-        l.startGrow = [this](int s) { grows.push_back(s); };
-        l.showBooster = [this] { ++shops; };
-        sun = std::make_shared<treebeets_sun>(l);
+        // The paid growth starts on the registry's real tree, whose sun tree this is; a player
+        // short of candies is shown the real HUD's booster tab.
+        reg.registry().treebeets = owner;
+        sun = owner->sun = std::make_shared<treebeets_sun>();
+        owner->loadGrowTree({{"xp", 0}, {"type", "s0"}, {"mainers", nlohmann::json::array()}});
+        reg.registry().interface = hud;
+    }
+    // The growth record of the registry's tree; null while it does not grow.
+    nlohmann::json growth() const {
+        if (!owner->treeImg) return nullptr;
+        return owner->treeImg->params.value("growtree", nlohmann::json());
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -58,8 +67,17 @@ protected:
     long long balance() const { return std::stoll(money->candybobs.full); }
 
     std::shared_ptr<ql::controlmoney> money = std::make_shared<ql::controlmoney>();
-    std::vector<int> grows;
-    int shops = 0;
+    std::shared_ptr<ql::treebeets> owner = std::make_shared<ql::treebeets>();
+    // The shop's booster tab actions the HUD asked for.
+    std::vector<std::string> boosterTabs;
+    std::shared_ptr<ql::interface> hud = [this] {
+        ql::HudLinks l;
+        l.showWidget = [](int) {};
+        l.boosterTab = [this](const std::string& action, const ql::Json&) {
+            boosterTabs.push_back(action);
+        };
+        return std::make_shared<ql::interface>(l);
+    }();
     std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
     std::shared_ptr<ql::controlblocker> blocker = std::make_shared<ql::controlblocker>();
     // The blocker's fog lift starts with two white flashes over the stage.
@@ -122,8 +140,8 @@ TEST_F(SunTree, ThePayBubbleTakesThePriceOnceOrOpensTheShop) {
     ASSERT_TRUE(sun->bubble);
     EXPECT_EQ(sun->price, "20000");
     pressBubble();
-    EXPECT_EQ(shops, 1);
-    EXPECT_TRUE(grows.empty());
+    EXPECT_EQ(boosterTabs, (std::vector<std::string>{"moveBot"}));
+    EXPECT_TRUE(growth().is_null());
     EXPECT_EQ(balance(), 19999);
     ASSERT_TRUE(sun->bubble) << "the bubble stays without enough candies";
 
@@ -131,7 +149,9 @@ TEST_F(SunTree, ThePayBubbleTakesThePriceOnceOrOpensTheShop) {
     setBalance(20000);  // exactly the price is enough
     pressBubble();
     EXPECT_EQ(balance(), 0);
-    EXPECT_EQ(grows, (std::vector<int>{5}));
+    // Five seconds of growth: one tick of 5 s.
+    EXPECT_EQ(growth(), (nlohmann::json{{"curtime", 0}, {"exp", 1}, {"tick", 5}, {"time", 1}}));
+    EXPECT_EQ(boosterTabs.size(), 1u);
     EXPECT_FALSE(sun->bubble);
 }
 
@@ -141,9 +161,12 @@ TEST_F(SunTree, RepeatedPressesWithinFiveSecondsAreIgnored) {
     auto button = ql::getPressButton(*sun->bubble);
     ASSERT_TRUE(button);
     button->onRelease(eng::TouchEvent{});
+    ASSERT_FALSE(growth().is_null());
+    ASSERT_TRUE(owner->treeImg->frameListener);
+    const auto started = owner->treeImg->frameListener;
     button->onRelease(eng::TouchEvent{});
     EXPECT_EQ(balance(), 80000);
-    EXPECT_EQ(grows.size(), 1u);
+    EXPECT_EQ(owner->treeImg->frameListener, started) << "the growth started once";
 }
 
 TEST_F(SunTree, TheEndOfGrowthStartsTheSecondPhase) {

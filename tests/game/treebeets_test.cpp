@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "game/artifacts.h"
 #include "game/constdata.h"
 #include "game/controlshdrum.h"
 #include "game/controlslots.h"
@@ -318,22 +319,30 @@ TEST_F(Tree, TreeRewardsCreditAtTheStartAndBadgeAtTheArrival) {
 // A "res" reward flies the element's own big picture from the elements table, and the side
 // menu's badge names the element; an id outside the table flies no picture and says so.
 TEST_F(Tree, AnElementRewardFliesTheElementsBigPicture) {
-    std::vector<std::string> credited, shown;
+    std::vector<std::string> shown;
     auto& l = tree->rewards->links();
-    l.appendElement = [&](const std::string& el) { credited.push_back(el); };
     l.showItem = [&](const std::string& el) { shown.push_back(el); };
+    // The registry's real collection draws the element: past its first one, a free draw (3 of
+    // 1..3) of the table's row the script names.
+    auto collection = std::make_shared<artifacts>();
+    reg.registry().artifacts = collection;
+    collection->state()["no_first"] = true;
+    int row = 1;
+    reg.registry().randomDraw = [&row](int, int hi) { return hi == 9 ? row : 3; };
     eng::ScopedLogCapture log;
-    for (const char* el : {"e1", "e9"}) {
-        l.random_element = [el] { return std::string(el); };
+    for (int r : {1, 9}) {
+        row = r;
         tree->rewards->rewardFromType({.x = 300, .y = 500, .type = "res", .pip_name = "pok1"});
     }
     ASSERT_EQ(tree->rewards->flights.size(), 2u);
     for (const auto& f : tree->rewards->flights) EXPECT_TRUE(f->img) << "a picture flies";
     EXPECT_FALSE(log.contains("not found in sheets")) << ::testing::PrintToString(log.lines());
-    EXPECT_EQ(credited, (std::vector<std::string>{"e1", "e9"}));
+    // Credited at the start, one each.
+    EXPECT_EQ(collection->count("e1"), 1);
+    EXPECT_EQ(collection->count("e9"), 1);
+    EXPECT_EQ(collection->count("e2"), 0);
 
-    l.random_element = [] { return std::string("e10"); };
-    tree->rewards->rewardFromType({.x = 300, .y = 500, .type = "res", .pip_name = "pok1"});
+    tree->rewards->resFromTree(300, 500, "e10");
     ASSERT_EQ(tree->rewards->flights.size(), 3u);
     EXPECT_FALSE(tree->rewards->flights.back()->img);
     EXPECT_TRUE(log.contains("tree reward: \"e10\" is no artifact element"));

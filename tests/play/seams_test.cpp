@@ -491,3 +491,38 @@ TEST(Seams, TheBoostersButtonOpensItsStripWithNoBoosterHeld) {
         }
     EXPECT_GT(changed, 768 * 120 / 4 / 10) << "a tenth of the band above the bar";
 }
+
+// The gift box's reward window without a ticket: "Watch a video" plays a rewarded advert, which
+// holds the game while it shows and, played to its end, pays more than "No, thanks"; both leave
+// the window queue empty and free.
+TEST(Seams, TheGiftBoxsVideoPaysMoreThanNoThanksAndLetsTheGameGoOn) {
+    auto dropped = [](Json& s, Json&) {
+        s["buddys"] = Json::array({{{"color", "orange"}, {"level", 5}, {"current_exp", 0}}});
+    };
+    // The window opens about 3 s after the drop: "No, thanks" above "Watch a video".
+    const std::string drop = drag(34000, {572, 690}, {315, 380}, 600, 60);
+    const auto outcomes = playAll({{"no, thanks", dropped, drop + tap(40000, 384, 763), 50},
+                                   {"the video", dropped, drop + tap(40000, 384, 883), 50}});
+    ASSERT_EQ(outcomes.size(), 2u);
+    const auto candies = [](const Outcome& o) {
+        return std::stod(o.inventory["candys"]["value"].get<std::string>());
+    };
+    // How many windows the queue held at its last heartbeat.
+    const auto lastQueueLength = [](const std::string& log) {
+        std::istringstream in(log);
+        std::string line;
+        int last = -1;
+        while (std::getline(in, line))
+            if (const auto length = heartbeatLength(line)) last = *length;
+        return last;
+    };
+    for (const auto& o : outcomes) {
+        ASSERT_TRUE(queued(o, "boxrew")) << o.log;
+        EXPECT_EQ(lastQueueLength(o.log), 0) << o.log;
+    }
+    EXPECT_EQ(occurrences(outcomes[0].log, "adverts: playbackBegan"), 0u) << outcomes[0].log;
+    EXPECT_EQ(occurrences(outcomes[1].log, "adverts: playbackEnded rewardedVideo"), 1u)
+        << outcomes[1].log;
+    EXPECT_EQ(occurrences(outcomes[1].log, "adverts: closed rewardedVideo"), 1u);
+    EXPECT_GT(candies(outcomes[1]), candies(outcomes[0]));
+}

@@ -93,7 +93,6 @@ protected:
         f.rewardFromType = [this](const ql::RewardFromTypeParams& p) {
             rewards.push_back({p, e.clock().millis()});
         };
-        f.updateNewHome = [this] { ++newHomes; };
         return f;
     }
 
@@ -152,7 +151,6 @@ protected:
     std::vector<std::string> events() const { return hub.names(); }
     // The catalogue sounds played, by id.
     std::vector<std::string> sounds() const { return audio.soundIds(); }
-    int newHomes = 0;
 };
 
 }  // namespace foresttest

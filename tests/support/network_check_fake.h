@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for the game-server client, for the registry's `nw` slot: it answers reachability as
-// a test sets it and logs every other call "nw <call>".
+// a test sets it, logs every other call "nw <call>" and keeps the score requests' replies.
 
 #include <functional>
 #include <string>
@@ -14,6 +14,9 @@ namespace testsupport {
 struct NetworkCheckFake : ql::network_checkApi, virtual CallLog {
     bool reachable = true;
     std::string base;
+    // The friends' ids of each score request, and the reply of the last one, for the test to call.
+    std::vector<std::vector<std::string>> scoreAsks;
+    std::function<void(const eng::Json&)> scoreReply;
 
     bool isReachable() const override { return reachable; }
     void errorMessage(const std::string& message, const std::string&) override {
@@ -30,8 +33,10 @@ struct NetworkCheckFake : ql::network_checkApi, virtual CallLog {
         calls.push_back("nw score " + std::to_string(score));
     }
     void player_score_update(const std::vector<std::string>& ids,
-                             std::function<void(const eng::Json&)>) override {
+                             std::function<void(const eng::Json&)> reply) override {
         calls.push_back("nw friends " + std::to_string(ids.size()));
+        scoreAsks.push_back(ids);
+        scoreReply = std::move(reply);
     }
     void open_url_to_browser(bool) override { calls.push_back("nw terms page"); }
     void get_user_state() override { calls.push_back("nw user state"); }

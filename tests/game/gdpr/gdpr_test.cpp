@@ -33,7 +33,6 @@ protected:
         docs = testsupport::freshDir("gdpr", ".documents");
         // A server address where nothing listens: configured, never reachable.
         std::ofstream(docs / "config.json") << R"({"serverBase": "http://127.0.0.1:9"})";
-        ql::load_full_plugin::services() = {};
         engine = std::make_unique<eng::Engine>(
             eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
         for (const char* n : {ql::load_full_plugin::kIntro, ql::load_full_plugin::kMain})

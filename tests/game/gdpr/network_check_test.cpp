@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -11,8 +12,11 @@
 #include "engine/io/digest.h"
 #include "engine/runtime/engine.h"
 #include "game/controlmoney.h"
+#include "game/globals.h"
 #include "game/inventory.h"
+#include "game/loaderscreen.h"
 #include "game/ql.h"
+#include "game/removal.h"
 #include "support/game_server_fixture.h"
 #include "support/testdir.h"
 
@@ -57,22 +61,49 @@ protected:
         return s;
     }
 
-    ql::NetworkLinks links() {
-        ql::NetworkLinks l;
-        l.showRemoval = [this] { ++removals; };
-        l.setVolume = [this](int ch, double v) { volumes.emplace_back(ch, v); };
-        l.saveSettings = [this] { ++saves; };
-        l.screenFadeInTime = [this](const std::function<void()>& done) {
-            scenes.push_back("fade");
-            done();
-        };
-        l.hideLoader = [this] { scenes.push_back("hide loader"); };
-        l.gotoScene = [this](const std::string& s, const Json&) { scenes.push_back(s); };
-        return l;
+    // The scenes the module may open, the loading picture over them, the fade cover, the
+    // data-removal notice and the audio: the real ones, in the registry.
+    void SetUp() override {
+        auto& r = reg.registry();
+        r.sceneManager = &e.scenes();
+        for (const char* name : {"gdpr.gdpr", "load_full_plugin"})
+            e.scenes().registerScene(
+                name, [this, name] { return std::make_unique<Marker>(*this, name); });
+        ql::createFadeCover();
+        r.loaderscreen = std::make_shared<ql::loaderscreen>();
+        r.audio = &e.audio();
     }
+    // A scene that notes, as it comes on screen, whether the cover had faded to black and the
+    // loading picture was hidden before it ("fade", "hide loader"), then its name.
+    struct Marker : eng::Scene {
+        Marker(Nw& t, const char* n) : test(t), name(n) {}
+        void show(eng::SceneEvent& ev) override {
+            if (ev.phase != eng::ScenePhase::Did) return;
+            if (test.fadedIn()) test.scenes.push_back("fade");
+            if (!ql::R().loaderscreen->shown()) test.scenes.push_back("hide loader");
+            test.scenes.push_back(name);
+        }
+        Nw& test;
+        std::string name;
+    };
+    // The loading picture up and the cover clear, as before the consent check.
+    void beforeTheCheck() {
+        scenes.clear();
+        ql::R().loaderscreen->show();
+        ql::fadeCover()->alpha = 0;
+    }
+    bool fadedIn() const { return ql::fadeCover()->alpha >= 0.99; }
+    // A fresh data-removal notice (none shown yet) and both game channels at full volume.
+    void beforeTheStatus() {
+        reg.registry().removal = std::make_shared<ql::removal>();
+        e.audio().setVolume(1, 10);
+        e.audio().setVolume(1, 20);
+    }
+    bool removalShown() const { return ql::R().removal->shown(); }
+    bool channelsSilent() { return e.audio().getVolume(10) == 0 && e.audio().getVolume(20) == 0; }
 
     void load(const std::optional<ql::ServerSettings>& s = std::nullopt) {
-        nw = std::make_unique<ql::network_check>(e, s.value_or(serverSettings()), links());
+        nw = std::make_unique<ql::network_check>(e, s.value_or(serverSettings()));
     }
 
     // Runs frames (and real time, for the server's thread) until `done` holds.
@@ -97,9 +128,9 @@ protected:
 
     ql::RegistryScope reg;
     std::unique_ptr<TestGameServer> server = std::make_unique<TestGameServer>(credentials());
-    eng::Engine e{eng::EngineConfig{.resourceDir = QL_RES_DIR,
-                                    .documentsDir = testsupport::freshDir("gdpr").string(),
-                                    .unixStart = kClock}};
+    std::filesystem::path docs = testsupport::freshDir("gdpr");
+    eng::Engine e{eng::EngineConfig{
+        .resourceDir = QL_RES_DIR, .documentsDir = docs.string(), .unixStart = kClock}};
     // No game data here: the module reads the registry's own settings record, a real inventory
     // (never saved) and, once set, a real balance.
     static Json& seeded(Json& record, Json values) {
@@ -125,8 +156,6 @@ protected:
                                                               {"seedlings", {{"count", 2}}}});
     std::shared_ptr<ql::inventory> items = stocked({{"rubies", 12}, {"candys", "6200"}});
     std::vector<std::string> scenes;
-    int removals = 0, saves = 0;
-    std::vector<std::pair<int, double>> volumes;
     std::unique_ptr<ql::network_check> nw;
     eng::ScopedLogCapture log;
 };
@@ -409,18 +438,14 @@ TEST_F(Nw, TheUserStatusDecidesOnlyWhenItIsAText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.body);
         settings["gdpr"] = "keep";
-        removals = 0;
-        volumes.clear();
+        beforeTheStatus();
         server->script("/api/user/status/", c.reply);
         const size_t n = server->count("/api/user/status/");
         nw->get_user_state();
         ASSERT_TRUE(settle("/api/user/status/", n + 1));
         EXPECT_EQ(settings["gdpr"], c.gdprAfter ? c.gdprAfter : "keep");
-        EXPECT_EQ(removals, c.removal ? 1 : 0);
-        if (c.removal)
-            EXPECT_EQ(volumes, (std::vector<std::pair<int, double>>{{10, 0}, {20, 0}}));
-        else
-            EXPECT_TRUE(volumes.empty());
+        EXPECT_EQ(removalShown(), c.removal);
+        EXPECT_EQ(channelsSilent(), c.removal);
     }
     auto seen = server->seen("/api/user/status/").at(0);
     EXPECT_EQ(seen.query, "id=u%2F7") << "an id cannot change the path";
@@ -551,7 +576,7 @@ TEST_F(Nw, NoPasswordMeansNoCredentialsAndNoServerMeansNoRequest) {
         EXPECT_EQ(e.device().alerts().size(), 1u) << "nothing to register with";
         e.device().answerAlert(1);
         // Without a server there are no terms to agree to: straight to the loading scene.
-        scenes.clear();
+        beforeTheCheck();
         nw->check_show_gdpr();
         EXPECT_EQ(scenes, std::vector<std::string>{"load_full_plugin"});
     }
@@ -603,7 +628,7 @@ TEST_F(Nw, TheConsentCheckFollowsTheStoredAnswerTheNetworkAndTheRegion) {
         ASSERT_TRUE(pump([&] { return server->count("/check/") > 0 && e.http().pending() == 0; }));
         ASSERT_EQ(nw->isReachable(), c.reachable);
         const size_t asked = server->count("/getconfig/pubvendors");
-        scenes.clear();
+        beforeTheCheck();
         nw->check_show_gdpr();
         ASSERT_TRUE(pump([&] {
             return !scenes.empty() &&
@@ -620,7 +645,8 @@ TEST_F(Nw, TheConsentCheckFollowsTheStoredAnswerTheNetworkAndTheRegion) {
             EXPECT_EQ(q.authorization, "");
         }
         EXPECT_EQ(settings.contains("es_state") ? settings["es_state"] : Json(nullptr), c.es_after);
-        EXPECT_EQ(saves, 0) << "the region result waits for the next save";
+        EXPECT_FALSE(std::filesystem::exists(docs / "settings.json"))
+            << "the region result waits for the next save";
     }
 }
 
@@ -701,11 +727,12 @@ TEST_F(Nw, AReplyLargerThanItsRequestExpectsIsNotTaken) {
     EXPECT_EQ(settings["player_id"], "p-9") << "a padded id";
 
     settings["gdpr"] = "keep";
+    beforeTheStatus();
     server->script("/api/user/status/", Reply{200, R"({"userStatus": "DELETED")" + pad + "}"});
     nw->get_user_state();
     ASSERT_TRUE(settle("/api/user/status/"));
     EXPECT_EQ(settings["gdpr"], "keep") << "a padded status";
-    EXPECT_EQ(removals, 0);
+    EXPECT_FALSE(removalShown());
 
     // Two friends' scores in 64 KiB are no scores; a hundred friends' may take 20 KiB.
     std::string many = "[";

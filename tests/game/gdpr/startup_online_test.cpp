@@ -13,7 +13,6 @@
 #include "game/gdpr/network_check.h"
 #include "game/globals.h"
 #include "game/globdata.h"
-#include "game/load_full_plugin.h"
 #include "game/main.h"
 #include "game/ql.h"
 #include "support/game_server_fixture.h"
@@ -33,7 +32,6 @@ TEST(OnlineStartup, ALaunchSendsItsPlayerDataTheLoadingEventAndItsErrorsToTheSer
                                         << R"(", "serverPassword": ")" << password << R"("})";
     ql::RegistryScope reg;
     eng::ScopedLogCapture log;
-    ql::load_full_plugin::services() = {};
     eng::Engine e(eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
     ql::start(e);
     auto* nw = dynamic_cast<ql::network_check*>(ql::R().nw.get());

@@ -11,8 +11,14 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/controlmoney.h"
+#include "game/globdata.h"
 #include "game/ql.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 #include "support/game_server_fixture.h"
+#include "support/money_fixture.h"
+#include "support/network_check_fake.h"
 #include "support/testdir.h"
 
 using gameserver::Reply;
@@ -29,6 +35,55 @@ Json& seeded(Json& record, Json values) {
     record = std::move(values);
     return record;
 }
+
+// What the client reaches in the registry, each real but the game server: a stand-in server whose
+// reachability the test sets, the window queue, a window registry whose social and chest windows
+// note each opening as "<queue entry's type> <id>" and close at once, the game data (its run flags
+// and settings record), the money and the analytics events.
+struct Surroundings {
+    struct NotingWindow : ql::widgetModule {
+        explicit NotingWindow(std::vector<std::string>& log) : opened(log) {}
+        void open(const std::string& id, const Json& /*args*/) override {
+            std::string type = "none";
+            for (const auto& entry : ql::R().watchdog->data)
+                if (entry.id == id) type = entry.type;
+            opened.push_back(type + " " + id);
+            ql::R().watchdog->delete_(id);  // shown and closed at once
+        }
+        std::vector<std::string>& opened;
+    };
+    Surroundings() {
+        auto& r = ql::R();
+        r.nw = server;
+        r.watchdog = ql::watchdog::load();
+        auto factories = ql::controlwidget::factories();
+        ql::controlwidget::factories() = {
+            {"facebook", [this] { return std::make_shared<NotingWindow>(opened); }},
+            {"questreward", [this] { return std::make_shared<NotingWindow>(opened); }}};
+        r.controlwidget = std::make_shared<ql::controlwidget>();
+        r.controlwidget->init({});
+        ql::controlwidget::factories() = std::move(factories);
+        money = testsupport::installMoney({{"rubies", 0}});
+        r.GD = std::make_shared<ql::globdata>(testsupport::freshDir("social_client", "docs"),
+                                              *r.inventory);
+        r.analyticsLog.recorder = [this](const std::string& name, const Json&) {
+            events.push_back(name);
+        };
+    }
+    // The social ids the server was told of.
+    std::vector<std::string> reported() const {
+        std::vector<std::string> out;
+        for (const auto& c : server->calls)
+            if (c.rfind("nw facebook ", 0) == 0) out.push_back(c.substr(12));
+        return out;
+    }
+    bool queuePaused() const { return ql::R().watchdog->state_pause; }
+
+    std::shared_ptr<testsupport::NetworkCheckFake> server =
+        std::make_shared<testsupport::NetworkCheckFake>();
+    std::vector<std::string> opened, events;
+    std::shared_ptr<ql::controlmoney> money;
+};
 
 class SocialClient : public ::testing::Test {
 protected:
@@ -47,33 +102,7 @@ protected:
         ql::SocialSettings s;
         s.pictureBase = pictureBase.empty() ? server.base() : pictureBase;
         s.requestTimeoutMs = 3000;
-        ql::SocialLinks l;
-        l.reachable = [this] { return online; };
-        l.reportSocialId = [this](const std::string& id) { reported.push_back(id); };
-        l.scoreUpdate = [this](const std::vector<std::string>& ids,
-                               std::function<void(const Json&)> reply) {
-            scoreAsks.push_back(ids);
-            scoreReply = std::move(reply);
-        };
-        l.queuePlay = [this] { queue.push_back("play"); };
-        l.appendStart = [this](const std::string& id, const std::function<void()>& opener) {
-            queue.push_back("start " + id);
-            opener();
-        };
-        l.appendEnd = [this](const std::string& id, const std::function<void()>& opener) {
-            queue.push_back("end " + id);
-            opener();
-        };
-        l.showChestReward = [this] { queue.push_back("chest"); };
-        l.showLoginError = [this] {
-            queue.push_back("login error window");
-            return true;
-        };
-        l.addRubies = [this](double n) { rubies += n; };
-        l.analytics = [this](const std::string& name, const Json&) { events.push_back(name); };
-        l.firstLoginDone = [this] { return firstLogin; };
-        l.setFirstLoginDone = [this] { firstLogin = true; };
-        fb.connect(e, std::move(s), std::move(l));
+        fb.connect(e, std::move(s));
     }
     eng::ScriptedSocial& sdk() { return *e.device().scriptedSocial(); }
     // Frames until `done` holds or two seconds of real time have passed (HTTP replies).
@@ -102,16 +131,15 @@ protected:
     eng::ScopedLogCapture quiet;
     std::filesystem::path tmp = testsupport::freshDir("social_client", "tmp");
     TestGameServer server;
-    // The client reads the registry's own settings record (no game data here).
     ql::RegistryScope reg;
     eng::Engine e{eng::EngineConfig{.unixStart = kClock}};
     ql::facebookapi fb;
-    Json& settings = seeded(*ql::R().unsavedSettings, {{"start_count", 3}});
-    bool online = true, firstLogin = false;
-    std::vector<std::string> reported, queue, events;
-    std::vector<std::vector<std::string>> scoreAsks;
-    std::function<void(const Json&)> scoreReply;
-    double rubies = 0;
+    Surroundings around;
+    Json& settings = seeded(ql::R().GD->settings, {{"start_count", 3}});
+    std::vector<std::string>& opened = around.opened;
+    std::vector<std::string>& events = around.events;
+    // The rubies paid since the test began.
+    long long rubies() const { return around.money->rubies; }
 };
 
 }  // namespace
@@ -119,6 +147,7 @@ protected:
 // Each permission is asked for alone, in order; the token is read after the last step only, and
 // the first login of a run queues the chest window once.
 TEST_F(SocialClient, LoginAsksOnePermissionAtATimeAndTheFirstOneOpensTheChest) {
+    ql::R().watchdog->pause();  // the chest opens only once the client lets the queue play
     fb.permission = {"user_friends", "email"};
     bool ok = false;
     fb.login([&] { ok = true; });
@@ -136,22 +165,28 @@ TEST_F(SocialClient, LoginAsksOnePermissionAtATimeAndTheFirstOneOpensTheChest) {
     ASSERT_TRUE(fb.token);
     EXPECT_TRUE(ok);
     EXPECT_EQ(fb.data()["player_data"]["id"], sdk().userId);
-    EXPECT_EQ(reported, std::vector<std::string>{sdk().userId});
+    EXPECT_EQ(around.reported(), std::vector<std::string>{sdk().userId});
     EXPECT_EQ(events, std::vector<std::string>{"facebook_login"});
-    EXPECT_TRUE(queue.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(around.queuePaused());
     e.runFor(1000);
-    EXPECT_EQ(queue, (std::vector<std::string>{"play", "end rewardfb", "chest"}));
+    EXPECT_FALSE(around.queuePaused());
+    EXPECT_TRUE(ql::R().watchdog->checkWgtToList("rewardfb"));
+    EXPECT_TRUE(ql::R().GD->firstLogInFB);
     e.runFor(1100);  // the friends are asked for 2000 ms after the login
     EXPECT_EQ(sdk().requests, std::vector<std::string>{"GET me/friends"});
+    e.runFor(1000);  // the queue opens its next window a gap after it plays again
+    EXPECT_EQ(opened, std::vector<std::string>{"END rewardfb"});
 
     // A second login in the same run queues no chest.
-    queue.clear();
+    opened.clear();
     events.clear();
     fb.permission = {"user_friends"};
     loginFully();
     e.runFor(2500);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(std::count(queue.begin(), queue.end(), "chest"), 0);
+    EXPECT_FALSE(ql::R().watchdog->checkWgtToList("rewardfb"));
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), "END rewardfb"), 0);
 }
 
 // A login that fails or is cancelled at its first step: the caller's failure path with an alert,
@@ -166,7 +201,8 @@ TEST_F(SocialClient, AFailedOrCancelledLoginTakesTheFailurePath) {
                           Case{"failed, with onFail", Outcome::Fail, true},
                           Case{"cancelled, no onFail", Outcome::Cancel, false}}) {
         SCOPED_TRACE(c.name);
-        queue.clear();
+        opened.clear();
+        ql::R().watchdog->pause();
         int fails = 0, oks = 0;
         fb.permission = {"user_friends"};
         if (c.withFail)
@@ -181,15 +217,16 @@ TEST_F(SocialClient, AFailedOrCancelledLoginTakesTheFailurePath) {
             EXPECT_EQ(fails, 1);
             EXPECT_EQ(alertTexts(),
                       std::vector<std::string>{"OOPS! / Could not connect to facebook"});
-            EXPECT_TRUE(queue.empty());
+            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(around.queuePaused());
         } else {
             EXPECT_TRUE(e.device().alerts().empty());
-            EXPECT_EQ(queue,
-                      (std::vector<std::string>{"play", "start loginError", "login error window"}));
+            EXPECT_FALSE(around.queuePaused());
+            EXPECT_EQ(opened, std::vector<std::string>{"START loginError"});
         }
         while (e.device().answerAlert(1)) {}
     }
-    online = false;
+    around.server->reachable = false;
     const size_t asked = sdk().logins.size();
     int fails = 0;
     fb.login(nullptr, [&] { ++fails; });
@@ -270,12 +307,13 @@ TEST_F(SocialClient, APictureAddressThatIsNotHttpsIsRefused) {
 TEST_F(SocialClient, ScoresReachOnlyTheFriendsNamed) {
     friends() = Json::array({{{"id", "1001"}, {"score", 0}}, {{"id", "1002"}, {"score", 7}}});
     fb.updateDateFriend();
+    const auto& scoreAsks = around.server->scoreAsks;
     ASSERT_EQ(scoreAsks.size(), 1u);
     EXPECT_EQ(scoreAsks[0], (std::vector<std::string>{"1001", "1002"}));
-    scoreReply(Json::array({{{"id", "1001"}, {"score", "40"}},
-                            {{"id", 1002}, {"score", 12}},
-                            {{"id", "9999"}, {"score", 5}},
-                            {{"id", "1001"}, {"score", "lots"}}}));
+    around.server->scoreReply(Json::array({{{"id", "1001"}, {"score", "40"}},
+                                           {{"id", 1002}, {"score", 12}},
+                                           {{"id", "9999"}, {"score", 5}},
+                                           {{"id", "1001"}, {"score", "lots"}}}));
     EXPECT_EQ(friends()[0]["score"], 40);
     EXPECT_EQ(friends()[1]["score"], 12);
     EXPECT_EQ(friends().size(), 2u);
@@ -298,7 +336,7 @@ TEST_F(SocialClient, AShareReplyPaysOnlyWhenCompletedAndClosesOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
-        rubies = 0;
+        const long long rubiesBefore = rubies();
         const size_t before = server.count("/dravelkins/share/");
         sdk().dialogReplies["link"] = c.reply;
         sdk().dialogCompleted["link"] = c.completed;
@@ -307,7 +345,7 @@ TEST_F(SocialClient, AShareReplyPaysOnlyWhenCompletedAndClosesOnce) {
         e.runFor(100);
         ASSERT_TRUE(until([&] { return e.http().pending() == 0; }));
         EXPECT_EQ(closes, 1);
-        EXPECT_EQ(rubies, c.rubies);
+        EXPECT_EQ(rubies() - rubiesBefore, c.rubies);
         EXPECT_EQ(server.count("/dravelkins/share/") - before, c.confirmations);
         if (c.confirmations) {
             const auto seen = server.seen("/dravelkins/share/");
@@ -343,7 +381,7 @@ TEST_F(SocialClient, AShareWaitingForALoginIsBoundedAndCancelledByItsWindow) {
     e.runFor(100);
     EXPECT_EQ(sdk().dialogs.size(), 1u);
     EXPECT_EQ(closes, 0);
-    EXPECT_EQ(rubies, 5);
+    EXPECT_EQ(rubies(), 5);
 }
 
 // The invitation reply names the invited ids after "Recipient"; each is kept once.
@@ -386,12 +424,9 @@ TEST(SocialClientStart, InitReadsTheKeptTokenTwoSecondsAfterTheSdkStarts) {
         ql::RegistryScope reg;
         eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
         ql::facebookapi client;
-        ql::SocialLinks l;
-        seeded(*ql::R().unsavedSettings, {{"start_count", 1}});
-        int asks = 0;
-        l.reachable = [] { return true; };
-        l.scoreUpdate = [&](const std::vector<std::string>&, auto) { ++asks; };
-        client.connect(engine, {}, std::move(l));
+        Surroundings around;
+        seeded(ql::R().GD->settings, {{"start_count", 1}});
+        client.connect(engine, {});
         auto& sdkHere = *engine.device().scriptedSocial();
         sdkHere.token = eng::SocialToken{"100000000000009", c.granted};
         client.permission = {"user_friends"};
@@ -402,7 +437,7 @@ TEST(SocialClientStart, InitReadsTheKeptTokenTwoSecondsAfterTheSdkStarts) {
         EXPECT_TRUE(client.token);
         EXPECT_EQ(sdkHere.installsPublished, 1);
         EXPECT_EQ(sdkHere.logins.size(), c.logins);
-        EXPECT_EQ(static_cast<size_t>(asks), c.scoreAsks);
+        EXPECT_EQ(around.server->scoreAsks.size(), c.scoreAsks);
     }
 }
 
@@ -433,17 +468,9 @@ TEST(SocialClientStart, TheTutorialFlagArmsTheLoginAndInvitationPrompts) {
         ql::RegistryScope reg;
         eng::Engine engine{eng::EngineConfig{.unixStart = kClock}};
         ql::facebookapi client;
-        ql::SocialLinks l;
-        seeded(*ql::R().unsavedSettings, {{"start_count", c.starts}});
-        std::vector<std::string> queued, shown;
-        l.reachable = [] { return true; };
-        l.scoreUpdate = [](const std::vector<std::string>&, auto) {};
-        l.appendEnd = [&](const std::string& id, const std::function<void()>& opener) {
-            queued.push_back(id);
-            opener();
-        };
-        l.showPrompt = [&](const std::string& id) { shown.push_back(id); };
-        client.connect(engine, {}, std::move(l));
+        Surroundings around;
+        seeded(ql::R().GD->settings, {{"start_count", c.starts}});
+        client.connect(engine, {});
         auto& sdkHere = *engine.device().scriptedSocial();
         if (c.token) sdkHere.token = eng::SocialToken{"100000000000009", {"user_friends"}};
         client.permission = {"user_friends"};
@@ -453,9 +480,12 @@ TEST(SocialClientStart, TheTutorialFlagArmsTheLoginAndInvitationPrompts) {
         if (c.loginMeanwhile) client.login();
         // Just short of each delay nothing is queued yet.
         engine.runFor(c.token ? 149000 : 359000);
-        EXPECT_TRUE(queued.empty());
+        EXPECT_TRUE(ql::R().watchdog->data.empty());
+        EXPECT_TRUE(around.opened.empty());
         engine.runFor(2000);
-        EXPECT_EQ(queued, c.queued);
-        EXPECT_EQ(shown, c.queued);
+        // Each prompt queued at the end of the queue, and opened from there.
+        std::vector<std::string> queued;
+        for (const auto& id : c.queued) queued.push_back("END " + id);
+        EXPECT_EQ(around.opened, queued);
     }
 }

@@ -4,13 +4,19 @@
 
 #include <deque>
 
+#include "game/bobsreward.h"
 #include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/imghelper_buttons.h"
 #include "game/loaderscreen.h"
+#include "game/object_reward.h"
+#include "game/seedling.h"
+#include "game/spawner.h"
 #include "support/device_clock.h"
-#include "support/field_fakes.h"
 #include "support/field_fixture.h"
+#include "support/money_fixture.h"
 
 using nlohmann::json;
 using ql::forest_mining;
@@ -31,20 +37,22 @@ protected:
             return v;
         };
     }
-    ql::ForestMiningLinks links() {
-        ql::ForestMiningLinks l;
-        l.flyRuby = [this](double, double, int n) {
-            log.calls.push_back("ruby " + std::to_string(n));
-        };
-        l.flySeed = [this](double, double, int n) {
-            log.calls.push_back("seed " + std::to_string(n));
-        };
-        l.flyCandy = [this](double, double) { log.calls.push_back("candy"); };
-        return l;
+    // The payouts fly as the game's real flights: rubies and candies to the real balances, the
+    // seed to the real seed stock.
+    void realFlights() {
+        auto& r = reg.registry();
+        r.spawner = std::make_shared<ql::Spawner>(*ih, *sheets);
+        money = testsupport::installMoney({{"candys", "0"}, {"rubies", 0}, {"egg_1a", true}});
+        settings()["seedlings"] = {{"current", "s1"}, {"count", 0}};
+        r.seedling = stock = std::make_shared<ql::seedling>();
+        r.object_reward = std::make_shared<ql::object_reward>();
+        r.object_reward->init(layer);
+        r.bobsreward = std::make_shared<ql::bobsreward>();
+        r.bobsreward->init({.group = layer}, layer);
     }
     // A fresh module, as a scene start makes it.
     void start() {
-        fm = std::make_shared<forest_mining>(links());
+        fm = std::make_shared<forest_mining>();
         fm->init({.sheets = sheets, .group = layer.get()});
     }
     json& list() { return settings()["forest_mining"]["list"]; }
@@ -57,7 +65,8 @@ protected:
     // The catalogue's difficulty the finds follow.
     std::shared_ptr<ql::constdata> catalogue = std::make_shared<ql::constdata>();
     std::deque<int> draws;
-    testsupport::CallLog log;
+    std::shared_ptr<ql::controlmoney> money;
+    std::shared_ptr<ql::seedling> stock;
     std::shared_ptr<forest_mining> fm;
     std::shared_ptr<ql::sheetList> sheets;
     eng::GroupPtr layer;
@@ -166,11 +175,28 @@ TEST_F(ForestFinds, NewZoneNewHouseAndPayouts) {
     auto seed = fm->list_icons[2];
     auto ruby = fm->list_icons[1];
     auto candy = fm->list_icons[0];
+    realFlights();
+    const std::string candyPay =
+        ql::currencyconvertor::mult_str_to_num(catalogue->getReward(), 0.6);
+    ASSERT_NE(candyPay, "0");
     fm->tap(seed);
+    EXPECT_EQ(stock->inFlight(), 1) << "one seed is on its way";
     fm->tap(ruby);
+    EXPECT_EQ(money->rubiesInFlight, 2);
     fm->tap(candy);
+    const std::string claimed = money->candiesInFlight;
     fm->tap(candy);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"seed 1", "ruby 2", "candy"}));
+    EXPECT_EQ(money->candiesInFlight, claimed) << "a second tap pays nothing";
     EXPECT_TRUE(list().empty());
     EXPECT_TRUE(fm->list_icons.empty());
+    e.runFor(6000);  // every flight lands
+    EXPECT_EQ(stock->count(), 1);
+    EXPECT_EQ(money->rubiesInFlight, 0);
+    EXPECT_EQ(money->candybobs.full, claimed);
+    EXPECT_EQ(money->rubies, 2);
+    // 0.6 of the tree reward, paid once, in 18 candies each carrying its share cut to a whole
+    // candy (at most one less than an even share).
+    const long long paid = std::stoll(money->candybobs.full), pay = std::stoll(candyPay);
+    EXPECT_LE(paid, pay);
+    EXPECT_GE(paid, pay - 18);
 }

@@ -12,6 +12,7 @@
 #include "engine/io/files.h"
 #include "engine/runtime/engine.h"
 #include "engine/widget/scrollview.h"
+#include "game/controlmoney.h"
 #include "game/facebookapi.h"
 #include "game/globdata.h"
 #include "game/main.h"
@@ -23,6 +24,7 @@
 #include "game/widgets/wgt_rate.h"
 #include "support/controltutorial_fake.h"
 #include "support/layout_audit.h"
+#include "support/network_check_fake.h"
 #include "support/png_reader.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -39,15 +41,11 @@ protected:
         window = ql::R().controlwidget->get<ql::wgt_facebook>("facebook");
         ASSERT_TRUE(window);
         client = std::make_shared<ql::facebookapi>();
-        ql::SocialLinks l;
-        l.reachable = [] { return true; };
-        client->connect(*engine, {}, std::move(l));
+        client->connect(*engine, {});
         ql::R().facebookapi = client;  // the windows' social client
         engine->device().info.targetStore = "google";
-        ql::FacebookWindowLinks w;
-        w.rateShow = [this] { ++rates; };
-        w.serverBase = [] { return std::string("https://game.example"); };
-        window->bind(std::move(w));
+        server->base = "https://game.example";
+        ql::R().nw = server;
         ql::R().controltutorial = tutor;
     }
     void TearDown() override {
@@ -78,7 +76,11 @@ protected:
     std::shared_ptr<ql::facebookapi> client;
     std::shared_ptr<testsupport::ControltutorialFake> tutor =
         std::make_shared<testsupport::ControltutorialFake>();
-    int rates = 0;
+    std::shared_ptr<testsupport::NetworkCheckFake> server =
+        std::make_shared<testsupport::NetworkCheckFake>();
+    // How many times the rate pacing was asked: each ask of a pacing last asked long ago counts
+    // one of its shows down.
+    int rates() { return ql::social::kRateShows - settings()["rateus_state"]["count"].get<int>(); }
 };
 
 }  // namespace
@@ -127,6 +129,7 @@ TEST_F(SocialWindows, TheLeaderboardSortsStablyAndScrollsFromFiveRows) {
 // Every close of the share window tells the tutorial and asks the rate pacing, and drops a
 // share still waiting for a login, so no later reply closes it again.
 TEST_F(SocialWindows, TheShareWindowClosesOnceAndCancelsItsWait) {
+    settings()["rateus_state"] = {{"count", ql::social::kRateShows}, {"time", 0}};
     ql::R().watchdog->appendStart(ql::controlwidget::entry("newPok", {{"pipType", "pip1"}}));
     ASSERT_TRUE(window->isOpen());
     engine->runFor(600);
@@ -135,9 +138,9 @@ TEST_F(SocialWindows, TheShareWindowClosesOnceAndCancelsItsWait) {
     window->close();
     EXPECT_FALSE(client->shareWaiting());
     EXPECT_EQ(tutor->calls, std::vector<std::string>{"tutorial close_post_fb"});
-    EXPECT_EQ(rates, 1);
+    EXPECT_EQ(rates(), 1);
     engine->runFor(3000);
-    EXPECT_EQ(rates, 1);
+    EXPECT_EQ(rates(), 1);
 
     // The time is the device clock's, wherever it stands.
     engine->clock().setUnixStart(1714640400);
@@ -188,35 +191,30 @@ TEST_F(SocialWindows, PictureOfTheRatePopUp) {
 TEST_F(SocialWindows, ThePromoPopUpOpensOnlyTheBuildsLinksAndPaysOnce) {
     auto promo = ql::R().controlwidget->get<ql::wgt_instagram>("instagram");
     ASSERT_TRUE(promo);
-    ql::social pacing({"https://photo.example/a"});
-    bool online = false;
-    std::vector<std::string> opened;
-    int flights = 0;
-    promo->bind({.pacing = [&] { return &pacing; },
-                 .reachable = [&] { return online; },
-                 .openUrl =
-                     [&](const std::string& url) {
-                         opened.push_back(url);
-                         return true;
-                     },
-                 .flyRubies = [&](double, double) { ++flights; }});
+    ql::R().social =
+        std::make_shared<ql::social>(std::vector<std::string>{"https://photo.example/a"});
+    auto& money = *ql::R().controlmoney;
+    // The rubies paid: those landed on the balance and those still flying to it.
+    auto paid = [&money, start = money.rubies + money.rubiesInFlight] {
+        return money.rubies + money.rubiesInFlight - start;
+    };
     struct Case {
         const char* url;
         bool online;
         std::vector<std::string> opened;
-        int flights;
+        long long paid;
         bool stays;
     };
     const Case cases[] = {
         {"https://photo.example/a", false, {}, 0, true},
         {"https://evil.example/x", true, {}, 0, false},
-        {"https://photo.example/a", true, {"https://photo.example/a"}, 1, false},
+        {"https://photo.example/a", true, {"https://photo.example/a"}, 20, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.url) + (c.online ? " online" : " offline"));
-        opened.clear();
-        flights = 0;
-        online = c.online;
+        const auto openedBefore = engine->device().openedURLs().size();
+        const long long paidBefore = paid();
+        server->reachable = c.online;
         ql::R().watchdog->appendStart(
             ql::controlwidget::entry("instagram", {{"link", {{"url", c.url}}}}));
         engine->runFor(600);
@@ -224,10 +222,13 @@ TEST_F(SocialWindows, ThePromoPopUpOpensOnlyTheBuildsLinksAndPaysOnce) {
         promo->pressOpen();
         EXPECT_EQ(promo->isOpen(), c.stays);
         engine->runFor(400);
-        EXPECT_EQ(flights, 0);
+        EXPECT_EQ(paid() - paidBefore, 0);
         engine->runFor(200);
-        EXPECT_EQ(opened, c.opened);
-        EXPECT_EQ(flights, c.flights);
+        const auto& urls = engine->device().openedURLs();
+        EXPECT_EQ(
+            std::vector<std::string>(urls.begin() + static_cast<long>(openedBefore), urls.end()),
+            c.opened);
+        EXPECT_EQ(paid() - paidBefore, c.paid);
         if (!c.online) {
             ASSERT_EQ(engine->device().alerts().size(), 1u);
             EXPECT_EQ(engine->device().alerts()[0].text, "Please, connect to internet!");
