@@ -48,28 +48,21 @@ void cancelTweens(eng::DisplayObject* obj) {
 
 int countOf(const json& v) { return savedInt(v, "settings.artifacts count", 0, kSavedCountMax, 0); }
 
-}  // namespace
-
-ArtifactsLinks defaultArtifactsLinks() {
-    ArtifactsLinks l;
-    l.showArtifactButton = [] {
-        if (auto& hud = R().interface; hud && hud->artifact) hud->artifact->show();
-    };
-    l.showAlarm = [] {
-        if (auto& hud = R().interface; hud && hud->artifact)
-            hud->showAlarm({.p = hud->artifact, .group = hud->artifact.get()});
-    };
-    l.showItem = [](const std::string& icon) {
-        if (auto& hud = R().interface; hud && hud->artifact) hud->artifact->showItem(icon, 1);
-    };
-    l.sideMenuTarget = []() -> std::optional<eng::Point> {
-        auto& hud = R().interface;
-        if (!hud || !hud->other_btns || !hud->other_btns->main_btn) return std::nullopt;
-        const eng::Bounds b = hud->other_btns->main_btn->contentBounds();
-        return eng::Point{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-    };
-    return l;
+// The HUD's artifact button, if the HUD has one.
+sideButton* artifactButton() {
+    auto* hud = reach(R().interface);
+    return hud ? hud->artifact.get() : nullptr;
 }
+
+// The side menu's main button's centre, in screen content units.
+std::optional<eng::Point> sideMenuTarget() {
+    auto* hud = reach(R().interface);
+    if (!hud || !hud->other_btns || !hud->other_btns->main_btn) return std::nullopt;
+    const eng::Bounds b = hud->other_btns->main_btn->contentBounds();
+    return eng::Point{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- catalogue
 
@@ -176,7 +169,9 @@ void artifacts::set_first_close() {
 }
 
 void artifacts::alarm() {
-    if (check_collected_artifacts() && links_.showAlarm) links_.showAlarm();
+    if (!check_collected_artifacts()) return;
+    if (auto* hud = reach(R().interface); hud && hud->artifact)
+        hud->showAlarm({.p = hud->artifact, .group = hud->artifact.get()});
 }
 
 void artifacts::append(const std::string& id, int n) {
@@ -352,7 +347,7 @@ void artifacts::tap(const droppedElementPtr& e) {
         if (!a) return;
         a->state()["no_first"] = true;
         if (auto me = weak.lock()) a->fly_to_all(me);
-        if (a->links_.showArtifactButton) a->links_.showArtifactButton();
+        if (auto* button = artifactButton()) button->show();
     };
     if (links_.openIntro)
         links_.openIntro(std::move(req));
@@ -376,8 +371,7 @@ void artifacts::fly_to_all(const droppedElementPtr& e) {
               if (!me || !a) return;
               const eng::Bounds b = me->contentBounds();
               const eng::Point from{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
-              std::optional<eng::Point> target =
-                  a->links_.sideMenuTarget ? a->links_.sideMenuTarget() : std::nullopt;
+              std::optional<eng::Point> target = sideMenuTarget();
               if (!target) target = eng::Point{40, 300};
               me->coordinate = graphBezie({{from, {from.x, target->y}, *target}, 0.5, nullptr});
               if (a->removeSort_) a->removeSort_(me);
@@ -417,7 +411,7 @@ void artifacts::arrive(const droppedElementPtr& e) {
     e->vAnime.reset();
     if (auto* m = reach(R().missions)) m->checkActive({{"id", "give_resource"}, {"count", 1}});
     append(e->el->id, 1);
-    if (links_.showItem) links_.showItem(e->el->img_small);
+    if (auto* button = artifactButton()) button->showItem(e->el->img_small, 1);
     cancelTweens(e.get());
     e->removeSelf();
 }

@@ -63,20 +63,12 @@ struct NewArtifactRequest {
     std::function<void(double x, double y)> callback;
 };
 
-// The new-artifact window and the HUD's artifact button, whose calls the tests record.
+// The new-artifact window: the tests read the request it opens with, and its callback.
 struct ArtifactsLinks {
     // Opens the new-artifact window at once, pre-empting any open one.
     std::function<void(NewArtifactRequest)> openIntro;
-    std::function<void()> showArtifactButton;
-    // The alarm badge on the HUD's artifact button.
-    std::function<void()> showAlarm;
-    // The "+1" bubble with the element's small icon at the side menu.
-    std::function<void(const std::string& icon)> showItem;
-    // The side menu's main button, in screen content units.
-    std::function<std::optional<eng::Point>()> sideMenuTarget;
 };
-QL_LINKS(ArtifactsLinks, openIntro, showArtifactButton, showAlarm, showItem, sideMenuTarget);
-ArtifactsLinks defaultArtifactsLinks();
+QL_LINKS(ArtifactsLinks, openIntro);
 
 class artifacts : public std::enable_shared_from_this<artifacts> {
 public:

@@ -27,6 +27,7 @@
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
 #include "game/views/yasli.h"
+#include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -209,10 +210,9 @@ bool box::tap(double nowMs) {
 
 bool box::offerAvailable() {
     if (!links_.adverts) links_.adverts = deviceAdsOffers();
-    const int tickets = links_.skipads ? links_.skipads() : [] {
-        const eng::Json* v = R().inventory ? R().inventory->getItemValue("skipads") : nullptr;
-        return savedInt(v, "inventory.skipads", 0, kSavedCountMax, 0);
-    }();
+    auto* inv = reach(R().inventory);
+    const int tickets = savedInt(inv ? inv->getItemValue("skipads") : nullptr, "inventory.skipads",
+                                 0, kSavedCountMax, 0);
     return links_.adverts->isLoad("reward") || tickets > 0;
 }
 
@@ -225,10 +225,7 @@ void box::newCountdown(std::optional<double> seconds) {
             state = get_type_box();
             open_box_drag = false;
             show();
-            if (links_.pushEventPlayer)
-                links_.pushEventPlayer("game: show rewardvideo box", {{"state", "candy_box"}});
-            else
-                pushEventPlayer("game: show rewardvideo box", {{"state", "candy_box"}});
+            pushEventPlayer("game: show rewardvideo box", {{"state", "candy_box"}});
         } else {
             newCountdown(kRetrySeconds);
         }
@@ -275,10 +272,8 @@ void box::show() {
         IhAnim::resetAnimationImages(*anim);
         playAnim("01_in");
     }
-    if (links_.boxCell) {
-        if (const auto at = links_.boxCell()) setPosition(at->x, at->y);
-    } else if (R().stategrid && !R().stategrid->box_cell.empty()) {
-        const auto& g = *R().stategrid;
+    if (auto* grid = reach(R().stategrid); grid && !grid->box_cell.empty()) {
+        const auto& g = *grid;
         const int id =
             g.box_cell[static_cast<size_t>(tk::random(1, static_cast<int>(g.box_cell.size())) - 1)];
         const int rows = std::max(1, g.paramsZone.count_y);
@@ -349,10 +344,7 @@ bool box::dropObject(buddy* b) {
     timer_add(alive, kDanceMs, [this, b] {
         if (pinned_ == b) completeCustOpenBox(b);
     });
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer("game: open start rewardvideo box", {{"state", "candy_box"}});
-    else
-        pushEventPlayer("game: open start rewardvideo box", {{"state", "candy_box"}});
+    pushEventPlayer("game: open start rewardvideo box", {{"state", "candy_box"}});
     return true;
 }
 
@@ -364,15 +356,10 @@ void box::releaseBuddy() {
 
 void box::completeCustOpenBox(buddy* b) {
     const std::string colour = links_.buddies ? links_.buddies->colorOf(b) : "";
-    const bool vip = links_.vipColor ? links_.vipColor(colour)
-                     : R().constdata ? R().constdata->colorToState(colour).value_or(false)
-                                     : false;
-    const auto hybrid = links_.hybridReward ? links_.hybridReward()
-                        : R().constdata     ? R().constdata->getHybridReward()
-                                            : std::nullopt;
-    const std::string balance = links_.candyBalance ? links_.candyBalance()
-                                : R().controlmoney  ? R().controlmoney->candybobs.full
-                                                    : std::string("0");
+    const bool vip = catalogue().colorToState(colour).value_or(false);
+    const auto hybrid = catalogue().getHybridReward();
+    auto* money = reach(R().controlmoney);
+    const std::string balance = money ? money->candybobs.full : std::string("0");
     const std::string value = boxCandies(hybrid, balance, vip);
 
     // Exactly one of the callbacks pays; a second call (a window calling twice) does nothing.
@@ -387,16 +374,12 @@ void box::completeCustOpenBox(buddy* b) {
         releaseBuddy();
         open([this, value] {
             const auto bounds = contentBounds();
-            if (links_.candyFlight)
-                links_.candyFlight(value, 10, x, y);
-            else if (R().bobsreward)
-                R().bobsreward->pushBobsRewards(
+            if (auto* candies = reach(R().bobsreward))
+                candies->pushBobsRewards(
                     {.value = value, .type = "chest", .count = 10, .x = x, .y = y});
             const double rx = bounds.xMin + 0.36 * bounds.width(), ry = bounds.yMax - 60;
-            if (links_.rubyFlight)
-                links_.rubyFlight(rx, ry, 5);
-            else if (R().object_reward)
-                R().object_reward->fly_ruby({.x = rx, .y = ry, .count = 5});
+            if (auto* rubies = reach(R().object_reward))
+                rubies->fly_ruby({.x = rx, .y = ry, .count = 5});
         });
     };
     rec.error = [this, alive, paid, value] {
@@ -405,10 +388,8 @@ void box::completeCustOpenBox(buddy* b) {
         releaseBuddy();
         const std::string part = whole(cc::mult_str_to_num(value, 0.2));
         open([this, part] {
-            if (links_.candyFlight)
-                links_.candyFlight(part, 12, x, y);
-            else if (R().bobsreward)
-                R().bobsreward->pushBobsRewards(
+            if (auto* candies = reach(R().bobsreward))
+                candies->pushBobsRewards(
                     {.value = part, .type = "chest", .count = 12, .x = x, .y = y});
         });
     };
@@ -437,10 +418,8 @@ void box::completeCustOpenBox(buddy* b) {
             rec.cancel();
         }
     };
-    if (links_.appendEnd)
-        links_.appendEnd("boxrew", opener);
-    else if (R().watchdog)
-        R().watchdog->appendEnd({"boxrew", opener});
+    if (auto* queue = reach(R().watchdog))
+        queue->appendEnd({"boxrew", opener});
     else
         opener();
 }

@@ -5,7 +5,9 @@
 // ticket. The box is a drop target of the drag controller and an advert offer on the field.
 //
 // The buddies are reached through `giftBoxBuddies`, the advert service through `adsOffers`, the
-// rest through `BoxLinks`; a link left empty is served by the registry's module.
+// reward window through `BoxLinks` (a link left empty is served by the registry's module); the
+// tickets, the balances, the catalogue, the grid, the window queue and the flights through the
+// registry.
 
 #include <functional>
 #include <map>
@@ -56,26 +58,15 @@ public:
     virtual void release(buddy* b) = 0;
 };
 
+// The box's advert service and buddies, and the window that pays it: the tests stand in for each.
 struct BoxLinks {
     std::shared_ptr<adsOffers> adverts;
     std::shared_ptr<giftBoxBuddies> buddies;
-    std::function<int()> skipads;  // tickets held
-    std::function<std::optional<std::string>()> hybridReward;
-    std::function<std::string()> candyBalance;
-    std::function<bool(const std::string& color)> vipColor;
-    std::function<std::optional<eng::Point>()> boxCell;  // a random free box cell's point
-    // Queues the window entry {id "boxrew"} at the end of the queue; its opener runs `open`.
-    std::function<void(const std::string& id, std::function<void()> open)> appendEnd;
     // Shows the box reward window; false when it is not part of the build.
     std::function<bool(const boxRewardParams&)> showWindow;
-    std::function<void(const std::string& value, int pieces, double x, double y)> candyFlight;
-    std::function<void(double x, double y, int count)> rubyFlight;
-    std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
 };
-QL_LINKS(BoxLinks, adverts, buddies, skipads, hybridReward, candyBalance, vipColor, boxCell,
-         appendEnd, showWindow, candyFlight, rubyFlight, pushEventPlayer);
-QL_LINKS_SERVED(BoxLinks, adverts, skipads, boxCell, vipColor, hybridReward, candyBalance,
-                candyFlight, rubyFlight, showWindow, appendEnd, pushEventPlayer);
+QL_LINKS(BoxLinks, adverts, buddies, showWindow);
+QL_LINKS_SERVED(BoxLinks, adverts, showWindow);
 
 // The live buddies of the registry's buddy manager.
 std::shared_ptr<giftBoxBuddies> registryGiftBoxBuddies();

@@ -39,20 +39,15 @@ controlbooster::controlbooster(BoosterLinks links) : links_(std::move(links)) {}
 
 // ---------------------------------------------------------------- links or the registry
 
-const std::vector<BoosterRow>& controlbooster::rows() const {
-    static const std::vector<BoosterRow> none;
-    if (links_.rows) return links_.rows();
-    return R().constdata ? R().constdata->booster : none;
-}
+const std::vector<BoosterRow>& controlbooster::rows() const { return catalogue().booster; }
 
 const eng::Json* controlbooster::item(const std::string& id) const {
-    if (links_.getItemValue) return links_.getItemValue(id);
-    return R().inventory ? R().inventory->getItemValue(id) : nullptr;
+    auto* inv = reach(R().inventory);
+    return inv ? inv->getItemValue(id) : nullptr;
 }
 
 void controlbooster::setItem(const std::string& id, eng::Json v) {
-    if (links_.setItemValue) return links_.setItemValue(id, std::move(v));
-    if (R().inventory) R().inventory->setItemValue(id, std::move(v));
+    if (auto* inv = reach(R().inventory)) inv->setItemValue(id, std::move(v));
 }
 
 int controlbooster::count(const std::string& id) const {
@@ -88,29 +83,18 @@ void controlbooster::onBooster(const eng::Json& params) {
         return it->get<double>();
     };
     if (product == "bonus") {
-        const std::string balance = links_.candyBalance ? links_.candyBalance()
-                                    : R().controlmoney  ? R().controlmoney->candybobs.full
-                                                        : std::string("0");
-        if (links_.addCandies)
-            links_.addCandies(balance);
-        else if (R().controlmoney)
-            R().controlmoney->add_bobs(balance);
+        // The bonus doubles the balance.
+        if (auto* money = reach(R().controlmoney)) money->add_bobs(money->candybobs.full);
         return;
     }
     if (product == "exchange") {
         const eng::Json reward = params.value("reward", eng::Json());
-        if (links_.addCandies)
-            links_.addCandies(reward);
-        else if (R().controlmoney)
-            R().controlmoney->add_bobs(reward);
+        if (auto* money = reach(R().controlmoney)) money->add_bobs(reward);
         return;
     }
     if (product == "seedling") {
         const int n = savedInt(params, "count", "seedling grant count", 0, kSavedCountMax, 0);
-        if (links_.appendSeedlings)
-            links_.appendSeedlings(n);
-        else if (R().seedling)
-            R().seedling->append_seedlings(n);
+        if (auto* seeds = reach(R().seedling)) seeds->append_seedlings(n);
         return;
     }
     if (uses_booster.count(product)) {
@@ -136,10 +120,8 @@ void controlbooster::grantTimed(const std::string& id, double hour) {
         // The extension is written at once, and with it the balances as they are now: the shop
         // has already taken its rubies, and a file that kept the extension but not the spend would
         // hand them back after a crash.
-        if (links_.saveItems) {
-            links_.saveItems();
-        } else if (auto& inv = R().inventory) {
-            if (auto& money = R().controlmoney) {
+        if (auto* inv = reach(R().inventory)) {
+            if (auto* money = reach(R().controlmoney)) {
                 inv->setItemValue("candys", money->candybobs.full);
                 inv->setItemValue("rubies", money->rubies);
             }
@@ -173,10 +155,7 @@ void controlbooster::onUseBooster(const eng::Json& params) {
     const int n = count(id) - by;
     setItem(id, n);
     if (links_.updateText) links_.updateText(id, n);
-    if (links_.pushEventPlayer)
-        links_.pushEventPlayer("game: using booster " + id, nullptr);
-    else
-        pushEventPlayer("game: using booster " + id);
+    pushEventPlayer("game: using booster " + id);
 }
 
 void controlbooster::spend(const std::string& id) {
@@ -322,9 +301,7 @@ void controlbooster::reDrawIcoBoster() {
 
 void controlbooster::autofeeder() {
     timer_remove(timer_autofeeder);
-    const int last = links_.lastFood ? links_.lastFood()
-                     : R().constdata ? R().constdata->getLastFood()
-                                     : 0;
+    const int last = catalogue().getLastFood();
     if (links_.field) {
         for (const auto& b : links_.field->hungryBuddies()) {
             if (b.wish.rfind("food", 0) != 0) continue;

@@ -5,8 +5,9 @@
 // rest of the game grants boosters through the signal "booster" and spends counted ones through
 // "use_booster"; both handlers are registered once, when the registry is filled.
 //
-// The meadow is reached through `boosterField`, the balances, the inventory, the seed stock and
-// the HUD through `BoosterLinks`; a link left empty is served by the registry's module.
+// The meadow is reached through `boosterField` and the HUD's booster strip through
+// `BoosterLinks`; the balances, the inventory, the seed stock and the catalogue through the
+// registry.
 
 #include <cstdint>
 #include <functional>
@@ -54,26 +55,14 @@ public:
     virtual bool feedBerry(eng::Point at, const std::string& picture) = 0;
 };
 
+// The meadow the boosters act on, and the HUD's booster strip the counts show on.
 struct BoosterLinks {
-    std::function<const std::vector<BoosterRow>&()> rows;
-    std::function<const eng::Json*(const std::string&)> getItemValue;
-    std::function<void(const std::string&, eng::Json)> setItemValue;
-    // Writes the inventory at once, with the live balances copied into it first.
-    std::function<void()> saveItems;
-    std::function<std::string()> candyBalance;
-    std::function<void(const eng::Json& amount)> addCandies;
-    std::function<void(int count)> appendSeedlings;
     // The booster strip shows the new count of an id / re-checks its items.
     std::function<void(const std::string& id, int count)> updateText;
     std::function<void()> checkPrice;
-    std::function<void(const std::string&, const eng::Json&)> pushEventPlayer;
-    std::function<int()> lastFood;  // the catalogue position of the last food owned, 0: none
     std::shared_ptr<boosterField> field;
 };
-QL_LINKS(BoosterLinks, rows, getItemValue, setItemValue, saveItems, candyBalance, addCandies,
-         appendSeedlings, updateText, checkPrice, pushEventPlayer, lastFood, field);
-QL_LINKS_SERVED(BoosterLinks, rows, getItemValue, setItemValue, saveItems, candyBalance, addCandies,
-                appendSeedlings, lastFood, pushEventPlayer);
+QL_LINKS(BoosterLinks, updateText, checkPrice, field);
 
 class controlbooster : public hudItemTaker, public std::enable_shared_from_this<controlbooster> {
 public:

@@ -7,6 +7,7 @@
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controltutorial.h"
+#include "game/fieldcells.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
@@ -152,9 +153,7 @@ EggPtr controlegg::createEgg(const json& record) {
         if (egg->item) egg->group->insert(egg->item);
     }
     egg->effect = std::make_shared<fieldSmoke>(egg->group.get(), 0, smokeY);
-    const eng::Point at = links_.cellPoint ? links_.cellPoint(record["x"], record["y"])
-                                           : eng::Point{record["x"].get<double>() * 18,
-                                                        record["y"].get<double>() * 18};
+    const eng::Point at = cellPoint(record["x"], record["y"]);
     std::weak_ptr<controlegg> self = weak_from_this();
     std::weak_ptr<EggObject> weak = egg;
     newButtonFromElement({.btn = egg->group,
@@ -236,7 +235,7 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
     }
     std::pair<int, int> cell;
     if (drop) {
-        auto c = links_.nearestFreeCell ? links_.nearestFreeCell(drop->x, drop->y) : std::nullopt;
+        auto c = nearestFreeCell(drop->x, drop->y);
         if (!c) return false;
         cell = *c;
     } else {
@@ -246,8 +245,12 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
     const int live = links_.liveBuddies ? links_.liveBuddies() : 0;
     const int cap = savedInt(settings(), "maxEggs", "settings.maxEggs", 0, kSavedCountMax, 10);
     if (live + int(listeggs.size()) >= cap) {
-        if (links_.showText) links_.showText("maxBird");
-        if (links_.hideBotMenu) links_.hideBotMenu();
+        // The meadow-full text on the HUD's plate, if it is free, and the strips closed.
+        if (auto* hud = reach(R().interface)) {
+            if (hud->paneltext && hud->paneltext->state())
+                hud->paneltext->show(catalogue().getText({"maxBird"}), 3000);
+            hud->hideBotMenu();
+        }
         return false;
     }
     const json price = item.value("price", json());
@@ -297,8 +300,7 @@ bool controlegg::fell_out_egg(const std::string& eggId, double x, double y) {
         eng::log("controlegg: unknown egg id '" + eggId + "', no egg dropped");
         return false;
     }
-    auto c = links_.nearestFreeCell ? links_.nearestFreeCell(x, y)
-                                    : std::optional<std::pair<int, int>>{{1, 1}};
+    auto c = nearestFreeCell(x, y);
     if (!c) return false;
     auto e = createEgg({{"x", c->first}, {"y", c->second}, {"egg", *type}});
     if (!e) return false;
@@ -334,10 +336,9 @@ void controlegg::hide_eggs() {
 void controlegg::blink_eggs() {
     for (auto* list : {&listeggs, &listneweggs}) {
         for (auto& e : *list) {
-            auto c = links_.randomFreeCell ? links_.randomFreeCell() : std::nullopt;
+            auto c = randomFreeCell();
             if (!c) continue;
-            const eng::Point at = links_.cellPoint ? links_.cellPoint(c->first, c->second)
-                                                   : eng::Point{c->first * 18.0, c->second * 18.0};
+            const eng::Point at = cellPoint(c->first, c->second);
             e->group->x = at.x;
             e->group->y = at.y;
             e->sortY = at.y;

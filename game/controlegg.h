@@ -28,21 +28,16 @@ struct EggObject {
 };
 using EggPtr = std::shared_ptr<EggObject>;
 
-// What the eggs ask of the modules around them; an empty link leaves its step out.
+// The buddies an egg hatches into and counts against, and the main scene's depth-sort list: the
+// main scene joins its own, the tests their stand-ins. An empty link leaves its step out.
 struct EggLinks {
     std::function<int()> liveBuddies;  // the number of live buddies
     // Hatches a buddy of type `pipType` at the field point.
     std::function<void(const std::string& pipType, eng::Point at)> hatch;
-    std::function<eng::Point(int column, int row)> cellPoint;
-    std::function<std::optional<std::pair<int, int>>(double x, double y)> nearestFreeCell;
-    std::function<std::optional<std::pair<int, int>>()> randomFreeCell;
-    std::function<void(const std::string&)> showText;  // the text plate, if free
-    std::function<void()> hideBotMenu;
     // The main scene's depth-sort list.
     std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
 };
-QL_LINKS(EggLinks, liveBuddies, hatch, cellPoint, nearestFreeCell, randomFreeCell, showText,
-         hideBotMenu, addSort, removeSort);
+QL_LINKS(EggLinks, liveBuddies, hatch, addSort, removeSort);
 
 class controlegg : public std::enable_shared_from_this<controlegg> {
 public:

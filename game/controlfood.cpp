@@ -8,6 +8,7 @@
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controltutorial.h"
+#include "game/fieldcells.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
@@ -215,12 +216,10 @@ void controlfood::boosterpovar(const std::string& wish) {
         rows = R().stategrid->paramsZone.count_y;
     }
     const int column = tk::random(std::min(15, columns), columns), line = tk::random(1, rows);
-    eng::Point probe = links_.cellPoint ? links_.cellPoint(column, line) : eng::Point{};
-    auto cell = links_.nearestFreeCell
-                    ? links_.nearestFreeCell(probe.x - stategrid::tree_count() * 257, probe.y)
-                    : std::optional<std::pair<int, int>>{{column, line}};
+    const eng::Point probe = cellPoint(column, line);
+    auto cell = nearestFreeCell(probe.x - stategrid::tree_count() * 257, probe.y);
     if (!cell) return;
-    const eng::Point end = links_.cellPoint ? links_.cellPoint(cell->first, cell->second) : probe;
+    const eng::Point end = cellPoint(cell->first, cell->second);
     auto pile = createFood(wish, *row->button.food_value, end.x, end.y);
     const double slot = stategrid::tree_count() * 257;
     const double width = eng::Engine::exists() ? eng::Engine::current().screen().visibleWidth : 768;
@@ -273,10 +272,9 @@ void controlfood::hide_foods() {
 
 void controlfood::blink_foods() {
     for (auto& p : listfoods) {
-        auto c = links_.randomFreeCell ? links_.randomFreeCell() : std::nullopt;
+        auto c = randomFreeCell();
         if (!c || !p->group) continue;
-        const eng::Point at =
-            links_.cellPoint ? links_.cellPoint(c->first, c->second) : eng::Point{};
+        const eng::Point at = cellPoint(c->first, c->second);
         p->group->x = at.x;
         p->group->y = at.y;
         p->sortY = at.y;

@@ -66,13 +66,8 @@ struct FoodLinks {
     std::function<std::vector<Eater>()> liveBuddies;  // in list order
     // Each buddy whose target is the pile lets it go.
     std::function<void(const FoodPilePtr2&)> releaseEaters;
-    // The free cell nearest to a slot point, by column and row; a random free cell; the field
-    // point of a cell (the auto-feeder and the zone change).
-    std::function<std::optional<std::pair<int, int>>(double x, double y)> nearestFreeCell;
-    std::function<std::optional<std::pair<int, int>>()> randomFreeCell;
-    std::function<eng::Point(int column, int row)> cellPoint;
 };
-QL_LINKS(FoodLinks, liveBuddies, releaseEaters, nearestFreeCell, randomFreeCell, cellPoint);
+QL_LINKS(FoodLinks, liveBuddies, releaseEaters);
 
 class controlfood : public std::enable_shared_from_this<controlfood> {
 public:

@@ -46,7 +46,6 @@
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_congrat_mission.h"
-#include "game/widgets/wgt_dailyreward.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_questreward.h"
@@ -84,7 +83,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
-    window("dailyreward", "wgt_dailyreward", static_cast<wgt_dailyreward*>(nullptr));
     window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
 }
 

@@ -132,30 +132,6 @@ void removeSort(const eng::ObjectPtr& object) {
     if (auto list = sceneSort().lock()) find_and_remove(*list, object);
 }
 
-std::optional<std::pair<int, int>> cellOfId(int id) {
-    if (!R().stategrid || id < 1) return std::nullopt;
-    const int rows = std::max(1, R().stategrid->paramsZone.count_y);
-    return std::pair<int, int>{(id - 1) / rows + 1, (id - 1) % rows + 1};
-}
-
-eng::Point cellPoint(int column, int row) {
-    return R().stategrid ? R().stategrid->getPosition(column, row)
-                         : eng::Point{column * 18.0, row * 18.0};
-}
-
-std::optional<std::pair<int, int>> nearestFreeCell(double x, double y) {
-    if (!R().stategrid) return std::nullopt;
-    auto cell = R().stategrid->getNearestValidCellGrid(x, y);
-    if (!cell) return std::nullopt;
-    return std::pair<int, int>{cell->x, cell->y};
-}
-
-std::optional<std::pair<int, int>> randomFreeCell() {
-    if (!R().stategrid || R().stategrid->valid_cell.empty()) return std::nullopt;
-    const auto& free = R().stategrid->valid_cell;
-    return cellOfId(free[size_t(tk::random(1, int(free.size())) - 1)]);
-}
-
 FoodLinks foodLinks() {
     FoodLinks links;
     links.liveBuddies = [] {
@@ -182,9 +158,6 @@ FoodLinks foodLinks() {
     links.releaseEaters = [](const FoodPilePtr2& pile) {
         if (auto w = wishes()) w->find_remove_food(buddyView(pile));
     };
-    links.cellPoint = cellPoint;
-    links.nearestFreeCell = nearestFreeCell;
-    links.randomFreeCell = randomFreeCell;
     return links;
 }
 
@@ -196,18 +169,6 @@ EggLinks eggLinks() {
     links.hatch = [](const std::string& type, eng::Point at) {
         if (!R().controlbuddy || !R().controlbuddy->appendType(type, at))
             eng::log("controlegg: no buddy hatched from an egg of '" + type + "'");
-    };
-    links.cellPoint = cellPoint;
-    links.nearestFreeCell = nearestFreeCell;
-    links.randomFreeCell = randomFreeCell;
-    links.showText = [](const std::string& key) {
-        auto& hud = R().interface;
-        if (!hud || !hud->paneltext || !hud->paneltext->state()) return;
-        const std::string text = R().constdata ? R().constdata->getText({key}) : key;
-        hud->paneltext->show(text, 3000);
-    };
-    links.hideBotMenu = [] {
-        if (R().interface) R().interface->hideBotMenu();
     };
     links.addSort = addSort;
     links.removeSort = removeSort;

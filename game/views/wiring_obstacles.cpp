@@ -83,7 +83,7 @@ void wireCollections(yasliLinks& links) {
         };
     }
     links.steps[39] = [sorter](yasli& s) {
-        auto a = std::make_shared<artifacts>(defaultArtifactsLinks());
+        auto a = std::make_shared<artifacts>();
         a->links().openIntro = [](NewArtifactRequest req) {
             if (R().watchdog) R().watchdog->appendStart(newArtifactEntry(std::move(req)));
         };

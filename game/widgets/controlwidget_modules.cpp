@@ -140,59 +140,6 @@ std::shared_ptr<widgetModule> menuWindow() {
     return w;
 }
 
-// The calendar pays through the registry's modules.
-std::shared_ptr<widgetModule> dailyWindow() {
-    auto w = std::make_shared<wgt_dailyreward>();
-    DailyRewardLinks l;
-    l.hybridReward = []() -> std::optional<std::string> {
-        return R().constdata ? R().constdata->getHybridReward() : std::nullopt;
-    };
-    l.slots = [](const std::string& signal, const eng::Json& params) {
-        if (auto& s = R().controlslots) s->call(signal, params);
-    };
-    l.addRubies = [](double n) {
-        if (auto& m = R().controlmoney) m->add_rubies(static_cast<long long>(n));
-    };
-    l.etherReward = [] {
-        if (auto& q = R().controlquest) q->appendEtherDailyReward();
-    };
-    l.addSeedlings = [](int n) {
-        if (auto& s = R().seedling) s->append_seedlings(n);
-    };
-    l.dailyEggs = [] {
-        shopGrants* shop = grants();
-        if (!shop || !R().constdata) {
-            eng::log("daily: no shop to give the daily eggs");
-            return;
-        }
-        for (const EggRow& row : R().constdata->eggs) {
-            if (!row.daily) continue;
-            shop->open({.name = row.name});
-            shop->append({.name = row.name, .button = row.button, .count = 3});
-        }
-    };
-    l.addAllElements = [](int n) {
-        if (auto& a = R().artifacts)
-            a->appendAllElements(n);
-        else
-            eng::log("daily: no artifacts in this build; the elements are not given");
-    };
-    l.freeCloth = [](int row) {
-        shopItemGrants* shop = itemGrants();
-        const auto* rows = R().constdata ? &R().constdata->freeclothes : nullptr;
-        if (!shop || !rows || row < 1 || static_cast<size_t>(row) > rows->size()) {
-            eng::log("daily: no shop or no free cloth row " + std::to_string(row) +
-                     "; the cloth is not given");
-            return;
-        }
-        const ClothRow& cloth = (*rows)[static_cast<size_t>(row) - 1];
-        ItemButton button = cloth.button;
-        shop->purjase(cloth.name, "cloth", button);
-    };
-    w->bind(std::move(l));
-    return w;
-}
-
 std::shared_ptr<widgetModule> facebookWindow() { return std::make_shared<wgt_facebook>(); }
 
 std::shared_ptr<widgetModule> instagramWindow() { return std::make_shared<wgt_instagram>(); }
@@ -213,7 +160,7 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"congrat_mission", [] { return std::make_shared<wgt_congrat_mission>(); }},
         {"freetimebox", [] { return std::make_shared<wgt_freetimebox>(); }},
         {"historybuddy", [] { return std::make_shared<wgt_historybuddy>(); }},
-        {"dailyreward", [] { return dailyWindow(); }},
+        {"dailyreward", [] { return std::make_shared<wgt_dailyreward>(); }},
         {"facebook", [] { return facebookWindow(); }},
         {"rate", [] { return std::make_shared<wgt_rate>(); }},
         {"instagram", [] { return instagramWindow(); }},

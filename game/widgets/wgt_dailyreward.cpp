@@ -6,7 +6,11 @@
 #include "engine/core/log.h"
 #include "engine/io/commit.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
 #include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/controlquest.h"
+#include "game/controlslots.h"
 #include "game/currencyconvertor.h"
 #include "game/dailyrule.h"
 #include "game/globdata.h"
@@ -18,8 +22,11 @@
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/saveread.h"
+#include "game/seedling.h"
 #include "game/smart_finger.h"
 #include "game/toolkit_support.h"
+#include "game/widgets/wgt_shop_grants.h"
+#include "game/widgets/wgt_shop_items.h"
 #include "game/widgets/window_support.h"
 
 namespace ql {
@@ -128,7 +135,7 @@ const std::vector<DailyDay>& wgt_dailyreward::table() {
     return days;
 }
 
-eng::Json& wgt_dailyreward::settings() { return R().GD ? R().GD->settings : fallback_; }
+eng::Json& wgt_dailyreward::settings() { return gameSettings(); }
 
 void wgt_dailyreward::init(const widgetParams& params) {
     widgetModule::init(params);
@@ -284,7 +291,8 @@ void wgt_dailyreward::show(int day, bool claimable) {
     tiles_.clear();
     const bool eggOwned = owned("free_egg_2");
     const bool megaDone = eng::getBool(settings(), kMegaFlag).value_or(false);
-    auto hybrid = links_.hybridReward ? links_.hybridReward() : std::nullopt;
+    std::optional<std::string> hybrid;
+    if (auto* cd = reach(R().constdata)) hybrid = cd->getHybridReward();
     for (int p = 1; p <= 5; ++p) {
         DailyDay& d = days_[static_cast<size_t>((row - 1) * 5 + p - 1)];
         if (d.icon == "bobsicon" && p < 5) {
@@ -391,19 +399,42 @@ void wgt_dailyreward::playReceived(Tile& t, const std::function<void()>& done) {
 void wgt_dailyreward::paySpecial(int day) {
     if (day == 10) {
         if (owned("free_egg_2")) return;
-        if (links_.dailyEggs)
-            links_.dailyEggs();
-        else
-            eng::log("daily: no shop to give the daily eggs");
+        giveDailyEggs();
         return;
     }
     eng::Json& s = settings();
     if (eng::getBool(s, kMegaFlag).value_or(false)) return;  // paid once ever
     s[kMegaFlag] = true;
-    if (links_.slots)
-        links_.slots("booster", {{"product", "superfinder"}, {"hour", kMegaHours}});
+    if (auto* slots = reach(R().controlslots))
+        slots->call("booster", {{"product", "superfinder"}, {"hour", kMegaHours}});
     else
         eng::log("daily: no booster controller for the day-15 special");
+}
+
+void wgt_dailyreward::giveDailyEggs() {
+    shopGrants* shop = grants();
+    if (!shop) {
+        eng::log("daily: no shop to give the daily eggs");
+        return;
+    }
+    for (const EggRow& row : catalogue().eggs) {
+        if (!row.daily) continue;
+        shop->open({.name = row.name});
+        shop->append({.name = row.name, .button = row.button, .count = 3});
+    }
+}
+
+void wgt_dailyreward::giveFreeCloth(int row) {
+    shopItemGrants* shop = itemGrants();
+    const auto& rows = catalogue().freeclothes;
+    if (!shop || row < 1 || static_cast<size_t>(row) > rows.size()) {
+        eng::log("daily: no shop or no free cloth row " + std::to_string(row) +
+                 "; the cloth is not given");
+        return;
+    }
+    const ClothRow& cloth = rows[static_cast<size_t>(row) - 1];
+    ItemButton button = cloth.button;
+    shop->purjase(cloth.name, "cloth", button);
 }
 
 void wgt_dailyreward::grant(const DailyDay& d) {
@@ -412,25 +443,28 @@ void wgt_dailyreward::grant(const DailyDay& d) {
     };
     const int n = countOf(d);
     if (d.type == "addbobs") {
-        if (links_.slots)
-            links_.slots("booster", {{"product", "exchange"}, {"reward", d.reward}});
+        if (auto* slots = reach(R().controlslots))
+            slots->call("booster", {{"product", "exchange"}, {"reward", d.reward}});
         else
             missing("booster controller");
     } else if (d.type == "rub") {
-        links_.addRubies ? links_.addRubies(n) : missing("purse");
+        if (auto* money = reach(R().controlmoney)) money->add_rubies(n);
     } else if (d.type == "booster") {
-        if (links_.slots)
-            links_.slots("booster", {{"product", d.name}, {"hour", n}});
+        if (auto* slots = reach(R().controlslots))
+            slots->call("booster", {{"product", d.name}, {"hour", n}});
         else
             missing("booster controller");
     } else if (d.type == "egg_xp") {
-        links_.etherReward ? links_.etherReward() : missing("quest controller");
+        if (auto* quest = reach(R().controlquest)) quest->appendEtherDailyReward();
     } else if (d.type == "seed") {
-        links_.addSeedlings ? links_.addSeedlings(n) : missing("seedlings");
+        if (auto* seeds = reach(R().seedling)) seeds->append_seedlings(n);
     } else if (d.type == "resources") {
-        links_.addAllElements ? links_.addAllElements(n) : missing("artifacts");
+        if (auto* a = reach(R().artifacts))
+            a->appendAllElements(n);
+        else
+            eng::log("daily: no artifacts in this build; the elements are not given");
     } else if (d.type == "addShmot") {
-        links_.freeCloth ? links_.freeCloth(n) : missing("shop");
+        giveFreeCloth(n);
     } else {
         missing(("handler for \"" + d.type + "\"").c_str());
     }

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/io/json.h"
-#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -33,30 +32,14 @@ struct DailyDay {
     std::string reward;  // "addbobs": the candies, set when its tile is drawn
 };
 
-// What the calendar pays through and reads; an empty link is logged and skipped.
-struct DailyRewardLinks {
-    std::function<std::optional<std::string>()> hybridReward;  // `getHybridReward`
-    std::function<void(const std::string& signal, const eng::Json& params)> slots;
-    std::function<void(double)> addRubies;
-    std::function<void()> etherReward;        // `appendEtherDailyReward`
-    std::function<void(int)> addSeedlings;    // `append_seedlings`
-    std::function<void(int)> addAllElements;  // `appendAllElements` of the artifacts
-    std::function<void(int row)> freeCloth;   // unlocks row `row` (1-based) of `freeclothes`
-    std::function<void()> dailyEggs;          // every daily egg kind unlocks with 3 eggs
-};
-QL_LINKS(DailyRewardLinks, hybridReward, slots, addRubies, etherReward, addSeedlings,
-         addAllElements, freeCloth, dailyEggs);
-
 class wgt_dailyreward : public widgetModule {
 public:
-    const DailyRewardLinks& links() const { return links_; }
     static constexpr const char* kMegaFlag = "daily_megaboost_time";
     static constexpr int kMegaHours = 24;  // the day-15 special: a day of the super finder
 
     // The fifteen days as the table writes them.
     static const std::vector<DailyDay>& table();
 
-    void bind(DailyRewardLinks links) { links_ = std::move(links); }
     void init(const widgetParams& params) override;
     // args {day, claimable}.
     void open(const std::string& id, const eng::Json& args) override;
@@ -93,9 +76,12 @@ private:
     void playReceived(Tile& t, const std::function<void()>& done);
     void grant(const DailyDay& d);
     void paySpecial(int day);
+    // Every daily egg kind joins the shop with 3 eggs.
+    static void giveDailyEggs();
+    // Row `row` (1-based) of the free clothes, given as the shop gives a bought one.
+    static void giveFreeCloth(int row);
     eng::Json& settings();
 
-    DailyRewardLinks links_;
     std::vector<DailyDay> days_;
     std::vector<Tile> tiles_;
     std::shared_ptr<buttonGround> claimBtn_;
@@ -104,7 +90,6 @@ private:
     bool claimable_ = false, ready_ = false, popped_ = false, closeButton_ = false;
     bool claimed_ = false;
     std::optional<int> specialDue_;
-    eng::Json fallback_ = eng::Json::object();
 };
 
 }  // namespace ql

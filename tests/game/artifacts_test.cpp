@@ -7,10 +7,12 @@
 
 #include "game/constdata.h"
 #include "game/globals.h"
+#include "game/interface.h"
 #include "game/loaderscreen.h"
 #include "game/stategrid.h"
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
+#include "support/money_fixture.h"
 
 using nlohmann::json;
 using ql::artifacts;
@@ -36,6 +38,28 @@ protected:
             return v;
         };
         reg.registry().smart_finger = goals;
+        // The real HUD, whose artifact button and side menu the collection shows itself on.
+        reg.registry().inventory = inv;
+        testsupport::installMoney({});
+        hud = std::make_shared<ql::interface>();
+        reg.registry().interface = hud;
+        hud->init({.sheets = sheets, .group = front});
+    }
+    // The artifact button has joined the side menu.
+    bool buttonShown() const {
+        return hud->artifact && hud->other_btns && hud->other_btns->holds(hud->artifact.get());
+    }
+    // The "+1" bubbles shown at the side menu's main button.
+    int itemBubbles() const {
+        int n = 0;
+        for (const auto& b : hud->infoBtn)
+            n += b && !b->isFree() && b->p.lock() == hud->other_btns->main_btn;
+        return n;
+    }
+    int alarms() const {
+        int n = 0;
+        for (const auto& a : hud->alarms) n += a && a->p.lock() == hud->artifact;
+        return n;
     }
     ql::ArtifactsLinks links() {
         ql::ArtifactsLinks l;
@@ -43,10 +67,6 @@ protected:
             log.calls.push_back("intro " + r.item);
             intro = std::move(r);
         };
-        l.showArtifactButton = [this] { log.calls.push_back("show button"); };
-        l.showAlarm = [this] { log.calls.push_back("alarm"); };
-        l.showItem = [this](const std::string& ic) { log.calls.push_back("item " + ic); };
-        l.sideMenuTarget = [] { return std::optional<eng::Point>(eng::Point{40, 400}); };
         return l;
     }
     void make() {
@@ -81,6 +101,7 @@ protected:
     std::shared_ptr<artifacts> a;
     std::shared_ptr<ql::sheetList> sheets;
     eng::GroupPtr field, front;
+    std::shared_ptr<ql::interface> hud;
 };
 
 }  // namespace
@@ -135,6 +156,16 @@ TEST_F(Artifacts, CraftingAnotherRecipeLeavesTheSteeringInPlace) {
     EXPECT_EQ(a->first_close, "a2");
     // The full counts are never spent.
     EXPECT_EQ(settings()["artifacts"]["full_elements"]["e7"], 0);
+}
+
+// Elements given while a recipe can be crafted badge the HUD's artifact button; short, they do not.
+TEST_F(Artifacts, ElementsEnoughForARecipeBadgeTheArtifactButton) {
+    make();
+    a->appendAllElements(1);
+    EXPECT_EQ(alarms(), 0);
+    counts({{"e7", 14}, {"e8", 10}, {"e3", 8}});  // the receipt of a4
+    a->appendAllElements(1);
+    EXPECT_EQ(alarms(), 1);
 }
 
 // Which element a drop brings.
@@ -194,14 +225,16 @@ TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
     seconds(2);
     EXPECT_EQ(held("e1"), 0);
     ASSERT_TRUE(intro && intro->callback);
+    EXPECT_FALSE(buttonShown());
+    EXPECT_EQ(itemBubbles(), 0);
     intro->callback(0, 0);
     EXPECT_EQ(settings()["artifacts"]["no_first"], true);
-    EXPECT_EQ(log.count("show button"), 1);
+    EXPECT_TRUE(buttonShown());
     seconds(1.5);
     EXPECT_EQ(held("e1"), 1);
     EXPECT_EQ(settings()["artifacts"]["full_elements"]["e1"], 1);
     EXPECT_EQ(log.count(R"(mission {"count":1,"id":"give_resource"})"), 1);
-    EXPECT_EQ(log.count("item art_shishko_small"), 1);
+    EXPECT_EQ(itemBubbles(), 1);
     EXPECT_TRUE(first->removed());
 
     // From now on a pick-up flies straight in; a second tap does nothing more.

@@ -9,10 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "game/bobsreward.h"
+#include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/imghelper.h"
+#include "game/loaderscreen.h"
+#include "game/object_reward.h"
+#include "game/pushevent.h"
 #include "game/reach.h"
+#include "game/spawner.h"
+#include "game/stategrid.h"
 #include "game/views/yasli.h"
+#include "game/watchdog.h"
 #include "support/core_fixture.h"
 #include "support/missions_fake.h"
+#include "support/money_fixture.h"
 
 namespace {
 
@@ -65,15 +76,56 @@ public:
     void release(ql::buddy*) override { calls.push_back("release"); }
 };
 
+// A player with no candies or rubies whose newest buddy kind is egg_1b (a hybrid reward of 7200),
+// a grid with one box cell, a paused window queue (what is queued stays in it) and the real
+// candy and ruby flights.
 class GiftBox : public coretest::Core {
 protected:
+    GiftBox() {
+        auto& r = ql::R();
+        r.constdata = std::make_shared<ql::constdata>();
+        money = testsupport::installMoney({{"candys", "0"}, {"rubies", 0}, {"egg_1b", true}});
+        r.ih = ih;
+        r.spawner = std::make_shared<ql::Spawner>(
+            *ih, ih->collectSheets("res.common", ql::loaderscreen::sources()));
+        r.bobsreward = std::make_shared<ql::bobsreward>();
+        r.bobsreward->init({}, flights);
+        r.object_reward = std::make_shared<ql::object_reward>();
+        r.object_reward->init(flights);
+        r.stategrid = grid = std::make_shared<ql::stategrid>();
+        grid->init_size_grid();
+        grid->box_cell = {grid->paramsZone.count_y * 11 + 5};  // column 12, row 5
+        r.watchdog = queue = ql::watchdog::load();
+        queue->pause();
+    }
+    void tickets(int n) { ql::R().inventory->setItemValue("skipads", n); }
+    // The candies and rubies the box paid, landed or still flying.
+    std::string candiesPaid() const {
+        return ql::currencyconvertor::amount_str_str(money->candybobs.full, money->candiesInFlight);
+    }
+    long long rubiesPaid() const { return money->rubies + money->rubiesInFlight; }
+    // The candies credited by the first one to land: the box's candies over their pieces.
+    std::string firstCandy() {
+        for (int i = 0; i < 600 && money->candybobs.full == "0"; ++i) e.runFor(16);
+        return money->candybobs.full;
+    }
+    std::shared_ptr<ql::ImgHelper> ih = std::make_shared<ql::ImgHelper>();
+    eng::GroupPtr flights = eng::newGroup(&e.stage());
+    std::shared_ptr<ql::controlmoney> money;
+    // Opens the queue's head as the queue would; the opener may take its own entry out.
+    void openQueued() {
+        ASSERT_FALSE(queue->data.empty());
+        const auto open = queue->data.front().void_;
+        open();
+    }
+    std::shared_ptr<ql::stategrid> grid;
+    std::shared_ptr<ql::watchdog> queue;
+    ql::ScopedPlayerEventRecorder events;
     std::shared_ptr<FakeAdverts> adverts = std::make_shared<FakeAdverts>();
     std::shared_ptr<FakeBuddies> buddies = std::make_shared<FakeBuddies>();
     std::shared_ptr<testsupport::MissionsFake> missions =
         std::make_shared<testsupport::MissionsFake>();
-    int tickets = 0;
     std::vector<std::string> calls;
-    std::vector<std::function<void()>> queued;
     std::optional<ql::boxRewardParams> shown;
     bool windowInBuild = true;
     ql::MainData main;
@@ -88,26 +140,10 @@ protected:
         ql::BoxLinks l;
         l.adverts = adverts;
         l.buddies = buddies;
-        l.skipads = [this] { return tickets; };
-        l.hybridReward = [] { return std::optional<std::string>("10000"); };
-        l.candyBalance = [] { return std::string("0"); };
-        l.vipColor = [](const std::string&) { return false; };
-        l.boxCell = [] { return std::optional<eng::Point>(eng::Point{500, 600}); };
-        l.appendEnd = [this](const std::string& id, std::function<void()> open) {
-            calls.push_back("queue " + id);
-            queued.push_back(std::move(open));
-        };
         l.showWindow = [this](const ql::boxRewardParams& p) {
             if (windowInBuild) shown = p;
             return windowInBuild;
         };
-        l.candyFlight = [this](const std::string& v, int pieces, double, double) {
-            calls.push_back("candies " + v + " in " + std::to_string(pieces));
-        };
-        l.rubyFlight = [this](double, double, int n) {
-            calls.push_back("rubies " + std::to_string(n));
-        };
-        l.pushEventPlayer = [this](const std::string& n, const Json&) { calls.push_back(n); };
         return ql::box::init(main, std::move(l));
     }
 
@@ -132,11 +168,17 @@ TEST_F(GiftBox, ShowsAfterItsCountdownOnlyWithAnAdvertOrATicket) {
     EXPECT_FALSE(b->checkShowDrag(nullptr));
     e.runFor(10000);
     EXPECT_FALSE(b->isVisible) << "it checks again every 10 s";
-    tickets = 1;
+    tickets(1);
     e.runFor(10000);
     EXPECT_TRUE(b->isVisible);
     EXPECT_EQ(b->state, "drag_wgt_candy");
-    EXPECT_DOUBLE_EQ(b->x, 500);
+    EXPECT_EQ(events.names(), std::vector<std::string>{"game: show rewardvideo box"});
+    // On the box cell's point (316, 590); a buddy dropped on it dances 20 left and 40 above it.
+    const eng::Point cell = grid->getPosition(12, 5);
+    EXPECT_DOUBLE_EQ(b->x, cell.x);
+    EXPECT_DOUBLE_EQ(b->y, cell.y);
+    EXPECT_DOUBLE_EQ(cell.x, 316);
+    EXPECT_DOUBLE_EQ(cell.y, 590);
     EXPECT_EQ(adverts->registered(), 1u);
     EXPECT_TRUE(b->checkShowDrag(nullptr));
 }
@@ -157,7 +199,7 @@ TEST_F(GiftBox, OneDropOpensItOnceAndPaysOnce) {
     buddies->at = {b->x + 500, b->y};  // outside the box
     EXPECT_FALSE(b->dropObject(someBuddy));
     dropOnIt(*b);
-    EXPECT_EQ(buddies->calls, (std::vector<std::string>{"pin 480,560"}));
+    EXPECT_EQ(buddies->calls, (std::vector<std::string>{"pin 296,550"}));
     EXPECT_FALSE(b->dropObject(someBuddy)) << "the box is in use";
     EXPECT_FALSE(b->checkShowDrag(nullptr));
     // The box left the advert list at the drop: an advert closing now leaves it and its buddy.
@@ -165,23 +207,22 @@ TEST_F(GiftBox, OneDropOpensItOnceAndPaysOnce) {
     adverts->rewardedClosed();
     e.runFor(3000 + 50);
     EXPECT_TRUE(b->isVisible);
-    ASSERT_EQ(queued.size(), 1u);
-    queued[0]();
+    ASSERT_EQ(queue->data.size(), 1u);
+    EXPECT_EQ(queue->data[0].id, "boxrew");
+    openQueued();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->value, "60000");
+    EXPECT_EQ(shown->value, "43200");  // half of 12 times the hybrid reward
     EXPECT_EQ(shown->type, "drag_wgt_candy");
     shown->complet();
     shown->complet();  // a window calling twice pays nothing more
     shown->error();
     e.runFor(1000 + 50);
-    const std::vector<std::string> paid = {"candies 60000 in 10", "rubies 5"};
-    std::vector<std::string> pays;
-    for (const auto& c : calls)
-        if (c.rfind("candies", 0) == 0 || c.rfind("rubies", 0) == 0) pays.push_back(c);
-    EXPECT_EQ(pays, paid);
+    EXPECT_EQ(candiesPaid(), "43200");
+    EXPECT_EQ(rubiesPaid(), 5);
+    EXPECT_EQ(firstCandy(), "4320") << "in 10 pieces";
     EXPECT_EQ(missions->count("mission {\"count\":1,\"id\":\"open_giftbox\"}"), 1);
     EXPECT_EQ(missions->calls.size(), 1u);
-    EXPECT_EQ(buddies->calls, (std::vector<std::string>{"pin 480,560", "release"}));
+    EXPECT_EQ(buddies->calls, (std::vector<std::string>{"pin 296,550", "release"}));
     EXPECT_EQ(b->animname, "04_open");
     e.runFor(3000 + 200);
     EXPECT_FALSE(b->isVisible);
@@ -193,24 +234,29 @@ TEST_F(GiftBox, AFailedAdvertPaysAFifthWithoutRubies) {
     auto b = shownBox();
     dropOnIt(*b);
     e.runFor(3050);
-    queued.at(0)();
+    ASSERT_EQ(queue->data.size(), 1u);
+    openQueued();
     shown->error();
     e.runFor(1050);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "candies 12000 in 12"), calls.end());
-    EXPECT_EQ(std::find(calls.begin(), calls.end(), "rubies 5"), calls.end());
+    // A fifth of 43200 (8640) in 12 pieces, each carrying the truncated share 8640 × 1/12, as
+    // every candy flight shares its value.
+    EXPECT_EQ(firstCandy(), "719") << "in 12 pieces";
+    EXPECT_EQ(candiesPaid(), "8628");
+    EXPECT_EQ(rubiesPaid(), 0);
 }
 
 TEST_F(GiftBox, DecliningOrAMissingWindowLetsTheBuddyGoAndHidesTheBox) {
     for (bool inBuild : {true, false}) {
         calls.clear();
-        queued.clear();
+        queue->data.clear();
         buddies->calls.clear();
         shown.reset();
         windowInBuild = inBuild;
         auto b = shownBox();
         dropOnIt(*b);
         e.runFor(3050);
-        queued.at(0)();
+        ASSERT_EQ(queue->data.size(), 1u);
+        openQueued();
         if (inBuild) shown->cancel();
         EXPECT_EQ(buddies->calls.back(), "release") << inBuild;
         e.runFor(200);
@@ -219,9 +265,8 @@ TEST_F(GiftBox, DecliningOrAMissingWindowLetsTheBuddyGoAndHidesTheBox) {
         EXPECT_FALSE(b->isVisible) << inBuild;
         e.runFor(1500);
         EXPECT_TRUE(b->isVisible) << inBuild;
-        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                                [](const std::string& c) { return c.rfind("candies", 0) == 0; }),
-                  0);
+        EXPECT_EQ(candiesPaid(), "0");
+        EXPECT_EQ(rubiesPaid(), 0);
     }
 }
 

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controlslots.h"
 #include "game/inventory.h"
+#include "game/pushevent.h"
+#include "game/seedling.h"
 #include "support/core_fixture.h"
 #include "support/device_clock.h"
+#include "support/money_fixture.h"
 #include "support/testdir.h"
 
 namespace {
@@ -55,34 +59,57 @@ public:
     bool feedBerry(eng::Point, const std::string&) override { return false; }
 };
 
+// The catalogue's booster rows are the table above; the inventory is a real one over its own
+// folder, holding the first three foods.
 class Boosters : public coretest::Core {
 protected:
+    Boosters() {
+        auto& r = ql::R();
+        auto cd = std::make_shared<ql::constdata>();
+        cd->booster = catalogue();
+        r.constdata = cd;
+        restart();
+        for (const char* food : {"food_1", "food_2", "food_3"})
+            r.inventory->setItemValue(food, true);
+    }
     testsupport::DeviceClock now = [this] {
         testsupport::DeviceClock c{e};
         c = 1'000'000;
         return c;
     }();
-    Json store = Json::object();
-    std::vector<BoosterRow> rows = catalogue();
+    std::filesystem::path dir = testsupport::freshDir("boosters");
     std::vector<std::string> calls;
     std::shared_ptr<FakeField> field = std::make_shared<FakeField>();
-    int saves = 0;
+    ql::ScopedPlayerEventRecorder events;
+
+    // The registry's inventory read afresh from its file, as a restart finds it.
+    void restart() {
+        auto inv = std::make_shared<ql::inventory>(dir, "salt");
+        inv->setup();
+        ql::R().inventory = inv;
+    }
+    static Json item(const std::string& k) {
+        const Json* v = ql::R().inventory->getItemValue(k);
+        return v ? *v : Json();
+    }
+    static void set(const std::string& k, Json v) {
+        ql::R().inventory->setItemValue(k, std::move(v));
+    }
+    static bool has(const std::string& k) { return ql::R().inventory->getItemValue(k) != nullptr; }
+    // What the inventory's file holds of an id: null when it was never written.
+    Json saved(const std::string& k) const {
+        ql::inventory file(dir, "salt");
+        file.setup();
+        const Json* v = file.getItemValue(k);
+        return v ? *v : Json();
+    }
 
     ql::BoosterLinks links() {
         ql::BoosterLinks l;
-        l.rows = [this]() -> const std::vector<BoosterRow>& { return rows; };
-        l.getItemValue = [this](const std::string& k) -> const Json* {
-            auto it = store.find(k);
-            return it == store.end() ? nullptr : &*it;
-        };
-        l.setItemValue = [this](const std::string& k, Json v) { store[k] = std::move(v); };
-        l.saveItems = [this] { ++saves; };
         l.updateText = [this](const std::string& id, int n) {
             calls.push_back("strip " + id + " " + std::to_string(n));
         };
         l.checkPrice = [this] { calls.push_back("checkPrice"); };
-        l.pushEventPlayer = [this](const std::string& n, const Json&) { calls.push_back(n); };
-        l.lastFood = [] { return 3; };
         l.field = field;
         return l;
     }
@@ -97,23 +124,14 @@ protected:
 TEST_F(Boosters, TimedBoosterEndsJustAfterItsEndAndKeepsItsTimeOverARestart) {
     auto c = make();
     c->onBooster({{"product", "superfinder"}, {"hour", 0.25}});  // the free-booster window's grant
-    ASSERT_EQ(store["superfinder"], (Json{{"active", true}, {"sec", now + 900}}));
+    ASSERT_EQ(item("superfinder"), (Json{{"active", true}, {"sec", now + 900}}));
     EXPECT_EQ(c->quest_booster, 3);
-    EXPECT_EQ(saves, 0) << "a first grant waits for the next save";
+    EXPECT_TRUE(saved("superfinder").is_null()) << "a first grant waits for the next save";
 
     // Saved, then read back by a restart 600 s later: the booster runs on with what is left.
-    const auto dir = testsupport::freshDir("boosters");
-    {
-        ql::inventory file(dir, "salt");
-        file.setup();
-        file.setItemValue("superfinder", store["superfinder"]);
-        ASSERT_TRUE(file.saveItems());
-    }
-    ql::inventory reread(dir, "salt");
-    reread.setup();
-    ASSERT_NE(reread.getItemValue("superfinder"), nullptr);
-    store = Json::object();
-    store["superfinder"] = *reread.getItemValue("superfinder");
+    ASSERT_TRUE(ql::R().inventory->saveItems());
+    restart();
+    ASSERT_TRUE(has("superfinder"));
     now += 600;
     auto again = make();
     ASSERT_EQ(again->list.size(), 1u);
@@ -127,46 +145,50 @@ TEST_F(Boosters, TimedBoosterEndsJustAfterItsEndAndKeepsItsTimeOverARestart) {
     again->checkBooster();
     EXPECT_FALSE(again->running("superfinder"));
     EXPECT_EQ(again->quest_booster, 1);
-    EXPECT_EQ(store["superfinder"], (Json{{"active", false}, {"sec", 0}}));
+    EXPECT_EQ(item("superfinder"), (Json{{"active", false}, {"sec", 0}}));
     EXPECT_EQ(again->getTime("superfinder"), std::nullopt);
 }
 
 TEST_F(Boosters, ABoosterThatEndedWhileClosedIsResetAtTheNextStart) {
-    store["booster_x2"] = {{"active", true}, {"sec", now - 1}};
+    set("booster_x2", {{"active", true}, {"sec", now - 1}});
     auto c = make();
     EXPECT_TRUE(c->list.empty());
     EXPECT_FALSE(c->booster_x2.has_value());
-    EXPECT_EQ(store["booster_x2"], (Json{{"active", false}, {"sec", 0}}));
+    EXPECT_EQ(item("booster_x2"), (Json{{"active", false}, {"sec", 0}}));
 }
 
 TEST_F(Boosters, AGrantWhileRunningExtendsFromTheEndAndSavesAtOnce) {
     auto c = make();
     c->onBooster({{"product", "booster_x2"}, {"hour", 1}});
     now += 1800;
+    EXPECT_TRUE(saved("booster_x2").is_null()) << "a first grant waits for the next save";
     c->onBooster({{"product", "booster_x2"}, {"hour", 2}});
-    EXPECT_EQ(store["booster_x2"]["sec"], now - 1800 + 3 * 3600);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(item("booster_x2")["sec"], now - 1800 + 3 * 3600);
+    EXPECT_EQ(saved("booster_x2"), item("booster_x2")) << "the extension is written at once";
     ASSERT_EQ(c->list.size(), 1u) << "duplicate catalogue rows start the product once";
     EXPECT_EQ(c->list[0].sec, now - 1800 + 3 * 3600);
     EXPECT_EQ(c->booster_x2, 2);
 }
 
+// The candy bonus doubles the balance, an exchange adds its reward, seedlings join the stock.
 TEST_F(Boosters, GrantsOfEachForm) {
-    std::vector<std::string> money;
-    auto l = links();
-    l.candyBalance = [] { return std::string("5000"); };
-    l.addCandies = [&](const Json& a) { money.push_back(a.dump()); };
-    l.appendSeedlings = [&](int n) { money.push_back("seeds " + std::to_string(n)); };
-    auto c = std::make_shared<ql::controlbooster>(std::move(l));
+    auto money = testsupport::installMoney({{"candys", "5000"}});
+    auto seeds = std::make_shared<ql::seedling>();
+    ql::R().seedling = seeds;
+    const int seedsBefore = seeds->count();
+    auto c = std::make_shared<ql::controlbooster>(links());
     c->onBooster({{"product", "bonus"}});
+    EXPECT_EQ(money->candybobs.full, "10000");
     c->onBooster({{"product", "exchange"}, {"reward", "20"}});
+    EXPECT_EQ(money->candybobs.full, "10020");
     c->onBooster({{"product", "seedling"}, {"count", 5}});
+    EXPECT_EQ(seeds->count(), seedsBefore + 5);
     c->onBooster({{"product", "boost_hat"}, {"count", 3}, {"marketprice", 100}});
     c->onBooster({{"product", "unknown_timed"}, {"hour", 2}});  // no catalogue row
-    EXPECT_EQ(money, (std::vector<std::string>{"\"5000\"", "\"20\"", "seeds 5"}));
-    EXPECT_EQ(store["boost_hat"], 3);
+    EXPECT_EQ(money->candybobs.full, "10020");
+    EXPECT_EQ(item("boost_hat"), 3);
     EXPECT_EQ(calls, (std::vector<std::string>{"strip boost_hat 3"}));
-    EXPECT_FALSE(store.contains("unknown_timed"));
+    EXPECT_FALSE(has("unknown_timed"));
     EXPECT_TRUE(c->list.empty());
 }
 
@@ -174,23 +196,23 @@ TEST_F(Boosters, ACountedBoosterSpendsOnePerUseAndOnlyWhenItFindsATarget) {
     ql::controlslots slots;
     auto c = make();
     c->registerSignals(slots);
-    store["boost_hat"] = 2;
-    ql::hudItem item;
-    item.params.name = "boost_hat";
-    item.params.icon = "boost_hat";
-    item.at = eng::Point{100, 200};
-    c->purjaseBooster(item);
-    EXPECT_EQ(store["boost_hat"], 1);
+    set("boost_hat", 2);
+    ql::hudItem hat;
+    hat.params.name = "boost_hat";
+    hat.params.icon = "boost_hat";
+    hat.at = eng::Point{100, 200};
+    c->purjaseBooster(hat);
+    EXPECT_EQ(item("boost_hat"), 1);
     field->hatTaken = false;  // a buddy that wears it already
-    c->purjaseBooster(item);
-    EXPECT_EQ(store["boost_hat"], 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"strip boost_hat 1", "game: using booster boost_hat",
-                                               "checkPrice", "checkPrice"}));
+    c->purjaseBooster(hat);
+    EXPECT_EQ(item("boost_hat"), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"strip boost_hat 1", "checkPrice", "checkPrice"}));
+    EXPECT_EQ(events.names(), std::vector<std::string>{"game: using booster boost_hat"});
     // Through the bus, and a spend of an id outside the counted set does nothing.
     slots.call("use_booster", {{"product", "skipads"}, {"count", 1}});
     slots.call("use_booster", {{"product", "booster_x2"}, {"count", 1}});
-    EXPECT_EQ(store["skipads"], -1);
-    EXPECT_FALSE(store.contains("booster_x2"));
+    EXPECT_EQ(item("skipads"), -1);
+    EXPECT_FALSE(has("booster_x2"));
 }
 
 TEST_F(Boosters, TheAutoFeederFliesOnePileAPassForAFoodThePlayerOwns) {
@@ -204,6 +226,7 @@ TEST_F(Boosters, TheAutoFeederFliesOnePileAPassForAFoodThePlayerOwns) {
                      {"food_3", fly("d:")},
                      {"food_1", fly("e:")}};
     field->piles["food_2"] = true;
+    ASSERT_EQ(ql::R().constdata->getLastFood(), 3);
     auto c = make();
     c->onBooster({{"product", "autopovar"}, {"hour", 2}});
     EXPECT_EQ(flown, (std::vector<std::string>{"d:food_3"}));
@@ -218,35 +241,25 @@ TEST_F(Boosters, TheAutoFeederFliesOnePileAPassForAFoodThePlayerOwns) {
 // The extension is saved at once; the shop took its rubies just before. A kill right after must
 // keep both: the file holds the balances as they were at the extension.
 TEST_F(Boosters, AnExtensionFollowedByAKillKeepsTheRubySpend) {
-    const auto dir = testsupport::freshDir("boosters");
-    auto inv = std::make_shared<ql::inventory>(dir, "salt");
-    inv->setup();
-    inv->setItemValue("rubies", 500);
-    inv->setItemValue("booster_x2", Json{{"active", true}, {"sec", now + 60}});
-    ASSERT_TRUE(inv->saveItems());
-    ql::R().inventory = inv;
+    set("rubies", 500);
+    set("booster_x2", Json{{"active", true}, {"sec", now + 60}});
+    ASSERT_TRUE(ql::R().inventory->saveItems());
     ql::R().controlmoney = std::make_shared<ql::controlmoney>();  // reads the registry's inventory
     ql::R().controlmoney->init();
     ql::R().controlmoney->sub_rubies(180);  // the shop's price, in memory only
 
-    ql::BoosterLinks l = links();
-    l.getItemValue = {};
-    l.setItemValue = {};
-    l.saveItems = {};  // the registry's inventory and balances
-    auto c = std::make_shared<ql::controlbooster>(std::move(l));
+    auto c = std::make_shared<ql::controlbooster>(links());
     c->onBooster({{"product", "booster_x2"}, {"hour", 6}});
 
-    ql::inventory reread(dir, "salt");  // what a restart after a kill finds
-    reread.setup();
-    ASSERT_NE(reread.getItemValue("rubies"), nullptr);
-    EXPECT_EQ(*reread.getItemValue("rubies"), 320);
-    EXPECT_EQ((*reread.getItemValue("booster_x2"))["sec"], now + 60 + 6 * 3600);
+    // What a restart after a kill finds.
+    EXPECT_EQ(saved("rubies"), 320);
+    EXPECT_EQ(saved("booster_x2")["sec"], now + 60 + 6 * 3600);
 }
 
 TEST_F(Boosters, RunningBoostersShowTheirIconsInARowCentredOnTheScreen) {
     auto group = eng::newGroup();
-    store["booster_x2"] = {{"active", true}, {"sec", now + 100}};
-    store["superfinder"] = {{"active", true}, {"sec", now + 100}};
+    set("booster_x2", {{"active", true}, {"sec", now + 100}});
+    set("superfinder", {{"active", true}, {"sec", now + 100}});
     auto c = std::make_shared<ql::controlbooster>(links());
     c->init({.group = group});
     ASSERT_EQ(c->icons.size(), 2u);

@@ -10,6 +10,10 @@
 #include "game/controlegg.h"
 #include "game/controlmoney.h"
 #include "game/imghelper_buttons.h"
+#include "game/imghelper_text.h"
+#include "game/interface.h"
+#include "game/modules.h"
+#include "support/grid_fixture.h"
 #include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
 
@@ -29,9 +33,6 @@ protected:
             hatched.push_back(t + "@" + std::to_string(int(at.x)) + "," +
                               std::to_string(int(at.y)));
         };
-        l.cellPoint = [](int c, int r) { return eng::Point{c * 18.0, r * 18.0}; };
-        l.nearestFreeCell = [](double, double) { return std::optional(std::pair(3, 4)); };
-        l.randomFreeCell = [] { return std::optional(std::pair(7, 9)); };
         eggs = std::make_shared<ql::controlegg>(l);
     }
     std::shared_ptr<ql::controlmoney> money;
@@ -39,9 +40,16 @@ protected:
     eng::GroupPtr layer;
     json settings = json::object();
     std::vector<std::string> hatched;
-    int buddies = 0, closed = 0;
-    std::vector<std::string> shown;
+    int buddies = 0;
 };
+
+// The texts of a shown picture and its parts.
+void textsOf(const eng::DisplayObject& o, std::vector<std::string>& out) {
+    if (const auto* t = dynamic_cast<const ql::FontText*>(&o)) out.push_back(t->text());
+    if (const auto* g = dynamic_cast<const eng::Group*>(&o))
+        for (const auto& c : g->children())
+            if (c) textsOf(*c, out);
+}
 
 TEST_F(Eggs, TheDefaultEggHatchesOnATap) {
     eggs->init(layer, settings);
@@ -76,6 +84,7 @@ TEST_F(Eggs, PaymentOfAPlacedEgg) {
 TEST_F(Eggs, AnUnknownEggIdOrTypeIsSkipped) {
     settings["eggs"] = json::parse(R"([{"x":1,"y":2,"egg":"nobody"},{"x":1,"y":2,"egg":"pok1"}])");
     eng::ScopedLogCapture log;
+    testsupport::installGrid();
     eggs->init(layer, settings);
     EXPECT_EQ(eggs->listeggs.size(), 1u);
     EXPECT_FALSE(eggs->fell_out_egg("egg_none", 300, 400));
@@ -84,11 +93,15 @@ TEST_F(Eggs, AnUnknownEggIdOrTypeIsSkipped) {
     EXPECT_EQ(eggs->listeggs.size(), 2u);
 }
 
+// The egg moves to a random free cell: here the grid's only one.
 TEST_F(Eggs, AfterABlinkTheRecordFollowsTheEgg) {
+    auto grid = testsupport::installGrid();
+    grid->valid_cell = {testsupport::cellId(*grid, 7, 9)};
     eggs->init(layer, settings);
     eggs->blink_eggs();
     EXPECT_EQ(eggs->records(), json::parse(R"([{"x":7,"y":9,"egg":"pok1"}])"));
-    EXPECT_DOUBLE_EQ(eggs->listeggs[0]->group->x, 7 * 18.0);
+    EXPECT_DOUBLE_EQ(eggs->listeggs[0]->group->x, grid->getPosition(7, 9).x);
+    EXPECT_DOUBLE_EQ(eggs->listeggs[0]->group->y, grid->getPosition(7, 9).y);
 }
 
 // Tapped egg items go to the eight fixed cells in turn, after the one drawn at the start, and
@@ -96,11 +109,16 @@ TEST_F(Eggs, AfterABlinkTheRecordFollowsTheEgg) {
 // meadow-full text, the strips close and nothing is paid.
 TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
     ql::EggLinks l;
-    l.cellPoint = [](int c, int r) { return eng::Point{c * 18.0, r * 18.0}; };
     l.liveBuddies = [this] { return buddies; };
-    l.showText = [this](const std::string& key) { shown.push_back(key); };
-    l.hideBotMenu = [this] { ++closed; };
     eggs->bind(l);
+    // The real HUD, with its egg strip open.
+    reg.registry().modules = std::make_shared<ql::modules>();  // the text plate's maker
+    auto hud = std::make_shared<ql::interface>();
+    reg.registry().interface = hud;
+    hud->init({.sheets = sheets, .group = eng::newGroup(&e.stage())});
+    auto strip = hud->strip("eggs");
+    ASSERT_TRUE(strip);
+    strip->isVisible = true;
     settings["eggs"] = json::array();
     eggs->init(layer, settings);
     eggs->current_pos = 7;
@@ -110,9 +128,17 @@ TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
         {"x":10,"y":4,"egg":"pok1"},{"x":24,"y":12,"egg":"pok1"}])"));
 
     buddies = 7;  // 7 buddies and 3 eggs fill the meadow
+    ASSERT_TRUE(hud->paneltext && hud->paneltext->state());
     EXPECT_FALSE(eggs->purjase(item));
-    EXPECT_EQ(shown, std::vector<std::string>{"maxBird"});
-    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(hud->paneltext->object) << "the meadow-full text";
+    std::vector<std::string> texts;
+    textsOf(*hud->paneltext->object, texts);
+    const std::string full = ql::R().constdata->getText({"maxBird"});
+    ASSERT_FALSE(full.empty());
+    std::string shown;  // the plate writes each line apart
+    for (const auto& t : texts) shown += (shown.empty() ? "" : "\n") + t;
+    EXPECT_EQ(shown, full);
+    EXPECT_FALSE(strip->isVisible) << "the strips close";
     EXPECT_EQ(eggs->listeggs.size(), 3u);
     EXPECT_EQ(money->candybobs.full, "4970");
 }

@@ -10,6 +10,7 @@
 #include "game/controlmoney.h"
 #include "game/timercontrol.h"
 #include "game/views/yasli.h"
+#include "support/grid_fixture.h"
 #include "support/missions_fake.h"
 #include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
@@ -99,23 +100,20 @@ TEST_F(Food, APileGoesAtTheEndOfItsLife) {
     EXPECT_TRUE(food->listfoods.empty());
 }
 
-// The auto-feeder's pile flies in over a second and only then joins the piles, on a cell's
+// The auto-feeder's pile flies in over a second and only then joins the piles, on a free cell's
 // point itself.
 TEST_F(Food, AnAutoFedPileFliesInAndLandsOnItsCell) {
     reg.registry().constdata = std::make_shared<ql::constdata>(ql::ScreenMetrics{});
-    ql::FoodLinks l;
-    l.cellPoint = [](int c, int r) { return eng::Point{c * 18.0, r * 18.0}; };
-    l.nearestFreeCell = [](double, double) { return std::optional<std::pair<int, int>>{{20, 10}}; };
-    food->bind(l);
+    auto grid = testsupport::installGrid();
     food->boosterpovar("food_1");
     EXPECT_TRUE(food->listfoods.empty()) << "in the air";
     e.runFor(1100);
     ASSERT_EQ(food->listfoods.size(), 1u);
     const auto pile = food->listfoods[0];
-    EXPECT_DOUBLE_EQ(pile->group->x, 360);
-    EXPECT_DOUBLE_EQ(pile->group->y, 180);
+    EXPECT_TRUE(testsupport::onAFreeCell(*grid, pile->point()))
+        << pile->group->x << "," << pile->group->y;
     EXPECT_EQ(pile->params.max_value, 10) << "the catalogue's pile of that food";
-    EXPECT_DOUBLE_EQ(*ql::sortYOf(*pile->group), 180);
+    EXPECT_DOUBLE_EQ(*ql::sortYOf(*pile->group), pile->group->y);
 
     food->boosterpovar("");  // no wish: nothing flies
     e.runFor(1100);

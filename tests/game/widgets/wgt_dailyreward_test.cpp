@@ -11,18 +11,24 @@
 #include "engine/backend/sdl/offscreen.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
+#include "game/constdata.h"
+#include "game/controlmoney.h"
+#include "game/controlslots.h"
 #include "game/dailyrule.h"
 #include "game/globdata.h"
 #include "game/inventory.h"
 #include "game/main.h"
 #include "game/ql.h"
+#include "game/seedling.h"
 #include "game/sfx.h"
 #include "game/watchdog.h"
+#include "support/controlquest_fake.h"
 #include "support/device_clock.h"
+#include "support/goals_fake.h"
 #include "support/layout_audit.h"
 #include "support/png_reader.h"
 #include "support/pushcontrol_fake.h"
-#include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -46,6 +52,18 @@ std::tm plusDays(std::tm t, int n) {
     return t;
 }
 
+// The goals and the ether, recorded in one log with the booster signals the claims send.
+struct Goals : testsupport::FakeGoals, testsupport::ControlquestFake {};
+
+// What a claim moves in the game's own modules, besides the recorded calls.
+struct Balances {
+    long long rubies = 0;
+    std::string candies;
+    int seeds = 0;
+    int elements = 0;  // of each kind: the elements day gives every kind alike
+    bool operator==(const Balances&) const = default;
+};
+
 class Calendar : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,27 +78,48 @@ protected:
         ql::R() = ql::QL{};
         engine.reset();
     }
+    // The claims pay into the game's own purse, seed stock, booster controller, shop and
+    // artifacts; the booster signals pass through to the controller after being logged.
     void bind() {
-        ql::DailyRewardLinks l;
-        l.hybridReward = [] { return std::optional<std::string>("1200"); };
-        l.slots = [this](const std::string& signal, const Json& p) {
-            paid.push_back(signal + " " + p.dump());
-        };
-        l.addRubies = [this](double n) { paid.push_back("rub " + std::to_string(int(n))); };
-        l.etherReward = [this] { paid.push_back("ether"); };
-        l.addSeedlings = [this](int n) { paid.push_back("seed " + std::to_string(n)); };
-        l.addAllElements = [this](int n) { paid.push_back("elements " + std::to_string(n)); };
-        l.freeCloth = [this](int row) { paid.push_back("cloth " + std::to_string(row)); };
-        l.dailyEggs = [this] { paid.push_back("daily eggs"); };
-        window->bind(std::move(l));
-        ql::R().smart_finger = finger;
-        ql::R().pushcontrol = push;
+        auto& r = ql::R();
+        r.smart_finger = goals;
+        r.missions = goals;
+        r.achievement = goals;
+        r.controlquest = goals;
+        r.pushcontrol = push;
+        r.artifacts = std::make_shared<ql::artifacts>();
+        for (auto& slot : r.controlslots->list)
+            if (slot.signal == "booster")
+                slot.callback = [this, real = slot.callback](const ql::SignalEvent& e) {
+                    goals->calls.push_back("booster " + e.params.dump());
+                    real(e);
+                };
         ql::R().analyticsLog.recorder = [this](const std::string& name, const Json& params) {
             EXPECT_EQ(params, Json({{"content_type", ""}})) << name;
             events.push_back(name);
         };
     }
     Json& record() { return ql::R().GD->settings["dailyreward"]; }
+    // The recorded payments: the booster signals, the ether and the goals of the shop's grants.
+    std::vector<std::string> paid() const {
+        std::vector<std::string> out;
+        for (const std::string& c : goals->calls)
+            if (c.rfind("hint", 0) != 0) out.push_back(c);
+        return out;
+    }
+    static Balances balances() {
+        auto& r = ql::R();
+        return {r.controlmoney->rubies, r.controlmoney->candybobs.full, r.seedling->count(),
+                r.artifacts->count(ql::artifacts::elements().front().id)};
+    }
+    static bool owned(const std::string& item) {
+        return ql::R().inventory->getItemValue(item) != nullptr;
+    }
+    // A player who owns none of the free clothes yet, so a cloth day gives one.
+    static void forgetFreeClothes() {
+        for (const auto& cloth : ql::R().constdata->freeclothes)
+            ql::R().inventory->setItemValue(cloth.name, nullptr);
+    }
     // What the daily button does: the day rule, then the window.
     std::optional<int> openToday() {
         const auto due = ql::dailyrule::due(record(), today);
@@ -105,9 +144,8 @@ protected:
     std::shared_ptr<ql::wgt_dailyreward> window;
     testsupport::UtcZone utc;
     std::tm today = date(2023, 12, 20);
-    std::vector<std::string> paid, events;
-    std::shared_ptr<testsupport::SmartFingerFake> finger =
-        std::make_shared<testsupport::SmartFingerFake>();
+    std::vector<std::string> events;
+    std::shared_ptr<Goals> goals = std::make_shared<Goals>();
     std::shared_ptr<testsupport::PushcontrolFake> push =
         std::make_shared<testsupport::PushcontrolFake>();
 };
@@ -125,8 +163,10 @@ TEST_F(Calendar, FifteenDaysClaimedInOrderOnePerDayOverAYearTurnAndALeapDay) {
         for (size_t i = 0; i < walk.size(); ++i) {
             today = plusDays(start, static_cast<int>(i));
             SCOPED_TRACE(today.tm_yday);
-            paid.clear();
+            forgetFreeClothes();  // a cloth day given again gives its cloth again
+            goals->calls.clear();
             events.clear();
+            const Balances was = balances();
             const auto due = openToday();
             ASSERT_EQ(due, walk[i]);
             claimToday();
@@ -136,24 +176,34 @@ TEST_F(Calendar, FifteenDaysClaimedInOrderOnePerDayOverAYearTurnAndALeapDay) {
             EXPECT_EQ(record()["lastday"], j);
             EXPECT_EQ(events,
                       std::vector<std::string>{"dailyReward_day_" + std::to_string(walk[i])});
-            ASSERT_FALSE(paid.empty());
-            const std::string type = window->days()[static_cast<size_t>(walk[i] - 1)].type;
-            const std::string last = paid.back();
-            if (type == "rub") {
-                EXPECT_EQ(last.rfind("rub ", 0), 0u) << last;
-            } else if (type == "seed") {
-                EXPECT_EQ(last, "seed 6");
-            } else if (type == "addbobs") {
-                EXPECT_EQ(last, R"(booster {"product":"exchange","reward":"6000"})");
+            const Balances now = balances();
+            ASSERT_TRUE(!paid().empty() || now != was);
+            const ql::DailyDay& d = window->days()[static_cast<size_t>(walk[i] - 1)];
+            if (d.type == "rub") {
+                EXPECT_EQ(now.rubies - was.rubies, std::stoll(d.count));
+            } else if (d.type == "seed") {
+                EXPECT_EQ(now.seeds - was.seeds, 6);
+            } else if (d.type == "addbobs") {
+                EXPECT_EQ(paid().back(), R"(booster {"product":"exchange","reward":"9000"})");
+                EXPECT_EQ(now.candies, ql::currencyconvertor::amount_str_str(was.candies, "9000"));
+            } else if (d.type == "booster") {
+                EXPECT_TRUE(owned(d.name)) << d.name;
+            } else if (d.type == "egg_xp") {
+                EXPECT_EQ(goals->count("ether daily reward"), 1);
+            } else if (d.type == "resources") {
+                EXPECT_EQ(now.elements - was.elements, std::stoi(d.count));
+            } else if (d.type == "addShmot") {
+                EXPECT_TRUE(owned(ql::R().constdata->freeclothes.at(std::stoul(d.count) - 1).name));
             }
 
             // A second opening the same day: nothing is due, nothing more is paid.
             ASSERT_FALSE(openToday());
             EXPECT_TRUE(window->hasCloseButton());
             engine->runFor(900);
-            const size_t before = paid.size();
+            const size_t before = paid().size();
             window->claim();
-            EXPECT_EQ(paid.size(), before);
+            EXPECT_EQ(paid().size(), before);
+            EXPECT_EQ(balances(), now);
             window->close();
             ASSERT_FALSE(window->isOpen());
         }
@@ -185,32 +235,48 @@ TEST_F(Calendar, AMissedDayStartsAgainAtDayOne) {
 // before the day's own reward, and once ever.
 TEST_F(Calendar, TheSpecialsArePaidBeforeTheirDayAndOnce) {
     const std::string mega = R"(booster {"hour":24,"product":"superfinder"})";
+    const std::string eggs = R"(achievement {"id":"open_buddy","value":1.0})";
+    // Both days give a free cloth of their own, which the shop tells the missions of.
+    const std::string cloth = R"(mission {"count":1,"id":"unlock_cloth"})";
     struct Case {
         int day;
         std::string special;
     };
-    for (const Case& c : {Case{10, "daily eggs"}, Case{15, mega}}) {
+    auto consumable = [] {
+        return ql::R().GD->settings["consumable_eggs"].value("free_egg_2", 0.0);
+    };
+    for (const Case& c : {Case{10, eggs}, Case{15, mega}}) {
         SCOPED_TRACE(c.day);
         for (int round = 0; round < 2; ++round) {
             today = plusDays(today, 1);
             record() = {{"day", c.day - 1}, {"lastday", false}};
             ql::dailyrule::claim(record(), plusDays(today, -1));
             record()["day"] = c.day - 1;
-            paid.clear();
+            forgetFreeClothes();
+            goals->calls.clear();
             ASSERT_EQ(openToday(), c.day);
             claimToday();
+            const std::vector<std::string> log = paid();
+            auto at = [&](const std::string& line) {
+                return std::find(log.begin(), log.end(), line);
+            };
+            ASSERT_EQ(std::count(log.begin(), log.end(), cloth), 1)
+                << ::testing::PrintToString(log);
             if (round == 0) {
-                ASSERT_EQ(paid.size(), 2u);
-                EXPECT_EQ(paid[0], c.special);
+                ASSERT_EQ(std::count(log.begin(), log.end(), c.special), 1)
+                    << ::testing::PrintToString(log);
+                EXPECT_LT(at(c.special), at(cloth));
             } else {
-                EXPECT_EQ(paid.size(), 1u);  // only the day's own reward
-                EXPECT_EQ(std::count(paid.begin(), paid.end(), c.special), 0);
+                EXPECT_EQ(std::count(log.begin(), log.end(), c.special), 0);  // only the day's own
             }
-            if (c.day == 10)  // the shop gave the egg
-                ql::R().inventory->setItemValue("free_egg_2", 1);
+            if (c.day == 10) {  // the shop gave the daily egg kind with its three eggs
+                EXPECT_TRUE(owned("free_egg_2"));
+                EXPECT_EQ(consumable(), 3);
+            }
         }
     }
     EXPECT_EQ(ql::R().GD->settings[ql::wgt_dailyreward::kMegaFlag], true);
+    EXPECT_TRUE(owned("superfinder"));
 }
 
 // A due day cannot be closed without claiming, and its claim waits for today's tile.
@@ -221,19 +287,20 @@ TEST_F(Calendar, ADueDayIsLeftOnlyByItsClaimOnceTheTileHasPlayed) {
     window->claim();
     window->close();
     EXPECT_TRUE(window->isOpen());
-    EXPECT_TRUE(paid.empty());
+    EXPECT_TRUE(paid().empty());
     engine->runFor(400);
     window->claim();
     EXPECT_TRUE(window->isOpen());
     engine->runFor(500);
     window->claim();
     EXPECT_FALSE(window->isOpen());
-    EXPECT_EQ(paid.size(), 1u);
-    EXPECT_EQ(finger->count("hint none"), 1);
+    EXPECT_EQ(paid().size(), 1u);
+    EXPECT_EQ(goals->count("hint none"), 1);
     EXPECT_TRUE(ql::R().watchdog->data.empty());
 }
 
-// What the tiles show: candy days at five times the hybrid reward, no amount on days 7 and 13,
+// What the tiles show: candy days at five times the hybrid reward (a new player's: 1800), no amount
+// on days 7 and 13,
 // "+25%" on day 8, received marks up to today's place.
 TEST_F(Calendar, TilesShowTheirAmountsAndWhatWasReceived) {
     record() = {{"day", 5}, {"lastday", false}};
@@ -243,7 +310,7 @@ TEST_F(Calendar, TilesShowTheirAmountsAndWhatWasReceived) {
     engine->runFor(900);
     const auto& tiles = window->tiles();
     ASSERT_EQ(tiles.size(), 7u);
-    EXPECT_EQ(tiles[0].amount->text(), "+6000");  // day 6
+    EXPECT_EQ(tiles[0].amount->text(), "+9000");  // day 6
     EXPECT_FALSE(tiles[1].amount->isVisible);     // day 7
     EXPECT_EQ(tiles[2].amount->text(), "+25%");   // day 8
     EXPECT_EQ(tiles[3].amount->text(), "+50");    // day 9
