@@ -52,7 +52,6 @@
 #include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
-#include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 
 namespace ql {
@@ -90,7 +89,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("dailyreward", "wgt_dailyreward", static_cast<wgt_dailyreward*>(nullptr));
     window("facebook", "wgt_facebook", static_cast<wgt_facebook*>(nullptr));
     window("instagram", "wgt_instagram", static_cast<wgt_instagram*>(nullptr));
-    window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
 }
 
 // Every module slot of the registry, in its order.
