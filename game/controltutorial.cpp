@@ -22,6 +22,7 @@
 #include "game/stategrid.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 
 namespace ql {
 
@@ -63,6 +64,29 @@ void report(const char* player, const char* analytics, const char* design) {
     pushEventPlayer(player);
     R().analyticsLog.logEvent(analytics, {{"content_type", ""}});
     R().designAnalytics.logDesign({{"eventId", design}});
+}
+
+// ---- the shop's tabs, narrowed to what a step teaches
+
+std::shared_ptr<wgt_shop> shopWindow() {
+    auto* windows = reach(R().controlwidget);
+    return windows ? windows->get<wgt_shop>("store") : nullptr;
+}
+
+// The food tab alone, and the shop turned to it.
+void onlyFoodTab() {
+    auto s = shopWindow();
+    if (!s) return;
+    s->showWidget(1);
+    s->hideAllTabs();
+    s->showFoodTab();
+}
+
+void allTabsExceptCloth() {
+    auto s = shopWindow();
+    if (!s) return;
+    s->showAllTabs();
+    s->hideDressTab();
 }
 
 // ---- the HUD parts each step shows, hides and points at
@@ -448,7 +472,7 @@ void controltutorial::reWrite() {
 void controltutorial::showAllExceptCloth() {
     showBottomButtons(true);
     setBottomButton("cloth", false);
-    call(links_.allTabsExceptCloth);
+    allTabsExceptCloth();
 }
 
 // ---------------------------------------------------------------- rewards
@@ -600,7 +624,7 @@ void controltutorial::shopfood(std::optional<int> stage) {
     if (stage == 1) {
         showBottomButtons(false);
         setBottomButton("store", true);
-        call(links_.onlyFoodTab);
+        onlyFoodTab();
         TutorialHint h;
         if (auto c = bottomButtonCentre("store")) {
             h.x = (*c)[0];
@@ -709,7 +733,7 @@ void controltutorial::toGrowTree(int stage) {
     switch (stage) {
         case 1: {
             showBottomButtons(false);
-            call(links_.onlyFoodTab);
+            onlyFoodTab();
             const auto t = links_.tree ? links_.tree() : std::nullopt;
             if (t && t->grows) {
                 setBottomButton("food", true);
@@ -847,7 +871,7 @@ void controltutorial::growThreeBuddys(int stage) {
         case 1:
             showBottomButtons(false);
             setBottomButton("food", true);
-            call(links_.onlyFoodTab);
+            onlyFoodTab();
             if (rich) {
                 if (tutorial) tutorial->text("6", 7000);
                 growThreeBuddys(5);
@@ -891,7 +915,7 @@ void controltutorial::dismantleMiniBlockage(int stage) {
     switch (stage) {
         case 1: {
             showBottomButtons(false);
-            call(links_.onlyFoodTab);
+            onlyFoodTab();
             const auto mini = links_.miniBlocker ? links_.miniBlocker() : std::nullopt;
             if (!mini) {
                 // Nothing left to dismantle: waiting at the drum would hold the tutorial here for

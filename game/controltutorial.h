@@ -74,8 +74,6 @@ struct TutorialScreen {
 struct TutorialLinks {
     std::function<std::shared_ptr<tutorialView>()> makeView;  // the presentation, initialised
 
-    // Shop tabs.
-    std::function<void()> onlyFoodTab, allTabsExceptCloth;
     // Where the open shop's unlock button of a food row stands once the window has settled.
     std::function<std::optional<std::array<double, 2>>(const std::string& item)> shopFoodButton;
 
@@ -103,10 +101,10 @@ struct TutorialLinks {
     std::function<std::optional<TutorialMiniBlocker>()> miniBlocker;
     std::function<void()> revealMiniBlocker;
 };
-QL_LINKS(TutorialLinks, makeView, onlyFoodTab, allTabsExceptCloth, shopFoodButton, candyFlight,
-         canBuyEgg, openBonus, boxVisible, boxCountdown, foodOnField, foodNeeded, buddies,
-         walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs, tree, newGrowTree, drumIn,
-         scrollToMeadow, miniBlocker, revealMiniBlocker);
+QL_LINKS(TutorialLinks, makeView, shopFoodButton, candyFlight, canBuyEgg, openBonus, boxVisible,
+         boxCountdown, foodOnField, foodNeeded, buddies, walkToTree, stopBuddy, giveTouch,
+         arrivedBuddy, eggs, tree, newGrowTree, drumIn, scrollToMeadow, miniBlocker,
+         revealMiniBlocker);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).

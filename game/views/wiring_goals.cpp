@@ -140,19 +140,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
         t->init();
         return std::make_shared<presentationView>(t);
     };
-    l.onlyFoodTab = [] {
-        auto s = shop();
-        if (!s) return;
-        s->showWidget(1);
-        s->hideAllTabs();
-        s->showFoodTab();
-    };
-    l.allTabsExceptCloth = [] {
-        auto s = shop();
-        if (!s) return;
-        s->showAllTabs();
-        s->hideDressTab();
-    };
     l.shopFoodButton = [](const std::string& item) -> std::optional<std::array<double, 2>> {
         auto s = shop();
         if (!s || !s->foodPanel || !s->group) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/interface.h"
+#include "game/widgets/wgt_shop.h"
 #include "support/hud_fixture.h"
 #include "support/tutorial_fakes.h"
 
@@ -26,7 +27,15 @@ protected:
         build();
         hud->enableButtons();
         ql::R().constdata = w.catalogue;
+        // The windows hold the real shop beside the chest window.
+        auto& made = ql::controlwidget::factories();
+        const auto all = made;
+        made = {{"questreward", [chest = w.chest] { return chest; }}, {"store", all.at("store")}};
+        w.windows = std::make_shared<ql::controlwidget>();
+        w.windows->init({.sheets = sheets, .group = front});
+        made = all;
         w.install();
+        ASSERT_TRUE(shop());
         ql::R().analyticsLog.recorder = [this](const std::string& name, const ql::Json&) {
             analytics.push_back(name);
         };
@@ -62,6 +71,13 @@ protected:
     bool has(const std::string& call) const {
         return std::find(w.calls.begin(), w.calls.end(), call) != w.calls.end() ||
                w.goals->count(call) > 0;
+    }
+    std::shared_ptr<ql::wgt_shop> shop() const { return w.windows->get<ql::wgt_shop>("store"); }
+    // The shop's tabs showing, food, clothes, eggs, boosters: "1" shown, "0" hidden.
+    std::string shopTabs() const {
+        std::string out;
+        for (const auto& t : shop()->tabs) out += t && t->isVisible ? "1" : "0";
+        return out;
     }
     // The bottom buttons showing, left to right, space-separated.
     std::string shownButtons() const {
@@ -163,7 +179,7 @@ TEST_F(Tutorial, StepOneEndsOnTheHatchOrAtOnceWithoutAnEgg) {
 TEST_F(Tutorial, StepTwoEndsOnTheUnlockAndAtOnceWhenTheFirstFoodIsOwned) {
     auto t = at(2);
     EXPECT_EQ(shownButtons(), "store");
-    EXPECT_TRUE(has("onlyFoodTab"));
+    EXPECT_EQ(shopTabs(), "1000");
     ASSERT_EQ(w.view->lastHint(), "shop_purjase_food");
     EXPECT_EQ(w.view->hints.back().params.x, centreOf("store").x);
     t->event({{"type", "openshop"}});
@@ -410,9 +426,10 @@ TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
     EXPECT_EQ(w.item("skip_time"), 3) << "no second grant";
     w.tree = ql::TutorialTree{.grows = true};
     ASSERT_FALSE(joined(hud->missions));
+    shop()->hideAllTabs();
     w.claim();
     EXPECT_TRUE(sideButtonsJoined());
-    EXPECT_TRUE(has("allTabsExceptCloth"));
+    EXPECT_EQ(shopTabs(), "1011");
     EXPECT_EQ(w.view->texts.back(), "9.0") << "step 8 entered with the tree growing";
 }
 
@@ -754,7 +771,7 @@ TEST_F(Tutorial, StepEightGrowsTheSecondTreeWithTheBooster) {
 TEST_F(Tutorial, StepNineClearsTheBigBlockerAndTheChestWindowEndsTheTutorial) {
     eng::ScopedLogCapture log;
     auto t = at(9);
-    EXPECT_TRUE(has("allTabsExceptCloth"));
+    EXPECT_EQ(shopTabs(), "1011");
     EXPECT_TRUE(reports().empty()) << "no blocker stands";
     w.settings["blocker"] = {{"current_phase", 1}};
     t->event({{"type", "create_blocker"}});

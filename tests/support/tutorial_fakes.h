@@ -195,8 +195,6 @@ struct World {
         l.makeView = [this] { return view; };
         l.shopFoodButton = [this](const std::string&) { return shopFood; };
         l.canBuyEgg = [this](const std::string&) { return candies >= eggPrice; };
-        l.onlyFoodTab = [this] { log("onlyFoodTab"); };
-        l.allTabsExceptCloth = [this] { log("allTabsExceptCloth"); };
         l.candyFlight = [this](const std::string& v, double, double) { log("flight " + v); };
         l.openBonus = [this](const ql::TutorialBonus& b) {
             bonuses.push_back(b);
