@@ -69,8 +69,9 @@ struct TutorialScreen {
     double cx = 384, cy = 568;  // the content centre
 };
 
-// The presentation the steps drive (one per run), and the HUD, shop, gift box and field views whose
-// calls the step tests record; an empty link does nothing, so each step can be driven alone.
+// The presentation the steps drive (one per run), and the open shop's layout, the flights, the
+// bonus pop-up, the gift box and the field views whose calls the step tests record; an empty link
+// does nothing, so each step can be driven alone.
 struct TutorialLinks {
     std::function<std::shared_ptr<tutorialView>()> makeView;  // the presentation, initialised
 
