@@ -174,12 +174,7 @@ void controlquest::checkRelevantQuest() {
             g->open(grant);
         else
             eng::log("controlquest: no shop to open " + name);
-        if (name != "egg_1c") {
-            if (links_.logEvent)
-                links_.logEvent("Unlock Achievement");
-            else
-                R().analyticsLog.logEvent("Unlock Achievement");
-        }
+        if (name != "egg_1c") R().analyticsLog.logEvent("Unlock Achievement");
         pushEventPlayer("game: unlock pip " + name);
         cd->set_difficulty_level();
         if (links_.fellOutEgg) {

@@ -33,14 +33,13 @@ std::string mini_block(int colours);
 // shop's grants, the HUD, the eggs) or leaves its step out. The settings record and the catalogue
 // are the game's.
 struct QuestLinks {
-    std::function<void(const eggOpen&)> open;  // the shop's grant
-    std::function<void(const std::string&)> logEvent;
+    std::function<void(const eggOpen&)> open;                // the shop's grant
     std::function<void(const std::string& egg)> fellOutEgg;  // near the screen's centre
     std::function<void(double)> setProgress;                 // the HUD bar
     std::function<void()> updateLevel, updateIconEgg;        // the HUD egg icon
 };
-QL_LINKS(QuestLinks, open, logEvent, fellOutEgg, setProgress, updateLevel, updateIconEgg);
-QL_LINKS_SERVED(QuestLinks, setProgress, logEvent, fellOutEgg, updateLevel, updateIconEgg, open);
+QL_LINKS(QuestLinks, open, fellOutEgg, setProgress, updateLevel, updateIconEgg);
+QL_LINKS_SERVED(QuestLinks, setProgress, fellOutEgg, updateLevel, updateIconEgg, open);
 
 // What the rest of the game asks of the ether (the registry's slot holds this, so a test can
 // record the calls).

@@ -12,7 +12,9 @@
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
+#include "game/interface.h"
 #include "game/inventory.h"
+#include "game/pushevent.h"
 #include "game/reach.h"
 #include "game/saveread.h"
 #include "game/smart_finger.h"
@@ -20,6 +22,7 @@
 #include "game/stategrid.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_shop.h"
 
 namespace ql {
 
@@ -54,6 +57,92 @@ constexpr std::array<StepReport, 9> kReports{{
 template <class F, class... A>
 void call(const F& f, A&&... a) {
     if (f) f(std::forward<A>(a)...);
+}
+
+// A step's three reports: the player event, the analytics event and the design event.
+void report(const char* player, const char* analytics, const char* design) {
+    pushEventPlayer(player);
+    R().analyticsLog.logEvent(analytics, {{"content_type", ""}});
+    R().designAnalytics.logDesign({{"eventId", design}});
+}
+
+// ---- the shop's tabs, narrowed to what a step teaches
+
+std::shared_ptr<wgt_shop> shopWindow() {
+    auto* windows = reach(R().controlwidget);
+    return windows ? windows->get<wgt_shop>("store") : nullptr;
+}
+
+// The food tab alone, and the shop turned to it.
+void onlyFoodTab() {
+    auto s = shopWindow();
+    if (!s) return;
+    s->showWidget(1);
+    s->hideAllTabs();
+    s->showFoodTab();
+}
+
+void allTabsExceptCloth() {
+    auto s = shopWindow();
+    if (!s) return;
+    s->showAllTabs();
+    s->hideDressTab();
+}
+
+// ---- the HUD parts each step shows, hides and points at
+
+// All five bottom buttons at once.
+void showBottomButtons(bool on) {
+    auto* hud = reach(R().interface);
+    if (!hud) return;
+    if (on)
+        hud->enableButtons();
+    else
+        hud->disableButtons();
+}
+
+// One bottom button: "store", "food", "cloth", "eggs", "booster".
+void setBottomButton(const std::string& name, bool on) {
+    auto* hud = reach(R().interface);
+    auto b = hud ? hud->btns.get(name) : nullptr;
+    if (!b) return;
+    if (on)
+        b->on();
+    else
+        b->off();
+}
+
+std::optional<std::array<double, 2>> bottomButtonCentre(const std::string& name) {
+    auto* hud = reach(R().interface);
+    auto b = hud ? hud->btns.get(name) : nullptr;
+    if (!b) return std::nullopt;
+    const auto p = b->getPosition();
+    return std::array<double, 2>{p.x, p.y};
+}
+
+bool eggStripOpen() {
+    auto* hud = reach(R().interface);
+    auto s = hud ? hud->strip("eggs") : nullptr;
+    return s && s->isOpen();
+}
+
+// Where an item stands in its strip; 0 without the strip.
+double stripPosition(const std::string& kind, const std::string& item) {
+    auto* hud = reach(R().interface);
+    auto s = hud ? hud->strip(kind) : nullptr;
+    return s ? s->get_position_object(item) : 0.0;
+}
+
+void closeStrips() {
+    if (auto* hud = reach(R().interface)) hud->hideBotMenu();
+}
+
+// The missions, map and achievements buttons.
+void showSideButtons() {
+    auto* hud = reach(R().interface);
+    if (!hud) return;
+    for (auto* b : {&hud->missions, &hud->btn_map, &hud->ahievment})
+        if (*b) (*b)->show();
 }
 
 }  // namespace
@@ -187,7 +276,7 @@ void controltutorial::hideHand() {
 void controltutorial::reports(int step) {
     if (step < 0 || step >= static_cast<int>(kReports.size())) return;
     const auto& r = kReports[static_cast<size_t>(step)];
-    call(links_.report, r.player, r.analytics, r.design);
+    report(r.player, r.analytics, r.design);
 }
 
 // ---------------------------------------------------------------- entry points
@@ -381,9 +470,9 @@ void controltutorial::reWrite() {
 }
 
 void controltutorial::showAllExceptCloth() {
-    call(links_.showButtons);
-    call(links_.button, "cloth", false);
-    call(links_.allTabsExceptCloth);
+    showBottomButtons(true);
+    setBottomButton("cloth", false);
+    allTabsExceptCloth();
 }
 
 // ---------------------------------------------------------------- rewards
@@ -465,7 +554,7 @@ void controltutorial::giftBoxForCandies() {
 
 void controltutorial::getCandyForTree(int stage) {
     if (stage == 1) {
-        call(links_.hideButtons);
+        showBottomButtons(false);
         std::weak_ptr<controltutorial> weak = weak_from_this();
         later(800, [weak] {
             if (auto me = weak.lock(); me && me->tutorial) me->tutorial->hint("candy_for_tree", {});
@@ -504,7 +593,7 @@ void controltutorial::getCandyForTree(int stage) {
 
 void controltutorial::callHelloyPlayer(int stage) {
     if (stage == 1) {
-        call(links_.hideButtons);
+        showBottomButtons(false);
         auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
         if (!eggs.empty() && tutorial) {
             TutorialHint h;
@@ -533,15 +622,13 @@ void controltutorial::shopfood(std::optional<int> stage) {
     // that reported nothing) would hold the step for good.
     if (stage == 1 && owns("food_1")) stage.reset();
     if (stage == 1) {
-        call(links_.hideButtons);
-        call(links_.button, "store", true);
-        call(links_.onlyFoodTab);
+        showBottomButtons(false);
+        setBottomButton("store", true);
+        onlyFoodTab();
         TutorialHint h;
-        if (links_.buttonCentre) {
-            if (auto c = links_.buttonCentre("store")) {
-                h.x = (*c)[0];
-                h.y = (*c)[1];
-            }
+        if (auto c = bottomButtonCentre("store")) {
+            h.x = (*c)[0];
+            h.y = (*c)[1];
         }
         if (tutorial) tutorial->hint("shop_purjase_food", h);
         return;
@@ -609,27 +696,25 @@ void controltutorial::feedBuddy(std::optional<int> stage) {
     if (stage && below) {
         if (*stage == 1) {
             if (!checkFood()) return;
-            call(links_.hideButtons);
-            call(links_.button, "food", true);
+            showBottomButtons(false);
+            setBottomButton("food", true);
             TutorialHint h;
-            if (links_.buttonCentre) {
-                if (auto c = links_.buttonCentre("food")) {
-                    h.x = (*c)[0];
-                    h.y = (*c)[1];
-                }
+            if (auto c = bottomButtonCentre("food")) {
+                h.x = (*c)[0];
+                h.y = (*c)[1];
             }
             if (tutorial) tutorial->hint("throwFoodOnTheField", h);
         } else if (*stage == 2) {
             if (!checkFood()) return;
             TutorialHint h;
             h.step = 2;
-            h.x = links_.stripPosition ? links_.stripPosition("food", "food_1") : 0;
+            h.x = stripPosition("food", "food_1");
             if (tutorial) tutorial->hint("throwFoodOnTheField", h);
         } else if (*stage == 3) {
             if (checkFood()) return;
             if (tutorial) tutorial->handStop();
-            call(links_.closeStrips);
-            call(links_.button, "food", false);
+            closeStrips();
+            setBottomButton("food", false);
         }
         return;
     }
@@ -647,11 +732,11 @@ void controltutorial::feedBuddy(std::optional<int> stage) {
 void controltutorial::toGrowTree(int stage) {
     switch (stage) {
         case 1: {
-            call(links_.hideButtons);
-            call(links_.onlyFoodTab);
+            showBottomButtons(false);
+            onlyFoodTab();
             const auto t = links_.tree ? links_.tree() : std::nullopt;
             if (t && t->grows) {
-                call(links_.button, "food", true);
+                setBottomButton("food", true);
                 toGrowTree(4);
                 return;
             }
@@ -707,10 +792,10 @@ void controltutorial::toGrowTree(int stage) {
 // ---------------------------------------------------------------- step 5
 
 void controltutorial::moreBuddy() {
-    call(links_.hideButtons);
+    showBottomButtons(false);
     const auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
     const size_t b = buddies().size(), e = eggs.size();
-    const bool open = links_.eggStripOpen && links_.eggStripOpen();
+    const bool open = eggStripOpen();
     // Too few candies for the egg: a candy flight brings them up to its price, as step 3 tops
     // them up for food. The gift box would need a ticket and a free buddy, and the only buddy
     // may be at the mini blocker or gone with it.
@@ -719,7 +804,7 @@ void controltutorial::moreBuddy() {
         if (!price) {
             // Without the catalogue's price the gift box is the way to candies.
             giftBoxForCandies();
-            if (open) call(links_.closeStrips);
+            if (open) closeStrips();
             hideHand();
             return;
         }
@@ -738,22 +823,20 @@ void controltutorial::moreBuddy() {
         }
     }
     if (b + e < 3 && !open) {
-        call(links_.button, "eggs", true);
+        setBottomButton("eggs", true);
         TutorialHint h;
-        if (links_.buttonCentre) {
-            if (auto c = links_.buttonCentre("eggs")) {
-                h.x = (*c)[0];
-                h.y = (*c)[1];
-            }
+        if (auto c = bottomButtonCentre("eggs")) {
+            h.x = (*c)[0];
+            h.y = (*c)[1];
         }
         if (tutorial) tutorial->hint("throwEggsOnTheField", h);
         return;
     }
     if (b + e < 3) {
-        call(links_.button, "eggs", true);
+        setBottomButton("eggs", true);
         TutorialHint h;
         h.step = 2;
-        h.x = links_.stripPosition ? links_.stripPosition("eggs", "egg_1a") : 0;
+        h.x = stripPosition("eggs", "egg_1a");
         if (tutorial) tutorial->hint("throwEggsOnTheField", h);
         return;
     }
@@ -764,8 +847,8 @@ void controltutorial::moreBuddy() {
         h.y = eggs.front().y - 60;
         h.egg = eggs.front().obj;
         if (tutorial) tutorial->hint("throwEggsOnTheField", h);
-        if (open) call(links_.closeStrips);
-        call(links_.button, "eggs", false);
+        if (open) closeStrips();
+        setBottomButton("eggs", false);
         return;
     }
     setNumberTrain(6);
@@ -786,9 +869,9 @@ void controltutorial::growThreeBuddys(int stage) {
     const bool rich = candiesAtLeast(1000);
     switch (stage) {
         case 1:
-            call(links_.hideButtons);
-            call(links_.button, "food", true);
-            call(links_.onlyFoodTab);
+            showBottomButtons(false);
+            setBottomButton("food", true);
+            onlyFoodTab();
             if (rich) {
                 if (tutorial) tutorial->text("6", 7000);
                 growThreeBuddys(5);
@@ -831,8 +914,8 @@ void controltutorial::dismantleMiniBlockage(int stage) {
     std::weak_ptr<controltutorial> weak = weak_from_this();
     switch (stage) {
         case 1: {
-            call(links_.hideButtons);
-            call(links_.onlyFoodTab);
+            showBottomButtons(false);
+            onlyFoodTab();
             const auto mini = links_.miniBlocker ? links_.miniBlocker() : std::nullopt;
             if (!mini) {
                 // Nothing left to dismantle: waiting at the drum would hold the tutorial here for
@@ -913,7 +996,7 @@ void controltutorial::dismantleMiniBlockage(int stage) {
                           if (!me || !me->stepBonusPending_) return;
                           me->stepBonusPending_ = false;
                           eng::log("tutorial: the missions, map and achievements buttons show");
-                          call(me->links_.showSideButtons);
+                          showSideButtons();
                           me->showAllExceptCloth();
                           me->checkState();
                       }});
@@ -937,7 +1020,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
     if (askedGrowing || (mini.allAtTen && growing)) {
         if (lead_ != Lead::Feed) eng::log("tutorial: step 7 waits for the buddies to grow");
         lead_ = Lead::Feed;
-        call(links_.button, "food", true);
+        setBottomButton("food", true);
         hideHand();
         if (tutorial && tutorial->isNewText("6")) tutorial->text("6", 7000);
         if (!(candiesAtLeast(1000))) giftBoxForCandies();
@@ -963,7 +1046,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
             me->tutorial->handTap("game", x, y, true);
         });
         // The open strip would cover the field; its close looks again.
-        if (links_.eggStripOpen && links_.eggStripOpen()) call(links_.closeStrips);
+        if (eggStripOpen()) closeStrips();
         return true;
     }
     // None at all: one from the egg strip.
@@ -972,18 +1055,16 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
     if (egg.empty()) egg = "egg_1a";
     if (lead_ != Lead::Buy) eng::log("tutorial: step 7 leads to the egg strip's " + egg);
     lead_ = Lead::Buy;
-    call(links_.button, "eggs", true);
+    setBottomButton("eggs", true);
     // Too few candies for it: the gift box brings them.
     if (links_.canBuyEgg && !links_.canBuyEgg(egg)) giftBoxForCandies();
     TutorialHint h;
-    if (links_.eggStripOpen && links_.eggStripOpen()) {
+    if (eggStripOpen()) {
         h.step = 2;
-        h.x = links_.stripPosition ? links_.stripPosition("eggs", egg) : 0;
-    } else if (links_.buttonCentre) {
-        if (auto c = links_.buttonCentre("eggs")) {
-            h.x = (*c)[0];
-            h.y = (*c)[1];
-        }
+        h.x = stripPosition("eggs", egg);
+    } else if (auto c = bottomButtonCentre("eggs")) {
+        h.x = (*c)[0];
+        h.y = (*c)[1];
     }
     if (tutorial) tutorial->hint("throwEggsOnTheField", h);
     return true;
@@ -992,7 +1073,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
 // ---------------------------------------------------------------- step 8
 
 void controltutorial::goToTheBlocker(int stage) {
-    call(links_.hideButtons);
+    showBottomButtons(false);
     switch (stage) {
         case 1: {
             const auto t = links_.tree ? links_.tree() : std::nullopt;
@@ -1035,8 +1116,7 @@ void controltutorial::dismantleBigBlockage(int stage) {
     if (!record) return;
     if (!eng::getBool(*s, "tutorialfirstblocker").value_or(false)) {
         (*s)["tutorialfirstblocker"] = true;
-        call(links_.report, "TUTORIAL: 09 - start bigblocker", "a_t_09_1_start_big_blocker",
-             "Tutorial:step9_1");
+        report("TUTORIAL: 09 - start bigblocker", "a_t_09_1_start_big_blocker", "Tutorial:step9_1");
     }
     if (eng::getNumber(*record, "current_phase").value_or(1) == 1) {
         if (tutorial) tutorial->text("9.01", 14000);
@@ -1065,8 +1145,8 @@ void controltutorial::dismantleBigBlockage(int stage) {
             (*s)["showboxreward"] = true;
             (*s)["tutorialchest"] = true;
             setNumberTrain(10);
-            call(links_.report, "TUTORIAL: 10 - finish bigblocker", "a_t_09_2_end_big_blocker",
-                 "Tutorial:step9");
+            report("TUTORIAL: 10 - finish bigblocker", "a_t_09_2_end_big_blocker",
+                   "Tutorial:step9");
             return;
         default:
             break;
@@ -1110,7 +1190,7 @@ void controltutorial::chestAtStart() {
 }
 
 void controltutorial::finishTutorial() {
-    call(links_.report, "TUTORIAL: finish", "a_t_10_end_tutorial", "Tutorial:step10");
+    report("TUTORIAL: finish", "a_t_10_end_tutorial", "Tutorial:step10");
     auto& t = training();
     t["numberTrain"] = 11;
     t["trainComplete"] = true;
@@ -1119,7 +1199,7 @@ void controltutorial::finishTutorial() {
         grid->createArrayField("standart");
     }
     if (tutorial) tutorial->hideHelpButton();
-    call(links_.showDaily);
+    if (auto* hud = reach(R().interface)) hud->showDailyButton();
     std::weak_ptr<controltutorial> weak = weak_from_this();
     if (tutorial) {
         // Weak: the view keeps this end action, so a strong capture would keep the view alive.

@@ -69,22 +69,12 @@ struct TutorialScreen {
     double cx = 384, cy = 568;  // the content centre
 };
 
-// The presentation the steps drive (one per run), and the HUD, shop, gift box and field views whose
-// calls the step tests record; an empty link does nothing, so each step can be driven alone.
+// The presentation the steps drive (one per run), and the open shop's layout, the flights, the
+// bonus pop-up, the gift box and the field views whose calls the step tests record; an empty link
+// does nothing, so each step can be driven alone.
 struct TutorialLinks {
     std::function<std::shared_ptr<tutorialView>()> makeView;  // the presentation, initialised
 
-    // HUD.
-    std::function<void()> hideButtons, showButtons;        // all five bottom buttons
-    std::function<void(const std::string&, bool)> button;  // "store", "food", "cloth", ...
-    std::function<std::optional<std::array<double, 2>>(const std::string&)> buttonCentre;
-    std::function<bool()> eggStripOpen;
-    std::function<double(const std::string& strip, const std::string& item)> stripPosition;
-    std::function<void()> closeStrips;      // hideBotMenu
-    std::function<void()> showSideButtons;  // missions, map, achievements
-    std::function<void()> showDaily;
-    // Shop tabs.
-    std::function<void()> onlyFoodTab, allTabsExceptCloth;
     // Where the open shop's unlock button of a food row stands once the window has settled.
     std::function<std::optional<std::array<double, 2>>(const std::string& item)> shopFoodButton;
 
@@ -111,15 +101,11 @@ struct TutorialLinks {
     std::function<void()> newGrowTree, drumIn, scrollToMeadow;
     std::function<std::optional<TutorialMiniBlocker>()> miniBlocker;
     std::function<void()> revealMiniBlocker;
-
-    // The three reports: player event, analytics event, design event.
-    std::function<void(const std::string&, const std::string&, const std::string&)> report;
 };
-QL_LINKS(TutorialLinks, makeView, hideButtons, showButtons, button, buttonCentre, eggStripOpen,
-         stripPosition, closeStrips, showSideButtons, showDaily, onlyFoodTab, allTabsExceptCloth,
-         shopFoodButton, candyFlight, canBuyEgg, openBonus, boxVisible, boxCountdown, foodOnField,
-         foodNeeded, buddies, walkToTree, stopBuddy, giveTouch, arrivedBuddy, eggs, tree,
-         newGrowTree, drumIn, scrollToMeadow, miniBlocker, revealMiniBlocker, report);
+QL_LINKS(TutorialLinks, makeView, shopFoodButton, candyFlight, canBuyEgg, openBonus, boxVisible,
+         boxCountdown, foodOnField, foodNeeded, buddies, walkToTree, stopBuddy, giveTouch,
+         arrivedBuddy, eggs, tree, newGrowTree, drumIn, scrollToMeadow, miniBlocker,
+         revealMiniBlocker);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).

@@ -6,6 +6,7 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
 #include "game/src/achievement.h"
@@ -151,8 +152,8 @@ bool drummer::onTouch(Drum& drum, eng::TouchEvent& e) {
     switch (e.phase) {
         case eng::TouchPhase::Began: {
             const FieldLinks& l = owner_.links;
-            if (auto m = l.missions.lock()) m->checkActive({{"id", "touch_drum"}, {"count", 1}});
-            if (auto a = l.achievement.lock())
+            if (auto* m = reach(R().missions)) m->checkActive({{"id", "touch_drum"}, {"count", 1}});
+            if (auto* a = reach(R().achievement))
                 a->checkActiveAchievement({{"id", "touch_drum"}, {"value", 1}});
             taptic();
             if (tutorialStep().value_or(0) != 6) {

@@ -63,10 +63,7 @@ public:
     virtual bool GrowWithTutorial() const = 0;
 };
 
-// Goals and hints, each module's own interface (game/src/missions.h, game/src/achievement.h,
-// game/smart_finger.h).
-class missionsApi;
-class achievementApi;
+// The hints, their module's own interface (game/smart_finger.h).
 class smart_fingerApi;
 
 // Kept per drum: each drum is handed its own field neighbours, typed as interfaces a test can fill.
@@ -75,10 +72,8 @@ struct FieldLinks {
     std::weak_ptr<FieldBigBlocker> blocker;
     std::weak_ptr<FieldBuddies> buddies;
     std::weak_ptr<FieldTree> tree;
-    std::weak_ptr<missionsApi> missions;
-    std::weak_ptr<achievementApi> achievement;
     std::weak_ptr<smart_fingerApi> smart_finger;
 };
-QL_LINKS(FieldLinks, miniblockers, blocker, buddies, tree, missions, achievement, smart_finger);
+QL_LINKS(FieldLinks, miniblockers, blocker, buddies, tree, smart_finger);
 
 }  // namespace ql

@@ -382,8 +382,6 @@ bool loadModules(eng::Engine& e) {
     r.missions = std::make_shared<missions>();
     r.achievement = std::make_shared<achievement>();
     if (r.GD) r.achievement->init();
-    r.controlshdrum->links.missions = r.missions;
-    r.controlshdrum->links.achievement = r.achievement;
     r.reload_texture = std::make_shared<reload_texture>();
     *r.globalData = eng::Json::object();
     return true;

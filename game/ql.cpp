@@ -35,6 +35,10 @@ void AnalyticsLog::logEvent(const std::string& name, const Json& params) const {
     if (recorder) recorder(name, params);
 }
 
+void DesignAnalytics::logDesign(const Json& params) const {
+    if (recorder) recorder(params);
+}
+
 void Haptics::vibrate(const std::string& strength) const {
     switch (kind) {
         case Kind::None:

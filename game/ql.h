@@ -111,7 +111,9 @@ struct AnalyticsLog {
     void logEvent(const std::string& name, const Json& params) const;
 };
 struct DesignAnalytics {
-    void logDesign(const Json& /*params*/) const {}
+    // Set by a test that reads the events; the game sends them nowhere.
+    std::function<void(const Json& params)> recorder;
+    void logDesign(const Json& params) const;
     void logBusiness(const Json& /*params*/) const {}
 };
 

@@ -48,7 +48,6 @@
 #include "game/widgets/wgt_congrat_mission.h"
 #include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
-#include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 
 namespace ql {
@@ -83,7 +82,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
-    window("questreward", "wgt_questreward", static_cast<wgt_questreward*>(nullptr));
 }
 
 // Every module slot of the registry, in its order.

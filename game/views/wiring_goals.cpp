@@ -35,7 +35,6 @@
 #include "game/interface.h"
 #include "game/inventory.h"
 #include "game/pushcontrol.h"
-#include "game/pushevent.h"
 #include "game/saveread.h"
 #include "game/seedling.h"
 #include "game/smart_finger.h"
@@ -63,19 +62,6 @@
 namespace ql {
 
 namespace {
-
-std::shared_ptr<hudButton> hudBtn(const std::string& name) {
-    auto& hud = R().interface;
-    return hud ? hud->btns.get(name) : nullptr;
-}
-
-std::shared_ptr<itemStrip> strip(const std::string& kind) {
-    auto& hud = R().interface;
-    if (!hud) return nullptr;
-    for (const auto& s : hud->activebgs)
-        if (s && s->kind == kind) return s;
-    return nullptr;
-}
 
 std::shared_ptr<wgt_shop> shop() {
     auto& w = R().controlwidget;
@@ -153,54 +139,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
         auto t = std::make_shared<tutorial>();
         t->init();
         return std::make_shared<presentationView>(t);
-    };
-    l.hideButtons = [] {
-        if (auto& hud = R().interface) hud->disableButtons();
-    };
-    l.showButtons = [] {
-        if (auto& hud = R().interface) hud->enableButtons();
-    };
-    l.button = [](const std::string& name, bool on) {
-        if (auto b = hudBtn(name)) on ? b->on() : b->off();
-    };
-    l.buttonCentre = [](const std::string& name) -> std::optional<std::array<double, 2>> {
-        auto b = hudBtn(name);
-        if (!b) return std::nullopt;
-        const auto p = b->getPosition();
-        return std::array<double, 2>{p.x, p.y};
-    };
-    l.eggStripOpen = [] {
-        auto s = strip("eggs");
-        return s && s->isOpen();
-    };
-    l.stripPosition = [](const std::string& kind, const std::string& item) {
-        auto s = strip(kind);
-        return s ? s->get_position_object(item) : 0.0;
-    };
-    l.closeStrips = [] {
-        if (auto& hud = R().interface) hud->hideBotMenu();
-    };
-    l.showSideButtons = [] {
-        auto& hud = R().interface;
-        if (!hud) return;
-        for (auto* b : {&hud->missions, &hud->btn_map, &hud->ahievment})
-            if (*b) (*b)->show();
-    };
-    l.showDaily = [] {
-        if (auto& hud = R().interface; hud && hud->btn_daily) hud->btn_daily->show();
-    };
-    l.onlyFoodTab = [] {
-        auto s = shop();
-        if (!s) return;
-        s->showWidget(1);
-        s->hideAllTabs();
-        s->showFoodTab();
-    };
-    l.allTabsExceptCloth = [] {
-        auto s = shop();
-        if (!s) return;
-        s->showAllTabs();
-        s->hideDressTab();
     };
     l.shopFoodButton = [](const std::string& item) -> std::optional<std::array<double, 2>> {
         auto s = shop();
@@ -350,12 +288,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
         if (auto& d = R().controlshdrum) d->show("drummer");
     };
     l.scrollToMeadow = [] { scrollToEnd(); };
-    l.report = [](const std::string& player, const std::string& analytics,
-                  const std::string& design) {
-        pushEventPlayer(player);
-        R().analyticsLog.logEvent(analytics, {{"content_type", ""}});
-        R().designAnalytics.logDesign({{"eventId", design}});
-    };
     return l;
 }
 

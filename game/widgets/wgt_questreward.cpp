@@ -182,8 +182,8 @@ void wgt_questreward::show(const std::string& id) {
     reward_.reset();
     chests_ = {};
     advertUsed_ = false;
-    advertNoted_ =
-        links_.advertLoaded ? links_.advertLoaded() : (R().adsapi && R().adsapi->isLoad("reward"));
+    auto* ads = reach(R().adsapi);
+    advertNoted_ = ads && ads->isLoad("reward");
     double tickets = 0;
     if (R().inventory) tickets = tolerant::number(R().inventory->getItemValue("skipads"), 0);
     ticketHeld_ = tickets > 0;
@@ -535,10 +535,8 @@ bool wgt_questreward::pressAdvert() {
             auto m = std::static_pointer_cast<wgt_questreward>(self.lock());
             if (m && m->open_ && m->phase_ == Phase::Offer) m->offerNext();
         };
-        if (links_.showAdvert)
-            links_.showAdvert("Vtoroi sunduk", done);
-        else if (R().adsapi)
-            R().adsapi->show_ads("reward", std::string("Vtoroi sunduk"), done, [] {});
+        if (auto* ads = reach(R().adsapi))
+            ads->show_ads("reward", std::string("Vtoroi sunduk"), done, [] {});
     }
     paintOption(advert_, kGreen, true);
     return can;

@@ -21,7 +21,6 @@
 #include "engine/particles/emitter.h"
 #include "game/imghelper_anim.h"
 #include "game/imghelper_buttons.h"
-#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -34,23 +33,8 @@ struct chestReward {
     bool operator==(const chestReward&) const = default;
 };
 
-// The advert the chest window offers. Empty links take the registry's adsapi.
-struct ChestLinks {
-    // A rewarded advert is loaded. Default: the registry's adsapi.
-    std::function<bool()> advertLoaded;
-    // Shows a rewarded advert; `done` runs only when it was watched to its end.
-    // Default: the registry's adsapi.
-    std::function<void(const std::string& placement, std::function<void()> done)> showAdvert;
-};
-QL_LINKS(ChestLinks, advertLoaded, showAdvert);
-QL_LINKS_SERVED(ChestLinks, advertLoaded, showAdvert);
-
 class wgt_questreward : public widgetModule {
 public:
-    const ChestLinks& links() const { return links_; }
-    explicit wgt_questreward(ChestLinks links = {}) : links_(std::move(links)) {}
-    void bind(ChestLinks links) { links_ = std::move(links); }
-
     void open(const std::string& id, const eng::Json& args) override;
     // Opens the window for the opener's queue id ("rewardquest" or "rewardfb").
     void show(const std::string& id);
@@ -115,7 +99,6 @@ private:
     void offerNext();
     void setChoosing(bool on);
 
-    ChestLinks links_;
     Phase phase_ = Phase::Closed;
     int closed_ = 3;
     int rubyPrice_ = 2;

@@ -37,7 +37,9 @@ protected:
             opened.push_back(g.name);
             own(g.name);
         };
-        ql.logEvent = [this](const std::string& n) { logged.push_back(n); };
+        reg.registry().analyticsLog.recorder = [this](const std::string& n, const json&) {
+            logged.push_back(n);
+        };
         ql.fellOutEgg = [this](const std::string& egg) { dropped.push_back(egg); };
         ql.setProgress = [this](double f) { bar.push_back(f); };
         ql.updateLevel = [this] { ++levelRedraws; };

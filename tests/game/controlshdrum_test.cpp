@@ -26,8 +26,8 @@ protected:
         ctl->links.buddies = buddies;
         ctl->links.blocker = blocker;
         ctl->links.tree = tree;
-        ctl->links.missions = goals;
-        ctl->links.achievement = goals;
+        reg.registry().missions = goals;
+        reg.registry().achievement = goals;
         ctl->links.smart_finger = goals;
         layer = eng::newGroup(&e.stage());
         btn = ih->findInSheets("btn_back", sheets, 0, 0, layer.get());

@@ -7,7 +7,9 @@
 
 #include "engine/core/log.h"
 #include "game/constdata.h"
-#include "support/core_fixture.h"
+#include "game/interface.h"
+#include "game/widgets/wgt_shop.h"
+#include "support/hud_fixture.h"
 #include "support/tutorial_fakes.h"
 
 using tutorialtest::buddyAt;
@@ -15,8 +17,47 @@ using tutorialtest::World;
 
 namespace {
 
-class Tutorial : public coretest::Core {
+class Tutorial : public hudt::Hud {
 protected:
+    // The real HUD, built with every bottom button showing as a game in progress leaves them, so
+    // that what a step hides is seen; then the tutorial's own world in the registry.
+    void SetUp() override {
+        hudt::Hud::SetUp();
+        ql::R().inventory = inventory;  // the strips hold what the HUD fixture's player owns
+        build();
+        hud->enableButtons();
+        ql::R().constdata = w.catalogue;
+        // The windows hold the real shop beside the chest window.
+        auto& made = ql::controlwidget::factories();
+        const auto all = made;
+        made = {{"questreward", [chest = w.chest] { return chest; }}, {"store", all.at("store")}};
+        w.windows = std::make_shared<ql::controlwidget>();
+        w.windows->init({.sheets = sheets, .group = front});
+        made = all;
+        w.install();
+        ASSERT_TRUE(shop());
+        ql::R().analyticsLog.recorder = [this](const std::string& name, const ql::Json&) {
+            analytics.push_back(name);
+        };
+        ql::R().designAnalytics.recorder = [this](const ql::Json& p) {
+            design.push_back(p.value("eventId", ""));
+        };
+    }
+    // Each of the tutorial's reports as "player event|analytics event|design event".
+    std::vector<std::string> reports() const {
+        std::vector<std::string> player, out;
+        for (const auto& name : hub.names())
+            if (name.starts_with("TUTORIAL")) player.push_back(name);
+        std::vector<std::string> steps;
+        for (const auto& name : analytics)
+            if (name.starts_with("a_t_")) steps.push_back(name);
+        EXPECT_EQ(player.size(), steps.size());
+        EXPECT_EQ(player.size(), design.size());
+        for (size_t i = 0; i < player.size() && i < steps.size() && i < design.size(); ++i)
+            out.push_back(player[i] + "|" + steps[i] + "|" + design[i]);
+        return out;
+    }
+    std::vector<std::string> analytics, design;
     // The step machine started at `step`.
     std::shared_ptr<ql::controltutorial> at(int step) {
         w.settings["training"]["numberTrain"] = step;
@@ -30,6 +71,42 @@ protected:
     bool has(const std::string& call) const {
         return std::find(w.calls.begin(), w.calls.end(), call) != w.calls.end() ||
                w.goals->count(call) > 0;
+    }
+    std::shared_ptr<ql::wgt_shop> shop() const { return w.windows->get<ql::wgt_shop>("store"); }
+    // The shop's tabs showing, food, clothes, eggs, boosters: "1" shown, "0" hidden.
+    std::string shopTabs() const {
+        std::string out;
+        for (const auto& t : shop()->tabs) out += t && t->isVisible ? "1" : "0";
+        return out;
+    }
+    // The bottom buttons showing, left to right, space-separated.
+    std::string shownButtons() const {
+        std::string out;
+        for (const char* name : {"store", "food", "cloth", "eggs", "booster"})
+            if (auto b = hud->btns.get(name); b && b->isVisible)
+                out += (out.empty() ? "" : " ") + std::string(name);
+        return out;
+    }
+    bool shown(const std::string& name) const {
+        auto b = hud->btns.get(name);
+        return b && b->isVisible;
+    }
+    eng::Point centreOf(const std::string& name) const {
+        return hud->btns.get(name)->getPosition();
+    }
+    // A strip opened or closed as the player's tap on its button leaves it.
+    void setStrip(const std::string& kind, bool open) const { hud->strip(kind)->isVisible = open; }
+    bool stripOpen(const std::string& kind) const { return hud->strip(kind)->isOpen(); }
+    double stripAt(const std::string& kind, const std::string& item) const {
+        return hud->strip(kind)->get_position_object(item);
+    }
+    // Whether a side button (missions, map, achievements) has joined the drop-down.
+    bool joined(const std::shared_ptr<ql::sideButton>& b) const {
+        const auto& list = hud->other_btns->list;
+        return std::find(list.begin(), list.end(), b) != list.end();
+    }
+    bool sideButtonsJoined() const {
+        return joined(hud->missions) && joined(hud->btn_map) && joined(hud->ahievment);
     }
     World w;
 };
@@ -63,7 +140,7 @@ TEST_F(Tutorial, OnlyTheShopUnlockAtStepTwoAndTheFullCrewAtStepNineAnswerTrue) {
 TEST_F(Tutorial, StepZeroLeadsTheHandFromTreeToTreeAndThenToTheMeadow) {
     w.eggs.push_back({{}, 300, 800});
     auto t = at(0);
-    EXPECT_TRUE(has("hideButtons"));
+    EXPECT_EQ(shownButtons(), "");
     e.runFor(850);
     EXPECT_EQ(w.view->lastHint(), "candy_for_tree");
     e.runFor(1000);
@@ -78,7 +155,7 @@ TEST_F(Tutorial, StepZeroLeadsTheHandFromTreeToTreeAndThenToTheMeadow) {
     t->event({{"type", "getCandy"}});
     EXPECT_EQ(w.step(), 1);
     EXPECT_TRUE(has("scrollToMeadow"));
-    EXPECT_EQ(w.reports.back(),
+    EXPECT_EQ(reports().back(),
               "TUTORIAL: 0 - Get Candy For Tree|a_t_0_get_candy_for_tree|"
               "Tutorial:step0");
     e.runFor(1050);
@@ -101,10 +178,10 @@ TEST_F(Tutorial, StepOneEndsOnTheHatchOrAtOnceWithoutAnEgg) {
 // (a ruby unlock that reported nothing, or a restart after the unlock) ends the step at once.
 TEST_F(Tutorial, StepTwoEndsOnTheUnlockAndAtOnceWhenTheFirstFoodIsOwned) {
     auto t = at(2);
-    EXPECT_TRUE(has("on store"));
-    EXPECT_TRUE(has("onlyFoodTab"));
+    EXPECT_EQ(shownButtons(), "store");
+    EXPECT_EQ(shopTabs(), "1000");
     ASSERT_EQ(w.view->lastHint(), "shop_purjase_food");
-    EXPECT_EQ(w.view->hints.back().params.x, 100);
+    EXPECT_EQ(w.view->hints.back().params.x, centreOf("store").x);
     t->event({{"type", "openshop"}});
     EXPECT_EQ(w.view->hints.back().params.y, 568 - 105) << "no shop to ask";
     w.shopFood = {{328, 394}};
@@ -112,7 +189,7 @@ TEST_F(Tutorial, StepTwoEndsOnTheUnlockAndAtOnceWhenTheFirstFoodIsOwned) {
     EXPECT_EQ(w.view->hints.back().params.x, 328) << "the first food's unlock button";
     EXPECT_EQ(w.view->hints.back().params.y, 394);
     t->event({{"type", "closeshop"}});
-    EXPECT_EQ(w.view->hints.back().params.y, 1040) << "back on the shop button";
+    EXPECT_EQ(w.view->hints.back().params.y, centreOf("store").y) << "back on the shop button";
     EXPECT_TRUE(t->event({{"type", "purjase_in_shop"}}));
     EXPECT_EQ(w.step(), 3);
     EXPECT_FALSE(t->event({{"type", "closeshop"}})) << "the shop's own close is ignored";
@@ -139,9 +216,11 @@ TEST_F(Tutorial, StepThreeTopsTheCandiesUpWithOneFlightAtATime) {
 
     // Enough food on the field: the stage hides the food button and closes the strip.
     w.food = 60;
+    setStrip("food", true);
+    ASSERT_TRUE(shown("food"));
     t->event({{"type", "out_food"}});
-    EXPECT_TRUE(has("closeStrips"));
-    EXPECT_TRUE(has("off food"));
+    EXPECT_FALSE(stripOpen("food"));
+    EXPECT_FALSE(shown("food"));
     t->event({{"type", "buddyup"}});
     EXPECT_EQ(w.step(), 4);
     EXPECT_TRUE(has("newGrowTree"));
@@ -200,14 +279,14 @@ TEST_F(Tutorial, StepFourGrantsItsTicketsAsTheWindowIsQueuedAndStepFiveFollowsTh
     EXPECT_EQ(w.bonuses[0].count, 3);
     EXPECT_EQ(w.item("skipads"), 3) << "opening grants nothing more";
     w.claim();
-    EXPECT_TRUE(has("on eggs")) << "step 5 entered";
+    EXPECT_EQ(shownButtons(), "eggs") << "step 5 entered";
 }
 
 // Step 4 entered while the tree already grows shows the food button and goes to the drum.
 TEST_F(Tutorial, StepFourWithTheTreeAlreadyGrowingGoesToTheDrum) {
     w.tree = ql::TutorialTree{.grows = true};
     at(4);
-    EXPECT_TRUE(has("on food"));
+    EXPECT_EQ(shownButtons(), "food");
     EXPECT_TRUE(has("drumIn"));
     EXPECT_EQ(w.view->hints.back().params.step, 4);
 }
@@ -218,15 +297,16 @@ TEST_F(Tutorial, StepFiveAsksForThreeBuddies) {
     w.buddies = {buddyAt(0, 10)};
     auto t = at(5);
     EXPECT_EQ(w.view->hints.back().params.step, 1);
-    w.eggStripOpen = true;
+    setStrip("eggs", true);
     t->event({{"type", "but_egg_press"}});
-    EXPECT_EQ(w.view->hints.back().params.x, 333);
+    ASSERT_NE(stripAt("eggs", "egg_1a"), 0);
+    EXPECT_EQ(w.view->hints.back().params.x, stripAt("eggs", "egg_1a"));
     w.eggs = {{{}, 200, 700}, {{}, 300, 700}};
     t->event({{"type", "out_egg"}});
     EXPECT_EQ(w.view->hints.back().params.step, 3);
     EXPECT_EQ(w.view->hints.back().params.y, 640);
-    EXPECT_TRUE(has("closeStrips"));
-    EXPECT_TRUE(has("off eggs"));
+    EXPECT_FALSE(stripOpen("eggs"));
+    EXPECT_FALSE(shown("eggs"));
     w.eggs.clear();
     w.buddies = {buddyAt(0, 10), buddyAt(1, 1), buddyAt(2, 1)};
     t->event({{"type", "crackegg"}});
@@ -243,10 +323,10 @@ TEST_F(Tutorial, StepFiveShortOfCandiesLeadsToTheGiftBoxAndBackToTheEggs) {
     w.setItem("skipads", 3);  // step 4's tickets
     w.candies = 0;
     w.buddies = {buddyAt(0, 10)};
-    w.eggStripOpen = true;
+    setStrip("eggs", true);
     auto t = at(5);
     EXPECT_EQ(w.count("countdown 1"), 1);
-    EXPECT_TRUE(has("closeStrips"));
+    EXPECT_FALSE(stripOpen("eggs"));
     EXPECT_EQ(w.view->hand.back(), "hide");
     t->event({{"type", "openBoxMenu"}});
     e.runFor(250);
@@ -272,14 +352,16 @@ TEST_F(Tutorial, StepFiveShortOfCandiesTopsThemUpToTheEggsPrice) {
     auto t = at(5);
     EXPECT_EQ(w.count("flight 800"), 1) << "1100 - 300";
     EXPECT_EQ(w.count("countdown 1"), 0) << "no gift box";
-    EXPECT_TRUE(has("on eggs"));
+    EXPECT_EQ(shownButtons(), "eggs");
     EXPECT_EQ(w.view->hints.back().params.step, 1) << "the hand on the eggs button";
+    EXPECT_EQ(w.view->hints.back().params.x, centreOf("eggs").x);
     t->event({{"type", "hidebotmenu"}});
     EXPECT_EQ(w.count("flight 800"), 1) << "one flight on its way";
     w.candies = 1100;
-    w.eggStripOpen = true;
+    setStrip("eggs", true);
     t->event({{"type", "but_egg_press"}});
-    EXPECT_EQ(w.view->hints.back().params.x, 333) << "the hand on the egg in the strip";
+    EXPECT_EQ(w.view->hints.back().params.x, stripAt("eggs", "egg_1a"))
+        << "the hand on the egg in the strip";
     EXPECT_EQ(w.step(), 5);
 }
 
@@ -307,7 +389,7 @@ TEST_F(Tutorial, StepSixLeadsToTheGiftBoxWhenShortAndEndsWithEveryBuddyGrown) {
     w.buddies[1].level = 10;
     t->event({{"type", "buddyup"}});
     EXPECT_EQ(w.step(), 7);
-    EXPECT_EQ(w.reports.back(), "TUTORIAL: 06 - grow 3 pip|a_t_06_second_grow_tree|Tutorial:step6");
+    EXPECT_EQ(reports().back(), "TUTORIAL: 06 - grow 3 pip|a_t_06_second_grow_tree|Tutorial:step6");
 }
 
 // Step 7 picks the first free level-10 buddy and shows its drag 1600 ms in; with none that
@@ -343,9 +425,11 @@ TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
     EXPECT_EQ(w.bonuses.back().item, "ic_skiptime_wgt");
     EXPECT_EQ(w.item("skip_time"), 3) << "no second grant";
     w.tree = ql::TutorialTree{.grows = true};
+    ASSERT_FALSE(joined(hud->missions));
+    shop()->hideAllTabs();
     w.claim();
-    EXPECT_TRUE(has("showSideButtons"));
-    EXPECT_TRUE(has("allTabsExceptCloth"));
+    EXPECT_TRUE(sideButtonsJoined());
+    EXPECT_EQ(shopTabs(), "1011");
     EXPECT_EQ(w.view->texts.back(), "9.0") << "step 8 entered with the tree growing";
 }
 
@@ -363,6 +447,8 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
         std::vector<ql::TutorialEgg> eggs;
         bool stripOpen, allAtTen;
         int candies;
+        std::string shown;               // the bottom buttons showing
+        bool onStripEgg;                 // the hint points at the egg in the strip
         std::vector<std::string> calls;  // among the neighbour calls
         std::string hint;                // the last hint, "" for none
         std::string text;                // the last text, "" for none
@@ -374,7 +460,9 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          false,
          false,
          5000,
-         {"on eggs"},
+         "eggs",
+         false,
+         {},
          "throwEggsOnTheField",
          ""},
         {"pink only, strip open",
@@ -383,7 +471,9 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          true,
          false,
          5000,
-         {"on eggs", "strip eggs egg_1a"},
+         "eggs",
+         true,
+         {},
          "throwEggsOnTheField",
          ""},
         {"pink only, too poor for the egg",
@@ -392,7 +482,9 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          false,
          false,
          500,
-         {"on eggs", "countdown 1"},
+         "eggs",
+         false,
+         {"countdown 1"},
          "throwEggsOnTheField",
          ""},
         {"an orange egg on the field",
@@ -401,7 +493,9 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          true,
          false,
          5000,
-         {"closeStrips"},
+         "",
+         false,
+         {},
          "",
          "1",
          "tap game 300 640 twice"},
@@ -411,7 +505,9 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          false,
          false,
          5000,
-         {"on food"},
+         "food",
+         false,
+         {},
          "",
          "6",
          "hide"},
@@ -421,7 +517,9 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          false,
          false,
          500,
-         {"on food", "countdown 1"},
+         "food",
+         false,
+         {"countdown 1"},
          "",
          "6",
          "hide"},
@@ -431,7 +529,9 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          false,
          true,
          5000,
-         {"on food"},
+         "food",
+         false,
+         {},
          "",
          "6",
          "hide"},
@@ -443,10 +543,17 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
             ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}, .allAtTen = c.allAtTen};
         w.buddies = c.buddies;
         w.eggs = c.eggs;
-        w.eggStripOpen = c.stripOpen;
         w.candies = c.candies;
+        hud->enableButtons();
+        setStrip("eggs", c.stripOpen);
         auto t = at(7);
         e.runFor(1700);
+        EXPECT_EQ(shownButtons(), c.shown) << c.what;
+        // An open strip is closed where the hand leaves it for the field.
+        EXPECT_EQ(stripOpen("eggs"), c.stripOpen && c.shown == "eggs") << c.what;
+        if (c.onStripEgg) {
+            EXPECT_EQ(w.view->hints.back().params.x, stripAt("eggs", "egg_1a")) << c.what;
+        }
         EXPECT_EQ(w.view->hand.empty() ? "" : w.view->hand.back(), c.hand) << c.what;
         for (const auto& call : c.calls) EXPECT_TRUE(has(call)) << c.what << ": " << call;
         EXPECT_EQ(w.view->lastHint(), c.hint) << c.what;
@@ -463,7 +570,7 @@ TEST_F(Tutorial, StepSevenResumesAtTheBlockerOnceTheAskedBuddyIsGrown) {
     w.buddies = {buddyAt(0, 10, false, false, false, "free_pink")};
     auto t = at(7);
     EXPECT_EQ(w.view->hints.back().params.step, 1) << "the eggs button";
-    w.eggStripOpen = true;
+    setStrip("eggs", true);
     t->event({{"type", "but_egg_press"}});
     EXPECT_EQ(w.view->hints.back().params.step, 2) << "the strip's orange egg";
     w.eggs = {{{}, 300, 700, "orange"}};
@@ -473,7 +580,7 @@ TEST_F(Tutorial, StepSevenResumesAtTheBlockerOnceTheAskedBuddyIsGrown) {
     w.eggs.clear();
     w.buddies.push_back(buddyAt(1, 1));
     t->event({{"type", "crackegg"}});
-    EXPECT_TRUE(has("on food"));
+    EXPECT_TRUE(shown("food"));
     t->event({{"type", "buddyup"}});
     EXPECT_EQ(w.count("stop 1"), 0) << "still level 1";
     w.buddies[1].level = 10;
@@ -517,8 +624,10 @@ TEST_F(Tutorial, TheStepSevenBonusIsNeverSwallowed) {
         EXPECT_EQ(w.item("skip_time"), 3);
         EXPECT_EQ(w.item("skipads"), 0) << "no low-candy ticket in between";
         w.claim();
+        EXPECT_TRUE(sideButtonsJoined()) << othersWaiting;
+        hud->other_btns->list.clear();
         w.claim();
-        EXPECT_EQ(w.count("showSideButtons"), 1) << "its callback runs once";
+        EXPECT_FALSE(joined(hud->missions)) << "its callback runs once";
         // From here the low-candy check is back.
         t->event({{"type", "slide_cloth"}});
         e.runFor(650);
@@ -662,13 +771,13 @@ TEST_F(Tutorial, StepEightGrowsTheSecondTreeWithTheBooster) {
 TEST_F(Tutorial, StepNineClearsTheBigBlockerAndTheChestWindowEndsTheTutorial) {
     eng::ScopedLogCapture log;
     auto t = at(9);
-    EXPECT_TRUE(has("allTabsExceptCloth"));
-    EXPECT_TRUE(w.reports.empty()) << "no blocker stands";
+    EXPECT_EQ(shopTabs(), "1011");
+    EXPECT_TRUE(reports().empty()) << "no blocker stands";
     w.settings["blocker"] = {{"current_phase", 1}};
     t->event({{"type", "create_blocker"}});
     t->event({{"type", "pulledall"}});
     EXPECT_EQ(w.view->texts, (std::vector<std::string>{"9.01", "9.01"}));
-    EXPECT_EQ(w.reports.size(), 1u) << "the start is reported once";
+    EXPECT_EQ(reports().size(), 1u) << "the start is reported once";
     w.settings["blocker"]["current_phase"] = 2;
     t->event({{"type", "finish_first_step"}});
     EXPECT_EQ(w.view->lastHint(), "blocker");
@@ -677,11 +786,12 @@ TEST_F(Tutorial, StepNineClearsTheBigBlockerAndTheChestWindowEndsTheTutorial) {
     t->event({{"type", "clearblocker"}});
     EXPECT_EQ(w.step(), 10);
 
+    hud->btn_daily->isVisible = false;
     t->event({{"type", "getreward"}});
     EXPECT_EQ(w.step(), 11);
     EXPECT_TRUE(w.settings["training"]["trainComplete"].get<bool>());
     EXPECT_TRUE(w.grid->built()) << "the field's grid is rebuilt";
-    EXPECT_TRUE(has("showDaily"));
+    EXPECT_TRUE(hud->btn_daily->isVisible);
     EXPECT_TRUE(log.contains("adsapi: no advertising service")) << "the adverts are started";
     EXPECT_EQ(w.view->helpHidden, 1);
     ASSERT_TRUE(w.view->textEnds.back());

@@ -85,7 +85,8 @@ struct Settings {
     }
 };
 
-// The field, balances, HUD and window queue the steps see. Made inside the test's registry scope.
+// The field, balances and window queue the steps see (the HUD is the test's real one). Made inside
+// the test's registry scope.
 struct World {
     World() {
         ql::gameSettings() = {{"training", {{"numberTrain", 0}, {"trainComplete", false}}}};
@@ -140,7 +141,7 @@ struct World {
     std::optional<ql::TutorialTree> tree;
     std::optional<ql::TutorialMiniBlocker> mini;
     double food = 0, need = 0;
-    bool eggStripOpen = false, boxVisible = false;
+    bool boxVisible = false;
     std::optional<std::array<double, 2>> shopFood;  // the open shop's first-food button
     int eggPrice = 1100;
 
@@ -159,7 +160,6 @@ struct World {
         ql::R().adsapi = ads;
         ql::R().controlwidget = windows;
     }
-    std::vector<std::string> reports;
 
     void log(std::string s) { calls.push_back(std::move(s)); }
     int count(const std::string& call) const {
@@ -193,27 +193,8 @@ struct World {
     ql::TutorialLinks links() {
         ql::TutorialLinks l;
         l.makeView = [this] { return view; };
-        l.hideButtons = [this] { log("hideButtons"); };
-        l.showButtons = [this] { log("showButtons"); };
-        l.button = [this](const std::string& n, bool on) { log((on ? "on " : "off ") + n); };
-        l.buttonCentre = [](const std::string&) {
-            return std::optional<std::array<double, 2>>({{100, 1040}});
-        };
-        l.eggStripOpen = [this] { return eggStripOpen; };
-        l.stripPosition = [this](const std::string& strip, const std::string& item) {
-            log("strip " + strip + " " + item);
-            return 333.0;
-        };
         l.shopFoodButton = [this](const std::string&) { return shopFood; };
         l.canBuyEgg = [this](const std::string&) { return candies >= eggPrice; };
-        l.closeStrips = [this] {
-            log("closeStrips");
-            eggStripOpen = false;
-        };
-        l.showSideButtons = [this] { log("showSideButtons"); };
-        l.showDaily = [this] { log("showDaily"); };
-        l.onlyFoodTab = [this] { log("onlyFoodTab"); };
-        l.allTabsExceptCloth = [this] { log("allTabsExceptCloth"); };
         l.candyFlight = [this](const std::string& v, double, double) { log("flight " + v); };
         l.openBonus = [this](const ql::TutorialBonus& b) {
             bonuses.push_back(b);
@@ -238,9 +219,6 @@ struct World {
         l.scrollToMeadow = [this] { log("scrollToMeadow"); };
         l.miniBlocker = [this] { return mini; };
         l.revealMiniBlocker = [this] { log("revealMiniBlocker"); };
-        l.report = [this](const std::string& p, const std::string& a, const std::string& d) {
-            reports.push_back(p + "|" + a + "|" + d);
-        };
         return l;
     }
 };

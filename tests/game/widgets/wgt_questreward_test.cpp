@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/offscreen.h"
+#include "game/adsapi.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/currencyconvertor.h"
@@ -33,18 +34,17 @@ protected:
         ShopFixture::SetUp();
         settings()["params_reward_box"] = {{"append_ruby", {{"cur", 2}, {"max", 2}}}};
     }
-    // The registry with the shop and the chest window, the chest window's advert links recording.
+    // The registry with the shop, the chest window and the advert module, started, over the
+    // device's scripted advert service (which records the shows asked for).
     void buildChests() {
         build();
         R().randomDraw = [this](int lo, int hi) { return highRolls ? hi : lo; };
         R().controltutorial = tutor;
         R().missions = goals;
-        chest()->bind({.advertLoaded = [this] { return advertLoaded; },
-                       .showAdvert =
-                           [this](const std::string& placement, std::function<void()> done) {
-                               adverts.push_back(placement);
-                               advertDone = std::move(done);
-                           }});
+        R().device = &e.device();
+        R().adsapi = ads;
+        ads->onEvent({.type = eng::AdEvent::Started});
+        loaded(advertLoaded);
         // A spent ticket is the booster signal "use_booster".
         R().controlslots->append("use_booster", [this](const SignalEvent& s) {
             EXPECT_EQ(s.params, (json{{"product", "skipads"}, {"count", 1}}));
@@ -80,8 +80,22 @@ protected:
         std::make_shared<testsupport::MissionsFake>();
     const std::vector<std::string>& tutorial = tutor->calls;
     const std::vector<std::string>& missions = goals->calls;
-    std::vector<std::string> adverts;
-    std::function<void()> advertDone;
+    std::shared_ptr<adsapi> ads = std::make_shared<adsapi>();
+    // Whether the advert module holds a loaded rewarded advert.
+    void loaded(bool yes) const { ads->is_loaded["reward"] = yes; }
+    // The placements of the rewarded adverts the service was asked to show.
+    std::vector<std::string> adverts() {
+        std::vector<std::string> out;
+        for (const auto& s : e.device().scriptedAdverts()->shows())
+            if (s.starts_with("rewardedVideo ")) out.push_back(s.substr(14));
+        return out;
+    }
+    // The advert on screen plays to its end and closes, as the service reports it.
+    void watched() {
+        for (auto type :
+             {eng::AdEvent::PlaybackBegan, eng::AdEvent::PlaybackEnded, eng::AdEvent::Closed})
+            ads->onEvent({.type = type});
+    }
 };
 
 TEST_F(Chests, TheRollFollowsItsCounters) {
@@ -201,9 +215,9 @@ TEST_F(Chests, APaidChestWaitsInTheSaveAndEachOptionCostsItsPrice) {
                 ASSERT_TRUE(chest()->pressTicket());
             } else {
                 ASSERT_TRUE(chest()->pressAdvert());
-                EXPECT_EQ(adverts, std::vector<std::string>{"Vtoroi sunduk"});
+                EXPECT_EQ(adverts(), std::vector<std::string>{"Vtoroi sunduk"});
                 EXPECT_FALSE(pending());  // not yet watched
-                advertDone();
+                watched();
             }
             EXPECT_EQ(money().rubies, before - s.cost);
             // Paid for and not yet opened: a stop here offers it again at the next start.
@@ -237,13 +251,13 @@ TEST_F(Chests, OnePerWindowForATicketAndAnAdvertLoadedLateDoesNotCount) {
     advertLoaded = false;
     buildChests();
     openChests();
-    advertLoaded = true;  // loaded after the opening
+    loaded(true);  // loaded after the opening
     ASSERT_TRUE(chest()->tapChest(3));
     untilOffer();
     ASSERT_TRUE(chest()->ticketOption());
     EXPECT_TRUE(chest()->advertOption().muted);
     EXPECT_FALSE(chest()->pressAdvert());
-    EXPECT_TRUE(adverts.empty());
+    EXPECT_TRUE(adverts().empty());
     ASSERT_TRUE(chest()->pressTicket());
     frames(700);
     ASSERT_TRUE(chest()->tapChest(1));
