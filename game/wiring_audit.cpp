@@ -50,7 +50,6 @@
 #include "game/widgets/wgt_dailyreward.h"
 #include "game/widgets/wgt_facebook.h"
 #include "game/widgets/wgt_instagram.h"
-#include "game/widgets/wgt_map.h"
 #include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
@@ -82,7 +81,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
         if (auto w = std::dynamic_pointer_cast<Window>(windows.module(key)))
             audit.add(module, w->links());
     };
-    window("map", "wgt_map", static_cast<wgt_map*>(nullptr));
     window("menu", "wgt_menu", static_cast<wgt_menu*>(nullptr));
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));

@@ -70,54 +70,6 @@ std::shared_ptr<widgetModule> settingsWindow() {
     return w;
 }
 
-// The map draws its zones' trees with the tree module's looks and their buddies as the buddy
-// manager's decorations; the reward box's effect is the HUD's.
-std::shared_ptr<widgetModule> mapWindow() {
-    auto w = std::make_shared<wgt_map>();
-    MapLinks links;
-    links.createTree = [](eng::Group& group, const std::string& type, int xp, int soil) {
-        auto& trees = R().treebeets;
-        if (!trees) return;
-        const TreeLooks looks = trees->looks();
-        if (!looks.createAimationTree) return;
-        auto tree = std::make_shared<TreeLook>();
-        tree->params = {{"type", type}, {"xp", xp}};
-        group.insert(tree);
-        looks.createAimationTree(*tree);
-        if (!tree->trunk) return;
-        tree->trunk->soil = soil;
-        const AnimationDataPtr growth = looks.tree_growth ? looks.tree_growth() : nullptr;
-        if (!growth || !R().ih) return;
-        // The stage reached plays once; the face idles on its own. Removing the row's group
-        // ends both animations' frame updates.
-        TreeTrunk& trunk = *tree->trunk;
-        trunk.params_anim.animation = std::to_string(xp - 1) + "_dance";
-        trunk.params_anim.loop = false;
-        if (!trunk.params_anim.group) trunk.params_anim.group = &trunk;
-        trunk.anim = R().ih->setAnimationFromData(growth, trunk.params_anim);
-    };
-    links.createTreeBuddy = [](const eng::Json& record, eng::Group& parent) -> eng::ObjectPtr {
-        auto& manager = R().controlbuddy;
-        if (!manager || !record.is_object()) return nullptr;
-        auto look = manager->createTreeBuddy(treeBuddyParams(record));
-        if (!look || !look->group) return nullptr;
-        parent.insert(look->group);
-        return look->group;
-    };
-    links.removeTreeBuddy = [](const eng::Json&, const eng::ObjectPtr& drawn) {
-        auto& manager = R().controlbuddy;
-        if (!manager || !drawn) return;
-        const auto list = manager->listOtherbuddys;
-        for (const auto& look : list)
-            if (look && look->group == drawn) manager->removeOtherBuddy(look);
-    };
-    links.showEffect = [](eng::Group& group, double x, double y) {
-        if (auto& hud = R().interface) hud->showAnimEffect(&group, x, y);
-    };
-    w->bind(std::move(links));
-    return w;
-}
-
 // The menu logs in, opens the leaderboard and invites through the social client.
 std::shared_ptr<widgetModule> menuWindow() {
     auto w = std::make_shared<wgt_menu>();
@@ -211,7 +163,7 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
     static std::map<std::string, Factory> known = {
         {"store", [] { return std::make_shared<wgt_shop>(); }},
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
-        {"map", [] { return mapWindow(); }},
+        {"map", [] { return std::make_shared<wgt_map>(); }},
         {"menu", [] { return menuWindow(); }},
         {"settings", [] { return settingsWindow(); }},
         {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
