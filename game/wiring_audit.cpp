@@ -50,7 +50,6 @@
 #include "game/widgets/wgt_dailyreward.h"
 #include "game/widgets/wgt_facebook.h"
 #include "game/widgets/wgt_instagram.h"
-#include "game/widgets/wgt_menu.h"
 #include "game/widgets/wgt_questreward.h"
 #include "game/widgets/wgt_settings.h"
 
@@ -81,7 +80,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
         if (auto w = std::dynamic_pointer_cast<Window>(windows.module(key)))
             audit.add(module, w->links());
     };
-    window("menu", "wgt_menu", static_cast<wgt_menu*>(nullptr));
     window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));

@@ -70,28 +70,6 @@ std::shared_ptr<widgetModule> settingsWindow() {
     return w;
 }
 
-// The menu logs in, opens the leaderboard and invites through the social client.
-std::shared_ptr<widgetModule> menuWindow() {
-    auto w = std::make_shared<wgt_menu>();
-    MenuLinks links;
-    links.socialLogin = [](std::function<void()> onOk, std::function<void()> onFail) {
-        if (auto& fb = R().facebookapi; fb && fb->connected()) {
-            fb->login(std::move(onOk), std::move(onFail));
-            return;
-        }
-        eng::log("wgt_menu: no social client in this build");
-        if (onFail) onFail();
-    };
-    links.showFriends = [] {
-        if (R().controlwidget) R().controlwidget->open("fb_friends");
-    };
-    links.invite = [] {
-        if (auto& fb = R().facebookapi) fb->invated();
-    };
-    w->bind(std::move(links));
-    return w;
-}
-
 // The calendar pays through the registry's modules.
 std::shared_ptr<widgetModule> dailyWindow() {
     auto w = std::make_shared<wgt_dailyreward>();
@@ -164,7 +142,7 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"store", [] { return std::make_shared<wgt_shop>(); }},
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
         {"map", [] { return std::make_shared<wgt_map>(); }},
-        {"menu", [] { return menuWindow(); }},
+        {"menu", [] { return std::make_shared<wgt_menu>(); }},
         {"settings", [] { return settingsWindow(); }},
         {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
         {"boosterads", [] { return std::make_shared<wgt_boosterads>(); }},
