@@ -51,7 +51,6 @@
 #include "game/widgets/wgt_facebook.h"
 #include "game/widgets/wgt_instagram.h"
 #include "game/widgets/wgt_questreward.h"
-#include "game/widgets/wgt_settings.h"
 
 namespace ql {
 
@@ -80,7 +79,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
         if (auto w = std::dynamic_pointer_cast<Window>(windows.module(key)))
             audit.add(module, w->links());
     };
-    window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
     window("dailyreward", "wgt_dailyreward", static_cast<wgt_dailyreward*>(nullptr));

@@ -55,21 +55,6 @@ namespace ql {
 
 namespace {
 
-// The settings window reaches the reminders, the hints and the game server of the registry.
-std::shared_ptr<widgetModule> settingsWindow() {
-    auto w = std::make_shared<wgt_settings>();
-    SettingsWindowLinks links;
-    links.remindersSettings = [] {
-        if (auto& push = R().pushcontrol) push->settings();
-    };
-    links.serverReachable = [] { return R().nw && R().nw->isReachable(); };
-    links.openTerms = [] {
-        if (auto& nw = R().nw) nw->open_url_to_browser();
-    };
-    w->bind(std::move(links));
-    return w;
-}
-
 // The calendar pays through the registry's modules.
 std::shared_ptr<widgetModule> dailyWindow() {
     auto w = std::make_shared<wgt_dailyreward>();
@@ -143,7 +128,7 @@ std::map<std::string, controlwidget::Factory>& controlwidget::factories() {
         {"achievments", [] { return std::make_shared<wgt_achievments>(); }},
         {"map", [] { return std::make_shared<wgt_map>(); }},
         {"menu", [] { return std::make_shared<wgt_menu>(); }},
-        {"settings", [] { return settingsWindow(); }},
+        {"settings", [] { return std::make_shared<wgt_settings>(); }},
         {"bonuscandy", [] { return std::make_shared<wgt_bonuscandy>(); }},
         {"boosterads", [] { return std::make_shared<wgt_boosterads>(); }},
         {"boxreward", [] { return std::make_shared<wgt_boxreward>(); }},
