@@ -42,7 +42,6 @@
 #include "game/tree_reward.h"
 #include "game/treebeets.h"
 #include "game/treebeets_sun.h"
-#include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
@@ -217,7 +216,6 @@ WiringAudit auditWiring(yasli* scene) {
         if (tree->rewards) a.add("tree_reward", tree->rewards->links());
         if (tree->sun) a.add("treebeets_sun", tree->sun->links());
     }
-    if (auto scroll = currentFieldScroll()) a.add("fieldscroll", scroll->links());
     if (r.controlwidget) addWindows(a, *r.controlwidget);
     for (const auto& s : sources())
         if (!s.owner.expired() && s.add) s.add(a);
