@@ -193,7 +193,7 @@ WiringAudit auditWiring(yasli* scene) {
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
     if (r.object_reward) a.add("object_reward", r.object_reward->links(), "candyIcon, bounceCandy");
-    if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
+    if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "sort");
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
     if (r.controlegg) a.add("controlegg", r.controlegg->links());
     if (r.controlfood) a.add("controlfood", r.controlfood->links());
