@@ -491,3 +491,15 @@ TEST(Seams, TheBoostersButtonOpensItsStripWithNoBoosterHeld) {
         }
     EXPECT_GT(changed, 768 * 120 / 4 / 10) << "a tenth of the band above the bar";
 }
+
+// The main menu's social row, for a player not logged in, reaches the social client's login:
+// the headless game has no network, so the client says so and the leaderboard stays shut.
+TEST(Seams, TheMenusSocialRowAsksTheSocialClientToLogIn) {
+    playAll({{"the settings button, then the social row", nullptr,
+              tap(6000, 128, 35) + tap(7500, 384, 802), 12, [](const Outcome& o) {
+                  EXPECT_TRUE(queued(o, "mainmenu")) << o.log;
+                  EXPECT_EQ(occurrences(o.log, "ALERT: OOPS! | Please, connect to internet!"), 1u)
+                      << o.log;
+                  EXPECT_FALSE(queued(o, "fb_friends")) << o.log;
+              }}});
+}
