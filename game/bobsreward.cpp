@@ -20,6 +20,7 @@
 #include "game/sfx.h"
 #include "game/spawner.h"
 #include "game/toolkit_support.h"
+#include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 
@@ -224,7 +225,8 @@ trajectory bobsreward::boxPath(eng::Point icon) const {
     BezieParams b;
     b.duration = 0.8;
     b.easing = eng::easing::inCubic;
-    auto box = main_data_.getObjectToID ? main_data_.getObjectToID("box") : nullptr;
+    eng::ObjectPtr box;
+    if (auto sort = main_data_.sort.lock()) box = MainData{.sortarray = sort}.getObjectToID("box");
     if (!box) {
         b.points = {c, end};
         return graphBezie(b);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,14 +21,15 @@
 
 namespace ql {
 
-// The field layer of the main scene and its depth-sort list, as the flights need them.
+// The field layer of the main scene and its depth-sort list, as the flights and the big
+// blocker's runners need them: each scene makes both anew, and a test gives its own.
 struct FieldLayerLinks {
     std::weak_ptr<eng::Group> group;  // the depth-sorted field layer
     std::function<void(const eng::ObjectPtr&)> addSort;
     std::function<void(const eng::ObjectPtr&)> removeSort;
-    std::function<eng::ObjectPtr(const std::string& id)> getObjectToID;  // "box": the gift box
+    std::weak_ptr<std::vector<eng::ObjectPtr>> sort;  // the list itself, where the gift box is
 };
-QL_LINKS(FieldLayerLinks, group, addSort, removeSort, getObjectToID);
+QL_LINKS(FieldLayerLinks, group, addSort, removeSort, sort);
 
 class bobsreward : public std::enable_shared_from_this<bobsreward> {
 public:

@@ -13,6 +13,7 @@
 #include "game/imghelper_time.h"
 #include "game/modules.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/src/bubble.h"
 #include "game/statepanel.h"
 
@@ -179,10 +180,7 @@ void fonecontrol_forest::move_static_tree(const json& data, const TreeBuddyPtr& 
         tree = visibleTree.back();
         if (tree->buddy) {
             const std::string color = tree->buddy->color();
-            if (buddies_.runToForest)
-                buddies_.runToForest(color);
-            else if (R().statepanel)
-                R().statepanel->addPok(color);
+            if (auto* houses = reach(R().statepanel)) houses->addPok(color);
         }
         const std::string oldType = tree->type();
         bindRecord(*tree, T - 1, &data);

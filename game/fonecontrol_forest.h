@@ -50,13 +50,11 @@ struct ForestBuddies {
     // no other buddy uses them, its frame update stopped, its skeleton and group removed.
     // Empty: its group is removed.
     std::function<void(const TreeBuddyPtr&)> removeTreeBuddy;
-    // A buddy of that colour goes home to the forest houses. Empty: the registry's houses.
-    std::function<void(const std::string& color)> runToForest;
     // The live buddy that grew a tree, as the forest moves it. Empty (or null): the tree takes a
     // decorative buddy made from its record instead.
     std::function<TreeBuddyPtr(const std::shared_ptr<buddy>&)> treeBuddyOf;
 };
-QL_LINKS(ForestBuddies, createTreeBuddy, removeTreeBuddy, runToForest, treeBuddyOf);
+QL_LINKS(ForestBuddies, createTreeBuddy, removeTreeBuddy, treeBuddyOf);
 
 // A pooled tree. Its origin is the tree's foot; it stands in the depth-sorted field layer with
 // `sortY` = its y.

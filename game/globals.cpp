@@ -115,6 +115,11 @@ Descriptor atlas_add(const std::string& name) {
     return d;
 }
 
+void joinImageHelper(ImgHelper& helper) {
+    helper.atlas_add = [](const std::string& name) { return atlas_add(name); };
+    helper.pr = [](const std::string& line) { pr(line); };
+}
+
 void clean_scene() {
     QL& r = R();
     pr("cleaning up scene");

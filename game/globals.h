@@ -23,6 +23,7 @@
 namespace ql {
 
 struct Descriptor;
+class ImgHelper;
 
 // The game's random generator, seeded by the start-up from the clock.
 std::mt19937& rng();
@@ -83,6 +84,10 @@ void enterframe_dispatch(const eng::FrameEvent& e);
 // Loads the sheet descriptor of that dotted name through the image helper (one copy per name)
 // and remembers the name for the scene clean-up. Empty without an image helper.
 Descriptor atlas_add(const std::string& name);
+
+// The image helper's sheet loads go through atlas_add, and its "not found" lines to the game's
+// printer. The helper knows nothing of the game, so the game hands it both.
+void joinImageHelper(ImgHelper& helper);
 
 // Cancels every transition, ends tracked timers and per-frame listeners, empties the clone pools,
 // forgets the descriptors recorded with atlas_add and resets the image helper's folder.

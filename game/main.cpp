@@ -315,8 +315,7 @@ bool loadModules(eng::Engine& e) {
     r.sfx = std::make_shared<sfx>(e.audio(), e.device().info.platform);
     // eh: the easing functions are the engine's own (engine/core/easing.h).
     r.ih = std::make_shared<ImgHelper>();
-    r.ih->atlas_add = [](const std::string& name) { return atlas_add(name); };
-    r.ih->pr = [](const std::string& line) { pr(line); };
+    joinImageHelper(*r.ih);
     r.skelview = std::make_shared<skelview>();
     r.th = std::make_shared<texthelper>();
     {

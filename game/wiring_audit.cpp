@@ -41,14 +41,10 @@
 #include "game/tree_reward.h"
 #include "game/treebeets.h"
 #include "game/treebeets_sun.h"
-#include "game/views/fieldscroll.h"
 #include "game/views/yasli.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_achievments.h"
 #include "game/widgets/wgt_congrat_mission.h"
-#include "game/widgets/wgt_map.h"
-#include "game/widgets/wgt_menu.h"
-#include "game/widgets/wgt_settings.h"
 
 namespace ql {
 
@@ -77,9 +73,6 @@ void addWindows(WiringAudit& audit, const controlwidget& windows) {
         if (auto w = std::dynamic_pointer_cast<Window>(windows.module(key)))
             audit.add(module, w->links());
     };
-    window("map", "wgt_map", static_cast<wgt_map*>(nullptr));
-    window("menu", "wgt_menu", static_cast<wgt_menu*>(nullptr));
-    window("settings", "wgt_settings", static_cast<wgt_settings*>(nullptr));
     window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
     window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
 }
@@ -186,7 +179,7 @@ WiringAudit auditWiring(yasli* scene) {
         a.add("bobsreward", r.bobsreward->links());
         a.add("bobsreward", r.bobsreward->fieldLinks());
     }
-    if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "getObjectToID");
+    if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "sort");
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
     if (r.controlegg) a.add("controlegg", r.controlegg->links());
     if (r.controlfood) a.add("controlfood", r.controlfood->links());
@@ -205,7 +198,6 @@ WiringAudit auditWiring(yasli* scene) {
     if (auto& tree = r.treebeets) {
         if (tree->rewards) a.add("tree_reward", tree->rewards->links());
     }
-    if (auto scroll = currentFieldScroll()) a.add("fieldscroll", scroll->links());
     if (r.controlwidget) addWindows(a, *r.controlwidget);
     for (const auto& s : sources())
         if (!s.owner.expired() && s.add) s.add(a);

@@ -23,9 +23,6 @@ ForestBuddies forestBuddies(const std::shared_ptr<controlbuddy>& manager) {
         }
         if (auto g = buddy->group()) g->removeSelf();
     };
-    b.runToForest = [weak](const std::string& color) {
-        if (auto m = weak.lock()) m->runToForest(color);
-    };
     b.treeBuddyOf = [](const std::shared_ptr<buddy>& grower) -> TreeBuddyPtr {
         return grower ? std::make_shared<LookTreeBuddy>(grower) : nullptr;
     };

@@ -6,11 +6,14 @@
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/controlshdrum.h"
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
+#include "game/interface.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 
 namespace ql {
@@ -41,8 +44,6 @@ void scrollToEnd() {
 void scroll_to_max_right() {
     if (auto s = currentFieldScroll()) s->scroll_to_max_right();
 }
-
-fieldscroll::fieldscroll(FieldScrollLinks links) : links_(std::move(links)) {}
 
 double fieldscroll::rightEnd() const {
     if (!p_.glade_group) return 0;
@@ -143,16 +144,20 @@ void fieldscroll::setFrame() {
 void fieldscroll::visibleBtnBack() {
     if (state != "invisible") return;
     state = "visible";
-    if (links_.showSlot) links_.showSlot("btnback");
-    if (links_.setFlagPointBtn) links_.setFlagPointBtn(true);
+    if (auto* drum = reach(R().controlshdrum)) {
+        drum->show("btnback");
+        drum->flagpointbtn = true;
+    }
     pushEventPlayer("forest: entry");
 }
 
 void fieldscroll::invisibleBtnBack() {
     if (state != "visible") return;
     state = "invisible";
-    if (links_.setFlagPointBtn) links_.setFlagPointBtn(false);
-    if (links_.showSlot) links_.showSlot("drummer");
+    if (auto* drum = reach(R().controlshdrum)) {
+        drum->flagpointbtn = false;
+        drum->show("drummer");
+    }
     pushEventPlayer("forest: exit");
 }
 
@@ -179,7 +184,7 @@ bool fieldscroll::touchScroll(eng::TouchEvent& e) {
             setFrame();
             x_start_group = x();
             engine.setFocus(p_.scrollGroup.get(), e.id);
-            if (links_.hideBotMenu) links_.hideBotMenu();
+            if (auto* hud = reach(R().interface)) hud->hideBotMenu();
             break;
         case eng::TouchPhase::Moved:
             if (dx > porog) {

@@ -38,15 +38,6 @@ struct FieldScrollParams {
     double window = 772;  // the view width of the range: content width + 4
 };
 
-// What the scrolling asks of its neighbours. Empty links are skipped.
-struct FieldScrollLinks {
-    std::function<void()> hideBotMenu;  // the HUD's open item strips close
-    // The drum overlay: slide in "btnback" or "drummer"; and its `flagpointbtn`.
-    std::function<void(const std::string&)> showSlot;
-    std::function<void(bool)> setFlagPointBtn;
-};
-QL_LINKS(FieldScrollLinks, hideBotMenu, showSlot, setFlagPointBtn);
-
 class fieldscroll : public std::enable_shared_from_this<fieldscroll> {
 public:
     static constexpr double porog = 10;         // a drag moves the field past this
@@ -68,10 +59,8 @@ public:
         SpeedScroll speedScroll;
     };
 
-    explicit fieldscroll(FieldScrollLinks links = {});
     // The initial position, the back button, the touch blocker and the field's touch listener.
     void init(const FieldScrollParams& params);
-    FieldScrollLinks& links() { return links_; }
 
     // The right end R: at x = R the current spot is in view.
     double rightEnd() const;
@@ -110,7 +99,6 @@ private:
     void checkBackButton();
     void removeFrame();
 
-    FieldScrollLinks links_;
     FieldScrollParams p_;
     EnterFramePtr frame_;
     // The start time of each gesture the field receives, by touch id.

@@ -336,13 +336,7 @@ void wireFieldItems(yasliLinks& links) {
             field.group = s.pok_group;
             field.addSort = addSort;
             field.removeSort = removeSort;
-            // Weak: the flights outlive the scene.
-            std::weak_ptr<sortList> sort = s.data_to_sort;
-            field.getObjectToID = [sort](const std::string& id) -> eng::ObjectPtr {
-                MainData data;
-                data.sortarray = sort.lock();
-                return data.sortarray ? data.getObjectToID(id) : nullptr;
-            };
+            field.sort = s.data_to_sort;  // weak: the flights outlive the scene
             sceneSort() = s.data_to_sort;
             b->init(std::move(field), s.front_group);
         };

@@ -142,17 +142,6 @@ static void wireTree(yasliLinks& links) {
         if (R().controlshdrum) R().controlshdrum->links.tree = tree;
     };
     links.steps[BuildStep::fieldScroll] = [scroll](yasli& s) {
-        FieldScrollLinks l;
-        l.hideBotMenu = [] {
-            if (R().interface) R().interface->hideBotMenu();
-        };
-        l.showSlot = [](const std::string& what) {
-            if (R().controlshdrum) R().controlshdrum->show(what);
-        };
-        l.setFlagPointBtn = [](bool on) {
-            if (R().controlshdrum) R().controlshdrum->flagpointbtn = on;
-        };
-        scroll->links() = std::move(l);
         scroll->init({.scrollGroup = s.scrollGroup,
                       .scrollInterface = s.scrollInterface,
                       .bg_1_plan = s.bg_1_plan,

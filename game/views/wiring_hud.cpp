@@ -9,7 +9,7 @@ namespace ql {
 void wireHud(yasliLinks& links) {
     auto& r = R();
     if (r.interface) {
-        links.steps[9] = [](yasli& scene) {
+        links.steps[BuildStep::hud] = [](yasli& scene) {
             if (!R().interface) return;
             R().interface->init({.sheets = scene.sheets, .group = scene.front_group});
         };

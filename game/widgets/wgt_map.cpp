@@ -7,6 +7,7 @@
 #include "engine/display/transitions.h"
 #include "engine/particles/emitter.h"
 #include "engine/runtime/engine.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
 #include "game/controlblocker.h"
 #include "game/controlmoney.h"
@@ -16,12 +17,14 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_layout.h"
 #include "game/imghelper_text.h"
+#include "game/interface.h"
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
 #include "game/treebeets.h"
+#include "game/treelook.h"
 #include "game/watchdog.h"
 #include "game/widgets/window_support.h"
 
@@ -43,9 +46,14 @@ eng::Transitions* tr() {
     return eng::Engine::exists() ? &eng::Engine::current().transitions() : nullptr;
 }
 
-eng::Json& settingsRecord() {
-    static eng::Json none = eng::Json::object();
-    return R().GD ? R().GD->settings : none;
+// The big blocker's look (its sheet and frame prefix, "blocker_<n>") for a zone id; empty when
+// the zone has none.
+std::string blockerLook(int zone) {
+    const auto n = controlblocker::paramsBlockFone(zone);
+    if (!n) return "";
+    for (const auto& look : controlblocker::constdata())
+        if (look.n == *n) return look.name;
+    return "";
 }
 
 // A list of whole numbers from the settings; the default when absent or not a list.
@@ -115,7 +123,7 @@ eng::ObjectPtr wgt_map::find(const std::string& name, eng::Group* parent) const 
 }
 
 eng::Json& wgt_map::mapRecord() const {
-    eng::Json& s = settingsRecord();
+    eng::Json& s = gameSettings();
     if (!s.contains("map") || !s["map"].is_object()) s["map"] = eng::Json::object();
     return s["map"];
 }
@@ -124,52 +132,49 @@ double wgt_map::offset() const { return map_ ? map_->y : 0; }
 
 bool wgt_map::fogVisible() const { return fog_ && fog_->isVisible; }
 
-// The blocker's looks and the tree's sheets from the registry where no link was given.
-void wgt_map::useRegistry() {
-    if (!links_.blockerLook)
-        links_.blockerLook = [](int zone) -> std::string {
-            const auto n = controlblocker::paramsBlockFone(zone);
-            if (!n) return "";
-            for (const auto& look : controlblocker::constdata())
-                if (look.n == *n) return look.name;
-            return "";
-        };
-    if (!links_.blockerSheetsLoaded)
-        links_.blockerSheetsLoaded = [] {
-            return R().controlblocker && R().controlblocker->sheets &&
-                   !R().controlblocker->sheets->empty();
-        };
-    if (!links_.blockerLoadSheets)
-        links_.blockerLoadSheets = [](const std::string& look) {
-            if (R().controlblocker) R().controlblocker->loadSheets(look);
-        };
-    if (!links_.blockerClearSheets)
-        links_.blockerClearSheets = [] {
-            if (R().controlblocker) R().controlblocker->clearSheets();
-        };
-    if (!links_.blockerSheets)
-        links_.blockerSheets = []() -> const sheetList* {
-            return R().controlblocker ? R().controlblocker->sheets.get() : nullptr;
-        };
-    if (!links_.appenTreeSheets && !links_.removeTreeSheets) {
-        links_.appenTreeSheets = [](const std::string& type) {
-            if (R().treebeets) R().treebeets->appenTreeSheets(type);
-        };
-        links_.removeTreeSheets = [](const std::string& type) {
-            if (R().treebeets) R().treebeets->removeTreeSheets(type);
-        };
-    }
+void wgt_map::drawTree(eng::Group& group, const std::string& type, int xp, int soil) const {
+    auto* trees = reach(R().treebeets);
+    if (!trees) return;
+    auto tree = std::make_shared<TreeLook>();
+    tree->params = {{"type", type}, {"xp", xp}};
+    group.insert(tree);
+    trees->createAimationTree(*tree);
+    if (!tree->trunk) return;
+    tree->trunk->soil = soil;
+    const AnimationDataPtr growth = trees->tree_growth;
+    if (!growth || !R().ih) return;
+    // The stage reached plays once; the face idles on its own. Removing the row's group ends both
+    // animations' frame updates.
+    TreeTrunk& trunk = *tree->trunk;
+    trunk.params_anim.animation = std::to_string(xp - 1) + "_dance";
+    trunk.params_anim.loop = false;
+    if (!trunk.params_anim.group) trunk.params_anim.group = &trunk;
+    trunk.anim = R().ih->setAnimationFromData(growth, trunk.params_anim);
 }
 
-void wgt_map::open(const std::string& /*id*/, const eng::Json& /*args*/) {
-    useRegistry();
-    show();
+eng::ObjectPtr wgt_map::drawBuddy(const eng::Json& record, eng::Group& parent) const {
+    auto* manager = reach(R().controlbuddy);
+    if (!manager || !record.is_object()) return nullptr;
+    auto look = manager->createTreeBuddy(treeBuddyParams(record));
+    if (!look || !look->group) return nullptr;
+    parent.insert(look->group);
+    return look->group;
 }
+
+void wgt_map::releaseBuddy(const eng::ObjectPtr& drawn) const {
+    auto* manager = reach(R().controlbuddy);
+    if (!manager || !drawn) return;
+    const auto list = manager->listOtherbuddys;
+    for (const auto& look : list)
+        if (look && look->group == drawn) manager->removeOtherBuddy(look);
+}
+
+void wgt_map::open(const std::string& /*id*/, const eng::Json& /*args*/) { show(); }
 
 void wgt_map::show() {
     if (open_) close();
     win::playSound("open");
-    const eng::Json& s = settingsRecord();
+    const eng::Json& s = gameSettings();
     const Geometry g = geo();
     shown_ = intList(s, "list_tpfones", {1});
     hidden_ = intList(s, "next_fones", {8, 13, 17, 14, 23});
@@ -296,10 +301,7 @@ std::vector<mapRow> wgt_map::getListShowBlock(double y) const {
                     r.buddy = twb[static_cast<std::size_t>(n - 1)];
             }
             r.big_img = landmarks_.count(n) != 0;
-            if (links_.zoneQuery)
-                r.achiev = links_.zoneQuery(n);
-            else if (R().achievement)
-                r.achiev = R().achievement->getDataFromNumberFone(n);
+            if (auto* marks = reach(R().achievement)) r.achiev = marks->getDataFromNumberFone(n);
         } else {
             const int k = n - shown;
             if (k - 1 < static_cast<int>(hidden_.size()))
@@ -459,16 +461,16 @@ std::shared_ptr<eng::Group> wgt_map::createBlockFone(const mapRow& row, Drawn& d
     }
     const Pos p9 = pointPos(row.number, left, 9);
     if (row.blocker) {
-        const std::string look = links_.blockerLook ? links_.blockerLook(*row.blocker) : "";
+        const std::string look = blockerLook(*row.blocker);
         if (look.empty()) {
             eng::log("wgt_map: no blocker look for zone " + std::to_string(*row.blocker));
         } else {
-            if (links_.blockerSheetsLoaded && !links_.blockerSheetsLoaded() &&
-                links_.blockerLoadSheets) {
-                links_.blockerLoadSheets(look);
+            auto* blockers = reach(R().controlblocker);
+            if (blockers && !(blockers->sheets && !blockers->sheets->empty())) {
+                blockers->loadSheets(look);
                 loadedBlockerSheets_ = true;
             }
-            const sheetList* bs = links_.blockerSheets ? links_.blockerSheets() : nullptr;
+            const sheetList* bs = blockers ? blockers->sheets.get() : nullptr;
             auto pic = tk::ih().findInSheets(look + "_3", bs ? *bs : sheets(), 0, 0, g.get());
             if (pic) {
                 pic->xScale = pic->yScale = 0.5;
@@ -559,14 +561,13 @@ std::shared_ptr<eng::Group> wgt_map::createBlockFone(const mapRow& row, Drawn& d
     if (row.buddy) {
         const Pos place = left ? Pos{500, 30} : Pos{240, 30};
         const eng::Json& b = *row.buddy;
-        if (links_.createTreeBuddy)
-            if (auto buddy = links_.createTreeBuddy(b, *g)) {
-                buddy->xScale = buddy->yScale = 0.5;
-                buddy->x = place.x + 60;
-                buddy->y = place.y + 18;
-                d.buddy = buddy;
-                placed.push_back(buddy);
-            }
+        if (auto buddy = drawBuddy(b, *g)) {
+            buddy->xScale = buddy->yScale = 0.5;
+            buddy->x = place.x + 60;
+            buddy->y = place.y + 18;
+            d.buddy = buddy;
+            placed.push_back(buddy);
+        }
         std::string type;
         if (R().constdata && b.contains("type") && b["type"].is_string())
             if (const PokType* pt = R().constdata->findPokType(b["type"].get<std::string>()))
@@ -576,15 +577,15 @@ std::shared_ptr<eng::Group> wgt_map::createBlockFone(const mapRow& row, Drawn& d
             tree->xScale = tree->yScale = 0.5;
             tree->x = place.x;
             tree->y = place.y;
-            if (links_.appenTreeSheets) {
-                links_.appenTreeSheets(type);
+            if (auto* trees = reach(R().treebeets)) {
+                trees->appenTreeSheets(type);
                 d.treeType = type;
             }
             const int xp = std::clamp(
                 savedInt(b, "tree_level", "map tree_level", -kSavedCountMax, kSavedCountMax, 2), 2,
                 4);
             const int soil = R().constdata ? R().constdata->getDirtFromFone(zone) : 1;
-            if (links_.createTree) links_.createTree(*tree, type, xp, soil);
+            drawTree(*tree, type, xp, soil);
             placed.push_back(tree);
         }
     }
@@ -638,7 +639,7 @@ void wgt_map::setBubbleText(Drawn& d, bool list) {
     std::string txt;
     const constdata* cd = R().constdata.get();
     if (list && d.row.achiev) {
-        const std::string lang = eng::getString(settingsRecord(), "lang").value_or("en");
+        const std::string lang = eng::getString(gameSettings(), "lang").value_or("en");
         for (const auto& e : d.row.achiev->list) {
             std::string title = e.id;
             if (cd)
@@ -748,13 +749,12 @@ bool wgt_map::claimBox(int n) {
     f.count = 5;
     f.value = 1;
     f.group = params_.group;
-    if (links_.flyRuby)
-        links_.flyRuby(f);
-    else if (R().object_reward)
+    if (R().object_reward)
         R().object_reward->fly_ruby(f);
-    else if (R().controlmoney)
-        R().controlmoney->add_rubies(5);  // no flights in this scene: credited at once
-    if (links_.showEffect && it->group) links_.showEffect(*it->group, box->x, box->y - 80);
+    else if (auto* money = reach(R().controlmoney))
+        money->add_rubies(5);  // no flights in this scene: credited at once
+    if (auto* hud = reach(R().interface); hud && it->group)
+        hud->showAnimEffect(it->group.get(), box->x, box->y - 80);
     if (auto* t = tr()) {
         t->to(box, {.time = 200,
                     .delay = 80,
@@ -810,12 +810,12 @@ void wgt_map::removeRow(Drawn& d) {
     }
     boxLoops_.erase(d.row.number);
     if (d.buddy) {
-        if (links_.removeTreeBuddy && d.row.buddy) links_.removeTreeBuddy(*d.row.buddy, d.buddy);
+        if (d.row.buddy) releaseBuddy(d.buddy);
         d.buddy->removeSelf();
         d.buddy.reset();
     }
     if (!d.treeType.empty()) {
-        if (links_.removeTreeSheets) links_.removeTreeSheets(d.treeType);
+        if (auto* trees = reach(R().treebeets)) trees->removeTreeSheets(d.treeType);
         d.treeType.clear();
     }
     if (d.loose) d.loose->removeSelf();
@@ -912,7 +912,7 @@ void wgt_map::closed() {
     fog_.reset();
     closeBtn_.reset();
     // Given back at every close; the controller keeps them while a blocker stands.
-    if (links_.blockerClearSheets) links_.blockerClearSheets();
+    if (auto* blockers = reach(R().controlblocker)) blockers->clearSheets();
     loadedBlockerSheets_ = false;
     R().onKeyBack = nullptr;
 }

@@ -14,43 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "game/links_listing.h"
 #include "game/object_reward.h"
 #include "game/src/achievement.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
-
-// What the map asks of the tree, the big blocker, the buddies and the reward flights. An empty
-// link leaves its part out (nothing drawn), except where noted.
-struct MapLinks {
-    // The big blocker's look (its sheet and frame prefix, "blocker_<n>") for a zone id; empty
-    // when the zone has none.
-    std::function<std::string(int zone)> blockerLook;
-    std::function<bool()> blockerSheetsLoaded;
-    std::function<void(const std::string& look)> blockerLoadSheets;
-    // Releases the blocker's sheets unless a blocker stands on the meadow.
-    std::function<void()> blockerClearSheets;
-    std::function<const sheetList*()> blockerSheets;
-    // One use of a tree kind's sheet, taken and given back.
-    std::function<void(const std::string& type)> appenTreeSheets;
-    std::function<void(const std::string& type)> removeTreeSheets;
-    // The tree of a kind at a growth level on a soil, drawn into the group, playing its growth.
-    std::function<void(eng::Group& group, const std::string& type, int xp, int soil)> createTree;
-    // A decorative buddy from its map record, and its release.
-    std::function<eng::ObjectPtr(const eng::Json& record, eng::Group& parent)> createTreeBuddy;
-    std::function<void(const eng::Json& record, const eng::ObjectPtr& buddy)> removeTreeBuddy;
-    // Default: the registry's reward flights, else credited at once.
-    std::function<void(const TokenFlight&)> flyRuby;
-    std::function<void(eng::Group& group, double x, double y)> showEffect;
-    // Default: the registry's achievements.
-    std::function<std::optional<AchievementZone>(int row)> zoneQuery;
-};
-QL_LINKS(MapLinks, blockerLook, blockerSheetsLoaded, blockerLoadSheets, blockerClearSheets,
-         blockerSheets, appenTreeSheets, removeTreeSheets, createTree, createTreeBuddy,
-         removeTreeBuddy, flyRuby, showEffect, zoneQuery);
-QL_LINKS_SERVED(MapLinks, flyRuby, zoneQuery, blockerLook, blockerSheetsLoaded, blockerLoadSheets,
-                blockerClearSheets, blockerSheets, appenTreeSheets, removeTreeSheets);
 
 // One row in range, as the window describes it before drawing.
 struct mapRow {
@@ -73,7 +41,6 @@ struct mapRow {
 
 class wgt_map : public widgetModule {
 public:
-    const MapLinks& links() const { return links_; }
     static constexpr double kRowW = 768, kRowH = 192;
     struct Pos {
         double x, y;
@@ -87,8 +54,6 @@ public:
     };
     static std::optional<Landmark> posObject(int zone);
 
-    // Links not given here are served by the registry's blocker and tree at the next opening.
-    void bind(MapLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
     void show();
     void close();
@@ -137,7 +102,11 @@ private:
         double bottom = 0, right = 0, top = 0, left = 0;
     };
     Geometry geo() const;
-    void useRegistry();
+    // A passed zone's tree in the tree module's look, playing its growth stage; its decorative
+    // buddy from the buddy manager, and its release.
+    void drawTree(eng::Group& group, const std::string& type, int xp, int soil) const;
+    eng::ObjectPtr drawBuddy(const eng::Json& record, eng::Group& parent) const;
+    void releaseBuddy(const eng::ObjectPtr& drawn) const;
     void constructionMap(const std::vector<mapRow>& rows);
     std::shared_ptr<eng::Group> createBlockFone(const mapRow& row, Drawn& d);
     void drawHidden(const mapRow& row, Drawn& d);
@@ -155,7 +124,6 @@ private:
     eng::ObjectPtr find(const std::string& name, eng::Group* parent) const;
     eng::Json& mapRecord() const;
 
-    MapLinks links_;
     std::shared_ptr<eng::Rect> backdrop_;
     std::shared_ptr<eng::Group> map_, fog_;
     eng::ObjectPtr closeBtn_;

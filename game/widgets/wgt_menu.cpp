@@ -6,6 +6,7 @@
 #include "engine/particles/emitter.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/facebookapi.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
@@ -22,6 +23,16 @@
 namespace ql {
 
 namespace {
+
+// The social client's login; without a joined client the failure runs at once.
+void socialLogin(std::function<void()> onOk, std::function<void()> onFail) {
+    if (auto& fb = R().facebookapi; fb && fb->connected()) {
+        fb->login(std::move(onOk), std::move(onFail));
+        return;
+    }
+    eng::log("wgt_menu: no social client in this build");
+    if (onFail) onFail();
+}
 
 constexpr double kWidth = 550, kHeight = 560, kRowStep = 110, kPill = 424;
 const std::string kRowFont = "res/fonts/bold_30.fnt";
@@ -185,13 +196,12 @@ void wgt_menu::pressRate() {
 
 void wgt_menu::queueFriends() {
     if (!R().watchdog) return;
-    auto friends = links_.showFriends;
-    R().watchdog->appendStart({"fb_friends", [friends] {
-                                   if (friends) {
-                                       friends();
+    R().watchdog->appendStart({"fb_friends", [] {
+                                   if (auto* windows = reach(R().controlwidget)) {
+                                       windows->open("fb_friends");
                                    } else {
                                        eng::log("wgt_menu: no friends leaderboard in this build");
-                                       R().watchdog->delete_("fb_friends");
+                                       if (R().watchdog) R().watchdog->delete_("fb_friends");
                                    }
                                }});
 }
@@ -217,12 +227,7 @@ void wgt_menu::pressSocial() {
         }
     };
     auto onFail = [hideSpin] { hideSpin(); };
-    if (links_.socialLogin) {
-        links_.socialLogin(onOk, onFail);
-    } else {
-        eng::log("wgt_menu: no social login in this build");
-        onFail();
-    }
+    socialLogin(onOk, onFail);
 }
 
 // ---------------------------------------------------------------- the developer test window
@@ -257,9 +262,9 @@ std::shared_ptr<widgetWindow> wgt_test_menu::show() {
 
 void wgt_test_menu::press(const std::string& caption) {
     if (caption == "LOGIN") {
-        if (links_.socialLogin) links_.socialLogin(nullptr, nullptr);
+        socialLogin(nullptr, nullptr);
     } else if (caption == "Invited") {
-        if (links_.invite) links_.invite();
+        if (auto* fb = reach(R().facebookapi)) fb->invated();
     }
 }
 

@@ -8,25 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
 
 class pressButton;
 
-// What the menu asks of the social service; an empty link is logged and fails.
-struct MenuLinks {
-    std::function<void(std::function<void()> onOk, std::function<void()> onFail)> socialLogin;
-    std::function<void()> showFriends;  // the friends leaderboard's opener
-    std::function<void()> invite;       // the social network's invite dialog
-};
-QL_LINKS(MenuLinks, socialLogin, showFriends, invite);
-
 class wgt_menu : public widgetModule {
 public:
-    const MenuLinks& links() const { return links_; }
-    void bind(MenuLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
     std::shared_ptr<widgetWindow> show();
     void close();
@@ -44,22 +33,17 @@ protected:
 
 private:
     void queueFriends();
-    MenuLinks links_;
     std::map<std::string, eng::ObjectPtr> rows_;
 };
 
 // A developer test window with the menu's look; nothing in the game opens it.
 class wgt_test_menu : public widgetModule {
 public:
-    void bind(MenuLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
     std::shared_ptr<widgetWindow> show();
     // The rows' captions, top to bottom.
     static const std::vector<std::string>& captions();
     void press(const std::string& caption);
-
-private:
-    MenuLinks links_;
 };
 
 }  // namespace ql

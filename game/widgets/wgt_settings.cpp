@@ -7,11 +7,13 @@
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/controltutorial.h"
+#include "game/gdpr/network_check.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_layout.h"
 #include "game/imghelper_text.h"
+#include "game/pushcontrol.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/reach.h"
@@ -331,12 +333,13 @@ void wgt_settings::action(const std::string& key, bool on) {
         pushEventPlayer(on ? "settings: fx-off" : "settings: fx-on");
     } else if (key == "notif") {
         r["notification"] = !on;
-        if (links_.remindersSettings) links_.remindersSettings();
+        if (auto* reminders = reach(R().pushcontrol)) reminders->settings();
         pushEventPlayer(on ? "settings: notif-off" : "settings: notif-on");
     } else if (key == "hints") {
         r["hints"] = !on;
         if (auto* hints = reach(R().smart_finger)) hints->controller();
-        if (!on && links_.remindersSettings) links_.remindersSettings();
+        if (!on)
+            if (auto* reminders = reach(R().pushcontrol)) reminders->settings();
         pushEventPlayer(on ? "settings: hint-off" : "settings: hint-on");
     }
 }
@@ -369,9 +372,9 @@ bool wgt_settings::pressTerms() {
     if (!open_ || !terms_) return false;
     pushEventPlayer("gdpr: settings popup terms_of_use click");
     R().analyticsLog.logEvent("settings_popup_terms_of_use_click", {{"content_type", ""}});
-    const bool reachable = links_.serverReachable && links_.serverReachable();
-    if (reachable) {
-        if (links_.openTerms) links_.openTerms();
+    auto* server = reach(R().nw);
+    if (server && server->isReachable()) {
+        server->open_url_to_browser();
     } else if (eng::Engine::exists()) {
         eng::Engine::current().device().showAlert("OOPS!", "No internet connection", {"Ok"},
                                                   [](int) {});

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 
 namespace ql {
@@ -17,24 +16,13 @@ namespace ql {
 class buttonGround;
 class pressButton;
 
-// What the window asks of the rest of the game; an empty link does nothing (a log line where
-// the player would miss something).
-struct SettingsWindowLinks {
-    std::function<void()> remindersSettings;  // cancels or schedules the reminders
-    std::function<bool()> serverReachable;
-    std::function<void()> openTerms;  // the terms and privacy page in the browser
-};
-QL_LINKS(SettingsWindowLinks, remindersSettings, serverReachable, openTerms);
-
 class wgt_settings : public widgetModule {
 public:
-    const SettingsWindowLinks& links() const { return links_; }
     // The window's languages; the arrows cycle over these only.
     static const std::vector<std::string>& languages();
     // A word of the window's own table ("music", "fx", "lang", "notif", "hints", "on", "off").
     static std::string word(const std::string& lang, const std::string& key);
 
-    void bind(SettingsWindowLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
     std::shared_ptr<widgetWindow> show();
 
@@ -69,7 +57,6 @@ private:
     void action(const std::string& key, bool on);
     std::string lang() const;
 
-    SettingsWindowLinks links_;
     std::vector<Toggle> toggles_;
     std::shared_ptr<FontText> caption_, langName_;
     std::shared_ptr<pressButton> terms_;

@@ -20,6 +20,7 @@
 #include "game/reach.h"
 #include "game/seedling.h"
 #include "game/spawner.h"
+#include "game/views/yasli.h"
 #include "support/money_fixture.h"
 #include "support/testdir.h"
 #include "support/toolkit_fixture.h"
@@ -296,4 +297,34 @@ TEST_F(Flights, OfflinePayoutIsWholeAndEmptiesThePoolAsCandiesLand) {
     EXPECT_EQ(
         ql::currencyconvertor::amount_str_str(paid, s["candy_for_lack_of"].get<std::string>()),
         "1400");
+}
+
+// A chest's candies start from the gift box of the scene's depth-sort list, 36 % into its width
+// and 60 above its foot; without a box there, from the screen's centre.
+TEST_F(Flights, AChestsCandiesStartFromTheGiftBoxOfTheSortList) {
+    auto scene = std::make_shared<ql::sortList>();
+    auto box = eng::newRect(field.get(), 100, 900, 100, 100);
+    box->anchorX = box->anchorY = 0;
+    box->fields["id"] = std::string("box");
+    const eng::Bounds b = box->contentBounds();
+    const eng::Point atBox{b.xMin + 0.36 * b.width(), b.yMax - 60};
+    const eng::Screen s = e.screen();
+    const eng::Point centre{s.contentWidth / 2, s.contentHeight / 2};
+    for (const bool withBox : {true, false}) {
+        SCOPED_TRACE(withBox ? "a box" : "no box");
+        *scene = withBox ? ql::sortList{box} : ql::sortList{};
+        bobs->init({.group = field, .sort = scene}, front);
+        const auto before = front->children().size();
+        bobs->pushBobsRewards({.value = "10", .type = "chest", .count = 1});
+        e.runFor(70);  // its timer, then its first frame
+        std::shared_ptr<eng::Image> candy;
+        for (std::size_t i = before; i < front->children().size(); ++i)
+            if (auto img = std::dynamic_pointer_cast<eng::Image>(front->children()[i]))
+                if (img->isVisible) candy = img;
+        ASSERT_TRUE(candy) << front->children().size() - before << " new on the flight layer";
+        const eng::Point start = withBox ? atBox : centre;
+        EXPECT_NEAR(candy->x, start.x, 12);
+        EXPECT_NEAR(candy->y, start.y, 12);
+        e.runFor(1500);
+    }
 }

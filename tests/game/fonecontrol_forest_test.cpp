@@ -3,6 +3,7 @@
 #include "game/fonecontrol_forest.h"
 #include "game/globdata.h"
 #include "game/src/bubble.h"
+#include "game/statepanel.h"
 #include "support/forest_fixture.h"
 
 using namespace ql;
@@ -62,7 +63,10 @@ protected:
             removedBuddies.push_back(b->color());
             b->group()->removeSelf();
         };
-        buddies.runToForest = [this](const std::string& color) { wentHome.push_back(color); };
+        // The forest houses, where a buddy of a tree leaving the field goes home.
+        houses = std::make_shared<statepanel>(services());
+        houses->init({.sheets = sceneSheets, .group = housesRow.get(), .scrollGroup = nullptr});
+        reg.registry().statepanel = houses;
         pool = std::make_shared<fonecontrol_forest>(services(), looks, buddies);
         pool->init({.pok_group = field.get(),
                     .addToSort = [this](const eng::ObjectPtr& o) { sorted.push_back(o); },
@@ -90,7 +94,11 @@ protected:
     std::shared_ptr<eng::Group> field;
     std::shared_ptr<fonecontrol_forest> pool;
     int treesMade = 0;
-    std::vector<std::string> counted, released, removedBuddies, wentHome;
+    std::vector<std::string> counted, released, removedBuddies;
+    std::shared_ptr<eng::Group> housesRow = eng::newGroup();
+    std::shared_ptr<statepanel> houses;
+    // The pips the forest houses hold of a colour.
+    int atHome(const std::string& color) { return houses->getPipsCount(color); }
     std::vector<std::shared_ptr<FakeBuddy>> decorative;
     std::vector<eng::ObjectPtr> sorted;
 };
@@ -192,13 +200,15 @@ TEST_F(ForestTrees, TheTenthTreeTakesTheOldestEntryAndItsBuddyGoesHome) {
     ASSERT_TRUE(oldest);
     EXPECT_EQ(pool->visibleTree.back(), oldest);
     EXPECT_EQ(treesMade, 9);
+    const int greenHome = atHome("green");
     // The 10th tree grows: the tree module drops the oldest record and appends the new one.
     settings["layer"]["tree_count"] = 10;
     trees().erase(trees().begin());
     trees().push_back(grown("s2", "pok2", 0));
     auto grower = std::make_shared<FakeBuddy>("pok2", "pink_girl", 10);
     pool->move_static_tree(trees().back(), grower);
-    EXPECT_EQ(wentHome, std::vector<std::string>{"green"});
+    EXPECT_EQ(atHome("green") - greenHome, 1) << "the oldest tree's buddy went home";
+    EXPECT_EQ(houses->homes.count("green"), 1u);
     EXPECT_EQ(removedBuddies, std::vector<std::string>{"green"});
     EXPECT_EQ(released, std::vector<std::string>{"s4"});
     EXPECT_EQ(pool->visibleTree.front(), oldest);

@@ -338,12 +338,16 @@ namespace {
 TEST_F(Globals, AtlasAddIsForgottenAtTheSceneCleanUp) {
     ql::R().ih = std::make_shared<ql::ImgHelper>();
     auto& ih = *ql::R().ih;
-    ih.atlas_add = [](const std::string& n) { return ql::atlas_add(n); };
+    ql::joinImageHelper(ih);  // as the game joins it
     const std::string name = "res.common.food";
     auto d = ql::atlas_add(name);
     EXPECT_TRUE(d.loaded());
     EXPECT_EQ(ql::R().atlases, std::vector<std::string>{name});
     EXPECT_TRUE(ih.descriptors().holds(name));
+    // The helper's own loads are recorded the same way.
+    std::vector<ql::SheetSource> cloth{ql::SheetSource::record("res.common.cloth")};
+    EXPECT_EQ(ih.collectSheets("res.common", cloth).size(), 1u);
+    EXPECT_EQ(ql::R().atlases, (std::vector<std::string>{name, "res.common.cloth"}));
     ih.baseDir = "/elsewhere";
     ql::clean_scene();
     EXPECT_TRUE(ql::R().atlases.empty());

@@ -566,3 +566,15 @@ TEST(Seams, TheGiftBoxsVideoPaysMoreThanNoThanksAndLetsTheGameGoOn) {
     EXPECT_EQ(occurrences(outcomes[1].log, "adverts: closed rewardedVideo"), 1u);
     EXPECT_GT(candies(outcomes[1]), candies(outcomes[0]));
 }
+
+// The main menu's social row, for a player not logged in, reaches the social client's login:
+// the headless game has no network, so the client says so and the leaderboard stays shut.
+TEST(Seams, TheMenusSocialRowAsksTheSocialClientToLogIn) {
+    playAll({{"the settings button, then the social row", nullptr,
+              tap(6000, 128, 35) + tap(7500, 384, 802), 12, [](const Outcome& o) {
+                  EXPECT_TRUE(queued(o, "mainmenu")) << o.log;
+                  EXPECT_EQ(occurrences(o.log, "ALERT: OOPS! | Please, connect to internet!"), 1u)
+                      << o.log;
+                  EXPECT_FALSE(queued(o, "fb_friends")) << o.log;
+              }}});
+}

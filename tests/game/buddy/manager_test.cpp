@@ -262,7 +262,7 @@ TEST_F(Manager, TreeTicksAndTheForestSeam) {
     EXPECT_TRUE(tree->group()->removed());
     auto held = seam.treeBuddyOf(low);
     EXPECT_EQ(held->group(), low->group);
-    seam.runToForest("green");
+    manager->runToForest("green");
     // One more green buddy lives in the forest houses.
     EXPECT_EQ(settings["buddy_to_tree"]["green"]["noused"], 1);
     EXPECT_EQ(houses->homes.count("green"), 1u);

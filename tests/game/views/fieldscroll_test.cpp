@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/runtime/engine.h"
+#include "game/controlshdrum.h"
 #include "game/globals.h"
+#include "game/interface.h"
 #include "game/pushevent.h"
 #include "game/views/fieldscroll.h"
 #include "support/forest_fixture.h"
@@ -33,10 +35,14 @@ protected:
         for (const auto& g : {scrollGroup, interfaceLayer, firstPlan, block, front})
             e.stage().insert(g);
         settings["training"] = {{"numberTrain", 9}};
-        FieldScrollLinks l;
-        l.showSlot = [this](const std::string& s) { slots.push_back(s); };
-        l.hideBotMenu = [this] { ++hidden; };
-        scroll = std::make_shared<fieldscroll>(std::move(l));
+        // The HUD and the drum the scrolling tells of a touch and of the forest's back button.
+        reg.registry().interface = hud;
+        drumGroup = eng::newGroup(&e.stage());
+        drum->init({.sheets = sheets.get(),
+                    .drummer_group = drumGroup,
+                    .btn = {.obj = eng::newRect(drumGroup.get(), 0, 0, 80, 80)}});
+        reg.registry().controlshdrum = drum;
+        scroll = std::make_shared<fieldscroll>();
         scroll->init({.scrollGroup = scrollGroup,
                       .scrollInterface = interfaceLayer,
                       .bg_1_plan = firstPlan,
@@ -64,8 +70,16 @@ protected:
     static constexpr double kWidth = 3000;
     static constexpr double R = -(kWidth - 772);
     ql::ScopedPlayerEventRecorder played;  // the player events of the scrolling
-    int hidden = 0;
-    std::vector<std::string> slots;
+    // An item strip of the HUD open, as a touch on the field finds it.
+    std::shared_ptr<itemStrip> openStrip() {
+        auto strip = std::make_shared<itemStrip>();
+        strip->isVisible = true;
+        hud->activebgs.push_back(strip);
+        return strip;
+    }
+    std::shared_ptr<interface> hud = std::make_shared<interface>();
+    std::shared_ptr<controlshdrum> drum = std::make_shared<controlshdrum>();
+    std::shared_ptr<eng::Group> drumGroup;
     std::shared_ptr<eng::Group> scrollGroup, glade, interfaceLayer, firstPlan, front, block;
     std::shared_ptr<fieldscroll> scroll;
 };
@@ -89,7 +103,7 @@ TEST_F(FieldScroll, AShortDragPullsTheRubberBandHalfWayAndSnapsBackIn100Ms) {
     EXPECT_DOUBLE_EQ(scrollGroup->x, R + 50);
     EXPECT_DOUBLE_EQ(interfaceLayer->x, R + 50);
     EXPECT_DOUBLE_EQ(firstPlan->x, 2 * (R + 50));
-    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(drum->state, "drummer") << "the HUD closed its strips and asked the drum back";
     e.injectTouch(TouchPhase::Ended, 1, 500, 600);
     EXPECT_TRUE(scroll->returning());
     EXPECT_TRUE(scroll->blocker->isVisible);
@@ -118,7 +132,8 @@ TEST_F(FieldScroll, ASlowLongDragFollowsTheFingerStaysAndEntersTheForestOnce) {
     EXPECT_FALSE(scroll->paramsfone.gameWindowFocus);
     EXPECT_EQ(scroll->state, "visible");
     EXPECT_EQ(count("forest: entry"), 1);
-    EXPECT_EQ(slots, std::vector<std::string>{"btnback"});
+    EXPECT_EQ(drum->state, "btnback");
+    EXPECT_TRUE(drum->flagpointbtn);
     // The back button brings the view home in 1000 ms from this far.
     scroll->scrollToEnd();
     e.step(900);
@@ -186,11 +201,12 @@ TEST_F(FieldScroll, AZeroMsTapInTheForestStopsTheInertia) {
 
 TEST_F(FieldScroll, AtTutorialStepZeroTouchesDoNothing) {
     settings["training"]["numberTrain"] = 0;
+    const auto strip = openStrip();
     const double x = scrollGroup->x;
     drag(300, 600);
     e.step(16);
     EXPECT_DOUBLE_EQ(scrollGroup->x, x);
-    EXPECT_EQ(hidden, 0);
+    EXPECT_TRUE(strip->isOpen()) << "the HUD's strip stays open";
 }
 
 TEST_F(FieldScroll, AFieldObjectTapsOnceThenLetsTouchesScrollForFiveSeconds) {
@@ -202,16 +218,18 @@ TEST_F(FieldScroll, AFieldObjectTapsOnceThenLetsTouchesScrollForFiveSeconds) {
     house->y = 600;
     int taps = 0;
     scroll->appendTouch(house, [&] { ++taps; });
+    const auto strip = openStrip();
     e.injectTouch(TouchPhase::Began, 1, 400, 600);
     e.injectTouch(TouchPhase::Moved, 1, 405, 604);
     e.injectTouch(TouchPhase::Ended, 1, 405, 604);
     EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(strip->isOpen()) << "the object took the touch, not the field";
     e.step(1000);
     // Within 5000 ms the touch reaches the field instead.
     e.injectTouch(TouchPhase::Began, 1, 400, 600);
     e.injectTouch(TouchPhase::Ended, 1, 400, 600);
     EXPECT_EQ(taps, 1);
-    EXPECT_EQ(hidden, 1);
+    EXPECT_FALSE(strip->isOpen()) << "the touch reached the field, which closed the HUD's strip";
     e.step(5000);
     // A drag that starts on it passes to the field past 20 units.
     e.injectTouch(TouchPhase::Began, 1, 400, 600);

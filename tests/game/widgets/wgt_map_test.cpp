@@ -15,6 +15,8 @@
 #include "engine/runtime/engine.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
+#include "game/controlblocker.h"
+#include "game/controlmoney.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/loaderscreen.h"
@@ -33,21 +35,30 @@ namespace {
 
 using eng::Json;
 
-// The tree's and the big blocker's sheet uses, counted as their modules count them.
+// The tree's and the big blocker's sheet uses, as their modules hold them.
 struct SheetCounts {
-    std::map<std::string, int> tree;
-    int blocker = 0;
-    std::shared_ptr<ql::sheetList> blockerSheets;
-    bool operator==(const SheetCounts& o) const {
-        auto nonZero = [](const std::map<std::string, int>& m) {
-            std::map<std::string, int> out;
-            for (auto& [k, v] : m)
-                if (v) out[k] = v;
-            return out;
-        };
-        return nonZero(tree) == nonZero(o.tree) && blocker == o.blocker;
-    }
+    std::map<std::string, int> tree;  // tree kind -> uses
+    int blocker = 0;                  // the big blocker's sheets held: 0 or 1
+    bool operator==(const SheetCounts&) const = default;
 };
+
+SheetCounts heldSheets() {
+    SheetCounts c;
+    if (const auto& list = ql::R().treebeets->listsheets)
+        for (const auto& e : *list)
+            if (e.count) c.tree[e.kind] = e.count;
+    c.blocker = ql::R().controlblocker->sheets ? 1 : 0;
+    return c;
+}
+
+int treeUses() {
+    int uses = 0;
+    for (const auto& [kind, n] : heldSheets().tree) uses += n;
+    return uses;
+}
+
+// The buddy manager's decorations: the drawn buddies by the map's trees.
+std::size_t decorations() { return ql::R().controlbuddy->listOtherbuddys.size(); }
 
 class WorldMap : public ::testing::Test {
 protected:
@@ -55,43 +66,13 @@ protected:
         windowtest::boot(engine, layer, docs);
         map = ql::R().controlwidget->get<ql::wgt_map>("map");
         ASSERT_TRUE(map);
-        map->bind(links());
+        ASSERT_TRUE(ql::R().treebeets && ql::R().controlblocker && ql::R().controlbuddy);
         ql::R().randomDraw = [](int lo, int) { return lo; };  // no jitter, the first cloud
     }
     void TearDown() override {
         map.reset();
         ql::R() = ql::QL{};
         engine.reset();
-    }
-    ql::MapLinks links() {
-        ql::MapLinks l;
-        l.blockerLook = [](int zone) { return zone == 8 ? std::string("blocker_4") : ""; };
-        l.blockerSheetsLoaded = [this] { return counts.blocker > 0; };
-        l.blockerLoadSheets = [this](const std::string& look) {
-            ++counts.blocker;
-            std::vector<ql::SheetSource> list{ql::SheetSource::record("res.blockers." + look)};
-            counts.blockerSheets =
-                std::make_shared<ql::sheetList>(ql::R().ih->collectSheets("res.blockers", list));
-        };
-        l.blockerClearSheets = [this] {
-            if (!blockerStands) {
-                counts.blocker = 0;
-                counts.blockerSheets.reset();
-            }
-        };
-        l.blockerSheets = [this] { return counts.blockerSheets.get(); };
-        l.appenTreeSheets = [this](const std::string& t) { ++counts.tree[t]; };
-        l.removeTreeSheets = [this](const std::string& t) { --counts.tree[t]; };
-        l.createTree = [](eng::Group& g, const std::string&, int, int) {
-            eng::newRect(&g, -40, -160, 80, 160);
-        };
-        l.createTreeBuddy = [this](const Json&, eng::Group& g) -> eng::ObjectPtr {
-            ++buddies;
-            return eng::newRect(&g, 0, 0, 40, 40);
-        };
-        l.removeTreeBuddy = [this](const Json&, const eng::ObjectPtr&) { --buddies; };
-        l.flyRuby = [this](const ql::TokenFlight& f) { flights.push_back(f); };
-        return l;
     }
     Json& settings() { return ql::R().GD->settings; }
     void openIt() {
@@ -103,7 +84,8 @@ protected:
             if (d.row.number == n) return &d;
         return nullptr;
     }
-    // A long journey: zones of alternating sides, with passed zones that have buddies.
+    // A long journey: zones of alternating sides, with passed zones that have buddies of two
+    // kinds whose trees' sheets are counted (the first kind's tree sheet always stays loaded).
     void longJourney() {
         settings()["list_tpfones"] = Json::array({1, 8, 13, 17, 14, 23, 10, 11, 16, 12});
         settings()["next_fones"] = Json::array({19, 3, 5, 4, 6, 9, 7, 18, 15, 20, 21, 22, 24});
@@ -111,7 +93,7 @@ protected:
         Json twb = Json::object();
         for (int n = 1; n <= 8; ++n)
             twb[std::to_string(n)] = {
-                {"type", "pok1"},
+                {"type", n % 2 ? "pok2" : "pok3"},
                 {"level", 3},
                 {"dress", {{"glasses", false}, {"hat_1", false}, {"hat_2", false}}},
                 {"tree_level", 2 + n % 3}};
@@ -131,10 +113,6 @@ protected:
     ql::RegistryScope reg;
     eng::GroupPtr layer;
     std::shared_ptr<ql::wgt_map> map;
-    SheetCounts counts;
-    bool blockerStands = false;
-    int buddies = 0;
-    std::vector<ql::TokenFlight> flights;
 };
 
 }  // namespace
@@ -158,7 +136,7 @@ TEST_F(WorldMap, ANewGameShowsTheFirstZonesAndTheComingOnes) {
     for (int i = 3; i <= 8; ++i) EXPECT_TRUE(r1->points[static_cast<std::size_t>(i)]) << i;
     EXPECT_FALSE(r1->points[9]) << "the blocker stands at the ninth point";
     ASSERT_TRUE(r1->marker);
-    EXPECT_EQ(counts.blocker, 1) << "the look's sheet was loaded for the map";
+    EXPECT_EQ(heldSheets().blocker, 1) << "the look's sheet was loaded for the map";
     const auto* r2 = row(2);
     ASSERT_TRUE(r2);
     EXPECT_EQ(r2->row.id, 8);
@@ -183,7 +161,7 @@ TEST_F(WorldMap, ANewGameShowsTheFirstZonesAndTheComingOnes) {
     // Closing gives the blocker's sheet back and deletes the entry; the back key falls back.
     map->close();
     EXPECT_FALSE(map->isOpen());
-    EXPECT_EQ(counts.blocker, 0);
+    EXPECT_EQ(heldSheets().blocker, 0);
     EXPECT_FALSE(ql::R().onKeyBack);
     EXPECT_FALSE(ql::R().watchdog->checkWgtToList("map"));
 }
@@ -191,7 +169,7 @@ TEST_F(WorldMap, ANewGameShowsTheFirstZonesAndTheComingOnes) {
 // With the first blocker standing the zone behind it is fogged, the blocker stands at point 9 and
 // no marker is drawn; a second opening with no new tree pops nothing in.
 TEST_F(WorldMap, AStandingBlockerAndASecondOpening) {
-    blockerStands = true;
+    ql::R().controlblocker->blocker = std::make_shared<ql::BlockerDisplay>();  // one stands
     settings()["list_tpfones"] = Json::array({1, 8});
     settings()["next_fones"] = Json::array({13, 17, 14, 23});
     settings()["blocker"] = {{"hp", 10}};
@@ -206,7 +184,7 @@ TEST_F(WorldMap, AStandingBlockerAndASecondOpening) {
     EXPECT_TRUE(row(2)->row.close);
     ql::R().onKeyBack();  // the back key closes it
     EXPECT_FALSE(map->isOpen());
-    EXPECT_EQ(counts.blocker, 1) << "kept while the blocker stands";
+    EXPECT_EQ(heldSheets().blocker, 1) << "kept while the blocker stands";
 
     openIt();
     EXPECT_EQ(map->seen(), 8) << "nothing new to pop in";
@@ -217,21 +195,21 @@ TEST_F(WorldMap, AStandingBlockerAndASecondOpening) {
 // sheet count where it was, and no buddy behind.
 TEST_F(WorldMap, SheetUsesAreGivenBack) {
     longJourney();
-    const SheetCounts before = counts;
+    const SheetCounts before = heldSheets();
+    const int usesBefore = treeUses();
+    const std::size_t buddiesBefore = decorations();
     for (int i = 0; i < 100; ++i) {
         openIt();
         if (i == 0) {
             int trees = 0;
             for (const auto& d : map->drawn()) trees += d.treeType.empty() ? 0 : 1;
             EXPECT_GT(trees, 0) << "the fixture draws trees";
-            int uses = 0;
-            for (auto& [k, v] : counts.tree) uses += v;
-            EXPECT_EQ(uses, trees) << "one use per drawn tree";
+            EXPECT_EQ(treeUses() - usesBefore, trees) << "one use per drawn tree";
         }
         map->close();
     }
-    EXPECT_TRUE(counts == before);
-    EXPECT_EQ(buddies, 0);
+    EXPECT_TRUE(heldSheets() == before);
+    EXPECT_EQ(decorations(), buddiesBefore);
 
     // Scrolling: the uses follow the drawn rows.
     openIt();
@@ -240,14 +218,12 @@ TEST_F(WorldMap, SheetUsesAreGivenBack) {
         engine->runFor(700);
         int trees = 0;
         for (const auto& d : map->drawn()) trees += d.treeType.empty() ? 0 : 1;
-        int uses = 0;
-        for (auto& [k, v] : counts.tree) uses += v;
-        ASSERT_EQ(uses, trees) << step;
-        ASSERT_EQ(buddies, trees) << step;
+        ASSERT_EQ(treeUses() - usesBefore, trees) << step;
+        ASSERT_EQ(decorations() - buddiesBefore, std::size_t(trees)) << step;
     }
     map->close();
-    EXPECT_TRUE(counts == before);
-    EXPECT_EQ(buddies, 0);
+    EXPECT_TRUE(heldSheets() == before);
+    EXPECT_EQ(decorations(), buddiesBefore);
 }
 
 // The glide: a short touch gets none; a touch of 0 ms gets none instead of an endless one; a
@@ -323,11 +299,14 @@ TEST_F(WorldMap, RewardBoxClaimedOnce) {
     EXPECT_TRUE(fx->isEmitting());
     EXPECT_DOUBLE_EQ(fx->x, pic->x + pic->width() / 2);
     EXPECT_DOUBLE_EQ(fx->y, pic->y + pic->height() / 2 - 10);
+    auto& money = *ql::R().controlmoney;
+    const long long rubies = money.rubies, inFlight = money.rubiesInFlight;
     EXPECT_TRUE(map->claimBox(1));
     EXPECT_FALSE(map->claimBox(1));
-    ASSERT_EQ(flights.size(), 1u);
-    EXPECT_EQ(flights[0].count, 5);
-    EXPECT_EQ(flights[0].value, 1);
+    EXPECT_EQ(money.rubiesInFlight - inFlight, 5) << "5 rubies fly off, once";
+    engine->runFor(4000);
+    EXPECT_EQ(money.rubies - rubies, 5) << "and land";
+    EXPECT_EQ(money.rubiesInFlight, inFlight);
     EXPECT_FALSE(settings()["map"]["reward_after_blocker"].contains("1"));
     map->close();
     openIt();
@@ -368,7 +347,7 @@ TEST_F(WorldMap, Picture) {
     map->close();
 }
 
-// With the window registry's own links, the passed zones' trees are the tree module's looks and
+// A fresh window registry: the passed zones' trees are the tree module's looks and
 // their buddies the buddy manager's decorations, gone again with the window.
 TEST_F(WorldMap, TheRegistrysTreesAndBuddiesComeAndGoWithTheRows) {
     map = nullptr;
@@ -382,7 +361,6 @@ TEST_F(WorldMap, TheRegistrysTreesAndBuddiesComeAndGoWithTheRows) {
     trees.tree_face = ql::R().ih->getAnimationData("res/animations/tree_face.json");
     trees.tree_growth = ql::R().ih->getAnimationData("res/animations/tree_growth.json");
     ASSERT_TRUE(trees.tree_growth);
-    const std::string kind = ql::R().constdata->findPokType("pok1")->type_tree;
     longJourney();
     settings()["layer"]["tree_count"] = 10;
     settings()["list_tpfones"] = Json::array({1, 8, 13, 17});
@@ -404,7 +382,10 @@ TEST_F(WorldMap, TheRegistrysTreesAndBuddiesComeAndGoWithTheRows) {
         ASSERT_TRUE(tree) << "row " << d.row.number;
         ASSERT_TRUE(tree->trunk);
         EXPECT_TRUE(tree->trunk->anim) << "the stage's growth plays";
-        EXPECT_EQ(tree->params["type"], kind);
+        const auto* buddyKind =
+            ql::R().constdata->findPokType((*d.row.buddy)["type"].get<std::string>());
+        ASSERT_TRUE(buddyKind);
+        EXPECT_EQ(tree->params["type"], buddyKind->type_tree);
     }
     ASSERT_GT(withBuddy, 0);
     EXPECT_EQ(ql::R().controlbuddy->listOtherbuddys.size(), size_t(withBuddy));

@@ -12,6 +12,8 @@
 #include "engine/particles/emitter.h"
 #include "engine/runtime/engine.h"
 #include "engine/services/rate.h"
+#include "engine/services/social.h"
+#include "game/facebookapi.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
@@ -21,6 +23,7 @@
 #include "game/sfx.h"
 #include "game/spinner.h"
 #include "game/watchdog.h"
+#include "game/widgets/wgt_facebook.h"
 #include "game/widgets/wgt_settings.h"
 #include "support/layout_audit.h"
 #include "support/smart_finger_fake.h"
@@ -38,17 +41,14 @@ protected:
         menu = ql::R().controlwidget->get<ql::wgt_menu>("menu");
         ASSERT_TRUE(menu);
         ql::R().smart_finger = finger;
-        menu->bind({.socialLogin =
-                        [this](std::function<void()> ok, std::function<void()> fail) {
-                            ++logins;
-                            onOk = std::move(ok);
-                            onFail = std::move(fail);
-                        },
-                    .showFriends =
-                        [this] {
-                            ++friends;
-                            ql::R().watchdog->delete_("fb_friends");
-                        }});
+        // The real social client on the engine's scripted network, reachable.
+        client = std::make_shared<ql::facebookapi>();
+        ql::SocialLinks l;
+        l.reachable = [] { return true; };
+        client->connect(*engine, {}, std::move(l));
+        ql::R().facebookapi = client;
+        social = dynamic_cast<eng::ScriptedSocial*>(&engine->device().social());
+        ASSERT_TRUE(social);
         ql::R().spinner->init(layer.get(), {});
     }
     // The busy overlay shows.
@@ -75,8 +75,16 @@ protected:
     std::shared_ptr<ql::wgt_menu> menu;
     std::shared_ptr<testsupport::SmartFingerFake> finger =
         std::make_shared<testsupport::SmartFingerFake>();
-    int logins = 0, friends = 0;
-    std::function<void()> onOk, onFail;
+    std::shared_ptr<ql::facebookapi> client;
+    eng::ScriptedSocial* social = nullptr;
+    // The logins the client asked the network for.
+    std::size_t logins() const { return social->logins.size(); }
+    // The friends leaderboard is open.
+    bool friendsShown() const {
+        auto board = ql::R().controlwidget->get<ql::wgt_facebook>("facebook");
+        return board && board->isOpen() && ql::R().watchdog->checkWgtToList("fb_friends") &&
+               !board->shownRows().empty();
+    }
 };
 
 }  // namespace
@@ -113,23 +121,29 @@ TEST_F(MainMenu, SocialRowLogsInFirst) {
     EXPECT_FALSE(menu->loggedIn());
     menu->pressSocial();
     EXPECT_TRUE(spinnerShown());
-    ASSERT_EQ(logins, 1);
-    onFail();
+    ASSERT_EQ(logins(), 1u);
+    social->answerLogin(eng::ScriptedSocial::Outcome::Fail);
+    engine->runFor(100);
     EXPECT_FALSE(spinnerShown());
     EXPECT_TRUE(menu->isOpen());
+    EXPECT_FALSE(friendsShown());
 
     menu->pressSocial();
-    ql::R().GD->settings["facebook"]["player_data"]["id"] = "12345";
-    onOk();
+    ASSERT_EQ(logins(), 2u);
+    social->answerLogin(eng::ScriptedSocial::Outcome::Succeed);
+    engine->runFor(100);
+    EXPECT_EQ(ql::R().GD->settings["facebook"]["player_data"]["id"], social->userId);
     EXPECT_FALSE(spinnerShown());
     EXPECT_FALSE(menu->isOpen());
-    EXPECT_EQ(friends, 1);
+    EXPECT_TRUE(friendsShown());
+    ql::R().controlwidget->get<ql::wgt_facebook>("facebook")->close();
+    EXPECT_FALSE(friendsShown());
 
     openIt();
     EXPECT_TRUE(menu->loggedIn());
     menu->pressSocial();
-    EXPECT_EQ(logins, 2);
-    EXPECT_EQ(friends, 2);
+    EXPECT_EQ(logins(), 2u) << "logged in: no second login";
+    EXPECT_TRUE(friendsShown());
 }
 
 // Every row stands centred across the window; the leading rows have a ground under their white
@@ -186,12 +200,11 @@ TEST_F(MainMenu, TheTestWindow) {
     EXPECT_FALSE(ql::controlwidget::rowOfId("test_menu"));
     auto test = std::make_shared<ql::wgt_test_menu>();
     test->init({.sheets = ql::R().loadsheets, .group = layer});
-    int invites = 0;
-    test->bind(
-        {.socialLogin = [this](auto, auto) { ++logins; }, .invite = [&invites] { ++invites; }});
+    client->token = eng::SocialToken{.userId = social->userId};  // logged in: it may invite
     test->show();
     EXPECT_TRUE(test->isOpen());
     for (const auto& c : ql::wgt_test_menu::captions()) test->press(c);
-    EXPECT_EQ(logins, 1);
-    EXPECT_EQ(invites, 1);
+    EXPECT_EQ(logins(), 1u);
+    ASSERT_EQ(social->dialogs.size(), 1u);
+    EXPECT_EQ(social->dialogs[0].first, "requests");
 }

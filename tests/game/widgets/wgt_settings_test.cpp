@@ -23,6 +23,8 @@
 #include "game/watchdog.h"
 #include "support/controltutorial_fake.h"
 #include "support/layout_audit.h"
+#include "support/network_check_fake.h"
+#include "support/pushcontrol_fake.h"
 #include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -50,9 +52,9 @@ protected:
         finger->calls.clear();
         ql::R().smart_finger = finger;
         ql::R().controltutorial = finger;
-        window->bind({.remindersSettings = [this] { ++reminders; },
-                      .serverReachable = [this] { return online; },
-                      .openTerms = [this] { ++terms; }});
+        push->calls.clear();
+        ql::R().pushcontrol = push;
+        ql::R().nw = net;
     }
     Json& settings() { return ql::R().GD->settings; }
     void openIt() {
@@ -76,8 +78,16 @@ protected:
     // The hint controller and the tutorial, in one log.
     struct HintsAndTutorial : testsupport::SmartFingerFake, testsupport::ControltutorialFake {};
     std::shared_ptr<HintsAndTutorial> finger = std::make_shared<HintsAndTutorial>();
-    int reminders = 0, terms = 0;
-    bool online = false;
+    // The reminders and the game-server client.
+    std::shared_ptr<testsupport::PushcontrolFake> push =
+        std::make_shared<testsupport::PushcontrolFake>();
+    std::shared_ptr<testsupport::NetworkCheckFake> net = [] {
+        auto n = std::make_shared<testsupport::NetworkCheckFake>();
+        n->reachable = false;
+        return n;
+    }();
+    int reminders() const { return push->count("push settings"); }
+    int terms() const { return net->count("nw terms page"); }
 };
 
 }  // namespace
@@ -103,7 +113,7 @@ TEST_F(SettingsWindow, TogglesFlipTheirSettingAndReportBothWays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        reminders = 0;
+        push->calls.clear();
         finger->calls.clear();
         ql::ScopedPlayerEventRecorder events;
         const auto* t = window->toggle(c.key);
@@ -119,7 +129,7 @@ TEST_F(SettingsWindow, TogglesFlipTheirSettingAndReportBothWays) {
         EXPECT_EQ(eng::getBool(settings(), c.setting), c.first);
         EXPECT_EQ(t->pill->text->text(), "On");
         EXPECT_EQ(events.names(), (std::vector<std::string>{c.offEvent, c.onEvent}));
-        EXPECT_EQ(reminders, c.reminders);
+        EXPECT_EQ(reminders(), c.reminders);
         EXPECT_EQ(finger->count("hint none"), c.hints);
     }
 }
@@ -185,11 +195,11 @@ TEST_F(SettingsWindow, TermsLinkOnlyWithAConsentAnswer) {
     EXPECT_TRUE(window->pressTerms());
     ASSERT_EQ(engine->device().alerts().size(), 1u);
     EXPECT_EQ(engine->device().alerts()[0].title, "OOPS!");
-    EXPECT_EQ(terms, 0);
+    EXPECT_EQ(terms(), 0);
     engine->device().answerAlert(0);
-    online = true;
+    net->reachable = true;
     window->pressTerms();
-    EXPECT_EQ(terms, 1);
+    EXPECT_EQ(terms(), 1);
     EXPECT_TRUE(window->isOpen());
     EXPECT_EQ(events.names().front(), "gdpr: settings popup terms_of_use click");
 }
