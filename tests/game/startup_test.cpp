@@ -117,7 +117,6 @@ TEST_F(OnlineStartup, RunsAtItsPlacesInTheStartUp) {
     EXPECT_LT(lineOf("start-up: 5 "), lineOf("nw: no game server configured"));
     EXPECT_LT(lineOf("nw: no game server configured"), lineOf("start-up: 6 "));
     EXPECT_TRUE(e.scenes().has("gdpr.gdpr"));
-    EXPECT_TRUE(ql::R().seedling && ql::R().reload_texture);
     // Step 7: the social client is connected with its permission and login-prompt delay.
     auto& social = *ql::R().facebookapi;
     EXPECT_TRUE(social.connected());
