@@ -36,6 +36,7 @@
 #include "game/facebookapi.h"
 #include "game/freetimebox.h"
 #include "game/gamecenterapi.h"
+#include "game/gdpr/network_check.h"
 #include "game/globals.h"
 #include "game/helper/helphand.h"
 #include "game/imghelper.h"
@@ -113,7 +114,7 @@ bool hasBackKey(const std::string& platform) {
 
 void onUnhandledError(const std::string& message, const std::string& where) {
     eng::log("ERROR: unhandled error in " + where + ": " + message);
-    if (auto report = onlineStartup().errorMessage) report(message, where);
+    if (auto* server = reach(R().nw)) server->errorMessage(message, where);
 }
 
 bool settingsFlag(const char* key) {
@@ -159,8 +160,8 @@ void startMemoryLog(eng::Engine& e) {
 }
 
 void toConsentOrLoading() {
-    if (auto check = onlineStartup().check_show_gdpr) {
-        check();
+    if (auto* server = reach(R().nw)) {
+        server->check_show_gdpr();
         return;
     }
     // Without the consent check the player has no consent question: straight to the loading scene.
@@ -369,10 +370,7 @@ bool loadModules(eng::Engine& e) {
     }
     r.treebeets = std::make_shared<treebeets>();  // the main scene links and starts it
     r.seedling = std::make_shared<seedling>();    // the main scene binds it (init)
-    if (auto loadNw = onlineStartup().loadNetworkCheck)
-        loadNw(e);
-    else
-        eng::log("start-up: no game-server client in this build");
+    loadNetworkCheck(e);
     r.controlbooster = makeBoosterController(*r.controlslots);  // the main scene starts it (init)
     joinBoosterField();
     r.freetimebox = std::make_shared<freetimebox>();
@@ -393,17 +391,10 @@ bool reportUnhandledErrors(eng::Engine& e) {
 }
 
 // Step 7: analytics sinks, social client, player data.
-bool startAnalyticsAndSocial(eng::Engine& /*e*/) {
+bool startAnalyticsAndSocial(eng::Engine& e) {
     QL& r = R();
     r.analyticsLog = AnalyticsLog{};
-    if (auto social = onlineStartup().startSocialClient)
-        social({"user_friends"}, 360000);
-    else
-        eng::log("start-up: no social client in this build");
-    if (auto playerData = onlineStartup().player_date_to_bd)
-        playerData();
-    else
-        eng::log("start-up: no player data sent (no game-server client)");
+    startOnlineClients(e, {"user_friends"}, 360000);
     r.designAnalytics = DesignAnalytics{};
     return true;
 }

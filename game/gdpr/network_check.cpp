@@ -230,7 +230,7 @@ network_check::network_check(eng::Engine& engine, ServerSettings server)
     else
         idfa = device.facts().advertisingId();
 
-    if (const eng::Json* id = member(settings(), "user_id")) user_id = *id;
+    if (const eng::Json* id = member(gameSettings(), "user_id")) user_id = *id;
 
     if (configured()) {
         poll();
@@ -249,8 +249,6 @@ network_check::~network_check() {
     if (pollTimer_ && eng::Engine::exists() && &eng::Engine::current() == &engine_)
         engine_.timers().cancel(pollTimer_);
 }
-
-eng::Json& network_check::settings() { return gameSettings(); }
 
 void network_check::send(const std::string& method, const std::string& path, const eng::Json* body,
                          bool auth, Expect expect, Reply onDone, std::optional<long> timeoutMs) {
@@ -303,7 +301,7 @@ void network_check::poll() {
 }
 
 bool network_check::mayUseAdvertisingId() const {
-    auto& s = const_cast<network_check*>(this)->settings();
+    auto& s = gameSettings();
     const auto gdpr = eng::getString(s, "gdpr");
     if (gdpr) return *gdpr == "true";
     // Unanswered: only a region known to need no consent lets the id go out.
@@ -333,7 +331,7 @@ void network_check::errorMessage(const std::string& message, const std::string& 
 
 void network_check::pushEvent(const std::string& name_event, const eng::Json& parameters) {
     if (!configured()) return;
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     eng::Json body{{"user_id", eventUserId()}, {"name_event", name_event}};
     if (const eng::Json* n = member(s, "start_count")) body["session_number"] = decimalText(*n);
     if (const eng::Json* layer = member(s, "layer"))
@@ -378,12 +376,12 @@ void network_check::player_data(const eng::Json& body) {
                           "); the stored one stays");
                  return;
              }
-             settings()["player_id"] = *id;
+             gameSettings()["player_id"] = *id;
          });
 }
 
 void network_check::player_date_to_bd() {
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     const eng::Json* lang = member(s, "lang");
     if (const eng::Json* id = member(s, "player_id")) {
         eng::Json body{{"type", 0}, {"token", *id}};
@@ -398,13 +396,13 @@ void network_check::player_date_to_bd() {
 }
 
 void network_check::player_facebooktoken_to_bd(const std::string& facebook_token) {
-    const eng::Json* id = member(settings(), "player_id");
+    const eng::Json* id = member(gameSettings(), "player_id");
     if (!id) return;
     player_data({{"type", 3}, {"token", *id}, {"facebook_token", facebook_token}});
 }
 
 void network_check::player_score_to_bd(double score) {
-    const eng::Json* id = member(settings(), "player_id");
+    const eng::Json* id = member(gameSettings(), "player_id");
     if (!id) return;
     eng::Json body{{"type", 4}, {"token", *id}};
     if (score == std::floor(score) && std::fabs(score) < 9.0e15)
@@ -416,7 +414,7 @@ void network_check::player_score_to_bd(double score) {
 
 void network_check::player_score_update(const std::vector<std::string>& list_friends_id,
                                         std::function<void(const eng::Json&)> callback) {
-    const eng::Json* id = member(settings(), "player_id");
+    const eng::Json* id = member(gameSettings(), "player_id");
     if (!id || !configured()) return;
     const eng::Json body{{"token", *id}, {"list_friends_id", list_friends_id}};
     const std::size_t expected =
@@ -437,7 +435,7 @@ void network_check::registerUser() {
         return;
     }
     registering_ = true;
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     auto& facts = engine_.device().facts();
     eng::Json body{{"appid", server_.appID},
                    {"idfv", facts.vendorId()},
@@ -451,7 +449,7 @@ void network_check::registerUser() {
         std::optional<std::string> why;
         if (id && !(why = unusableId(*id))) {
             user_id = *id;
-            settings()["user_id"] = *id;
+            gameSettings()["user_id"] = *id;
             return;
         }
         if (why)
@@ -521,7 +519,7 @@ void network_check::get_user_state() {
 }
 
 void network_check::applyStatus(const eng::Json& reply) {
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     if (reply["userStatus"].get<std::string>() != "ACTIVE") {
         s["gdpr"] = "error";
         if (auto* notice = reach(R().removal)) notice->show();
@@ -562,16 +560,16 @@ void network_check::regionReply(const eng::Http::Response& r) {
     const eng::Json* eea = j ? member(*j, "is_request_in_eea_or_unknown") : nullptr;
     // Only a clear "no" spares the questions; a reply without the member asks them.
     if (eea && eea->is_boolean() && !eea->get<bool>()) {
-        settings()["es_state"] = false;
+        gameSettings()["es_state"] = false;
         gotoScene(kLoading);
         return;
     }
-    settings()["es_state"] = true;
+    gameSettings()["es_state"] = true;
     openConsentScene();
 }
 
 void network_check::check_show_gdpr() {
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     auto goLoading = [this] { gotoScene(kLoading); };
     if (member(s, "gdpr")) return goLoading();
     if (!configured()) {

@@ -140,7 +140,6 @@ private:
     void gotoScene(const std::string& scene);
     void openConsentScene();
     void regionReply(const eng::Http::Response& r);
-    eng::Json& settings();
 
     eng::Engine& engine_;
     ServerSettings server_;

@@ -37,20 +37,14 @@ std::vector<std::string> httpsLinksOnly(const std::vector<std::string>& list) {
 social::social(const std::vector<std::string>& promoLinks)
     : inst_data_(httpsLinksOnly(promoLinks)) {}
 
-eng::Json& social::settings() {
-    eng::Json& r = gameSettings();
-    if (!r.is_object()) r = eng::Json::object();
-    return r;
-}
-
 bool social::trainComplete() {
-    const eng::Json* t = eng::getObject(settings(), "training");
+    const eng::Json* t = eng::getObject(gameSettings(), "training");
     return t && eng::getBool(*t, "trainComplete").value_or(false);
 }
 
 void social::rate_show() {
     const std::int64_t t = deviceSeconds();
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     eng::Json& st = s["rateus_state"];
     if (!st.is_object() || !st["count"].is_number() || !st["time"].is_number()) {
         if (!st.is_null()) eng::log("rate: the saved pacing is damaged; it starts anew");
@@ -71,7 +65,7 @@ void social::rate_show() {
 }
 
 std::optional<eng::Json> social::state_show_inst() {
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     eng::Json& inst = s["instagram"];
     if (!inst.is_object()) inst = eng::Json::object();
     eng::Json& data = inst["data"];
@@ -101,7 +95,7 @@ bool social::allowedLink(const std::string& url) const {
 }
 
 void social::markOpened(const std::string& url) {
-    eng::Json& inst = settings()["instagram"];
+    eng::Json& inst = gameSettings()["instagram"];
     if (!inst.is_object() || !inst["data"].is_array()) return;
     for (auto& r : inst["data"])
         if (r.is_object() && eng::getString(r, "url").value_or("") == url) r["flag"] = true;
@@ -109,7 +103,7 @@ void social::markOpened(const std::string& url) {
 
 void social::inst_show() {
     const auto link = state_show_inst();
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     const double starts = eng::getNumber(s, "start_count").value_or(0);
     if (!(starts > 2) || !trainComplete() || !link) return;
     const std::int64_t t = deviceSeconds();
@@ -122,7 +116,7 @@ void social::inst_show() {
     auto* queue = reach(R().watchdog);
     if (!queue || queue->checkWgtToList("instagram")) return;
     queue->appendEnd({"instagram", [this, t, url = eng::getString(*link, "url").value_or("")] {
-                          eng::Json& st = settings()["instagram"]["state"];
+                          eng::Json& st = gameSettings()["instagram"]["state"];
                           if (!st.is_object()) st = {{"count", 0}, {"time", t}};
                           st["count"] = eng::getNumber(st, "count").value_or(0) + 1;
                           st["time"] = t;

@@ -36,7 +36,6 @@ public:
     const std::vector<std::string>& inst_data() const { return inst_data_; }
 
 private:
-    eng::Json& settings();
     std::vector<std::string> inst_data_;
     bool trainComplete();
 };

@@ -6,6 +6,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/window_support.h"
 
@@ -15,10 +16,7 @@ namespace {
 
 constexpr double kWidth = 550, kHeight = 560;
 
-std::string text(std::string_view key) {
-    if (R().constdata) return R().constdata->getText({"rate", key});
-    return std::string(key);
-}
+std::string text(std::string_view key) { return catalogue().getText({"rate", key}); }
 
 using tk::centreAt;
 

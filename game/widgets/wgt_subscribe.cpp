@@ -17,6 +17,7 @@
 #include "game/imghelper_layout.h"
 #include "game/object_reward.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
@@ -57,14 +58,11 @@ std::tm dayBefore(std::tm t) {
     return t;
 }
 
-using win::playSound;
 using win::sheetsOf;
 using win::text;
 
 eng::Json& subscribeRecord() {
-    static eng::Json scratch = eng::Json::object();
-    if (!R().GD) return scratch;
-    eng::Json& s = R().GD->settings;
+    eng::Json& s = gameSettings();
     if (!s.is_object()) s = eng::Json::object();
     eng::Json& r = s["subscribe"];
     if (!r.is_object()) {
@@ -123,7 +121,7 @@ vipBonus vipBonusOf(int days) {
     b.rubies = 180LL * days;
     b.tickets = 5 * days;
     b.eggsEach = 3 * days;
-    if (auto& cd = R().constdata) {
+    if (auto* cd = reach(R().constdata)) {
         b.candies = currencyconvertor::mult_str_to_num(cd->getReward(),
                                                        40.0 * cd->difficulty_level_from_progress);
     } else {
@@ -273,7 +271,7 @@ std::shared_ptr<eng::Group> wgt_subscribe::get_effect() const {
 
 void wgt_subscribe::pressClaim() {
     if (!open_) return;
-    playSound("open");
+    win::playSound("open");
     closeWindow();
 }
 
@@ -304,7 +302,7 @@ void wgt_subscribe::closed() {
     else
         eng::log("subscribe: no candy flights in this build; the candies are not given");
     if (auto* shop = grants(); shop && R().constdata) {
-        for (const auto& row : R().constdata->eggs)
+        for (const auto& row : catalogue().eggs)
             if (row.type == "vip")
                 shop->append({.name = row.name, .button = row.button, .count = b.eggsEach});
     } else {

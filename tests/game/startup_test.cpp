@@ -4,12 +4,14 @@
 
 #include "engine/core/log.h"
 #include "game/controlslots.h"
+#include "game/facebookapi.h"
 #include "game/main.h"
 #include "game/pushevent.h"
 #include "game/startup_online.h"
 #include "game/timercontrol.h"
 #include "game/watchdog.h"
 #include "support/core_fixture.h"
+#include "support/network_check_fake.h"
 
 namespace {
 
@@ -95,54 +97,58 @@ TEST_F(Startup, UnhandledErrorsAreLoggedAndTheGameGoesOn) {
     EXPECT_EQ(later, 1);
 }
 
-// The online services' hooks, each at its place; the build's own hooks come back afterwards.
-class OnlineHooks : public Startup {
+// The online services, each at its place: the real clients through the start-up, then stand-ins
+// in the test's registry for what comes after it.
+class OnlineStartup : public Startup {
 protected:
-    ~OnlineHooks() override { ql::onlineStartup() = saved; }
-    ql::OnlineStartup saved = ql::onlineStartup();
-    V calls;
-    std::string at() const { return " at " + ql::startupSteps().back(); }
+    // The index of the first log line holding `fragment`, or the number of lines.
+    size_t lineOf(std::string_view fragment) const {
+        const auto lines = log.lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(fragment) != std::string::npos) return i;
+        return lines.size();
+    }
 };
 
-TEST_F(OnlineHooks, RunAtTheirPlacesInTheStartUp) {
-    auto& o = ql::onlineStartup();
-    o.loadNetworkCheck = [&](eng::Engine& engine) {
-        EXPECT_EQ(&engine, &e);
-        // After the seed stock, before the silhouettes, which load last.
-        const auto& r = ql::R();
-        calls.push_back(
-            "nw" + at() +
-            (r.seedling && !r.reload_texture ? " between seedling and reload_texture" : ""));
-    };
-    o.startSocialClient = [&](const std::vector<std::string>& permission, double delayMs) {
-        calls.push_back("social" + at() + " " + permission.at(0) + " " +
-                        std::to_string(int(delayMs)) + (permission.size() == 1 ? "" : " more"));
-    };
-    o.player_date_to_bd = [&] { calls.push_back("player data" + at()); };
-    std::vector<std::pair<std::string, std::string>> errors;
-    o.errorMessage = [&](const std::string& m, const std::string& t) { errors.emplace_back(m, t); };
-    o.check_show_gdpr = [&] { calls.push_back("consent check"); };
-
+TEST_F(OnlineStartup, RunsAtItsPlacesInTheStartUp) {
     ql::start(e);
-    EXPECT_EQ(calls, (V{"nw at 5 between seedling and reload_texture",
-                        "social at 7 user_friends 360000", "player data at 7"}));
+    // The game-server client loads with the modules (step 5), its consent scene with it.
+    ASSERT_TRUE(dynamic_cast<ql::network_check*>(ql::R().nw.get()));
+    EXPECT_LT(lineOf("start-up: 5 "), lineOf("nw: no game server configured"));
+    EXPECT_LT(lineOf("nw: no game server configured"), lineOf("start-up: 6 "));
+    EXPECT_TRUE(e.scenes().has("gdpr.gdpr"));
+    // Step 7: the social client is connected with its permission and login-prompt delay.
+    auto& social = *ql::R().facebookapi;
+    EXPECT_TRUE(social.connected());
+    EXPECT_EQ(social.permission, V{"user_friends"});
+    EXPECT_EQ(social.timertimeInit, 360000);
     EXPECT_FALSE(log.contains("no social client"));
+    EXPECT_FALSE(log.contains("no player data sent"));
 
+    // A stand-in game server takes the start-up's player data, then the later error and the
+    // consent check.
+    auto server = std::make_shared<testsupport::NetworkCheckFake>();
+    ql::R().nw = server;
+    ql::R().facebookapi.reset();  // connected once is enough
+    ql::startOnlineClients(e, {"user_friends"}, 360000);
+    EXPECT_EQ(server->calls, V{"nw player data"});
     ql::timer_add(100, [] { throw std::runtime_error("bad record"); });
     e.runFor(3100);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], (std::pair<std::string, std::string>{"bad record", "timer"}));
-    EXPECT_EQ(calls.back(), "consent check");
+    EXPECT_EQ(server->calls, (V{"nw player data", "nw error bad record", "nw consent check"}));
     EXPECT_NE(e.scenes().currentName(), "load_full_plugin") << "the consent check decides";
 }
 
-TEST_F(OnlineHooks, LeftEmptyTheyAreSkippedWithALogLine) {
-    ql::onlineStartup() = {};
+TEST_F(OnlineStartup, WithoutItsClientsEachCallIsSkippedWithALogLine) {
     ql::start(e);
-    EXPECT_TRUE(log.contains("start-up: no game-server client in this build"));
+    ql::R().nw.reset();
+    ql::R().facebookapi.reset();
+    ql::startOnlineClients(e, {"user_friends"}, 360000);
     EXPECT_TRUE(log.contains("start-up: no social client in this build"));
     EXPECT_TRUE(log.contains("start-up: no player data sent"));
+    ql::timer_add(100, [] { throw std::runtime_error("bad record"); });
     e.runFor(3100);
+    EXPECT_TRUE(log.contains("registry: network_check is absent; its calls are skipped"));
+    EXPECT_TRUE(log.contains("ERROR: unhandled error in timer: bad record"));
     // Without a consent check the game takes the loading road (and may already be past it).
     const std::string scene = e.scenes().currentName();
     EXPECT_TRUE(scene == "load_full_plugin" || scene == "views.yasli" ||
