@@ -372,7 +372,7 @@ bool constdata::candyCovers(const std::string& price) const {
 }
 
 int constdata::treeCount() const {
-    const json& s = settings();
+    const json& s = gameSettings();
     return savedInt(tolerant::member(tolerant::member(&s, "layer"), "tree_count"),
                     "settings.layer.tree_count", 0, kSavedCountMax, 0);
 }
@@ -418,7 +418,7 @@ std::optional<bool> constdata::typeBuddyToState(std::string_view pipType) const 
 }
 
 int constdata::getLevelEgg(std::string_view pipType) {
-    json& levels = tolerant::objectAt(settings(), "levels_egg");
+    json& levels = tolerant::objectAt(gameSettings(), "levels_egg");
     json& entry = levels[std::string(pipType)];
     if (tolerant::number(&entry))
         return savedInt(entry, "settings.levels_egg." + std::string(pipType), -kSavedCountMax,
@@ -429,7 +429,7 @@ int constdata::getLevelEgg(std::string_view pipType) {
 
 void constdata::appendLevelEgg(std::string_view pipType, int count) {
     const int level = getLevelEgg(pipType);
-    tolerant::objectAt(settings(), "levels_egg")[std::string(pipType)] = level + count;
+    tolerant::objectAt(gameSettings(), "levels_egg")[std::string(pipType)] = level + count;
 }
 
 // ---------------------------------------------------------------- texts
@@ -461,7 +461,7 @@ std::string constdata::getText(std::initializer_list<std::string_view> path,
                                std::string_view part) const {
     const json* entry = textEntry(path);
     const std::string lang =
-        tolerant::text(tolerant::member(&std::as_const(settings()), "lang")).value_or("en");
+        tolerant::text(tolerant::member(&std::as_const(gameSettings()), "lang")).value_or("en");
     const json* value = tolerant::member(entry, lang);
     if (!value) value = tolerant::member(entry, "en");
     if (!part.empty()) value = tolerant::member(value, part);
@@ -742,7 +742,7 @@ double constdata::getTimeToGrowTree(std::string_view pipType, int level) const {
 int constdata::getSecondToLevel(std::string_view pipType) const {
     const PokType* t = findPokType(pipType);
     if (!t || !t->sec_to_pasinc) return 0;
-    const json& s = settings();
+    const json& s = gameSettings();
     const json* house = tolerant::member(tolerant::member(&s, "buddy_to_tree"), t->color);
     const double pips = tolerant::number(tolerant::member(house, "used"), 0) +
                         tolerant::number(tolerant::member(house, "noused"), 0);
@@ -797,7 +797,7 @@ void constdata::set_difficulty_level() {
 
 void constdata::setDataMap(const MapRequest& request) {
     if (!request.number) return;
-    json& map = tolerant::objectAt(settings(), "map");
+    json& map = tolerant::objectAt(gameSettings(), "map");
     json& trees = map["tree_with_buddy"];
     if (trees.is_array()) {
         // Zone numbers count from 1; a list keeps its records under those keys.

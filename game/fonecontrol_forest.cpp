@@ -116,14 +116,14 @@ void fonecontrol_forest::init(const ForestPoolParams& params) {
 }
 
 int fonecontrol_forest::treeCount() const {
-    const json& s = ctx_.settings();
+    const json& s = gameSettings();
     return int(std::floor(
         tolerant::number(tolerant::member(tolerant::member(&s, "layer"), "tree_count"), 0)));
 }
 
 json* fonecontrol_forest::data(ForestTree& tree) {
     if (tree.slot < 0) return &tree.ownData;
-    json* list = tolerant::member(tolerant::member(&ctx_.settings(), "layer"), "lasttree");
+    json* list = tolerant::member(tolerant::member(&gameSettings(), "layer"), "lasttree");
     if (!list || !list->is_array()) return nullptr;
     const long long index = (long long)list->size() - treeCount() + tree.slot;
     if (index < 0 || index >= (long long)list->size()) return nullptr;
@@ -132,7 +132,7 @@ json* fonecontrol_forest::data(ForestTree& tree) {
 }
 
 void fonecontrol_forest::bindRecord(ForestTree& tree, int slot, const json* fallback) {
-    json* list = tolerant::member(tolerant::member(&ctx_.settings(), "layer"), "lasttree");
+    json* list = tolerant::member(tolerant::member(&gameSettings(), "layer"), "lasttree");
     const long long size = list && list->is_array() ? (long long)list->size() : 0;
     const long long index = size - treeCount() + slot;
     if (index >= 0 && index < size && (*list)[std::size_t(index)].is_object()) {
@@ -390,7 +390,7 @@ void fonecontrol_forest::tap(ForestTree& tree) {
         ctx_.playSound("openChest");
         collect(tree);
         refresh(tree);
-        json& s = ctx_.settings();
+        json& s = gameSettings();
         json& training = tolerant::objectAt(s, "training");
         if (tolerant::number(tolerant::member(&training, "numberTrain"), -1) == 0) {
             json& flags = training["zeroTree"];

@@ -13,12 +13,12 @@
 #include "game/reach.h"
 #include "game/sfx.h"
 #include "game/src/forest_mining.h"
+#include "game/tree_reward.h"
+#include "game/treebeets.h"
 
 namespace ql {
 
 using nlohmann::json;
-
-json& ForestContext::settings() const { return gameSettings(); }
 
 constdata& ForestContext::catalogue() const { return ql::catalogue(); }
 
@@ -38,9 +38,7 @@ void ForestContext::appendTouch(const std::shared_ptr<eng::DisplayObject>& objec
 }
 
 void ForestContext::pushBobsRewards(const BobsRewardParams& p) const {
-    if (s_.pushBobsRewards) {
-        s_.pushBobsRewards(p);
-    } else if (R().bobsreward) {
+    if (R().bobsreward) {
         R().bobsreward->pushBobsRewards(p);
     } else if (R().controlmoney) {
         // Without the flights nothing would credit the amount: it is added at once.
@@ -51,8 +49,9 @@ void ForestContext::pushBobsRewards(const BobsRewardParams& p) const {
 }
 
 void ForestContext::rewardFromType(const RewardFromTypeParams& p) const {
-    if (s_.rewardFromType)
-        s_.rewardFromType(p);
+    auto* tree = reach(R().treebeets);
+    if (tree && tree->rewards)
+        tree->rewards->rewardFromType(p);
     else
         eng::log("forest: no tree rewards; a reward \"" + p.type + "\" of " + p.pip_name +
                  " is not paid");

@@ -1,10 +1,9 @@
 #pragma once
-// What the forest's trees and houses need of the modules around them: the settings, the
-// catalogue and the economy formulas; the field's tap-versus-drag helper; the candy flights and
-// the tree rewards that pay them out; the tutorial, the forest finds, sounds and the event hub.
-// The main scene sets each link from the module that provides it. An empty link is served by the
-// registry's module where that exists (GD, constdata, modules, controlmoney, sfx, the event hub);
-// otherwise the step is skipped.
+// What the forest's trees and houses need of the modules around them: the catalogue and the
+// economy formulas; the field's tap-versus-drag helper; the candy flights and the tree rewards
+// that pay them out; the tutorial, the forest finds, sounds and the event hub. Only the field's
+// tap helper is set by the main scene (it belongs to the scene's field scroll); the rest is the
+// registry's modules.
 
 #include <functional>
 #include <memory>
@@ -47,16 +46,13 @@ struct RewardFromTypeParams {
     double delayMs = 0;
 };
 
+// The field's tap helper is the scene's own (its field scroll), so the scene hands it over.
 struct ForestServices {
     AppendTouch appendTouch;
-    // Empty: the amount is credited to the candy balance at once.
-    std::function<void(const BobsRewardParams&)> pushBobsRewards;
-    std::function<void(const RewardFromTypeParams&)> rewardFromType;
     // The top safe-area inset when the visible width is below 600, else 0.
     double topInset = 0;
 };
-QL_LINKS(ForestServices, appendTouch, pushBobsRewards, rewardFromType, topInset);
-QL_LINKS_SERVED(ForestServices, pushBobsRewards);
+QL_LINKS(ForestServices, appendTouch, topInset);
 
 // The services with the registry's modules behind the empty links.
 class ForestContext {
@@ -65,14 +61,15 @@ public:
     ForestServices& services() { return s_; }
     const ForestServices& services() const { return s_; }
 
-    // The registry's settings record and catalogue.
-    nlohmann::json& settings() const;
+    // The registry's catalogue.
     constdata& catalogue() const;
     // The economy's candies a second of a buddy type's rate at its type level; "0" without one.
     std::string rewardToSec(std::string_view candyToMin, int level) const;
     void appendTouch(const std::shared_ptr<eng::DisplayObject>& object,
                      std::function<void()> onTap) const;
+    // The registry's candy flights; without them the balance is credited at once.
     void pushBobsRewards(const BobsRewardParams& p) const;
+    // The registry's tree rewards.
     void rewardFromType(const RewardFromTypeParams& p) const;
     void tutorialEvent(const nlohmann::json& event) const;
     void updateNewHome() const;

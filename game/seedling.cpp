@@ -35,8 +35,6 @@ seedling::seedling(SeedlingLinks links) : links_(std::move(links)) {
 
 void seedling::bind(SeedlingLinks links) { links_ = std::move(links); }
 
-json& seedling::settings() const { return gameSettings(); }
-
 std::int64_t seedling::away() const {
     if (auto* economy = reach(R().modules)) return std::max<std::int64_t>(0, economy->getSecond());
     return 0;
@@ -48,7 +46,7 @@ void seedling::show(const std::string& value) const {
 }
 
 json& seedling::seedlings() {
-    json& s = settings();
+    json& s = gameSettings();
     if (!s.is_object()) s = json::object();
     json& rec = s["seedlings"];
     if (!rec.is_object()) {
@@ -161,7 +159,7 @@ void seedling::update() {
 }
 
 std::optional<std::string> seedling::use_seedlings() {
-    const json* blocker = tolerant::member(&settings(), "blocker");
+    const json* blocker = tolerant::member(&gameSettings(), "blocker");
     if (blocker && !blocker->is_null()) return "s0";
     json& rec = seedlings();
     const int n = count();

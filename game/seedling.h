@@ -83,7 +83,6 @@ public:
     std::optional<std::int64_t> seconds();
 
 private:
-    nlohmann::json& settings() const;
     std::int64_t away() const;
     void show(const std::string& value) const;
     void armTick();

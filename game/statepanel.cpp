@@ -12,6 +12,7 @@
 #include "game/imghelper_time.h"
 #include "game/modules.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/src/bubble.h"
 
@@ -66,7 +67,7 @@ void statepanel::bind(ForestServices services) {
 // ---------------------------------------------------------------- records
 
 json& statepanel::record(const std::string& color) {
-    json& s = ctx_.settings();
+    json& s = gameSettings();
     json& all = tolerant::objectAt(s, "buddy_to_tree");
     json& rec = all[color];
     if (!rec.is_object()) {
@@ -94,7 +95,7 @@ std::string statepanel::getNameMiniPok(const std::string& color) const {
 }
 
 void statepanel::checkDataSettings() {
-    json& all = tolerant::objectAt(ctx_.settings(), "buddy_to_tree");
+    json& all = tolerant::objectAt(gameSettings(), "buddy_to_tree");
     for (const auto& [type, row] : ctx_.catalogue().pok_types) {
         json& rec = all[row.color];
         if (!rec.is_object()) {
@@ -120,7 +121,7 @@ std::string statepanel::rate(const ForestHouse& house) const {
 }
 
 int statepanel::houseTypeFor(const std::string& color) {
-    json& list = ctx_.settings()["buddy_house"];
+    json& list = gameSettings()["buddy_house"];
     if (!list.is_array()) {
         if (!list.is_null())
             eng::log("statepanel: the house list is damaged (" + list.dump() + "); it starts anew");
@@ -150,7 +151,7 @@ void statepanel::init(const StatePanelParams& params) {
     group = eng::newGroup(params.group);
     group->name = "forest houses";
     homes.clear();
-    const json* list = tolerant::member(&ctx_.settings(), "buddy_house");
+    const json* list = tolerant::member(&gameSettings(), "buddy_house");
     if (list && list->is_array()) {
         const json copy = *list;  // building may append to the list
         for (const json& h : copy) {
@@ -483,7 +484,7 @@ void statepanel::addLevel(const std::string& color) {
 void statepanel::setPosition() {
     if (!group) return;
     const double trees = tolerant::number(
-        tolerant::member(tolerant::member(&ctx_.settings(), "layer"), "tree_count"), 0);
+        tolerant::member(tolerant::member(&gameSettings(), "layer"), "tree_count"), 0);
     group->x = std::floor(trees) * 257 - 2570 - 100;
     for (auto& [color, house] : homes) house->isVisible = group->x + house->x - kHouseStep >= 0;
 }

@@ -23,8 +23,6 @@
 
 namespace ql {
 
-eng::Json& BuddyContext::settings() const { return gameSettings(); }
-
 constdata& BuddyContext::catalogue() const { return ::ql::catalogue(); }
 
 stategrid* BuddyContext::grid() const { return reach(R().stategrid); }
@@ -97,12 +95,12 @@ void BuddyContext::resumeWindowQueue() const {
 }
 
 double BuddyContext::tutorialStep() const {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
 }
 
 int BuddyContext::treeCount() const {
-    const eng::Json* layer = eng::getObject(settings(), "layer");
+    const eng::Json* layer = eng::getObject(gameSettings(), "layer");
     const double n = layer ? eng::getNumber(*layer, "tree_count").value_or(0) : 0;
     if (!(n >= 0) || n > 1.0e6) return 0;
     return static_cast<int>(n);

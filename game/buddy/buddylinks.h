@@ -126,7 +126,6 @@ public:
 // absent one leaves its part out, logged once).
 class BuddyContext {
 public:
-    eng::Json& settings() const;
     constdata& catalogue() const;
     stategrid* grid() const;
     int random(int lo, int hi) const;

@@ -10,6 +10,7 @@
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
+#include "game/reach.h"
 #include "game/stategrid.h"
 
 namespace ql {
@@ -71,7 +72,7 @@ void controlbuddy::init(const BuddyInitParams& params) {
 }
 
 void controlbuddy::loadBuddy() {
-    eng::Json& s = ctx_.settings();
+    eng::Json& s = gameSettings();
     auto it = s.find("buddys");
     if (it == s.end() || !it->is_array()) {
         if (it != s.end() && !it->is_null())
@@ -188,7 +189,7 @@ buddyPtr controlbuddy::appendType(const std::string& pipType, std::optional<eng:
 
 eng::Json controlbuddy::getSaveListBuddy() const {
     if (!loaded_) {
-        const eng::Json& s = ctx_.settings();
+        const eng::Json& s = gameSettings();
         auto it = s.find("buddys");
         return it != s.end() && it->is_array() ? *it : eng::Json::array();
     }
@@ -348,7 +349,7 @@ decorBuddyPtr controlbuddy::createTreeBuddy(const TreeBuddyParams& params) {
 
 decorBuddyPtr controlbuddy::createBlockerBuddy() {
     std::vector<std::string> colours;
-    if (const eng::Json* homes = eng::getObject(ctx_.settings(), "buddy_to_tree")) {
+    if (const eng::Json* homes = eng::getObject(gameSettings(), "buddy_to_tree")) {
         for (const auto& [color, rec] : homes->items()) {
             if (!rec.is_object() || !buddy_animations.count(color)) continue;
             const double n =

@@ -7,6 +7,7 @@
 #include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
 #include "game/currencyconvertor.h"
+#include "game/reach.h"
 
 namespace ql {
 
@@ -30,7 +31,7 @@ int digitsOf(const std::string& amount) {
 }  // namespace
 
 bool wishbuddy::blockerPhase2() const {
-    const eng::Json& s = m_.context().settings();
+    const eng::Json& s = gameSettings();
     if (!s.is_object()) return false;
     const auto it = s.find("blocker");
     if (it == s.end() || !it->is_object()) return false;

@@ -101,16 +101,6 @@ TreeRewardLinks rewardLinks() {
     return l;
 }
 
-// The forest's trees and houses pay their non-candy rewards through the tree's reward flights.
-void forestReward(const RewardFromTypeParams& p) {
-    auto& tree = R().treebeets;
-    if (tree && tree->rewards)
-        tree->rewards->rewardFromType(p);
-    else
-        eng::log("forest: no tree rewards; a reward \"" + p.type + "\" of " + p.pip_name +
-                 " is not paid");
-}
-
 }  // namespace
 
 static void wireTree(yasliLinks& links) {
@@ -186,7 +176,6 @@ void wireField(yasliLinks& links) {
         links.steps[BuildStep::backgroundStrips] = [fone](yasli& s) {
             ForestServices services;
             services.appendTouch = s.appendTouch;
-            services.rewardFromType = forestReward;
             ForestBuddies buddies;
             if (R().controlbuddy) buddies = forestBuddies(R().controlbuddy);
             fonecontrol_forest::attach(*fone, services, wiredTreeLooks(), std::move(buddies));
@@ -236,7 +225,6 @@ void wireField(yasliLinks& links) {
             auto& houses = R().statepanel;
             if (!houses) return;
             houses->context().services().appendTouch = s.appendTouch;
-            houses->context().services().rewardFromType = forestReward;
             houses->init({.sheets = s.sheets,
                           .group = s.forest_group.get(),
                           .scrollGroup = s.scrollGroup.get()});

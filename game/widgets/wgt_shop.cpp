@@ -102,7 +102,6 @@ std::string wgt_shop::boosterTime(const std::string& product) const {
     auto* boosters = reach(R().controlbooster);
     return boosters ? boosters->getTime(product).value_or("") : std::string();
 }
-eng::Json& wgt_shop::settings() const { return gameSettings(); }
 void wgt_shop::sound(const std::string& id) const { win::playSound(id); }
 // The live balances go into the inventory before a save that a grant may make.
 void wgt_shop::copyBalances() const {
@@ -221,7 +220,7 @@ void wgt_shop::init(const widgetParams& params) {
     scheduleRefresh(100);
     group->isVisible = false;
     dimmerRect->isVisible = false;
-    const eng::Json* training = tolerant::member(&std::as_const(settings()), "training");
+    const eng::Json* training = tolerant::member(&std::as_const(gameSettings()), "training");
     if (!(training && eng::getBool(*training, "trainComplete").value_or(false))) hideDressTab();
     openVip();
 }

@@ -312,7 +312,6 @@ public:
     void hintStop() const;
     void achievement(const std::string& track, double value) const;
     std::string boosterTime(const std::string& product) const;
-    eng::Json& settings() const;
     void sound(const std::string& id) const;
     void copyBalances() const;
     void hintReport(const eng::Json& report) const;

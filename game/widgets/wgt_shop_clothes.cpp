@@ -6,6 +6,7 @@
 #include "game/constdata.h"
 #include "game/inventory.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/scrollmenu.h"
 #include "game/widgets/wgt_shop.h"
 
@@ -45,7 +46,7 @@ void shopStandartPanel::openVip() {
             if (auto strip = R().interface->strip("cloth"); strip && strip->sm)
                 strip->sm->add(r->name_object, *r->button);
         nlohmann::json& vip =
-            tolerant::objectAt(tolerant::objectAt(shop->settings(), "achievement"), "vip");
+            tolerant::objectAt(tolerant::objectAt(gameSettings(), "achievement"), "vip");
         if (!tolerant::truthy(vip.value(r->name_object, nlohmann::json()))) {
             vip[r->name_object] = true;
             shop->achievement("open_dress", 1);

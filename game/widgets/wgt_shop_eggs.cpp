@@ -13,6 +13,7 @@
 #include "game/modules.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/scrollmenu.h"
 #include "game/statepanel.h"
 #include "game/toolkit_support.h"
@@ -122,7 +123,7 @@ void wgt_shop::open(const eggOpen& grant) {
     }
     if (cd->owned(row->name)) return;
     achievement("open_buddy", 1);
-    const json* zones = tolerant::member(&std::as_const(settings()), "list_tpfones");
+    const json* zones = tolerant::member(&std::as_const(gameSettings()), "list_tpfones");
     MapRequest map;
     map.number = zones && zones->is_array() ? int(zones->size()) : 0;
     map.buddy = cd->eggToName(row->name);
@@ -141,7 +142,7 @@ void wgt_shop::open(const eggOpen& grant) {
 
 void wgt_shop::append(const eggAppend& grant) {
     if (grant.type != "egg") return;
-    json& eggs = tolerant::objectAt(settings(), "consumable_eggs");
+    json& eggs = tolerant::objectAt(gameSettings(), "consumable_eggs");
     constdata* cd = R().constdata.get();
     EggRow* row = cd ? cd->getDataFromNameEgg(grant.name) : nullptr;
     auto strip = R().interface ? R().interface->strip("eggs") : nullptr;
@@ -410,7 +411,7 @@ std::shared_ptr<shopEggCell> shopEggsPanel::cellOpenBuddyUnique(const EggRow& ro
     cell->bar->y = 263;
     int n = 0;
     if (t) {
-        const json* houses = tolerant::member(&std::as_const(shop->settings()), "buddy_to_tree");
+        const json* houses = tolerant::member(&std::as_const(gameSettings()), "buddy_to_tree");
         if (tolerant::member(houses, t->color) && R().statepanel)
             n = R().statepanel->getPipsCount(t->color);
     }

@@ -11,6 +11,7 @@
 #include "game/inventory.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/scrollmenu.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/wgt_shop.h"
@@ -73,7 +74,7 @@ void wgt_shop::purjase(const std::string& name, const std::string& type, ItemBut
     constdata* cd = R().constdata.get();
     if (!cd || cd->owned(name)) return;
     if (type == "cloth") {
-        const json* zones = tolerant::member(&std::as_const(settings()), "list_tpfones");
+        const json* zones = tolerant::member(&std::as_const(gameSettings()), "list_tpfones");
         MapRequest map;
         map.number = zones && zones->is_array() ? int(zones->size()) : 0;
         if (cd->getTypeCloth(name) == "hat")
@@ -87,7 +88,7 @@ void wgt_shop::purjase(const std::string& name, const std::string& type, ItemBut
     if (R().inventory) R().inventory->setItemValue(name, true);
     // The record keeps the drop handler the HUD gave every catalogue row (the food controller or
     // the cloth purchase), so the new strip entry is used like every other.
-    json& shopFlags = tolerant::objectAt(settings(), "bottom_shop");
+    json& shopFlags = tolerant::objectAt(gameSettings(), "bottom_shop");
     shopFlags.erase("next_open_" + type);
     if (R().interface)
         if (auto strip = R().interface->strip(type); strip && strip->sm) {
@@ -425,7 +426,7 @@ void shopStandartPanel::checkPrice() {
         const bool covers = freeItem(r->name_object) ||
                             (money && cc::isThereMore_cc(money->candybobs, r->candyprice));
         repaintBtn(*r->btn_candy, covers);
-        const json* training = tolerant::member(&std::as_const(shop->settings()), "training");
+        const json* training = tolerant::member(&std::as_const(gameSettings()), "training");
         if (r->btn_ruby && tolerant::number(tolerant::member(training, "numberTrain"), 0) > 8)
             repaintBtn(*r->btn_ruby, true);
         return;

@@ -137,14 +137,14 @@ TEST_F(ForestTrees, ANewGameShowsThreeTreesWithTheirBuddiesAndATapPays1000) {
     auto tap = tapOf(t.get());
     ASSERT_TRUE(tap);
     tap();
-    ASSERT_EQ(flights.size(), 1u);
-    EXPECT_EQ(flights[0].value, "1000");
+    EXPECT_EQ(claimedSince("0"), "1000");
     EXPECT_EQ(trees()[1]["second"], 0);
     EXPECT_EQ(sounds(), std::vector<std::string>{"openChest"});
     EXPECT_EQ(settings["training"]["zeroTree"], json({false, true, false}));
     EXPECT_EQ(tutorial, std::vector<json>{json({{"type", "getCandy"}})});
     EXPECT_EQ(events(), std::vector<std::string>{"forest: get candy from tree"});
     EXPECT_EQ(counted, (std::vector<std::string>{"s1", "s1", "s1"}));
+    EXPECT_EQ(candyStarts().size(), 4u) << "four digits, four pieces";
 }
 
 TEST_F(ForestTrees, ACandyTreeAtEggLevel9HoldsAndAtLevel10PaysItself) {
@@ -157,12 +157,9 @@ TEST_F(ForestTrees, ACandyTreeAtEggLevel9HoldsAndAtLevel10PaysItself) {
     e.step(400);
     EXPECT_EQ(trees()[0]["second"], 120);
     EXPECT_EQ(trees()[1]["second"], 0);
-    ASSERT_EQ(flights.size(), 1u);
-    // pok2 at level 10: 1000 x 2.8 = 2800 a minute, for 5 minutes.
-    EXPECT_EQ(flights[0].value, "14000");
-    const auto from = at(1)->localToContent(0, -160);
-    EXPECT_DOUBLE_EQ(flights[0].x, from.x);
-    EXPECT_DOUBLE_EQ(flights[0].y, from.y);
+    // pok2 at level 10: 1000 x 2.8 = 2800 a minute, for 5 minutes, in five pieces (five digits).
+    EXPECT_EQ(claimedSince("0"), "14000");
+    expectCandiesLeaveFrom(at(1)->localToContent(0, -160), 5);
 }
 
 TEST_F(ForestTrees, AnotherKindCountsDownThenPaysItsRewardOnATap) {
@@ -176,18 +173,36 @@ TEST_F(ForestTrees, AnotherKindCountsDownThenPaysItsRewardOnATap) {
     // 10 above the crown piece of stage 3.
     EXPECT_DOUBLE_EQ(t->bubble->group->y, -310);
     tapOf(t.get())();
-    EXPECT_TRUE(rewards.empty()) << "a tap before the cycle is full does nothing";
+    EXPECT_TRUE(creditedBoosters.empty()) << "a tap before the cycle is full does nothing";
+    EXPECT_TRUE(treeRewards->flights.empty());
     trees()[0]["second"] = 999999;
     e.step(400);
     EXPECT_EQ(trees()[0]["second"], 172800) << "held at one full cycle";
     EXPECT_EQ(t->bubble->content->text(), "Take it!");
     tapOf(t.get())();
-    ASSERT_EQ(rewards.size(), 1u);
-    EXPECT_EQ(rewards[0].params.type, "skip_time");
-    EXPECT_EQ(rewards[0].params.pip_name, "pokfree1");
-    EXPECT_DOUBLE_EQ(rewards[0].params.y, t->localToContent(0, -140).y);
+    // The buddy type's reward: one skip-time booster, its picture leaving from above the crown.
+    EXPECT_EQ(creditedBoosters, std::vector<std::string>{"skip_time"});
+    ASSERT_EQ(treeRewards->flights.size(), 1u);
+    // Its first frame's point, one step along the curve from the tree.
+    ASSERT_FALSE(treeRewards->flights[0]->path.empty());
+    const auto from = t->localToContent(0, -140);
+    EXPECT_NEAR(treeRewards->flights[0]->path.front().x, from.x, 50);
+    EXPECT_NEAR(treeRewards->flights[0]->path.front().y, from.y, 50);
     EXPECT_EQ(trees()[0]["second"], 0);
-    EXPECT_TRUE(flights.empty());
+    EXPECT_TRUE(candyStarts().empty());
+}
+
+// The reward's amount is the buddy type's: a pokvip2 tree holds that type's 200 ether.
+TEST_F(ForestTrees, AnEtherTreePaysItsBuddyTypesEther) {
+    settings["layer"] = {{"tree_count", 1}, {"lasttree", {grown("s5", "pokvip2", 172800)}}};
+    sceneStart();
+    auto t = at(0);
+    ASSERT_TRUE(t);
+    e.step(400);
+    tapOf(t.get())();
+    EXPECT_EQ(heldEther->calls, std::vector<std::string>{"ether hold 200"});
+    EXPECT_EQ(trees()[0]["second"], 0);
+    EXPECT_TRUE(candyStarts().empty());
 }
 
 TEST_F(ForestTrees, TheTenthTreeTakesTheOldestEntryAndItsBuddyGoesHome) {
@@ -243,8 +258,11 @@ TEST_F(ForestTrees, TheSunTreeJoinsWithoutBuddyOrBubbleAndATapDoesNothing) {
     EXPECT_FALSE(sun->bubble);
     tapOf(sun.get())();
     tapOf(at(0).get())();
-    EXPECT_TRUE(flights.empty());
-    EXPECT_TRUE(rewards.empty());
+    EXPECT_TRUE(candyStarts().empty());
+    EXPECT_EQ(claimedSince("0"), "0");
+    EXPECT_TRUE(creditedBoosters.empty());
+    EXPECT_TRUE(treeRewards->flights.empty());
+    EXPECT_TRUE(heldEther->calls.empty());
     EXPECT_TRUE(events().empty());
 }
 

@@ -106,19 +106,17 @@ TEST_F(ForestHouses, ACandyHouseShowsItsRateAndPaysTheCycleTimesItsPips) {
     auto tap = tapOf(&h);
     ASSERT_TRUE(tap);
     tap();
-    ASSERT_EQ(flights.size(), 1u);
-    EXPECT_EQ(flights[0].value, "10000");
-    EXPECT_EQ(flights[0].type, "subscibe");
-    EXPECT_EQ(flights[0].count, 5);  // five digits
-    const auto origin = h.localToContent(0, -160);
-    EXPECT_DOUBLE_EQ(flights[0].x, origin.x);
-    EXPECT_DOUBLE_EQ(flights[0].y, origin.y);
+    // The candy flights claim the whole amount at once, in five pieces (five digits) that leave
+    // from above the house.
+    EXPECT_EQ(claimedSince("0"), "10000");
     EXPECT_EQ(rec("pok1")["second"], 0);
     EXPECT_EQ(events(), std::vector<std::string>{"forest: get candy from home"});
+    expectCandiesLeaveFrom(h.localToContent(0, -160), 5);
     // A tap pays at any fill: 30 s of the cycle.
     rec("pok1")["second"] = 30;
+    const std::string held = money->candiesInFlight;
     tap();
-    EXPECT_EQ(flights.back().value, "2500");
+    EXPECT_EQ(claimedSince(held), "2500");
     // A raised egg level shows at once on the plate.
     settings["levels_egg"]["pok1"] = 6;  // factor 2
     panel->addLevel("orange");
@@ -135,9 +133,9 @@ TEST_F(ForestHouses, FromEggLevel20ACandyHouseEmptiesItselfWhenFull) {
     e.step(500);
     EXPECT_EQ(rec("pok1")["second"], 120);
     EXPECT_EQ(rec("pok2")["second"], 0);
-    ASSERT_EQ(flights.size(), 1u);
     // pok2 at level 20: 1000 x (1 + 0.2 x 19) = 4800 a minute, 5 minutes, one pip.
-    EXPECT_EQ(flights[0].value, "24000");
+    EXPECT_EQ(claimedSince("0"), "24000");
+    EXPECT_EQ(candyStarts().size(), 5u) << "one claim of five digits";
 }
 
 TEST_F(ForestHouses, AHouseOfAnotherKindPaysOneRewardPerPipOnATapAfterAFullCycle) {
@@ -151,25 +149,41 @@ TEST_F(ForestHouses, AHouseOfAnotherKindPaysOneRewardPerPipOnATapAfterAFullCycle
     EXPECT_EQ(h.bubbleFruits->content->text(), "47:58:20");
     tapOf (&h)();
     e.step(1000);
-    EXPECT_TRUE(rewards.empty()) << "a tap before the cycle is full does nothing";
+    EXPECT_TRUE(heldEther->calls.empty()) << "a tap before the cycle is full does nothing";
     rec("pokvip2")["second"] = 200000;
     e.step(500);
     EXPECT_EQ(rec("pokvip2")["second"], 172800);
     EXPECT_EQ(h.bubbleFruits->content->text(), "Take it!");
-    const double t0 = e.clock().millis();
     tapOf (&h)();
     EXPECT_EQ(rec("pokvip2")["second"], 0);
-    // Each pip's reward is paid in the claim's frame, so no save holds the claim without it; its
-    // picture leaves 200 ms after the last one's.
-    ASSERT_EQ(rewards.size(), 3u);
+    // Each pip's ether (pokvip2's 200) is held in the claim's frame, so no save holds the claim
+    // without it.
+    EXPECT_EQ(heldEther->calls, std::vector<std::string>(3, "ether hold 200"));
+    EXPECT_TRUE(candyStarts().empty());
+    EXPECT_EQ(claimedSince("0"), "0");
+}
+
+// A picture reward per pip: all credited in the claim's frame, the pictures leaving from above
+// the house 200 ms after each other.
+TEST_F(ForestHouses, AHouseOfPictureRewardsSendsOnePicturePerPip200msApart) {
+    saveHouse("pokfree1", 3, 172800);  // "skip_time"
+    init();
+    ForestHouse& h = house("pokfree1");
+    e.step(500);
+    tapOf (&h)();
+    EXPECT_EQ(rec("pokfree1")["second"], 0);
+    EXPECT_EQ(creditedBoosters, std::vector<std::string>(3, "skip_time"));
+    const auto from = h.localToContent(0, -240);
+    ASSERT_EQ(treeRewards->flights.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(rewards[i].params.type, "exp");
-        EXPECT_EQ(rewards[i].params.pip_name, "pokvip2");
-        EXPECT_DOUBLE_EQ(rewards[i].atMs, t0);
-        EXPECT_DOUBLE_EQ(rewards[i].params.delayMs, 200.0 * (i + 1));
+        const auto& f = *treeRewards->flights[std::size_t(i)];
+        EXPECT_DOUBLE_EQ(f.delayMs, 200.0 * (i + 1));
+        // Its first frame's point, one step along the curve from the house.
+        ASSERT_FALSE(f.path.empty());
+        EXPECT_NEAR(f.path.front().x, from.x, 50);
+        EXPECT_NEAR(f.path.front().y, from.y, 50);
     }
-    EXPECT_DOUBLE_EQ(rewards[0].params.y, h.localToContent(0, -240).y);
-    EXPECT_TRUE(flights.empty());
+    EXPECT_TRUE(candyStarts().empty());
 }
 
 TEST_F(ForestHouses, AHouseWithoutACycleShowsNothingAndPaysNothing) {
@@ -179,7 +193,8 @@ TEST_F(ForestHouses, AHouseWithoutACycleShowsNothingAndPaysNothing) {
     e.step(500);
     EXPECT_EQ(h.bubbleFruits->content->text(), "");
     tapOf (&h)();
-    EXPECT_TRUE(flights.empty());
+    EXPECT_TRUE(candyStarts().empty());
+    EXPECT_EQ(claimedSince("0"), "0");
     EXPECT_TRUE(events().empty());
 }
 
