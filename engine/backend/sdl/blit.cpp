@@ -442,12 +442,11 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
         __builtin_prefetch(row + w - 1, 1);
     };
     // A clear texel leaves its pixel as it is whatever the mode and the colour, and most pictures
-    // have clear margins (a round part in its box): where a picture drawn at another size reads its
-    // columns in one direction, a row's pixels before its first texel that is not clear and after
-    // its last are skipped, rather than each gathered and found clear. (A row read in place finds
-    // its clear texels eight at a time already.)
-    // Where the picture says which of its texels are not clear (a row's first and last), no texel
-    // is read to find them; those columns need not be in one direction when read in place.
+    // have clear margins (a round part in its box): where a picture reads its columns in one
+    // direction, a row's pixels before its first texel that is not clear and after its last are
+    // skipped, rather than each gathered and found clear. The picture says where they are when
+    // it can (see BlitShown), else a row drawn at another size reads its texels to find them (a
+    // row read in place without it finds its clear texels eight at a time already).
     const bool sorted = !cols || std::is_sorted(cols, cols + w);
     const int last = cols ? cols[w - 1] : col0 + w - 1;
     const BlitShown* shown =
