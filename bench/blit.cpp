@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kSheetW = 256, kSheetH = 256;
 constexpr int kC0 = 40, kC1 = 119, kR0 = 30, kR1 = 129;  // the region: 80 x 100 texels
-constexpr int kW = 432, kH = 640;                         // the window
-constexpr double kScale = 0.56;                           // the window's scale
+constexpr int kW = 432, kH = 640;                        // the window
+constexpr double kScale = 0.56;                          // the window's scale
 
 std::vector<uint32_t> sheet() {
     std::mt19937 rng(3);
@@ -44,15 +44,18 @@ void BM_PictureRows(benchmark::State& state) {
     const int w = static_cast<int>(std::lround((kC1 - kC0 + 1) * kScale));
     const int h = static_cast<int>(std::lround((kR1 - kR0 + 1) * kScale));
     std::vector<int> cols(static_cast<size_t>(w)), rows(static_cast<size_t>(h));
-    for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = kC0 + (2 * i + 1) * (kC1 - kC0 + 1) / (2 * w);
-    for (int j = 0; j < h; ++j) rows[static_cast<size_t>(j)] = kR0 + (2 * j + 1) * (kR1 - kR0 + 1) / (2 * h);
+    for (int i = 0; i < w; ++i)
+        cols[static_cast<size_t>(i)] = kC0 + (2 * i + 1) * (kC1 - kC0 + 1) / (2 * w);
+    for (int j = 0; j < h; ++j)
+        rows[static_cast<size_t>(j)] = kR0 + (2 * j + 1) * (kR1 - kR0 + 1) / (2 * h);
     const double u0 = double(kC0) / kSheetW, u1 = double(kC1 + 1) / kSheetW;
     const double v0 = double(kR0) / kSheetH, v1 = double(kR1 + 1) / kSheetH;
     long draws = 0;
     for (auto _ : state) {
         // Thirty figures over the window, each part a little turned as a walking buddy's are.
         for (int k = 0; k < 30; ++k) {
-            const double x = 20 + (k % 6) * 65, y = 30 + (k / 6) * 110;
+            const int col = k % 6, row = k / 6;
+            const double x = 20 + col * 65.0, y = 30 + row * 110.0;
             if (!turned) {
                 b.rect(to, static_cast<int>(x), static_cast<int>(y), w, h, src, cols.data(),
                        rows.data(), {}, eng::BlitMode::Over);
@@ -69,7 +72,8 @@ void BM_PictureRows(benchmark::State& state) {
     state.counters["blended_px"] = static_cast<double>(b.blended()) / static_cast<double>(draws);
     long clear = 0;
     for (int y = kR0; y <= kR1; ++y)
-        for (int x = kC0; x <= kC1; ++x) clear += px[static_cast<size_t>(y) * kSheetW + x] >> 24 == 0;
+        for (int x = kC0; x <= kC1; ++x)
+            clear += px[static_cast<size_t>(y) * kSheetW + x] >> 24 == 0;
     state.counters["clear_share"] =
         static_cast<double>(clear) / ((kC1 - kC0 + 1) * (kR1 - kR0 + 1));
 }
