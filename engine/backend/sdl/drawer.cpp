@@ -355,7 +355,11 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
 BlitSource SdlDrawer::shownTexelsOf(Source& s, int c0, int c1, int r0, int r1) {
     BlitSource from = texelsOf(s, c0, c1, r0, r1);
     if (!from.pixels) return from;
-    auto [at, made] = s.shown.try_emplace({c0, c1, r0, r1});
+    constexpr int kMost = 0xffff;
+    if (c0 < 0 || r0 < 0 || c1 > kMost || r1 > kMost) return from;
+    const uint64_t key = static_cast<uint64_t>(c0) << 48 | static_cast<uint64_t>(c1) << 32 |
+                         static_cast<uint64_t>(r0) << 16 | static_cast<uint64_t>(r1);
+    auto [at, made] = s.shown.try_emplace(key);
     if (made) at->second.first = BlitShown::of(from, c0, c1, r0, r1);
     at->second.second = frame_;
     from.shown = &at->second.first;

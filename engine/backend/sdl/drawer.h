@@ -103,9 +103,9 @@ private:
         int width = 0, height = 0;  // of the whole picture, when in parts
         std::vector<Part> parts;
         long lastMiss = 0;  // the draw that last cut a new part
-        // What of each region drawn is not clear, by its texels c0 c1 r0 r1: found on its first
-        // draw, kept with the pixels while drawn (and the draw it was last drawn by).
-        std::map<std::array<int, 4>, std::pair<BlitShown, long>> shown;
+        // What of each region drawn is not clear, by its texels c0 c1 r0 r1 (16 bits each): found
+        // on its first draw, kept with the pixels while drawn (and the draw it was last drawn by).
+        std::unordered_map<uint64_t, std::pair<BlitShown, long>> shown;
     };
     struct Picture {
         Source plain, silhouette;
