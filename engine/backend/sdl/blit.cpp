@@ -228,8 +228,10 @@ QL_AVX2 int turnedRowAvx2(uint32_t* d, const uint32_t* s, int n, int64_t fu, int
                           int64_t stepU, int64_t stepV, int colFirst, int colLast, int rowFirst,
                           int rowLast, int pitch, BlitColor c) {
     constexpr int64_t kLimit = int64_t{1} << 30;
+    // (|step| + 1) (n + 8) <= kLimit is |step| < kLimit / (n + 8) without a division a row.
     auto small = [&](int64_t v, int64_t step) {
-        return v > -kLimit && v < kLimit && step > -kLimit / (n + 8) && step < kLimit / (n + 8);
+        const int64_t m = step < 0 ? -step : step;
+        return v > -kLimit && v < kLimit && m < kLimit && (m + 1) * (n + 8) <= kLimit;
     };
     if (n < 8 || !small(fu, stepU) || !small(fv, stepV)) return 0;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -392,6 +394,26 @@ int lastShown(const uint32_t* t, int from, int to) {
 }
 }  // namespace
 
+BlitShown BlitShown::of(const BlitSource& src, int c0, int c1, int r0, int r1) {
+    BlitShown s;
+    constexpr int kMost = 32767;  // a row's span is kept in 16 bits
+    if (!src.pixels || c1 < c0 || r1 < r0 || c1 > kMost || r1 > kMost) return s;
+    s.col0 = c0;
+    s.col1 = c1;
+    s.row0 = r0;
+    s.row1 = r1;
+    s.spans.assign(static_cast<size_t>(r1 - r0 + 1) * 2, 0);
+    for (int r = r0; r <= r1; ++r) {
+        const uint32_t* t = src.pixels + static_cast<ptrdiff_t>(r) * src.pitch;
+        const int f = firstShown(t, c0, c1);
+        const auto k = static_cast<size_t>(r - r0) * 2;
+        s.spans[k] = static_cast<int16_t>(f > c1 ? c1 : f);
+        s.spans[k + 1] = static_cast<int16_t>(f > c1 ? c1 - 1 : lastShown(t, f, c1));
+        s.any = s.any || f <= c1;
+    }
+    return s;
+}
+
 void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
                    const int* cols, const int* rows, BlitColor color, BlitMode mode) {
     if (w <= 0 || h <= 0) return;
@@ -420,25 +442,44 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
         __builtin_prefetch(row + w - 1, 1);
     };
     // A clear texel leaves its pixel as it is whatever the mode and the colour, and most pictures
-    // have clear margins (a round part in its box): where a picture drawn at another size reads its
-    // columns in one direction, a row's pixels before its first texel that is not clear and after
-    // its last are skipped, rather than each gathered and found clear. (A row read in place finds
-    // its clear texels eight at a time already.)
-    const bool trim = cols && std::is_sorted(cols, cols + w);
+    // have clear margins (a round part in its box): where a picture reads its columns in one
+    // direction, a row's pixels before its first texel that is not clear and after its last are
+    // skipped, rather than each gathered and found clear. The picture says where they are when
+    // it can (see BlitShown), else a row drawn at another size reads its texels to find them (a
+    // row read in place without it finds its clear texels eight at a time already).
+    const bool sorted = !cols || std::is_sorted(cols, cols + w);
     const int last = cols ? cols[w - 1] : col0 + w - 1;
+    const BlitShown* shown =
+        src.shown && sorted && src.shown->col0 <= first && last <= src.shown->col1 ? src.shown
+                                                                                   : nullptr;
+    const bool trim = cols && sorted;
     for (int j = 0; j < std::min(h, kAhead); ++j) prefetch(j);
     for (int j = 0; j < h; ++j) {
         if (j + kAhead < h) prefetch(j + kAhead);
         uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
         const uint32_t* texels = source(j);
         int i0 = 0, i1 = w;
-        if (trim) {
+        const int r = rows ? rows[j] : row0 + j;
+        if (shown && r >= shown->row0 && r <= shown->row1) {
+            const auto k = static_cast<size_t>(r - shown->row0) * 2;
+            const int c0 = std::max<int>(first, shown->spans[k]);
+            const int c1 = std::min<int>(last, shown->spans[k + 1]);
+            if (c0 > c1) continue;  // a clear row
+            if (cols) {
+                i0 = static_cast<int>(std::lower_bound(cols, cols + w, c0) - cols);
+                i1 = static_cast<int>(std::upper_bound(cols + i0, cols + w, c1) - cols);
+            } else {
+                i0 = c0 - col0;
+                i1 = c1 - col0 + 1;
+            }
+        } else if (trim) {
             const int c0 = firstShown(texels, first, last);
             if (c0 > last) continue;  // a clear row
             const int c1 = lastShown(texels, c0, last);
             i0 = static_cast<int>(std::lower_bound(cols, cols + w, c0) - cols);
             i1 = static_cast<int>(std::upper_bound(cols + i0, cols + w, c1) - cols);
         }
+        if (i1 <= i0) continue;
         blended_ += i1 - i0;
         blend(row + i0, cols ? texels : texels + col0 + i0, cols ? cols + i0 : nullptr, i1 - i0,
               color);
@@ -475,6 +516,11 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
     // Pixel centre P = a + s (b - a) + t (d - a); s, t step linearly along a row.
     const double dsx = e2y / det, dtx = -e1y / det;
     const double du_s = b.u - a.u, du_t = d.u - a.u, dv_s = b.v - a.v, dv_t = d.v - a.v;
+    const int64_t stepU = static_cast<int64_t>((dsx * du_s + dtx * du_t) * src.width * 65536.0);
+    const int64_t stepV = static_cast<int64_t>((dsx * dv_s + dtx * dv_t) * src.height * 65536.0);
+    // Every texel read here clear, by what the picture says: nothing to draw.
+    if (src.shown && !src.shown->any && src.shown->covers(colFirst, colLast, rowFirst, rowLast))
+        return;
     offsets_.resize(static_cast<size_t>(x1 - x0));
     const RowFn blend = rowKernel<false>(path_, mode, color);
 #if defined(QL_BLIT_AVX2)
@@ -491,20 +537,17 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
         int to =
             static_cast<int>(std::clamp(std::min(sTo, tTo), 0.0, static_cast<double>(x1 - x0)));
         if (to <= from) continue;
-        blended_ += to - from;
         // Texel coordinates in 16.16 fixed point, stepped along the row. Truncation instead of
         // floor only differs below zero, which the clamp to the region takes back to the first
         // texel.
         const double sf = s0 + from * dsx, tf = t0 + from * dtx;
         int64_t fu = static_cast<int64_t>((a.u + sf * du_s + tf * du_t) * src.width * 65536.0);
         int64_t fv = static_cast<int64_t>((a.v + sf * dv_s + tf * dv_t) * src.height * 65536.0);
-        const int64_t stepU = static_cast<int64_t>((dsx * du_s + dtx * du_t) * src.width * 65536.0);
-        const int64_t stepV =
-            static_cast<int64_t>((dsx * dv_s + dtx * dv_t) * src.height * 65536.0);
         uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from;
+        const int n = to - from;
+        blended_ += n;
         int* out = offsets_.data();
         int done = 0;
-        const int n = to - from;
 #if defined(QL_BLIT_AVX2)
         if (turned) {
             done = turned(d, src.pixels, n, fu, fv, stepU, stepV, colFirst, colLast, rowFirst,

@@ -13,10 +13,30 @@ struct BlitColor {
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
-// A picture in memory: ARGB8888, pitch in pixels.
+struct BlitShown;
+
+// A picture in memory: ARGB8888, pitch in pixels; with what of it is not clear, when known.
 struct BlitSource {
     const uint32_t* pixels = nullptr;
     int width = 0, height = 0, pitch = 0;
+    const BlitShown* shown = nullptr;
+};
+
+// Where the texels of a picture region that are not clear lie, found once and kept with the
+// picture: each row's first and last such column. A clear texel leaves its pixel as it is, and
+// most pictures have clear margins (a round part in its box), so drawing skips them without
+// reading them.
+struct BlitShown {
+    int col0 = 0, col1 = -1, row0 = 0, row1 = -1;  // the region looked at, inclusive
+    std::vector<int16_t> spans;  // per row from row0: first, last (first > last: all clear)
+    bool any = false;            // some texel of the region is not clear
+    // The region [c0, c1] x [r0, r1] of `src` looked at (it must lie inside the picture); none
+    // (col1 < col0) for a picture too large to describe so.
+    static BlitShown of(const BlitSource& src, int c0, int c1, int r0, int r1);
+    // Whether columns [c0, c1] and rows [r0, r1] lie inside the region looked at.
+    bool covers(int c0, int c1, int r0, int r1) const {
+        return col0 <= c0 && c1 <= col1 && row0 <= r0 && r1 <= row1;
+    }
 };
 
 // How source pixels meet the destination: over it (normal), added to it, or erasing it by their

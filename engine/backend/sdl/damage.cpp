@@ -149,10 +149,15 @@ PixelRect DamageTracker::coverOf(const DrawList& list, const int* idx, const Dra
 
 void DamageTracker::uncovered(const PixelRect& box, size_t index, bool inPrev,
                               std::vector<PixelRect>& out) {
-    // Most boxes meet no cover drawn after them.
+    // The covers drawn after the box: covers_ runs in the order of both lists (pieces are matched
+    // in order), so they are the ones from the first drawn after it on.
+    const auto after = std::upper_bound(
+        covers_.begin(), covers_.end(), index,
+        [inPrev](size_t i, const Cover& c) { return i < (inPrev ? c.prev : c.cur); });
+    // Most boxes meet none of them.
     bool meets = false;
-    for (const Cover& c : covers_)
-        if ((inPrev ? c.prev : c.cur) > index && !intersect(box, c.r).empty()) {
+    for (auto c = after; c != covers_.end(); ++c)
+        if (!intersect(box, c->r).empty()) {
             meets = true;
             break;
         }
@@ -163,8 +168,8 @@ void DamageTracker::uncovered(const PixelRect& box, size_t index, bool inPrev,
     parts_.assign(1, box);
     // A box cut into more pieces than this is kept as it stands: rectangles enough.
     constexpr size_t kMaxParts = 16;
-    for (const Cover& c : covers_) {
-        if ((inPrev ? c.prev : c.cur) <= index) continue;
+    for (auto it = after; it != covers_.end(); ++it) {
+        const Cover& c = *it;
         split_.clear();
         for (const PixelRect& p : parts_) {
             const PixelRect o = intersect(p, c.r);

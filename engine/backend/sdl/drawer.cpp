@@ -352,6 +352,20 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
     return at(s.parts.back());
 }
 
+BlitSource SdlDrawer::shownTexelsOf(Source& s, int c0, int c1, int r0, int r1) {
+    BlitSource from = texelsOf(s, c0, c1, r0, r1);
+    if (!from.pixels) return from;
+    constexpr int kMost = 0xffff;
+    if (c0 < 0 || r0 < 0 || c1 > kMost || r1 > kMost) return from;
+    const uint64_t key = static_cast<uint64_t>(c0) << 48 | static_cast<uint64_t>(c1) << 32 |
+                         static_cast<uint64_t>(r0) << 16 | static_cast<uint64_t>(r1);
+    auto [at, made] = s.shown.try_emplace(key);
+    if (made) at->second.first = BlitShown::of(from, c0, c1, r0, r1);
+    at->second.second = frame_;
+    from.shown = &at->second.first;
+    return from;
+}
+
 bool SdlDrawer::cut(Source& s, int c0, int c1, int r0, int r1) {
     for (const Part& p : s.parts)
         if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return false;
@@ -468,13 +482,22 @@ size_t SdlDrawer::pictureBytes() const {
 }
 
 void SdlDrawer::evictPictures() {
+    // A region drawn once (a picture scrolled through its texels) need not be kept as long as its
+    // picture.
+    auto forget = [&](Source& s) {
+        std::erase_if(s.shown, [&](const auto& e) { return frame_ - e.second.second > 60; });
+    };
     for (auto& p : pictures_) {
         if (frame_ - p.lastUsed > pictureKeepFrames) {
             release(p.plain);
             release(p.silhouette);
             continue;
         }
+        forget(p.plain);
+        forget(p.silhouette);
     }
+    for (auto& [k, t] : texts_) forget(t.src);
+    for (auto& [k, c] : canvases_) forget(c.src);
 }
 
 void SdlDrawer::releaseWholes(const Source* keep, size_t reserve) {
@@ -907,7 +930,7 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
         int c0, c1, r0, r1;
         texelSpan(u0, u1, sw, c0, c1);
         texelSpan(v0, v1, sh, r0, r1);
-        const BlitSource from = texelsOf(*src, c0, c1, r0, r1);
+        const BlitSource from = shownTexelsOf(*src, c0, c1, r0, r1);
         if (!from.pixels) return true;  // the picture cannot be read (logged)
         texels(cols_, px0, px1, x0, x1, u0, u1, sw);
         texels(rows_, py0, py1, y0, y1, v0, v1, sh);
@@ -939,7 +962,7 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
               c1);
     texelSpan(std::min({av, bv, bv + dv - av, dv}), std::max({av, bv, bv + dv - av, dv}), sh, r0,
               r1);
-    const BlitSource from = texelsOf(*src, c0, c1, r0, r1);
+    const BlitSource from = shownTexelsOf(*src, c0, c1, r0, r1);
     if (!from.pixels) return true;
     flushSdl();
     blits_.parallelogram(to, {ra.x, ra.y, a.tex_coord.x, a.tex_coord.y},

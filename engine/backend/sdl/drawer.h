@@ -103,6 +103,9 @@ private:
         int width = 0, height = 0;  // of the whole picture, when in parts
         std::vector<Part> parts;
         long lastMiss = 0;  // the draw that last cut a new part
+        // What of each region drawn is not clear, by its texels c0 c1 r0 r1 (16 bits each): found
+        // on its first draw, kept with the pixels while drawn (and the draw it was last drawn by).
+        std::unordered_map<uint64_t, std::pair<BlitShown, long>> shown;
     };
     struct Picture {
         Source plain, silhouette;
@@ -136,6 +139,8 @@ private:
     // Where the texels [c0, c1] x [r0, r1] of a picture lie: a source whose pixels hold at least
     // those at the picture's own coordinates. No pixels when the picture cannot be read.
     BlitSource texelsOf(Source& s, int c0, int c1, int r0, int r1);
+    // texelsOf() with what of those texels is not clear.
+    BlitSource shownTexelsOf(Source& s, int c0, int c1, int r0, int r1);
     // Cuts a part holding the texels [c0, c1] x [r0, r1] from the whole (held), unless one has
     // them already: false then.
     bool cut(Source& s, int c0, int c1, int r0, int r1);

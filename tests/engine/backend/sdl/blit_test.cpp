@@ -118,6 +118,10 @@ TEST(Blitter, APictureWithClearMarginsDrawsEachPixelAsItsOwnTexelWould) {
         {"own size", sw, [](int i, int) { return i; }, false},
         {"shrunk", 13, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); }, true},
         {"grown", 41, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); }, true},
+        // Eight pixels reading nine texels, and sixteen or seventeen.
+        {"shrunk a little", 21, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); }, true},
+        {"shrunk to less than half", 11, [](int i, int w) { return (2 * i + 1) * sw / (2 * w); },
+         true},
         {"flipped", 17, [](int i, int w) { return sw - 1 - (2 * i + 1) * sw / (2 * w); }, false},
     };
     const BlitColor colors[] = {{255, 255, 255, 255}, {200, 90, 255, 140}};
@@ -163,6 +167,88 @@ TEST(Blitter, APictureWithClearMarginsDrawsEachPixelAsItsOwnTexelWould) {
         }
 }
 
+TEST(Blitter, WhatAPictureSaysOfItsClearTexelsChangesNoPixelAndSkipsTheirBlending) {
+    // A sheet of 64 x 48 texels, not clear outside the region drawn (x 10..49, y 6..37): a disc
+    // with a soft rim and clear holes, cut off by the region's left edge, and a bar along its
+    // bottom, with a clear row between. Drawn upright at its own size, shrunk, grown and flipped
+    // (and turned, all clear or not), in each mode, colour and path, with what BlitShown found of
+    // the region and without: the same bytes, and at its own size fewer blends (there, without,
+    // the row's clear ends are blended eight at a time).
+    std::mt19937 rng(17);
+    auto byte = [&] { return static_cast<int>(rng() % 256); };
+    const int sw = 64, sh = 48, c0 = 10, c1 = 49, r0 = 6, r1 = 37;
+    std::vector<uint32_t> sheet(static_cast<size_t>(sw * sh));
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const bool region = x >= c0 && x <= c1 && y >= r0 && y <= r1;
+            const double d = std::hypot(x - 16.5, y - 18.5);
+            int a = 255;
+            if (region) {
+                const bool bar = y >= 35 && x >= 20 && x <= 44;
+                a = bar || d < 11 ? (rng() % 7 == 0 ? 0 : 255) : d < 13 ? byte() : 0;
+                if (y == 31) a = 0;
+            }
+            sheet[static_cast<size_t>(y * sw + x)] = argb(a, byte(), byte(), byte());
+        }
+    const BlitSource plain{sheet.data(), sw, sh, sw};
+    const BlitShown said = BlitShown::of(plain, c0, c1, r0, r1);
+    ASSERT_TRUE(said.any);
+    BlitSource told = plain;
+    told.shown = &said;
+    // A region of the sheet wholly clear, said so.
+    const BlitShown clear = BlitShown::of(plain, 30, 40, 20, 30);
+    ASSERT_FALSE(clear.any);
+    BlitSource toldClear = plain;
+    toldClear.shown = &clear;
+    const int n = 96;
+    std::vector<uint32_t> start(static_cast<size_t>(n * n));
+    for (auto& p : start) p = argb(byte(), byte(), byte(), byte());
+    const BlitColor colors[] = {{255, 255, 255, 255}, {200, 90, 255, 140}};
+    auto paint = [&](BlitPath path, bool withShown, long& blended) {
+        std::vector<uint32_t> dst = start;
+        Blitter b(path);
+        const BlitTarget to{dst.data(), n, 0, 0, n, n};
+        const BlitSource& from = withShown ? told : plain;
+        std::vector<int> cols, rows;
+        auto sampled = [](std::vector<int>& t, int w, int first, int size, bool flip) {
+            t.resize(static_cast<size_t>(w));
+            for (int i = 0; i < w; ++i) {
+                const int k = (2 * i + 1) * size / (2 * w);
+                t[static_cast<size_t>(i)] = first + (flip ? size - 1 - k : k);
+            }
+        };
+        for (const BlitColor& c : colors)
+            for (BlitMode mode : {BlitMode::Over, BlitMode::Add, BlitMode::Erase}) {
+                for (int w : {40, 23, 71}) {
+                    sampled(cols, w, c0, c1 - c0 + 1, false);
+                    sampled(rows, w * 32 / 40, r0, r1 - r0 + 1, false);
+                    b.rect(to, 3, 5, w, w * 32 / 40, from, cols.data(), rows.data(), c, mode);
+                    sampled(cols, w, c0, c1 - c0 + 1, true);
+                    b.rect(to, 9, 2, w, w * 32 / 40, from, cols.data(), rows.data(), c, mode);
+                }
+                for (double t = 0.05; t < 6.3; t += 0.83) {
+                    const double cs = std::cos(t) * 40, sn = std::sin(t) * 40;
+                    b.parallelogram(to, {48, 48, c0 / 64.0, r0 / 48.0},
+                                    {48 + cs, 48 + sn, (c1 + 1) / 64.0, r0 / 48.0},
+                                    {48 - sn, 48 + cs, c0 / 64.0, (r1 + 1) / 48.0}, from, c, mode);
+                    b.parallelogram(to, {48, 48, 30 / 64.0, 20 / 48.0},
+                                    {48 + cs, 48 + sn, 41 / 64.0, 20 / 48.0},
+                                    {48 - sn, 48 + cs, 30 / 64.0, 31 / 48.0},
+                                    withShown ? toldClear : plain, c, mode);
+                }
+            }
+        blended = b.blended();
+        return dst;
+    };
+    for (BlitPath path : {BlitPath::Plain, BlitPath::Sse2, BlitPath::Avx2}) {
+        if (!Blitter::available(path)) continue;
+        long all = 0, fewer = 0;
+        const std::vector<uint32_t> want = paint(path, false, all);
+        EXPECT_EQ(paint(path, true, fewer), want) << "path " << static_cast<int>(path);
+        EXPECT_LT(fewer, all) << "path " << static_cast<int>(path);
+    }
+}
+
 TEST(Blitter, ParallelogramsSharingAnEdgeCoverEveryPixelOnce) {
     const int n = 64;
     std::vector<uint32_t> dst(static_cast<size_t>(n * n), argb(255, 0, 0, 0));
@@ -206,7 +292,8 @@ TEST(Blitter, AParallelogramTurnedAQuarterIsThePictureTransposed) {
 
 TEST(Blitter, EveryInstructionSetGivesThePlainPathsBytes) {
     // Rows of every width from 1 to 40 (whole vectors and tails), read in place, sampled through
-    // columns, and turned, in each mode and colour: the vector paths must match byte for byte.
+    // columns (in any order, and left to right), and turned, in each mode and colour: the vector
+    // paths must match byte for byte.
     std::mt19937 rng(11);
     auto byte = [&] { return static_cast<int>(rng() % 256); };
     auto alpha = [&] {
@@ -233,6 +320,10 @@ TEST(Blitter, EveryInstructionSetGivesThePlainPathsBytes) {
                     b.rect(to, x, y, w, 4, from, cols.data(), rows.data(), c, mode);
                     for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = (i * 5) % n;
                     b.rect(to, x, y + 6, w, 4, from, cols.data(), rows.data(), c, mode);
+                    // Left to right, eight pixels reading 4 to 16 texels' width.
+                    for (int i = 0; i < w; ++i)
+                        cols[static_cast<size_t>(i)] = std::min(n - 1, 1 + i * (4 + w % 13) / 7);
+                    b.rect(to, x, y + 12, w, 4, from, cols.data(), rows.data(), c, mode);
                     const double t = w * 0.37, cs = std::cos(t), sn = std::sin(t);
                     b.parallelogram(to, {20, 20, 0, 0}, {20 + w * cs, 20 + w * sn, 1, 0},
                                     {20 - 12 * sn, 20 + 12 * cs, 0, 1}, from, c, mode);
