@@ -26,6 +26,7 @@
 #include "game/widgets/wgt_facebook.h"
 #include "game/widgets/wgt_settings.h"
 #include "support/layout_audit.h"
+#include "support/network_check_fake.h"
 #include "support/smart_finger_fake.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -41,11 +42,10 @@ protected:
         menu = ql::R().controlwidget->get<ql::wgt_menu>("menu");
         ASSERT_TRUE(menu);
         ql::R().smart_finger = finger;
-        // The real social client on the engine's scripted network, reachable.
+        // The real social client on the engine's scripted network, the game server reachable.
+        ql::R().nw = std::make_shared<testsupport::NetworkCheckFake>();
         client = std::make_shared<ql::facebookapi>();
-        ql::SocialLinks l;
-        l.reachable = [] { return true; };
-        client->connect(*engine, {}, std::move(l));
+        client->connect(*engine, {});
         ql::R().facebookapi = client;
         social = dynamic_cast<eng::ScriptedSocial*>(&engine->device().social());
         ASSERT_TRUE(social);
