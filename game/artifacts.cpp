@@ -19,6 +19,8 @@
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
+#include "game/watchdog.h"
+#include "game/widgets/wgt_new_artifact.h"
 
 namespace ql {
 
@@ -349,8 +351,9 @@ void artifacts::tap(const droppedElementPtr& e) {
         if (auto me = weak.lock()) a->fly_to_all(me);
         if (auto* button = artifactButton()) button->show();
     };
-    if (links_.openIntro)
-        links_.openIntro(std::move(req));
+    // The introduction pre-empts any open window; with no window queue the element flies in.
+    if (auto* queue = reach(R().watchdog))
+        queue->appendStart(newArtifactEntry(std::move(req)));
     else
         req.callback(0, 0);
 }

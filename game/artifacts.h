@@ -18,7 +18,6 @@
 #include "engine/core/timers.h"
 #include "engine/display/object.h"
 #include "game/imghelper_paths.h"
-#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -63,19 +62,8 @@ struct NewArtifactRequest {
     std::function<void(double x, double y)> callback;
 };
 
-// The new-artifact window: the tests read the request it opens with, and its callback.
-struct ArtifactsLinks {
-    // Opens the new-artifact window at once, pre-empting any open one.
-    std::function<void(NewArtifactRequest)> openIntro;
-};
-QL_LINKS(ArtifactsLinks, openIntro);
-
 class artifacts : public std::enable_shared_from_this<artifacts> {
 public:
-    explicit artifacts(ArtifactsLinks links = {}) : links_(std::move(links)) {}
-    void bind(ArtifactsLinks links) { links_ = std::move(links); }
-    ArtifactsLinks& links() { return links_; }
-
     static const std::vector<ArtifactElement>& elements();
     static const std::vector<ArtifactRecipe>& views();
     static const ArtifactElement* element(const std::string& id);
@@ -121,7 +109,6 @@ private:
     void alarm();
     void arrive(const droppedElementPtr& e);
     void hop(const droppedElementPtr& e);
-    ArtifactsLinks links_;
     std::function<void(const eng::ObjectPtr&)> addSort_, removeSort_;
 };
 

@@ -402,9 +402,7 @@ void box::completeCustOpenBox(buddy* b) {
     auto opener = [this, alive, rec] {
         if (!ownerAlive(alive)) return;
         bool shown = false;
-        if (links_.showWindow) {
-            shown = links_.showWindow(rec);
-        } else if (auto& w = R().controlwidget) {
+        if (auto& w = R().controlwidget) {
             if (auto window = w->get<boxRewardWindow>("boxreward")) {
                 window->showBoxReward(rec);
                 shown = true;

@@ -4,9 +4,9 @@
 // and 3 s later the box reward window offers the box's candies (and 5 rubies) for an advert or a
 // ticket. The box is a drop target of the drag controller and an advert offer on the field.
 //
-// The buddies are reached through `giftBoxBuddies`, the advert service through `adsOffers`, the
-// reward window through `BoxLinks` (a link left empty is served by the registry's module); the
-// tickets, the balances, the catalogue, the grid, the window queue and the flights through the
+// The buddies are reached through `giftBoxBuddies` and the advert service through `adsOffers`,
+// both in `BoxLinks` (the advert link left empty is served by the device's); the reward window,
+// the tickets, the balances, the catalogue, the grid, the window queue and the flights through the
 // registry.
 
 #include <functional>
@@ -58,15 +58,13 @@ public:
     virtual void release(buddy* b) = 0;
 };
 
-// The box's advert service and buddies, and the window that pays it: the tests stand in for each.
+// The box's advert service and the meadow's buddies: the tests stand in for each.
 struct BoxLinks {
     std::shared_ptr<adsOffers> adverts;
     std::shared_ptr<giftBoxBuddies> buddies;
-    // Shows the box reward window; false when it is not part of the build.
-    std::function<bool(const boxRewardParams&)> showWindow;
 };
-QL_LINKS(BoxLinks, adverts, buddies, showWindow);
-QL_LINKS_SERVED(BoxLinks, adverts, showWindow);
+QL_LINKS(BoxLinks, adverts, buddies);
+QL_LINKS_SERVED(BoxLinks, adverts);
 
 // The live buddies of the registry's buddy manager.
 std::shared_ptr<giftBoxBuddies> registryGiftBoxBuddies();

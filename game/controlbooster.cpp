@@ -14,6 +14,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"
 #include "game/imghelper_time.h"
+#include "game/interface.h"
 #include "game/inventory.h"
 #include "game/modules.h"
 #include "game/pushevent.h"
@@ -31,6 +32,17 @@ eng::Transitions& transitions() { return eng::Engine::current().transitions(); }
 
 bool isTimedValue(const eng::Json* v) {
     return v && v->is_object() && v->value("active", false) == true;
+}
+
+std::shared_ptr<itemStrip> boosterStrip() {
+    auto* hud = reach(R().interface);
+    return hud ? hud->strip("booster") : nullptr;
+}
+
+// The booster strip shows the new count of a counted booster.
+void showCount(const std::string& id, int n) {
+    if (auto strip = boosterStrip(); strip && strip->sm)
+        strip->sm->updateText(id, std::to_string(n));
 }
 
 }  // namespace
@@ -101,7 +113,7 @@ void controlbooster::onBooster(const eng::Json& params) {
         const int n =
             count(product) + savedInt(params, "count", "booster grant count", 0, kSavedCountMax, 0);
         setItem(product, n);
-        if (links_.updateText) links_.updateText(product, n);
+        showCount(product, n);
         return;
     }
     const auto hour = number("hour");
@@ -154,7 +166,7 @@ void controlbooster::onUseBooster(const eng::Json& params) {
     const int by = savedInt(params, "count", "booster use count", 0, kSavedCountMax, 0);
     const int n = count(id) - by;
     setItem(id, n);
-    if (links_.updateText) links_.updateText(id, n);
+    showCount(id, n);
     pushEventPlayer("game: using booster " + id);
 }
 
@@ -339,7 +351,7 @@ void controlbooster::purjaseBooster(const hudItem& item) {
         if (id == "boost_berry") used = links_.field->feedBerry(at, picture);
     }
     if (used) spend(id);
-    if (links_.checkPrice) links_.checkPrice();
+    if (auto strip = boosterStrip()) strip->checkPrice(true);
 }
 
 // ---------------------------------------------------------------- the registry's meadow
@@ -397,15 +409,6 @@ std::shared_ptr<boosterField> registryBoosterField() { return std::make_shared<r
 std::shared_ptr<controlbooster> makeBoosterController(controlslots& slots) {
     BoosterLinks links;
     links.field = registryBoosterField();
-    links.updateText = [](const std::string& id, int n) {
-        auto& hud = R().interface;
-        if (auto strip = hud ? hud->strip("booster") : nullptr; strip && strip->sm)
-            strip->sm->updateText(id, std::to_string(n));
-    };
-    links.checkPrice = [] {
-        auto& hud = R().interface;
-        if (auto strip = hud ? hud->strip("booster") : nullptr) strip->checkPrice(true);
-    };
     auto c = std::make_shared<controlbooster>(std::move(links));
     c->registerSignals(slots);
     if (auto& hud = R().interface) hud->links().takers.booster = c;

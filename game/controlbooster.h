@@ -5,9 +5,8 @@
 // rest of the game grants boosters through the signal "booster" and spends counted ones through
 // "use_booster"; both handlers are registered once, when the registry is filled.
 //
-// The meadow is reached through `boosterField` and the HUD's booster strip through
-// `BoosterLinks`; the balances, the inventory, the seed stock and the catalogue through the
-// registry.
+// The meadow is reached through `boosterField` in `BoosterLinks`; the HUD's booster strip, the
+// balances, the inventory, the seed stock and the catalogue through the registry.
 
 #include <cstdint>
 #include <functional>
@@ -55,14 +54,11 @@ public:
     virtual bool feedBerry(eng::Point at, const std::string& picture) = 0;
 };
 
-// The meadow the boosters act on, and the HUD's booster strip the counts show on.
+// The meadow the boosters act on: the game's own, or a scripted one.
 struct BoosterLinks {
-    // The booster strip shows the new count of an id / re-checks its items.
-    std::function<void(const std::string& id, int count)> updateText;
-    std::function<void()> checkPrice;
     std::shared_ptr<boosterField> field;
 };
-QL_LINKS(BoosterLinks, updateText, checkPrice, field);
+QL_LINKS(BoosterLinks, field);
 
 class controlbooster : public hudItemTaker, public std::enable_shared_from_this<controlbooster> {
 public:

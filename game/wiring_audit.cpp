@@ -174,7 +174,6 @@ WiringAudit auditWiring(yasli* scene) {
     auto& r = R();
     addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
-    if (r.artifacts) a.add("artifacts", r.artifacts->links());
     if (r.bobsreward) {
         a.add("bobsreward", r.bobsreward->links());
         a.add("bobsreward", r.bobsreward->fieldLinks());

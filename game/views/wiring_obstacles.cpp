@@ -42,9 +42,7 @@
 #include "game/views/fieldscroll.h"
 #include "game/views/wiring.h"
 #include "game/views/yasli.h"
-#include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
-#include "game/widgets/wgt_new_artifact.h"
 #include "game/widgets/wgt_shop.h"
 #include "game/wiring_audit.h"
 
@@ -84,9 +82,6 @@ void wireCollections(yasliLinks& links) {
     }
     links.steps[39] = [sorter](yasli& s) {
         auto a = std::make_shared<artifacts>();
-        a->links().openIntro = [](NewArtifactRequest req) {
-            if (R().watchdog) R().watchdog->appendStart(newArtifactEntry(std::move(req)));
-        };
         R().artifacts = a;
         auto [add, remove] = sorter(s);
         a->init({.sheets = s.sheets,

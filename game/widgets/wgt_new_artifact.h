@@ -22,6 +22,8 @@ public:
     std::shared_ptr<widgetWindow> show(const NewArtifactRequest& req);
     // The button's press.
     void press();
+    // The request on show, while the pop-up is open.
+    const std::optional<NewArtifactRequest>& shown() const { return shown_; }
 
     eng::GroupPtr item;  // the group of the item's animation
     std::shared_ptr<animInstance> anim;

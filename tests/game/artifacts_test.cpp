@@ -10,6 +10,9 @@
 #include "game/interface.h"
 #include "game/loaderscreen.h"
 #include "game/stategrid.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
+#include "game/widgets/wgt_new_artifact.h"
 #include "support/field_fakes.h"
 #include "support/field_fixture.h"
 #include "support/money_fixture.h"
@@ -44,6 +47,26 @@ protected:
         hud = std::make_shared<ql::interface>();
         reg.registry().interface = hud;
         hud->init({.sheets = sheets, .group = front});
+        // The window queue and the real new-artifact pop-up, noting each item it shows.
+        reg.registry().watchdog = ql::watchdog::load();
+        auto factories = ql::controlwidget::factories();
+        ql::controlwidget::factories() = {
+            {"new_artifact", [this] { return std::make_shared<NotingIntro>(log); }}};
+        reg.registry().controlwidget = std::make_shared<ql::controlwidget>();
+        reg.registry().controlwidget->init({sheets, front});
+        ql::controlwidget::factories() = std::move(factories);
+    }
+    struct NotingIntro : ql::wgt_new_artifact {
+        explicit NotingIntro(testsupport::FakeGoals& log) : log_(log) {}
+        void open(const std::string& id, const json& args) override {
+            ql::wgt_new_artifact::open(id, args);
+            if (shown()) log_.calls.push_back("intro " + shown()->item);
+        }
+        testsupport::FakeGoals& log_;
+    };
+    // The new-artifact pop-up, open or not.
+    std::shared_ptr<ql::wgt_new_artifact> intro() const {
+        return ql::R().controlwidget->get<ql::wgt_new_artifact>("new_artifact");
     }
     // The artifact button has joined the side menu.
     bool buttonShown() const {
@@ -61,16 +84,8 @@ protected:
         for (const auto& a : hud->alarms) n += a && a->p.lock() == hud->artifact;
         return n;
     }
-    ql::ArtifactsLinks links() {
-        ql::ArtifactsLinks l;
-        l.openIntro = [this](ql::NewArtifactRequest r) {
-            log.calls.push_back("intro " + r.item);
-            intro = std::move(r);
-        };
-        return l;
-    }
     void make() {
-        a = std::make_shared<artifacts>(links());
+        a = std::make_shared<artifacts>();
         reg.registry().artifacts = a;
         a->init({.sheets = sheets, .group = field, .group_int = front});
     }
@@ -97,7 +112,6 @@ protected:
 
     testsupport::FakeGoals log;
     std::deque<int> draws;
-    std::optional<ql::NewArtifactRequest> intro;
     std::shared_ptr<artifacts> a;
     std::shared_ptr<ql::sheetList> sheets;
     eng::GroupPtr field, front;
@@ -224,10 +238,11 @@ TEST_F(Artifacts, FirstPickUpOpensTheIntroductionThenFliesAndCounts) {
     EXPECT_DOUBLE_EQ(first->xScale, 0.8);
     seconds(2);
     EXPECT_EQ(held("e1"), 0);
-    ASSERT_TRUE(intro && intro->callback);
+    ASSERT_TRUE(intro() && intro()->isOpen());
     EXPECT_FALSE(buttonShown());
     EXPECT_EQ(itemBubbles(), 0);
-    intro->callback(0, 0);
+    intro()->press();
+    EXPECT_FALSE(ql::R().watchdog->checkWgtToList("new_artifact")) << "the pop-up left the queue";
     EXPECT_EQ(settings()["artifacts"]["no_first"], true);
     EXPECT_TRUE(buttonShown());
     seconds(1.5);

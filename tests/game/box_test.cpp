@@ -21,6 +21,7 @@
 #include "game/stategrid.h"
 #include "game/views/yasli.h"
 #include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 #include "support/core_fixture.h"
 #include "support/missions_fake.h"
 #include "support/money_fixture.h"
@@ -127,6 +128,12 @@ protected:
         std::make_shared<testsupport::MissionsFake>();
     std::vector<std::string> calls;
     std::optional<ql::boxRewardParams> shown;
+    struct NotingWindow : ql::widgetModule, ql::boxRewardWindow {
+        explicit NotingWindow(std::optional<ql::boxRewardParams>& shown) : shown_(shown) {}
+        void open(const std::string&, const nlohmann::json&) override {}
+        void showBoxReward(const ql::boxRewardParams& p) override { shown_ = p; }
+        std::optional<ql::boxRewardParams>& shown_;
+    };
     bool windowInBuild = true;
     ql::MainData main;
     // Any non-null buddy: the fakes never look at it.
@@ -137,13 +144,20 @@ protected:
         main.sortarray = std::make_shared<ql::sortList>();
         ql::gameSettings()["training"]["numberTrain"] = 9;  // past the tutorial: a 30 s countdown
         ql::R().missions = missions;
+        // The window registry: its box reward window notes what it is shown, or is not in the
+        // build.
+        auto factories = ql::controlwidget::factories();
+        ql::controlwidget::factories().clear();
+        if (windowInBuild)
+            ql::controlwidget::factories()["boxreward"] = [this] {
+                return std::make_shared<NotingWindow>(shown);
+            };
+        ql::R().controlwidget = std::make_shared<ql::controlwidget>();
+        ql::R().controlwidget->init({});
+        ql::controlwidget::factories() = std::move(factories);
         ql::BoxLinks l;
         l.adverts = adverts;
         l.buddies = buddies;
-        l.showWindow = [this](const ql::boxRewardParams& p) {
-            if (windowInBuild) shown = p;
-            return windowInBuild;
-        };
         return ql::box::init(main, std::move(l));
     }
 

@@ -16,6 +16,7 @@
 #include "game/seedling.h"
 #include "support/core_fixture.h"
 #include "support/device_clock.h"
+#include "support/hud_fixture.h"
 #include "support/money_fixture.h"
 #include "support/testdir.h"
 
@@ -78,7 +79,6 @@ protected:
         return c;
     }();
     std::filesystem::path dir = testsupport::freshDir("boosters");
-    std::vector<std::string> calls;
     std::shared_ptr<FakeField> field = std::make_shared<FakeField>();
     ql::ScopedPlayerEventRecorder events;
 
@@ -104,15 +104,7 @@ protected:
         return v ? *v : Json();
     }
 
-    ql::BoosterLinks links() {
-        ql::BoosterLinks l;
-        l.updateText = [this](const std::string& id, int n) {
-            calls.push_back("strip " + id + " " + std::to_string(n));
-        };
-        l.checkPrice = [this] { calls.push_back("checkPrice"); };
-        l.field = field;
-        return l;
-    }
+    ql::BoosterLinks links() { return {.field = field}; }
 
     std::shared_ptr<ql::controlbooster> make() {
         auto c = std::make_shared<ql::controlbooster>(links());
@@ -187,7 +179,6 @@ TEST_F(Boosters, GrantsOfEachForm) {
     c->onBooster({{"product", "unknown_timed"}, {"hour", 2}});  // no catalogue row
     EXPECT_EQ(money->candybobs.full, "10020");
     EXPECT_EQ(item("boost_hat"), 3);
-    EXPECT_EQ(calls, (std::vector<std::string>{"strip boost_hat 3"}));
     EXPECT_FALSE(has("unknown_timed"));
     EXPECT_TRUE(c->list.empty());
 }
@@ -206,7 +197,6 @@ TEST_F(Boosters, ACountedBoosterSpendsOnePerUseAndOnlyWhenItFindsATarget) {
     field->hatTaken = false;  // a buddy that wears it already
     c->purjaseBooster(hat);
     EXPECT_EQ(item("boost_hat"), 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"strip boost_hat 1", "checkPrice", "checkPrice"}));
     EXPECT_EQ(events.names(), std::vector<std::string>{"game: using booster boost_hat"});
     // Through the bus, and a spend of an id outside the counted set does nothing.
     slots.call("use_booster", {{"product", "skipads"}, {"count", 1}});
@@ -271,6 +261,55 @@ TEST_F(Boosters, RunningBoostersShowTheirIconsInARowCentredOnTheScreen) {
     e.runFor(700);
     EXPECT_TRUE(c->icons[1]->isVisible);
     EXPECT_DOUBLE_EQ(c->icons[1]->xScale, 1);
+}
+
+// The real HUD's booster strip follows the counts: a grant and a spend show the new count, and
+// every drop, used or refused, re-checks the strip, so a booster spent to none greys out and
+// one granted again lights up at the next drop.
+struct BoosterStrip : hudt::Hud {
+    std::shared_ptr<FakeField> field = std::make_shared<FakeField>();
+    ql::hudItem hatDrop() const {
+        ql::hudItem hat;
+        hat.params.name = "boost_hat";
+        hat.params.icon = "boost_hat";
+        hat.at = eng::Point{100, 200};
+        return hat;
+    }
+};
+
+TEST_F(BoosterStrip, GrantsSpendsAndDropsShowOnTheHudsStrip) {
+    stock("boost_hat", 1);
+    build();
+    auto c = std::make_shared<ql::controlbooster>(ql::BoosterLinks{.field = field});
+    auto hat = itemOf("booster", "boost_hat");
+    ASSERT_TRUE(hat && hat->priceText && hat->obj && hat->price);
+    ASSERT_EQ(hat->priceText->text(), "1");
+
+    c->purjaseBooster(hatDrop());  // taken: the last one is spent
+    EXPECT_EQ(item("boost_hat"), 0);
+    EXPECT_EQ(hat->priceText->text(), "0");
+    EXPECT_FALSE(hat->dad);
+    EXPECT_DOUBLE_EQ(hat->obj->alpha, 0.4);
+    EXPECT_FALSE(hat->price->isVisible);
+
+    c->onBooster({{"product", "boost_hat"}, {"count", 3}});
+    EXPECT_EQ(hat->priceText->text(), "3");
+    // Grants that are no counted booster leave the strip alone.
+    c->onBooster({{"product", "seedling"}, {"count", 5}});
+    c->onBooster({{"product", "unknown_timed"}, {"hour", 2}});
+    EXPECT_EQ(hat->priceText->text(), "3");
+
+    field->hatTaken = false;  // refused: nothing is spent, the strip is still re-checked
+    c->purjaseBooster(hatDrop());
+    EXPECT_EQ(item("boost_hat"), 3);
+    EXPECT_EQ(hat->priceText->text(), "3");
+    EXPECT_TRUE(hat->dad);
+    EXPECT_DOUBLE_EQ(hat->obj->alpha, 1);
+    EXPECT_TRUE(hat->price->isVisible);
+
+    // The spend through the bus shows too.
+    c->onUseBooster({{"product", "boost_hat"}, {"count", 1}});
+    EXPECT_EQ(hat->priceText->text(), "2");
 }
 
 }  // namespace
