@@ -753,13 +753,13 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             // as part of the button, and a touch on its end presses it. A button hidden there
             // by a board drawn between them, or by the window itself (the shop's tabs tucked
             // behind it), is not seen.
+            const int buttonOrder = order[button];
             if (std::any_of(grounds.begin(), grounds.end(), [&](const auto& g) {
-                    return g.first > order[button] && g.first < order[src] &&
+                    return g.first > buttonOrder && g.first < order[src] &&
                            inside(both, g.second, 0);
                 }))
                 continue;
-            if (backing && order[button] < order[backing] && inside(both, subject.frame, 0))
-                continue;
+            if (backing && buttonOrder < order[backing] && inside(both, subject.frame, 0)) continue;
             int over = 0;
             for (int y = static_cast<int>(both.yMin * sc.scale);
                  y < static_cast<int>(both.yMax * sc.scale); ++y)
