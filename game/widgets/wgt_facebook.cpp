@@ -239,6 +239,9 @@ void wgt_facebook::show_post(const std::string& pipType) {
     const sheetList& sheets = sheetsOf(params_);
     auto caption =
         tk::fontText(text("openNewBuddy"), "res/fonts/bold_35.fnt", {1, 1, 1}, win.get());
+    // The caption keeps clear of the close button at the top right (its left edge 190 units
+    // right of the middle): a longer wording is drawn smaller.
+    if (caption) win::fitWithin(*caption, 2 * (190 - 10), caption->height());
     centreAt(caption, 0, -360);
     const PokType* kind = catalogue().findPokType(pipType);
     if (kind) {

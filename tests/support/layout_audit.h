@@ -53,7 +53,8 @@ struct CaseName {
 // One thing the audit found.
 struct Finding {
     std::string window;   // what was audited ("mainmenu", "hud", ...)
-    std::string check;    // "frame", "screen", "overlap", "contrast", "hit", "small", "picture"
+    std::string check;    // "frame", "screen", "overlap", "contrast", "hit", "small", "picture",
+                          // "under", "over"
     std::string subject;  // the text, or the button's name or text
     std::string detail;
     std::array<int, 3> ground{-1, -1, -1};  // a contrast finding: the ground under the glyphs
@@ -344,6 +345,9 @@ struct Subject {
     eng::ObjectPtr root;  // what belongs to the audited window
     eng::Bounds frame;    // the window's frame in content units
     std::string name;     // names the findings and the picture
+    // The window's own frame when it is not the root's first piece: what is drawn before it
+    // stands behind the window.
+    const eng::DisplayObject* backing = nullptr;
 };
 
 // The font size from which a text counts as large for the contrast it needs.
@@ -714,6 +718,11 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             for (const auto& c : g->children()) collect(c);
     };
     collect(subject.root);
+    // The window's frame: what is drawn before it stands behind the window.
+    const eng::DisplayObject* backing = subject.backing;
+    if (auto* g = dynamic_cast<const eng::Group*>(subject.root.get());
+        !backing && g && g->numChildren() > 0)
+        backing = g->child(0).get();
     for (size_t i = 0; i < full.texts.size(); ++i) {
         const auto* src = dynamic_cast<const eng::Text*>(full.texts[i].source);
         if (!src || !within(src, subject.root.get()) || !shown(*src)) continue;
@@ -735,9 +744,31 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
                 for (int x = static_cast<int>(both.xMin * sc.scale);
                      x < static_cast<int>(both.xMax * sc.scale); ++x)
                     if (m->at(x, y) >= 96 && !m->shows(x, y)) ++hidden;
-            if (hidden <= 3) continue;
-            add("under", src->text(),
-                "runs under the button " + boxText(b) + " at " + boxText(both));
+            if (hidden > 3) {
+                add("under", src->text(),
+                    "runs under the button " + boxText(b) + " at " + boxText(both));
+                continue;
+            }
+            // A text drawn over a button's edge (a title running into the close button) reads
+            // as part of the button, and a touch on its end presses it. A button hidden there
+            // by a board drawn between them, or by the window itself (the shop's tabs tucked
+            // behind it), is not seen.
+            const int buttonOrder = order[button];
+            if (std::any_of(grounds.begin(), grounds.end(), [&](const auto& g) {
+                    return g.first > buttonOrder && g.first < order[src] &&
+                           inside(both, g.second, 0);
+                }))
+                continue;
+            if (backing && buttonOrder < order[backing] && inside(both, subject.frame, 0)) continue;
+            int over = 0;
+            for (int y = static_cast<int>(both.yMin * sc.scale);
+                 y < static_cast<int>(both.yMax * sc.scale); ++y)
+                for (int x = static_cast<int>(both.xMin * sc.scale);
+                     x < static_cast<int>(both.xMax * sc.scale); ++x)
+                    if (m->at(x, y) >= 128 && m->shows(x, y)) ++over;
+            if (over > 8)
+                add("over", src->text(),
+                    "runs over the button " + boxText(b) + " at " + boxText(both));
         }
     }
     return out;
@@ -783,6 +814,7 @@ inline std::string checkWindows(eng::Engine& engine, const std::string& name) {
         } else if (shop && c == shop->group && shop->window_bg) {
             s.root = shop->group;
             s.frame = shop->window_bg->contentBounds();
+            s.backing = shop->window_bg.get();
         } else {
             continue;
         }

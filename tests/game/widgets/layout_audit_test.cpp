@@ -166,7 +166,7 @@ std::vector<Case> cases() {
         c.push_back({id, [id](eng::Engine&) { queue(id); }, "facebook"});
     c.push_back({"newPok",
                  [](eng::Engine&) {
-                     queue("newPok", {{"pipType", "pip1"}});
+                     queue("newPok", {{"pipType", "pok2"}});
                  },
                  "facebook"});
     c.push_back({"instagram",
