@@ -80,7 +80,6 @@ void playSound(const std::string& id) {
 
 void haptic(const std::string& strength) { R().haptics.vibrate(strength); }
 
-// ---- trees & flights
 int randomPick(int lo, int hi) { return hi <= lo ? lo : randomBetween(lo, hi); }
 
 }  // namespace ql

@@ -86,7 +86,6 @@ bool windowQueueEmpty();
 void playSound(const std::string& id);
 void haptic(const std::string& strength);
 
-// ---- trees & flights
 // A random whole number in [lo, hi] when there is a choice; `lo` without a draw (scripted or
 // not) when hi <= lo.
 int randomPick(int lo, int hi);
