@@ -364,8 +364,6 @@ bool constdata::owned(const std::string& key) const {
     return false;
 }
 
-json& constdata::settings() const { return gameSettings(); }
-
 bool constdata::candyCovers(const std::string& price) const {
     auto* money = reach(R().controlmoney);
     return money && money->isThereMoreCandy(price);

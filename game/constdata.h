@@ -274,7 +274,6 @@ public:
 
     // ---- reading the linked stores
     bool owned(const std::string& key) const;
-    nlohmann::json& settings() const;
     int treeCount() const;
     bool candyCovers(const std::string& price) const;
 

@@ -151,11 +151,9 @@ controltutorial::controltutorial(TutorialLinks links) : links_(std::move(links))
 
 // ---------------------------------------------------------------- state
 
-eng::Json* controltutorial::settings() const { return &gameSettings(); }
-
 eng::Json& controltutorial::training() {
     static eng::Json scratch;
-    eng::Json* s = settings();
+    eng::Json* s = &gameSettings();
     if (!s || !s->is_object()) {
         scratch = eng::Json::object();
         return scratch;
@@ -169,14 +167,14 @@ eng::Json& controltutorial::training() {
 }
 
 int controltutorial::numberTrain() const {
-    const eng::Json* s = settings();
+    const eng::Json* s = &gameSettings();
     const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
     return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0, kSavedCountMax, 0)
              : 0;
 }
 
 bool controltutorial::trainComplete() const {
-    const eng::Json* s = settings();
+    const eng::Json* s = &gameSettings();
     const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
     return t && eng::getBool(*t, "trainComplete").value_or(false);
 }
@@ -1111,7 +1109,7 @@ void controltutorial::goToTheBlocker(int stage) {
 
 void controltutorial::dismantleBigBlockage(int stage) {
     showAllExceptCloth();
-    eng::Json* s = settings();
+    eng::Json* s = &gameSettings();
     const eng::Json* record = s ? eng::getObject(*s, "blocker") : nullptr;
     if (!record) return;
     if (!eng::getBool(*s, "tutorialfirstblocker").value_or(false)) {
@@ -1160,7 +1158,7 @@ void controltutorial::dismantleBigBlockage(int stage) {
 // chest was paid and only its close was missed. A save without the mark was made between the
 // clearing and the chest's first opening: the chest is offered once from here.
 void controltutorial::chestAtStart() {
-    eng::Json* s = settings();
+    eng::Json* s = &gameSettings();
     if (!s || !s->is_object()) return;
     if (eng::getObject(*s, "blocker")) return;  // its clearing brings the chest
     const bool pending = eng::getBool(*s, "showboxreward").value_or(false);
@@ -1181,7 +1179,7 @@ void controltutorial::chestAtStart() {
     auto open = [weak] {
         auto me = weak.lock();
         if (!me) return;
-        if (eng::Json* st = me->settings(); st && st->is_object()) (*st)["tutorialchest"] = true;
+        if (eng::Json* st = &gameSettings(); st && st->is_object()) (*st)["tutorialchest"] = true;
         // The chest window of a cleared blocker.
         if (auto* windows = reach(R().controlwidget))
             windows->open("rewardquest", {{"id", "rewardquest"}});

@@ -160,7 +160,6 @@ public:
     eng::TimerPtr timer;  // the stage timer of steps 6 and 7
 
 private:
-    eng::Json* settings() const;
     eng::Json& training();
     void setNumberTrain(int n);
     void later(double ms, std::function<void()> fn);

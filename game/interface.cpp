@@ -374,7 +374,7 @@ void interface::counterTouches() {
         });
     };
     onDown(inter_menu->seedlings, [this] {
-        const eng::Json* record = eng::getObject(settings(), "seedlings");
+        const eng::Json* record = eng::getObject(gameSettings(), "seedlings");
         const double count = record ? eng::getNumber(*record, "count").value_or(0) : 0;
         if (count <= 0) {
             appendStart(controlwidget::entry("noseeds"));
@@ -459,15 +459,13 @@ void interface::setProgress(double fraction) {
 
 // ---------------------------------------------------------------- reading the game
 
-eng::Json& interface::settings() const { return gameSettings(); }
-
 double interface::tutorialStep() const {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
 }
 
 bool interface::trainComplete() const {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training && eng::getBool(*training, "trainComplete").value_or(false);
 }
 

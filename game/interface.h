@@ -563,7 +563,6 @@ public:
     std::shared_ptr<itemStrip> strip(std::string_view kind) const;
 
     // ---- reading the game (links or the registry)
-    eng::Json& settings() const;
     double tutorialStep() const;
     bool trainComplete() const;
 

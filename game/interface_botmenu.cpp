@@ -265,7 +265,7 @@ void itemStrip::appendObject(const std::string& name, ItemButton& button) {
             if (owned()) sm->add(name, button);
             return;
         }
-        const eng::Json* eggs = eng::getObject(hud->settings(), "consumable_eggs");
+        const eng::Json* eggs = eng::getObject(gameSettings(), "consumable_eggs");
         const auto count = eggs ? eng::getNumber(*eggs, name) : std::nullopt;
         if (!count) return;
         button.count = static_cast<int>(std::clamp(*count, 0.0, 1e9));

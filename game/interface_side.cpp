@@ -221,7 +221,7 @@ void interface::buildSideButtons() {
     artifact = side("btn_artifacts", 2, [this, alive] {
         if (auto& cb = btncallback["artifact"]) cb(eng::TouchEvent{});
     });
-    const eng::Json* arts = eng::getObject(settings(), "artifacts");
+    const eng::Json* arts = eng::getObject(gameSettings(), "artifacts");
     if (arts && arts->contains("no_first") && tolerant::truthy((*arts)["no_first"]))
         artifact->show();
 
@@ -560,7 +560,7 @@ void interface::buildDailyButton() {
     if (!btn_daily->dayRule) {
         btn_daily->dayRule = [this, alive]() -> std::optional<int> {
             if (!ownerAlive(alive)) return std::nullopt;
-            eng::Json& s = settings();
+            eng::Json& s = gameSettings();
             if (!s.is_object()) return std::nullopt;
             return dailyrule::due(s["dailyreward"], engine().clock().localTime());
         };
@@ -583,7 +583,7 @@ void interface::makeSideCallbacks() {
                          const auto due = btn_daily ? btn_daily->check_daily_state() : std::nullopt;
                          int day = due.value_or(0);
                          if (!due)
-                             if (const eng::Json* d = eng::getObject(settings(), "dailyreward"))
+                             if (const eng::Json* d = eng::getObject(gameSettings(), "dailyreward"))
                                  day = savedInt(*d, "day", "settings.dailyreward.day", 0,
                                                 kSavedCountMax, 0);
                          const eng::Json args = {{"day", day}, {"claimable", due.has_value()}};

@@ -22,8 +22,6 @@ const std::vector<int> smart_finger::list_timeout{0};
 
 // ---- links, each served by the registry when left empty
 
-json& smart_finger::settings() const { return gameSettings(); }
-
 int smart_finger::level() const {
     int l = 1;
     if (R().constdata) l = R().constdata->difficulty_level_from_progress;
@@ -72,7 +70,7 @@ void smart_finger::init(InitParams params) {
 }
 
 void smart_finger::time_check() {
-    const json& s = settings();
+    const json& s = gameSettings();
     const bool hintsOn = eng::getBool(s, "hints").value_or(true);
     if (!active && handLabel() != "tutorial" && hintsOn) {
         const json* training = eng::getObject(s, "training");

@@ -132,7 +132,6 @@ public:
     InitParams refs;
 
 private:
-    nlohmann::json& settings() const;
     int level() const;
     int levelWait() const;
     bool buddiesOnMeadow() const;

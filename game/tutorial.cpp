@@ -16,6 +16,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_layout.h"
 #include "game/interface.h"
+#include "game/reach.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -68,8 +69,8 @@ double contentCentreX() { return eng::Engine::current().screen().contentWidth / 
 
 // The language the catalogue's texts are read in.
 std::string currentLang() {
-    if (auto& cd = R().constdata) {
-        const auto& s = std::as_const(cd->settings());
+    if (R().constdata) {
+        const auto& s = std::as_const(gameSettings());
         if (auto it = s.find("lang"); it != s.end() && it->is_string())
             return it->get<std::string>();
     }

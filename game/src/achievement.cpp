@@ -83,11 +83,9 @@ const AchievementLevel* achievement::levelRecord(std::string_view id, int level)
     return &it->second[level - 1];
 }
 
-eng::Json& achievement::settings() const { return gameSettings(); }
-
 Json* achievement::global() const {
     if (!ready_) return nullptr;
-    Json& s = settings();
+    Json& s = gameSettings();
     if (!s.is_object()) return nullptr;
     auto it = s.find("achievement");
     if (it == s.end() || !it->is_object()) return nullptr;
@@ -95,7 +93,7 @@ Json* achievement::global() const {
 }
 
 void achievement::init() {
-    Json& s = settings();
+    Json& s = gameSettings();
     if (!s.is_object()) {
         eng::log("achievement: the settings are not a record; nothing is counted");
         return;
@@ -167,7 +165,7 @@ std::string achievement::title(const std::string& id, int level) const {
     const constdata& cd = catalogue();
     const Json* entry = cd.textEntry({"achievment", id, "titles"});
     const std::string lang =
-        tolerant::text(tolerant::member(&std::as_const(cd.settings()), "lang")).value_or("en");
+        tolerant::text(tolerant::member(&std::as_const(gameSettings()), "lang")).value_or("en");
     const Json* list = tolerant::member(entry, lang);
     if (!list || !list->is_array()) list = tolerant::member(entry, "en");
     if (list && list->is_array() && level >= 1 && level <= static_cast<int>(list->size()))
@@ -204,7 +202,7 @@ void achievement::checkActiveAchievement(const std::string& id, double value) {
     Json& game = tolerant::objectAt(*g, "game");
     const std::string key = id + "_" + std::to_string(lvl);
     if (!game.contains(key)) {
-        const Json& s = settings();
+        const Json& s = gameSettings();
         const int trees = savedInt(tolerant::member(tolerant::member(&s, "layer"), "tree_count"),
                                    "settings.layer.tree_count", 0, kSavedCountMax, 3);
         game[key] = {{"id", id}, {"level", lvl}, {"tree_number", trees + 1}};

@@ -100,7 +100,6 @@ public:
     bool claimable(std::string_view id) const override;
 
 private:
-    eng::Json& settings() const;
     std::string title(const std::string& id, int level) const;
     void raiseAlarm() const;
     bool ready_ = false;

@@ -147,8 +147,6 @@ std::string missions::progressText(std::string_view id, double current, double g
 
 missions::missions(MissionsLinks links) : links_(std::move(links)) {}
 
-Json& missions::settings() const { return gameSettings(); }
-
 std::tm missions::now() const {
     if (eng::Engine::exists()) return deviceLocalTime();
     // A bare unit test of the module, without an engine.
@@ -171,7 +169,7 @@ void missions::raiseAlarm() const {
 
 Json* missions::global() const {
     if (!ready_) return nullptr;
-    Json& s = settings();
+    Json& s = gameSettings();
     if (!s.is_object()) return nullptr;
     auto it = s.find("missions");
     if (it == s.end() || !it->is_object()) return nullptr;
@@ -181,7 +179,7 @@ Json* missions::global() const {
 // ---------------------------------------------------------------- counting
 
 void missions::init() {
-    Json& s = settings();
+    Json& s = gameSettings();
     if (!s.is_object()) {
         eng::log("missions: the settings are not a record; nothing is counted");
         return;

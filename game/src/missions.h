@@ -106,7 +106,6 @@ public:
     static std::string progressText(std::string_view id, double current, double goal);
 
 private:
-    eng::Json& settings() const;
     std::tm now() const;
     bool owned(const std::string& key) const;
     void raiseAlarm() const;

@@ -72,7 +72,7 @@ std::string titleOf(const std::string& id, int level) {
     const constdata* cd = R().constdata.get();
     const eng::Json* entry = cd ? cd->textEntry({"achievment", id, "titles"}) : nullptr;
     const std::string lang =
-        cd ? tolerant::text(tolerant::member(&std::as_const(cd->settings()), "lang")).value_or("en")
+        cd ? tolerant::text(tolerant::member(&std::as_const(gameSettings()), "lang")).value_or("en")
            : "en";
     const eng::Json* list = tolerant::member(entry, lang);
     if (!list || !list->is_array()) list = tolerant::member(entry, "en");
