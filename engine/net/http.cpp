@@ -235,6 +235,11 @@ struct Http::Transfer {
         mine = 0;
     }
 
+    void refuse() {
+        release();
+        std::string().swap(response.body);
+    }
+
     void fail(std::string text) {
         response = Response{};
         response.isError = true;
@@ -243,15 +248,19 @@ struct Http::Transfer {
     }
 
     // Counts `n` more bytes against the reply's own limit and what all replies hold; false (with
-    // the reason) when they do not fit.
+    // the reason) when they do not fit. A refused reply lets go of what it held at once: its
+    // transfer ends only at the next step of the multi handle, and until then the other replies
+    // of the same step would be measured against bytes that are no longer wanted.
     bool take(std::size_t n, std::size_t have, std::size_t limit, const char* what) {
         if (have + n > limit) {
             tooLarge = std::string(what) + " larger than " + std::to_string(limit) + " bytes";
+            refuse();
             return false;
         }
         if (held && *held + n > heldLimit) {
             tooLarge = "the replies under way would hold more than " + std::to_string(heldLimit) +
                        " bytes";
+            refuse();
             return false;
         }
         mine += n;
