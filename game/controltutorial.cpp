@@ -153,12 +153,12 @@ controltutorial::controltutorial(TutorialLinks links) : links_(std::move(links))
 
 eng::Json& controltutorial::training() {
     static eng::Json scratch;
-    eng::Json* s = &gameSettings();
-    if (!s || !s->is_object()) {
+    eng::Json& s = gameSettings();
+    if (!s.is_object()) {
         scratch = eng::Json::object();
         return scratch;
     }
-    auto& t = (*s)["training"];
+    auto& t = s["training"];
     if (!t.is_object()) {
         eng::log("tutorial: the training record is damaged; it starts again from its defaults");
         t = {{"trainComplete", false}, {"numberTrain", 0}, {"zeroTree", {false, false, false}}};
@@ -167,15 +167,13 @@ eng::Json& controltutorial::training() {
 }
 
 int controltutorial::numberTrain() const {
-    const eng::Json* s = &gameSettings();
-    const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
+    const eng::Json* t = eng::getObject(gameSettings(), "training");
     return t ? savedInt(*t, "numberTrain", "settings.training.numberTrain", 0, kSavedCountMax, 0)
              : 0;
 }
 
 bool controltutorial::trainComplete() const {
-    const eng::Json* s = &gameSettings();
-    const eng::Json* t = s ? eng::getObject(*s, "training") : nullptr;
+    const eng::Json* t = eng::getObject(gameSettings(), "training");
     return t && eng::getBool(*t, "trainComplete").value_or(false);
 }
 
@@ -1109,11 +1107,11 @@ void controltutorial::goToTheBlocker(int stage) {
 
 void controltutorial::dismantleBigBlockage(int stage) {
     showAllExceptCloth();
-    eng::Json* s = &gameSettings();
-    const eng::Json* record = s ? eng::getObject(*s, "blocker") : nullptr;
+    eng::Json& s = gameSettings();
+    const eng::Json* record = eng::getObject(s, "blocker");
     if (!record) return;
-    if (!eng::getBool(*s, "tutorialfirstblocker").value_or(false)) {
-        (*s)["tutorialfirstblocker"] = true;
+    if (!eng::getBool(s, "tutorialfirstblocker").value_or(false)) {
+        s["tutorialfirstblocker"] = true;
         report("TUTORIAL: 09 - start bigblocker", "a_t_09_1_start_big_blocker", "Tutorial:step9_1");
     }
     if (eng::getNumber(*record, "current_phase").value_or(1) == 1) {
@@ -1140,8 +1138,8 @@ void controltutorial::dismantleBigBlockage(int stage) {
         case 4:
             // The chest is owed from here: the same save that holds step 10 holds it, so a start
             // before it was opened offers it again, and one after knows it was paid.
-            (*s)["showboxreward"] = true;
-            (*s)["tutorialchest"] = true;
+            s["showboxreward"] = true;
+            s["tutorialchest"] = true;
             setNumberTrain(10);
             report("TUTORIAL: 10 - finish bigblocker", "a_t_09_2_end_big_blocker",
                    "Tutorial:step9");
@@ -1158,18 +1156,18 @@ void controltutorial::dismantleBigBlockage(int stage) {
 // chest was paid and only its close was missed. A save without the mark was made between the
 // clearing and the chest's first opening: the chest is offered once from here.
 void controltutorial::chestAtStart() {
-    eng::Json* s = &gameSettings();
-    if (!s || !s->is_object()) return;
-    if (eng::getObject(*s, "blocker")) return;  // its clearing brings the chest
-    const bool pending = eng::getBool(*s, "showboxreward").value_or(false);
-    const bool known = eng::getBool(*s, "tutorialchest").value_or(false);
+    eng::Json& s = gameSettings();
+    if (!s.is_object()) return;
+    if (eng::getObject(s, "blocker")) return;  // its clearing brings the chest
+    const bool pending = eng::getBool(s, "showboxreward").value_or(false);
+    const bool known = eng::getBool(s, "tutorialchest").value_or(false);
     if (known && !pending) {
         eng::log("tutorial: the chest of the cleared blocker was opened; the tutorial ends");
         finishTutorial();
         return;
     }
     if (pending) {
-        (*s)["tutorialchest"] = true;
+        s["tutorialchest"] = true;
         return;
     }
     if (chestQueued_) return;
@@ -1179,7 +1177,7 @@ void controltutorial::chestAtStart() {
     auto open = [weak] {
         auto me = weak.lock();
         if (!me) return;
-        if (eng::Json* st = &gameSettings(); st && st->is_object()) (*st)["tutorialchest"] = true;
+        if (eng::Json& st = gameSettings(); st.is_object()) st["tutorialchest"] = true;
         // The chest window of a cleared blocker.
         if (auto* windows = reach(R().controlwidget))
             windows->open("rewardquest", {{"id", "rewardquest"}});

@@ -284,13 +284,17 @@ TEST_F(BoosterStrip, GrantsSpendsAndDropsShowOnTheHudsStrip) {
     auto hat = itemOf("booster", "boost_hat");
     ASSERT_TRUE(hat && hat->priceText && hat->obj && hat->price);
     ASSERT_EQ(hat->priceText->text(), "1");
+    // The strip's item with `count` shown: one can be pulled out while some are left.
+    const auto expectShown = [&](const std::string& count, bool usable) {
+        EXPECT_EQ(hat->priceText->text(), count);
+        EXPECT_EQ(hat->dad, usable);
+        EXPECT_DOUBLE_EQ(hat->obj->alpha, usable ? 1 : 0.4);
+        EXPECT_EQ(hat->price->isVisible, usable);
+    };
 
     c->purjaseBooster(hatDrop());  // taken: the last one is spent
     EXPECT_EQ(item("boost_hat"), 0);
-    EXPECT_EQ(hat->priceText->text(), "0");
-    EXPECT_FALSE(hat->dad);
-    EXPECT_DOUBLE_EQ(hat->obj->alpha, 0.4);
-    EXPECT_FALSE(hat->price->isVisible);
+    expectShown("0", false);
 
     c->onBooster({{"product", "boost_hat"}, {"count", 3}});
     EXPECT_EQ(hat->priceText->text(), "3");
@@ -302,10 +306,7 @@ TEST_F(BoosterStrip, GrantsSpendsAndDropsShowOnTheHudsStrip) {
     field->hatTaken = false;  // refused: nothing is spent, the strip is still re-checked
     c->purjaseBooster(hatDrop());
     EXPECT_EQ(item("boost_hat"), 3);
-    EXPECT_EQ(hat->priceText->text(), "3");
-    EXPECT_TRUE(hat->dad);
-    EXPECT_DOUBLE_EQ(hat->obj->alpha, 1);
-    EXPECT_TRUE(hat->price->isVisible);
+    expectShown("3", true);
 
     // The spend through the bus shows too.
     c->onUseBooster({{"product", "boost_hat"}, {"count", 1}});
