@@ -139,10 +139,7 @@ void controlquest::appendEther(const std::optional<std::string>& action,
     }
     r["ether"] = e;
     checkRelevantQuest();
-    if (links_.setProgress)
-        links_.setProgress(getProcent());
-    else if (R().interface)
-        R().interface->setProgress(getProcent());
+    if (auto* hud = reach(R().interface)) hud->setProgress(getProcent());
 }
 
 void controlquest::appendEtherDailyReward(double /*ignored*/) {
@@ -168,33 +165,23 @@ void controlquest::checkRelevantQuest() {
         eggOpen grant;
         grant.name = name;
         grant.congrat = true;
-        if (links_.open)
-            links_.open(grant);
-        else if (auto* g = grants())
+        if (auto* g = grants())
             g->open(grant);
         else
             eng::log("controlquest: no shop to open " + name);
         if (name != "egg_1c") R().analyticsLog.logEvent("Unlock Achievement");
         pushEventPlayer("game: unlock pip " + name);
         cd->set_difficulty_level();
-        if (links_.fellOutEgg) {
-            links_.fellOutEgg(name);
-        } else if (R().controlegg) {
+        if (auto* eggs = reach(R().controlegg)) {
             const eng::Point c = screenCentre();
-            R().controlegg->fell_out_egg(name, c.x, c.y);
+            eggs->fell_out_egg(name, c.x, c.y);
         }
     }
     setForce();
     if (!next) return;
-    if (links_.updateLevel) {
-        links_.updateLevel();
-    } else if (R().interface && R().interface->inter_menu) {
-        R().interface->inter_menu->updateLevel();
-    }
-    if (links_.updateIconEgg) {
-        links_.updateIconEgg();
-    } else if (R().interface && R().interface->inter_menu) {
-        R().interface->inter_menu->updateIconEgg();
+    if (auto* hud = reach(R().interface); hud && hud->inter_menu) {
+        hud->inter_menu->updateLevel();
+        hud->inter_menu->updateIconEgg();
     }
 }
 

@@ -5,18 +5,15 @@
 // text and the egg icon from here.
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
-#include "game/links_listing.h"
 
 namespace ql {
 
 class constdata;
-struct eggOpen;
 
 // The gain keys of `appendEther`.
 namespace etherAction {
@@ -28,18 +25,6 @@ inline constexpr const char* open_cloth = "open_cloth";
 // "mini_block_" followed by the number of colours the blocker asked for.
 std::string mini_block(int colours);
 }  // namespace etherAction
-
-// What the ether asks of the modules around it; an empty link is served by the registry (the
-// shop's grants, the HUD, the eggs) or leaves its step out. The settings record and the catalogue
-// are the game's.
-struct QuestLinks {
-    std::function<void(const eggOpen&)> open;                // the shop's grant
-    std::function<void(const std::string& egg)> fellOutEgg;  // near the screen's centre
-    std::function<void(double)> setProgress;                 // the HUD bar
-    std::function<void()> updateLevel, updateIconEgg;        // the HUD egg icon
-};
-QL_LINKS(QuestLinks, open, fellOutEgg, setProgress, updateLevel, updateIconEgg);
-QL_LINKS_SERVED(QuestLinks, setProgress, fellOutEgg, updateLevel, updateIconEgg, open);
 
 // What the rest of the game asks of the ether (the registry's slot holds this, so a test can
 // record the calls).
@@ -62,14 +47,10 @@ public:
 
 class controlquest : public controlquestApi {
 public:
-    const QuestLinks& links() const { return links_; }
     // The ether needed at levels 1 to 23.
     static constexpr std::array<double, 23> level_ether{
         80,   350,  750,   750,   1000,  1500,  2000,   2000,   3000,    4000,    5000,   5000,
         7000, 9000, 11000, 11000, 15000, 20000, 500000, 800000, 1200000, 1800000, 2400000};
-
-    explicit controlquest(QuestLinks links = {}) : links_(std::move(links)) {}
-    void bind(QuestLinks links) { links_ = std::move(links); }
 
     // Binds `settings.forceegg` (made {ether = 0} when absent) and credits the ether that was
     // still in flight when the game last stopped.
@@ -107,7 +88,6 @@ private:
     constdata* catalogue() const;
     std::optional<double> gain(const std::string& action) const;
 
-    QuestLinks links_;
     bool pastTableLogged_ = false;
 };
 

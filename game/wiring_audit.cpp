@@ -182,8 +182,6 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
     if (r.controlegg) a.add("controlegg", r.controlegg->links());
     if (r.controlfood) a.add("controlfood", r.controlfood->links());
-    if (auto* q = dynamic_cast<controlquest*>(r.controlquest.get()))
-        a.add("controlquest", q->links());
     if (auto* t = dynamic_cast<controltutorial*>(r.controltutorial.get()))
         a.add("controltutorial", t->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
