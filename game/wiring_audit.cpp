@@ -191,7 +191,6 @@ WiringAudit auditWiring(yasli* scene) {
     if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
         a.add("smart_finger", h->links);
     if (r.statepanel) a.add("statepanel", r.statepanel->context().services());
-    if (auto* m = dynamic_cast<missions*>(r.missions.get())) a.add("missions", m->links());
     if (auto& tree = r.treebeets) {
         if (tree->rewards) a.add("tree_reward", tree->rewards->links());
     }

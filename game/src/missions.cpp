@@ -143,9 +143,7 @@ std::string missions::progressText(std::string_view id, double current, double g
     return plain(current) + "/" + plain(goal);
 }
 
-// ---------------------------------------------------------------- links
-
-missions::missions(MissionsLinks links) : links_(std::move(links)) {}
+// ---------------------------------------------------------------- neighbours
 
 std::tm missions::now() const {
     if (eng::Engine::exists()) return deviceLocalTime();
@@ -159,11 +157,7 @@ std::tm missions::now() const {
 bool missions::owned(const std::string& key) const { return catalogue().owned(key); }
 
 void missions::raiseAlarm() const {
-    if (links_.showAlarm) {
-        links_.showAlarm();
-        return;
-    }
-    if (auto* hud = R().interface.get(); hud && hud->missions)
+    if (auto* hud = reach(R().interface); hud && hud->missions)
         hud->showAlarm({.p = hud->missions, .group = hud->missions.get()});
 }
 
@@ -251,9 +245,7 @@ void missions::bubbleTest(const Json& rec, double goal, const char* kind) const 
                                                             : id;
     const std::string header = catalogue().getText({"missions", "headers", headerId});
     const std::string progress = progressText(id, current, goal);
-    if (links_.bubbleShow)
-        links_.bubbleShow(header, progress, kind);
-    else if (auto* hud = R().interface.get(); hud && hud->missions)
+    if (auto* hud = reach(R().interface); hud && hud->missions)
         hud->missions->bubbleShow({header, progress}, kind);
 }
 
@@ -261,8 +253,7 @@ void missions::bubbleTest(const Json& rec, double goal, const char* kind) const 
 
 std::vector<std::string> missions::ownedOpenTypes() const {
     std::vector<std::string> types;
-    if (!R().constdata) return types;
-    for (const auto& row : R().constdata->eggs)
+    for (const auto& row : catalogue().eggs)
         if (row.type == "open" && !isRealEgg(row) && row.button.pok_type && owned(row.name) &&
             std::find(types.begin(), types.end(), *row.button.pok_type) == types.end())
             types.push_back(*row.button.pok_type);
@@ -271,23 +262,20 @@ std::vector<std::string> missions::ownedOpenTypes() const {
 
 std::vector<std::string> missions::unownedOpenTypes() const {
     std::vector<std::string> types;
-    if (!R().constdata) return types;
-    for (const auto& row : R().constdata->eggs)
+    for (const auto& row : catalogue().eggs)
         if (row.type == "open" && !isRealEgg(row) && row.button.pok_type && !owned(row.name))
             types.push_back(*row.button.pok_type);
     return types;
 }
 
 std::optional<std::string> missions::firstClothToUnlock() const {
-    if (!R().constdata) return std::nullopt;
-    for (const auto& row : R().constdata->clothes)
+    for (const auto& row : catalogue().clothes)
         if (!owned(row.name) && row.unblock_price != "vip") return row.name;
     return std::nullopt;
 }
 
 std::optional<std::string> missions::firstFoodToUnlock() const {
-    if (!R().constdata) return std::nullopt;
-    for (const auto& row : R().constdata->food)
+    for (const auto& row : catalogue().food)
         if (!owned(row.name) && row.unblock_price != "vip") return row.name;
     return std::nullopt;
 }
@@ -365,11 +353,10 @@ void missions::renewWeekly(Json& m, const std::tm& today) {
             rec["reward"] = "free_egg_1";
         } else {
             std::vector<std::string> types;
-            if (R().constdata)
-                for (const auto& row : R().constdata->eggs)
-                    if ((row.type != "open" || isRealEgg(row)) && row.button.pok_type &&
-                        owned(row.name))
-                        types.push_back(*row.button.pok_type);
+            for (const auto& row : catalogue().eggs)
+                if ((row.type != "open" || isRealEgg(row)) && row.button.pok_type &&
+                    owned(row.name))
+                    types.push_back(*row.button.pok_type);
             if (types.empty())
                 rec["reward"] = "more_rubys";
             else
@@ -472,10 +459,7 @@ void missions::giveRewardDaily(const std::string& kind, std::optional<int> count
             f.count = 5;
             f.value = 5;
         }
-        if (links_.flyRuby)
-            links_.flyRuby(f);
-        else if (R().object_reward)
-            R().object_reward->fly_ruby(f);
+        if (auto* flights = reach(R().object_reward)) flights->fly_ruby(f);
         return;
     }
     if (kind == "candys") {
@@ -486,10 +470,7 @@ void missions::giveRewardDaily(const std::string& kind, std::optional<int> count
         p.count = 10;
         p.x = left - 20 + jx;
         p.y = cy + 80 + jy;
-        if (links_.pushBobsRewards)
-            links_.pushBobsRewards(p);
-        else if (R().bobsreward)
-            R().bobsreward->pushBobsRewards(p);
+        if (auto* flights = reach(R().bobsreward)) flights->pushBobsRewards(p);
         return;
     }
     if (auto* slots = reach(R().controlslots))

@@ -22,7 +22,6 @@
 #include "engine/core/timers.h"
 #include "engine/io/json.h"
 #include "game/forestservices.h"
-#include "game/links_listing.h"
 #include "game/object_reward.h"
 
 namespace ql {
@@ -34,22 +33,6 @@ struct MissionRow {
     double goal = 0;
     std::string icon;
 };
-
-// The HUD's missions button and the reward flights, whose calls the tests record; empty links are
-// served by the registry's modules when those exist.
-struct MissionsLinks {
-    // The alarm badge on the HUD's missions button.
-    std::function<void()> showAlarm;
-    // The missions button's speech bubble: header and progress, style "daily" or "weekly".
-    std::function<void(const std::string& header, const std::string& progress,
-                       const std::string& style)>
-        bubbleShow;
-    // Rewards: ruby flights, candy flights.
-    std::function<void(const TokenFlight&)> flyRuby;
-    std::function<void(const BobsRewardParams&)> pushBobsRewards;
-};
-QL_LINKS(MissionsLinks, showAlarm, bubbleShow, flyRuby, pushBobsRewards);
-QL_LINKS_SERVED(MissionsLinks, showAlarm, bubbleShow, flyRuby, pushBobsRewards);
 
 // What the rest of the game asks of the missions (the registry's slot holds this, so a test can
 // record the calls).
@@ -69,10 +52,6 @@ public:
 
 class missions : public missionsApi, public std::enable_shared_from_this<missions> {
 public:
-    const MissionsLinks& links() const { return links_; }
-    explicit missions(MissionsLinks links = {});
-    void bind(MissionsLinks links) { links_ = std::move(links); }
-
     static const std::vector<MissionRow>& dailyRows();
     static const std::vector<MissionRow>& weeklyRows();
     static const std::vector<std::string>& boosterRewards();
@@ -119,7 +98,6 @@ private:
     std::optional<std::string> firstClothToUnlock() const;
     std::optional<std::string> firstFoodToUnlock() const;
 
-    MissionsLinks links_;
     bool ready_ = false;
     eng::TimerPtr timer_;
 };

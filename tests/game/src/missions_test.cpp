@@ -11,18 +11,22 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/bobsreward.h"
 #include "game/constdata.h"
 #include "game/controlslots.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/globdata.h"
-#include "game/inventory.h"
+#include "game/interface.h"
+#include "game/loaderscreen.h"
+#include "game/object_reward.h"
 #include "game/ql.h"
 #include "game/reach.h"
+#include "game/spawner.h"
+#include "game/toolkit_support.h"
 #include "game/watchdog.h"
-#include "support/core_fixture.h"
 #include "support/device_clock.h"
-#include "support/testdir.h"
+#include "support/hud_fixture.h"
 
 namespace {
 
@@ -44,14 +48,15 @@ struct Bubble {
     bool operator==(const Bubble&) const = default;
 };
 
-class Missions : public coretest::Core {
+// The missions over the real HUD (the missions button's badge and speech bubble), with the real
+// ruby and candy flights paying the rewards into the real balances.
+class Missions : public hudt::Hud {
 protected:
     void SetUp() override {
-        cd = std::make_shared<ql::constdata>();
-        ql::R().constdata = cd;
-        ql::R().inventory = inventory;
-        own("egg_1a", true);
-        cd->set_difficulty_level();
+        hudt::Hud::SetUp();
+        cd = catalogue;
+        settings["lang"] = "en";
+        settings["layer"] = {{"tree_count", 3}};
         // The catalogue heads each mission with its id in angle brackets.
         for (const auto* rows : {&ql::missions::dailyRows(), &ql::missions::weeklyRows()})
             for (const auto& row : *rows)
@@ -62,24 +67,29 @@ protected:
         cd->pok_types["pok1"].treereward = "1000";
         // A window shows, so one the missions queue waits; the booster grants are recorded.
         queue->flag = false;
-        ql::R().watchdog = queue;
-        slots->append("booster", [this](const ql::SignalEvent& e) {
-            signals.push_back({"booster", e.params});
+        auto& r = reg.registry();
+        r.watchdog = queue;
+        slots->append("booster", [this](const ql::SignalEvent& ev) {
+            signals.push_back({"booster", ev.params});
         });
-        ql::R().controlslots = slots;
+        r.controlslots = slots;
+        // The flights of the rewards, on a layer of their own.
+        flightLayer = eng::newGroup(&e.stage());
+        r.spawner = std::make_shared<ql::Spawner>(
+            *ih, ih->collectSheets("res.common", ql::loaderscreen::sources()));
+        // The spawner keeps a frame's template in the group that first asks for it: asked here
+        // first, so the flights' layer holds only the tokens that fly.
+        for (int i = 0; i < 8; ++i) r.spawner->getBob(pools.get());
+        r.spawner->getRuby(pools.get());
+        r.object_reward = rubies;
+        rubies->init(flightLayer);
+        r.bobsreward = candies;
+        candies->init({}, flightLayer);
+        build();
+        ASSERT_TRUE(hud->missions);
         settings["missions"] = ql::globdata::defaults(ql::questday::dayOfYear(today))["missions"];
-        m = std::make_shared<ql::missions>(links());
+        m = std::make_shared<ql::missions>();
         ql::rng().seed(7);
-    }
-    ql::MissionsLinks links() {
-        ql::MissionsLinks l;
-        l.showAlarm = [this] { ++alarms; };
-        l.bubbleShow = [this](const std::string& h, const std::string& p, const std::string& s) {
-            bubbles.push_back({h, p, s});
-        };
-        l.flyRuby = [this](const ql::TokenFlight& f) { rubyFlights.push_back(f); };
-        l.pushBobsRewards = [this](const ql::BobsRewardParams& p) { candyFlights.push_back(p); };
-        return l;
     }
     // Scripted draws: each entry is the offset from the lowest value.
     void script(std::initializer_list<int> values) {
@@ -93,10 +103,85 @@ protected:
     }
     Json& mis() { return settings["missions"]; }
     Json& daily(int i) { return mis()["daily"][i]; }
+    // A count record; a badge it raised on the missions button is counted and taken off at once,
+    // so the next report's badge shows too.
     void report(const std::string& id, double count, const std::string& name = "") {
         Json r = {{"id", id}, {"count", count}};
         if (!name.empty()) r["name"] = name;
         m->checkActive(r);
+        alarms += takeBadges();
+    }
+    // The badges standing on the missions button, taken off.
+    int takeBadges() {
+        int n = 0;
+        for (const auto& a : hud->alarms)
+            if (!a->isFree() && a->p.lock() == hud->missions) {
+                ++n;
+                a->p.reset();
+                a->group->isVisible = false;
+            }
+        return n;
+    }
+    // The speech bubbles the missions button showed since the last look, in order: each one read
+    // and taken off, then the next waiting one let in.
+    std::vector<Bubble> bubbles() {
+        std::vector<Bubble> out;
+        for (int turns = 0; turns < 20; ++turns) {
+            std::shared_ptr<ql::speechBubble> shown;
+            for (const auto& b : hud->bubbles)
+                if (b->state && b->p.lock() == hud->missions) shown = b;
+            if (!shown) {
+                if (hud->bubblesWaiting() == 0) break;
+                e.runFor(2100);
+                continue;
+            }
+            std::vector<std::string> lines;
+            texts(*shown->group, lines);
+            out.push_back({lines.size() > 0 ? lines[0] : "", lines.size() > 1 ? lines[1] : "",
+                           styleOf(*shown)});
+            shown->hide();
+            e.runFor(200);
+        }
+        return out;
+    }
+    static void texts(const eng::DisplayObject& o, std::vector<std::string>& out) {
+        if (auto* t = dynamic_cast<const eng::Text*>(&o)) out.push_back(t->text());
+        if (auto* g = dynamic_cast<const eng::Group*>(&o))
+            for (const auto& c : g->children()) texts(*c, out);
+    }
+    // The bubble's style, by the colour of its pill.
+    static std::string styleOf(const ql::speechBubble& b) {
+        if (!b.ground || !b.ground->ground || b.ground->ground->children().empty()) return "?";
+        const eng::Color fill = b.ground->ground->children().front()->fill;
+        for (const auto& [name, style] : ql::speechBubble::params())
+            if (fill == ql::tk::rgb255(style.ground[0], style.ground[1], style.ground[2]))
+                return name;
+        return "?";
+    }
+    // What one reward sent flying: the tokens it put on the flights' layer, the rubies they
+    // hold in flight, the candies in flight after it, and where the first one starts.
+    struct Launch {
+        int tokens = 0;
+        long long rubies = 0;
+        std::string candies;
+        eng::Point from;
+    };
+    template <class Pay>
+    Launch launched(Pay&& pay) {
+        const int before = flightLayer->numChildren();
+        const long long rubiesBefore = money->rubiesInFlight;
+        pay();
+        Launch l;
+        l.tokens = flightLayer->numChildren() - before;
+        l.rubies = money->rubiesInFlight - rubiesBefore;
+        l.candies = money->candiesInFlight;
+        if (l.tokens > 0) {
+            const auto& first = flightLayer->children()[std::size_t(before)];
+            // A ruby shows at its first point with its first frame; a candy stands there at once.
+            for (int ms = 0; ms < 500 && !first->isVisible; ms += 16) e.step(16);
+            l.from = {first->x, first->y};
+        }
+        return l;
     }
     void setDaily(const std::vector<Json>& recs) {
         mis()["daily"] = recs;
@@ -104,13 +189,8 @@ protected:
         mis()["last_update_quest_date"] = ql::questday::isoDate(today);
     }
 
-    // The game's settings record, which the missions keep theirs in.
-    Json& settings = ql::gameSettings() = Json{{"lang", "en"}, {"layer", {{"tree_count", 3}}}};
-    // What the player owns: a fresh inventory, never saved.
-    std::shared_ptr<ql::inventory> inventory =
-        std::make_shared<ql::inventory>(testsupport::testDir("missions"), "salt");
     // Sets an inventory entry; null removes it.
-    void own(const std::string& key, Json value) { inventory->setItemValue(key, std::move(value)); }
+    void own(const std::string& key, Json value) { stock(key, std::move(value)); }
     // The device clock's day, read and set as a calendar time.
     struct Today {
         eng::Engine& e;
@@ -127,10 +207,10 @@ protected:
     std::deque<int> draws;
     std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
     std::shared_ptr<ql::controlslots> slots = std::make_shared<ql::controlslots>();
+    std::shared_ptr<ql::object_reward> rubies = std::make_shared<ql::object_reward>();
+    std::shared_ptr<ql::bobsreward> candies = std::make_shared<ql::bobsreward>();
+    std::shared_ptr<eng::Group> flightLayer, pools = eng::newGroup();
     int alarms = 0;
-    std::vector<Bubble> bubbles;
-    std::vector<ql::TokenFlight> rubyFlights;
-    std::vector<ql::BobsRewardParams> candyFlights;
     std::vector<std::pair<std::string, Json>> signals;
 };
 
@@ -246,7 +326,7 @@ TEST_F(Missions, ReportsCountIntoTheMatchingMissions) {
     report("grow_buddys", 1, "pok2");
     EXPECT_EQ(daily(1)["current"], 1) << "claimed";
 
-    ql::missions idle(links());  // before init nothing counts
+    ql::missions idle;  // before init nothing counts
     Json before = settings;
     idle.checkActive({{"id", "grow_buddys"}, {"count", 1}});
     EXPECT_EQ(settings, before);
@@ -262,37 +342,33 @@ TEST_F(Missions, BubblesAtEachStepAndTheAlarmOnceFinished) {
     mis()["weekly"] = {{"id", "distance"}, {"current", 0}, {"reward", "more_rubys"}};
     for (int i = 0; i < 5; ++i) report("give_ruby", 5);
     EXPECT_EQ(daily(0)["current"], 65);
-    EXPECT_TRUE(bubbles.empty());
+    EXPECT_TRUE(bubbles().empty());
     EXPECT_EQ(alarms, 4);
 
     alarms = 0;
     queue->data.push_back({.id = "missions"});
     report("give_ruby", 5);  // 70: a multiple of 10 while the window waits
     EXPECT_EQ(alarms, 0);
-    EXPECT_EQ(bubbles, (std::vector<Bubble>{{"<give_ruby>", "70/50", "daily"}}));
+    EXPECT_EQ(bubbles(), (std::vector<Bubble>{{"<give_ruby>", "70/50", "daily"}}));
     queue->data.clear();
 
-    bubbles.clear();
     for (int i = 0; i < 600; ++i) report("touch_drum", 1);
-    EXPECT_EQ(bubbles, (std::vector<Bubble>{{"<touch_drum>", "300/3000", "daily"},
-                                            {"<touch_drum>", "600/3000", "daily"}}));
-    bubbles.clear();
+    EXPECT_EQ(bubbles(), (std::vector<Bubble>{{"<touch_drum>", "300/3000", "daily"},
+                                              {"<touch_drum>", "600/3000", "daily"}}));
     for (int tree = 0; tree < 30; ++tree) report("distance", 20);
-    EXPECT_EQ(bubbles, (std::vector<Bubble>{{"<distance>", "0.3/3km", "weekly"},
-                                            {"<distance>", "0.6/3km", "weekly"}}));
-    bubbles.clear();
+    EXPECT_EQ(bubbles(), (std::vector<Bubble>{{"<distance>", "0.3/3km", "weekly"},
+                                              {"<distance>", "0.6/3km", "weekly"}}));
     report("pass_zones", 1);
-    EXPECT_EQ(bubbles, (std::vector<Bubble>{{"<pass_zones>", "1/2", "daily"}}));
+    EXPECT_EQ(bubbles(), (std::vector<Bubble>{{"<pass_zones>", "1/2", "daily"}}));
 
     // The typed missions take the header of their plain id.
     setDaily({{{"id", "quell_orns_pair"}, {"current", 0}, {"condition", {"pok1", "pok2"}}},
               {{"id", "grow_buddys_sicher"}, {"current", 0}, {"condition", {"pok1"}}},
               {{"id", "feed_buddys"}, {"current", 0}}});
-    bubbles.clear();
     report("quell_orns", 2, "pok1");
     report("grow_buddys", 2, "pok1");
-    EXPECT_EQ(bubbles, (std::vector<Bubble>{{"<quell_orns>", "2/10", "daily"},
-                                            {"<grow_buddys>", "2/10", "daily"}}));
+    EXPECT_EQ(bubbles(), (std::vector<Bubble>{{"<quell_orns>", "2/10", "daily"},
+                                              {"<grow_buddys>", "2/10", "daily"}}));
     EXPECT_EQ(ql::missions::bubbleStep(250), 50);
     EXPECT_EQ(ql::missions::bubbleStep(15), 3);
     EXPECT_EQ(ql::missions::bubbleStep(6), 1);
@@ -327,7 +403,7 @@ TEST_F(Missions, RenewalsCountOnTheRealCalendar) {
         SCOPED_TRACE(c.what);
         today = c.stored;
         settings["missions"] = ql::globdata::defaults(ql::questday::dayOfYear(today))["missions"];
-        m = std::make_shared<ql::missions>(links());
+        m = std::make_shared<ql::missions>();
         m->init();
         if (!c.withFullDate) {
             mis().erase("last_update_quest_date");
@@ -359,10 +435,10 @@ TEST_F(Missions, TheMinuteCheckDrawsAfterMidnight) {
     m->init();
     daily(0)["current"] = 5000;
     daily(0)["marker"] = true;
-    alarms = 0;
+    takeBadges();
     e.runFor(60000);
     EXPECT_TRUE(daily(0).contains("marker"));
-    EXPECT_EQ(alarms, 1) << "the same day: a finished mission badges the button";
+    EXPECT_EQ(takeBadges(), 1) << "the same day: a finished mission badges the button";
     today = date(2026, 5, 5);
     e.runFor(60000);
     EXPECT_FALSE(daily(0).contains("marker"));
@@ -428,25 +504,27 @@ TEST_F(Missions, TheRewardTables) {
     EXPECT_EQ(m->getDailyReward("candys"), ql::currencyconvertor::createShort("1200"));
     EXPECT_EQ(m->getDailyReward("boost_hat"), "3");
 
-    m->giveRewardDaily("rubys");
-    m->giveRewardDaily("rubys", 600);
-    m->giveRewardDaily("more_rubys");
-    ASSERT_EQ(rubyFlights.size(), 3u);
-    EXPECT_EQ(rubyFlights[0].count * rubyFlights[0].value, 25);
-    EXPECT_EQ(rubyFlights[0].value, 5);
-    EXPECT_EQ(rubyFlights[1].count, 24);
-    EXPECT_EQ(rubyFlights[1].value, 25);
-    EXPECT_EQ(rubyFlights[2].count, 24);
+    const Launch five = launched([&] { m->giveRewardDaily("rubys"); });
+    const Launch many = launched([&] { m->giveRewardDaily("rubys", 600); });
+    const Launch more = launched([&] { m->giveRewardDaily("more_rubys"); });
+    EXPECT_EQ(five.rubies, 25);
+    EXPECT_EQ(five.tokens, 5) << "five rubies worth 5";
+    EXPECT_EQ(many.tokens, 24);
+    EXPECT_EQ(many.rubies, 24 * 25);
+    EXPECT_EQ(more.tokens, 24);
+    EXPECT_EQ(more.rubies, 24 * 25);
     const auto& scr = e.screen();
-    EXPECT_NEAR(rubyFlights[0].x, scr.contentWidth + ql::getXOffset() + 20, 5);
-    EXPECT_NEAR(rubyFlights[0].y, scr.contentHeight / 2 + 80, 5);
+    EXPECT_NEAR(five.from.x, scr.contentWidth + ql::getXOffset() + 20, 5);
+    EXPECT_NEAR(five.from.y, scr.contentHeight / 2 + 80, 5);
+    e.runFor(4000);
+    EXPECT_EQ(money->rubiesInFlight, 0);
+    EXPECT_EQ(money->rubies, 12 + 25 + 2 * 600) << "every ruby landed";
 
-    m->giveRewardDaily("candys");
-    ASSERT_EQ(candyFlights.size(), 1u);
-    EXPECT_EQ(candyFlights[0].value, "1200");
-    EXPECT_EQ(candyFlights[0].count, 10);
-    EXPECT_EQ(candyFlights[0].type, "subscibe");
-    EXPECT_NEAR(candyFlights[0].x, ql::getXOffset() - 20, 5);
+    const Launch sweets = launched([&] { m->giveRewardDaily("candys"); });
+    EXPECT_EQ(sweets.candies, "1200");
+    EXPECT_EQ(sweets.tokens, 10);
+    // Each candy of a flight starts up to 20 units from the flight's point.
+    EXPECT_NEAR(sweets.from.x, ql::getXOffset() - 20, 25);
 
     m->giveRewardDaily("skip_time");
     ASSERT_EQ(signals.size(), 1u);
