@@ -43,8 +43,6 @@
 #include "game/treebeets_sun.h"
 #include "game/views/yasli.h"
 #include "game/widgets/controlwidget.h"
-#include "game/widgets/wgt_achievments.h"
-#include "game/widgets/wgt_congrat_mission.h"
 
 namespace ql {
 
@@ -65,16 +63,6 @@ struct Source {
 std::vector<Source>& sources() {
     static std::vector<Source> list;
     return list;
-}
-
-// The window modules by their key, each with its links record.
-void addWindows(WiringAudit& audit, const controlwidget& windows) {
-    auto window = [&]<class Window>(const char* key, const char* module, Window*) {
-        if (auto w = std::dynamic_pointer_cast<Window>(windows.module(key)))
-            audit.add(module, w->links());
-    };
-    window("achievments", "wgt_achievments", static_cast<wgt_achievments*>(nullptr));
-    window("congrat_mission", "wgt_congrat_mission", static_cast<wgt_congrat_mission*>(nullptr));
 }
 
 // Every module slot of the registry, in its order.
@@ -194,7 +182,6 @@ WiringAudit auditWiring(yasli* scene) {
     if (auto& tree = r.treebeets) {
         if (tree->rewards) a.add("tree_reward", tree->rewards->links());
     }
-    if (r.controlwidget) addWindows(a, *r.controlwidget);
     for (const auto& s : sources())
         if (!s.owner.expired() && s.add) s.add(a);
     return a;

@@ -175,7 +175,7 @@ std::string achievement::title(const std::string& id, int level) const {
 }
 
 void achievement::raiseAlarm() const {
-    if (auto* hud = R().interface.get(); hud && hud->ahievment)
+    if (auto* hud = reach(R().interface); hud && hud->ahievment)
         hud->showAlarm({.p = hud->ahievment, .group = hud->ahievment.get()});
 }
 
@@ -207,7 +207,7 @@ void achievement::checkActiveAchievement(const std::string& id, double value) {
                                    "settings.layer.tree_count", 0, kSavedCountMax, 3);
         game[key] = {{"id", id}, {"level", lvl}, {"tree_number", trees + 1}};
         const std::string text = "\u00ab" + title(id, lvl) + "\u00bb";
-        if (auto* hud = R().interface.get(); hud && hud->ahievment)
+        if (auto* hud = reach(R().interface); hud && hud->ahievment)
             hud->ahievment->bubbleShow(text, "achive");
     }
     raiseAlarm();

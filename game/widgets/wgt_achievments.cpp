@@ -380,12 +380,8 @@ void wgt_achievments::claim(const std::string& id) {
             rubys(reward.count);
         } else if (eng::Json* global = a->global(); global && (*global)[id].is_object()) {
             (*global)[id]["style"] = reward.level;
-            if (id == "touch_drum") {
-                if (links_.setImgDrummer)
-                    links_.setImgDrummer(reward.level);
-                else if (R().controlshdrum)
-                    R().controlshdrum->setImgDrummer(reward.level);
-            }
+            if (id == "touch_drum")
+                if (auto* drum = reach(R().controlshdrum)) drum->setImgDrummer(reward.level);
         }
     }
     a->complete(id);
@@ -403,10 +399,7 @@ void wgt_achievments::claim(const std::string& id) {
         window_->xScale = sx;
         window_->yScale = sy;
     }
-    if (links_.showAnimEffect)
-        links_.showAnimEffect(&list_->content(), 80, posY);
-    else if (R().interface)
-        R().interface->showAnimEffect(&list_->content(), 80, posY);
+    if (auto* hud = reach(R().interface)) hud->showAnimEffect(&list_->content(), 80, posY);
     pushEventPlayer("achievments: get reward", {{"type", id}, {"level", a->level(id)}});
 }
 
@@ -425,12 +418,10 @@ void wgt_achievments::rubys(int count) {
     const int tokens = count / worth;  // whole tokens
     f.count = tokens;
     f.value = worth;
-    if (links_.flyRuby)
-        links_.flyRuby(f);
-    else if (R().object_reward)
-        R().object_reward->fly_ruby(f);
-    else if (R().controlmoney)
-        R().controlmoney->add_rubies(count);  // no flights in this scene: credited at once
+    if (auto* flights = reach(R().object_reward))
+        flights->fly_ruby(f);
+    else if (auto* money = reach(R().controlmoney))
+        money->add_rubies(count);  // no flights in this scene: credited at once
 }
 
 void wgt_achievments::closed() {

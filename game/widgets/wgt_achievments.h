@@ -6,13 +6,11 @@
 // the rows anew from the saved progress.
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/widget/scrollview.h"
-#include "game/links_listing.h"
 #include "game/object_reward.h"
 #include "game/widgets/controlwidget.h"
 
@@ -22,24 +20,13 @@ class achievementApi;
 class buttonGround;
 class pressButton;
 
-// What the window asks of the rest of the game. Empty links are served by the registry.
-struct AchievmentsWindowLinks {
-    std::function<void(const TokenFlight&)> flyRuby;
-    std::function<void(int style)> setImgDrummer;
-    std::function<void(eng::Group* group, double x, double y)> showAnimEffect;
-};
-QL_LINKS(AchievmentsWindowLinks, flyRuby, setImgDrummer, showAnimEffect);
-QL_LINKS_SERVED(AchievmentsWindowLinks, flyRuby, setImgDrummer, showAnimEffect);
-
 class wgt_achievments : public widgetModule {
 public:
-    const AchievmentsWindowLinks& links() const { return links_; }
     // The order of the rows.
     static const std::array<std::string, 10>& array();
     static constexpr double kRowHeight = 145;
     static constexpr double kListHeight = 725;
 
-    void bind(AchievmentsWindowLinks links) { links_ = std::move(links); }
     void open(const std::string& id, const eng::Json& args) override;
     void show();
 
@@ -76,7 +63,6 @@ private:
     std::shared_ptr<eng::Group> iconSquare(const std::string& id, int level) const;
     std::string text(std::initializer_list<std::string_view> path) const;
 
-    AchievmentsWindowLinks links_;
     std::shared_ptr<eng::ScrollView> list_;
     std::vector<std::pair<std::string, Row>> rows_;
     int first_ = 1;

@@ -227,10 +227,7 @@ void wgt_congrat_mission::claim() {
         pay(record, kind);
     }
     if (m) m->checkActualQuest();
-    if (links_.hideAlarm)
-        links_.hideAlarm();
-    else if (auto& hud = R().interface; hud && hud->missions)
-        hud->hideAlarm(hud->missions);
+    if (auto* hud = reach(R().interface); hud && hud->missions) hud->hideAlarm(hud->missions);
 }
 
 void wgt_congrat_mission::pay(const Json& record, const std::string& kind) {
@@ -249,7 +246,7 @@ void wgt_congrat_mission::pay(const Json& record, const std::string& kind) {
         if (m) m->giveRewardDaily("rubys", 600);
         return;
     }
-    shopGrants* shop = links_.grants ? links_.grants() : grants();
+    shopGrants* shop = grants();
     const constdata* cd = R().constdata.get();
     if (!shop || !cd) {
         eng::log("wgt_congrat_mission: no shop to hand the eggs of " + reward);

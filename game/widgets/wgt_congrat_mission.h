@@ -5,11 +5,9 @@
 // binding to the saved record; the saved record is marked complete while it is still the one of
 // that draw, and a record already marked complete pays nothing again.
 
-#include <functional>
 #include <memory>
 #include <string>
 
-#include "game/links_listing.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_missions.h"
 
@@ -17,22 +15,12 @@ namespace ql {
 
 class missionsApi;
 class pressButton;
-class shopGrants;
-
-struct CongratMissionLinks {
-    std::function<shopGrants*()> grants;
-    std::function<void()> hideAlarm;  // the missions button's badge
-};
-QL_LINKS(CongratMissionLinks, grants, hideAlarm);
-QL_LINKS_SERVED(CongratMissionLinks, grants, hideAlarm);
 
 // The check flags the implicit members of this record-holding window; none of them throws.
 class wgt_congrat_mission : public widgetModule {  // NOLINT(bugprone-exception-escape)
 public:
-    const CongratMissionLinks& links() const { return links_; }
     static constexpr double kWidth = 550, kHeight = 698;
 
-    void bind(CongratMissionLinks links) { links_ = std::move(links); }
     // args: {record, kind ("intention" daily, "plan" weekly), binding}.
     void open(const std::string& id, const eng::Json& args) override;
     void show(const eng::Json& record, const std::string& kind);
@@ -55,7 +43,6 @@ private:
     std::string text(std::initializer_list<std::string_view> path) const;
     void pay(const eng::Json& record, const std::string& kind);
 
-    CongratMissionLinks links_;
     eng::Json record_;
     std::string kind_;
     std::optional<MissionBinding> binding_;

@@ -18,6 +18,7 @@
 #include "game/imghelper_time.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/src/missions.h"
@@ -647,8 +648,8 @@ bool wgt_missions::claim(int slot) {
         const MissionBinding binding = row.binding;
         closeWindow();
         if (kind == "plan") event("quest: claimreward " + binding.id, nullptr);
-        if (R().watchdog)
-            R().watchdog->appendStart(controlwidget::entry(
+        if (auto* queue = reach(R().watchdog))
+            queue->appendStart(controlwidget::entry(
                 "cograt_mission",
                 {{"record", record}, {"kind", kind}, {"binding", binding.toJson()}}));
         return true;

@@ -19,6 +19,7 @@
 #include "game/sfx.h"
 #include "game/src/achievement.h"
 #include "game/watchdog.h"
+#include "support/goal_scene.h"
 #include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -39,7 +40,6 @@ protected:
     // The game as it starts, with the window registry of the main scene; the documents folder
     // stays between boots, so a second boot is a restart.
     void boot() {
-        flights.clear();
         window.reset();
         layer.reset();
         ql::R() = ql::QL{};
@@ -47,10 +47,17 @@ protected:
         windowtest::boot(engine, layer, docs);
         window = ql::R().controlwidget->get<ql::wgt_achievments>("achievments");
         ASSERT_TRUE(window);
-        window->bind(
-            {.flyRuby = [this](const ql::TokenFlight& f) { flights.push_back(f); },
-             .setImgDrummer = [this](int s) { drums.push_back(s); },
-             .showAnimEffect = [this](eng::Group*, double, double y) { effects.push_back(y); }});
+        parts = goalscene::build(*engine);
+    }
+    ql::controlmoney& money() { return *ql::R().controlmoney; }
+    ql::controlshdrum& drum() { return *ql::R().controlshdrum; }
+    // Where the level-up effects stand in the list, as the row heights they were asked at: the
+    // effect's player puts it 200 units below.
+    std::vector<double> effects() const {
+        std::vector<double> at;
+        for (const auto& c : window->list()->content().children())
+            if (c->fields.count("animation_state")) at.push_back(c->y - 200);
+        return at;
     }
     Json& progress() { return ql::R().GD->settings["achievement"]; }
     ql::achievement& ach() { return dynamic_cast<ql::achievement&>(*ql::R().achievement); }
@@ -88,9 +95,7 @@ protected:
     ql::RegistryScope reg;
     eng::GroupPtr layer;
     std::shared_ptr<ql::wgt_achievments> window;
-    std::vector<ql::TokenFlight> flights;
-    std::vector<int> drums;
-    std::vector<double> effects;
+    goalscene::Parts parts;
 };
 
 }  // namespace
@@ -145,19 +150,24 @@ TEST_F(AchievementsWindow, AClaimPaysOnceAlsoAcrossARestart) {
     EXPECT_FALSE(window->row("daily")->claimable);
     EXPECT_TRUE(window->row("daily")->press->disableClick);
 
+    ASSERT_EQ(parts.drumPicture(), "res/common/other/tex_bong_1.png");
+    ASSERT_EQ(drum().state, "drummer");
     const auto press = row->press;
     press->onRelease(eng::TouchEvent{});
     press->onRelease(eng::TouchEvent{});  // the used button
     window->claim("touch_drum");          // and the new row, not claimable
-    ASSERT_EQ(flights.size(), 1u);
-    EXPECT_EQ(flights[0].count, 5) << "5 rubies fly one by one";
-    EXPECT_EQ(flights[0].value, 1);
-    EXPECT_EQ(drums, std::vector<int>{2});
+    EXPECT_EQ(parts.tokens(), 5) << "5 rubies fly one by one";
+    EXPECT_EQ(money().rubiesInFlight, 5);
+    EXPECT_EQ(drum().state, "null") << "the drum slides out to change its picture";
     EXPECT_EQ(progress()["touch_drum"]["style"], 2);
     EXPECT_EQ(progress()["touch_drum"]["level"], 3);
-    EXPECT_EQ(effects, std::vector<double>{8 * 145});
+    EXPECT_EQ(effects(), std::vector<double>{8 * 145});
     EXPECT_EQ(events.names(),
               (std::vector<std::string>{"window: open achievments", "achievments: get reward"}));
+    engine->runFor(1500);
+    EXPECT_EQ(drum().state, "drummer") << "and back in";
+    EXPECT_EQ(parts.drumPicture(), "res/common/other/tex_bong_2.png");
+    EXPECT_EQ(money().rubiesInFlight, 0) << "the rubies landed";
     row = window->row("touch_drum");
     EXPECT_FALSE(row->claimable);
     EXPECT_NE(text(*row->group).find("6000/50000|"), std::string::npos) << text(*row->group);
@@ -168,7 +178,7 @@ TEST_F(AchievementsWindow, AClaimPaysOnceAlsoAcrossARestart) {
     openIt();
     EXPECT_FALSE(window->row("touch_drum")->claimable);
     window->claim("touch_drum");
-    EXPECT_TRUE(flights.empty());
+    EXPECT_EQ(parts.tokens(), 0);
 }
 
 // A claim whose next goal is already met leaves the row claimable; after level 5 the row shows
@@ -180,20 +190,20 @@ TEST_F(AchievementsWindow, ClaimsUpToTheLastLevel) {
     const int tokens[] = {3, 5, 2, 5, 10};
     for (int level = 1; level <= 5; ++level) {
         ASSERT_TRUE(window->row("pass_zones")->claimable) << level;
-        flights.clear();
+        const int before = parts.tokens();
+        const long long held = money().rubiesInFlight;
         window->claim("pass_zones");
-        ASSERT_EQ(flights.size(), 1u);
-        EXPECT_EQ(flights[0].value, worth[level - 1]);
-        EXPECT_EQ(flights[0].count, tokens[level - 1]);
+        EXPECT_EQ(parts.tokens() - before, tokens[level - 1]);
+        EXPECT_EQ(money().rubiesInFlight - held, worth[level - 1] * tokens[level - 1]);
     }
     EXPECT_EQ(ach().level("pass_zones"), 6);
     const auto* row = window->row("pass_zones");
     EXPECT_FALSE(row->claimable);
     EXPECT_FALSE(row->button) << "the tick stands in the button's place";
     EXPECT_NE(text(*row->group).find("Conqueror|"), std::string::npos) << text(*row->group);
-    flights.clear();
+    const int before = parts.tokens();
     window->claim("pass_zones");
-    EXPECT_TRUE(flights.empty());
+    EXPECT_EQ(parts.tokens(), before);
 }
 
 // The window scrolled part way, as a player sees it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -24,8 +25,8 @@
 #include "game/src/missions.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_congrat_mission.h"
-#include "game/widgets/wgt_shop_grants.h"
 #include "support/achievement_fake.h"
+#include "support/goal_scene.h"
 #include "support/layout_audit.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
@@ -43,14 +44,6 @@ struct Adverts : ql::adsOffers {
     void removeAdsObject(const ql::adsObject*) override {}
     void showReward(const std::string&, std::function<void(bool)> done) override {
         shows.push_back(std::move(done));
-    }
-};
-
-struct Grants : ql::shopGrants {
-    std::vector<std::string> log;
-    void open(const ql::eggOpen& g) override { log.push_back("open " + g.name); }
-    void append(const ql::eggAppend& g) override {
-        log.push_back("append " + g.name + " " + std::to_string(g.count));
     }
 };
 
@@ -79,10 +72,8 @@ protected:
         ASSERT_TRUE(congrat);
         window->setAdverts(ads);
         at(clock);
+        parts = goalscene::build(*engine);
         ql::R().achievement = achievements;
-        congrat->bind({.grants = [this]() -> ql::shopGrants* { return &grants; },
-                       .hideAlarm = [this] { ++alarmsHidden; }});
-        mission().bind({.flyRuby = [this](const ql::TokenFlight& f) { rubyFlights.push_back(f); }});
         // The booster grants are recorded instead of granted.
         if (!ql::R().controlslots) ql::R().controlslots = std::make_shared<ql::controlslots>();
         ql::R().controlslots->append("booster", [this](const ql::SignalEvent& e) {
@@ -140,7 +131,6 @@ protected:
     ql::RegistryScope reg;
     eng::GroupPtr layer;
     std::shared_ptr<Adverts> ads = std::make_shared<Adverts>();
-    Grants grants;
     std::shared_ptr<ql::wgt_missions> window;
     std::shared_ptr<ql::wgt_congrat_mission> congrat;
     std::tm clock = localAt(2026, 12, 28, 23, 59, 30);
@@ -156,8 +146,36 @@ protected:
         std::make_shared<testsupport::AchievementFake>();
     std::vector<std::string>& achieved = achievements->calls;
     std::vector<std::string> signals;
-    std::vector<ql::TokenFlight> rubyFlights;
-    int alarmsHidden = 0;
+    goalscene::Parts parts;
+    // The shop's grants as the game keeps them: the single-use eggs of the settings and the kinds
+    // owned.
+    struct ShopState {
+        Json consumable;
+        std::vector<std::string> owned;
+    };
+    ShopState shopState() const {
+        ShopState s{ql::R().GD->settings.value("consumable_eggs", Json::object()), {}};
+        for (const auto& row : ql::R().constdata->eggs)
+            if (ql::R().constdata->owned(row.name)) s.owned.push_back(row.name);
+        return s;
+    }
+    // What the shop handed out since `before`: the kinds it made the player's ("open <egg>"),
+    // then the single-use eggs it added ("append <egg> <count>").
+    std::vector<std::string> grantsSince(const ShopState& before) const {
+        const ShopState now = shopState();
+        std::vector<std::string> out;
+        for (const auto& name : now.owned)
+            if (std::find(before.owned.begin(), before.owned.end(), name) == before.owned.end())
+                out.push_back("open " + name);
+        for (const auto& [name, count] : now.consumable.items()) {
+            const double was = before.consumable.value(name, 0.0);
+            if (count.is_number() && count.get<double>() != was)
+                out.push_back("append " + name + " " +
+                              std::to_string(static_cast<int>(count.get<double>() - was)));
+        }
+        return out;
+    }
+    int missionBadges() const { return goalscene::Parts::badges(ql::R().interface->missions); }
 };
 
 Json rec(const std::string& id, double current, const std::string& reward) {
@@ -239,15 +257,17 @@ TEST_F(MissionsWindow, AClaimPaysOnce) {
     ASSERT_TRUE(congrat->isOpen());
     EXPECT_EQ(congrat->rewardAmount(), "25");
     engine->runFor(600);
+    mission().checkActualQuest();
+    ASSERT_EQ(missionBadges(), 1) << "the finished mission badges the missions button";
     congrat->claim();
     congrat->claim();
     EXPECT_FALSE(congrat->isOpen());
     EXPECT_EQ(saved()["daily"][0]["complete"], true);
-    ASSERT_EQ(rubyFlights.size(), 1u);
-    EXPECT_EQ(rubyFlights[0].count, 5);
-    EXPECT_EQ(rubyFlights[0].value, 5);
+    EXPECT_EQ(parts.tokens(), 5);
+    EXPECT_EQ(ql::R().controlmoney->rubiesInFlight, 25) << "five rubies worth 5";
     EXPECT_EQ(achieved, (std::vector<std::string>{R"(achievement {"id":"daily","value":1.0})"}));
-    EXPECT_EQ(alarmsHidden, 1);
+    engine->runFor(200);
+    EXPECT_EQ(missionBadges(), 0) << "the claim takes the badge off";
     EXPECT_FALSE(ql::R().watchdog->checkWgtToList("cograt_mission"));
 
     // A second window for the same record (queued twice) pays nothing.
@@ -259,7 +279,7 @@ TEST_F(MissionsWindow, AClaimPaysOnce) {
                                                     {"binding", binding.toJson()}}));
     ASSERT_TRUE(congrat->isOpen());
     congrat->claim();
-    EXPECT_EQ(rubyFlights.size(), 1u);
+    EXPECT_EQ(parts.tokens(), 5);
     EXPECT_EQ(achieved.size(), 1u);
 
     // The next opening shows the done row.
@@ -283,22 +303,27 @@ TEST_F(MissionsWindow, AClaimAcrossMidnightPaysTheRecordItShows) {
     EXPECT_FALSE(saved()["daily"][2].contains("complete"));
 }
 
-// The weekly rewards: 600 rubies in flights of 25, three rare eggs, five eggs of a type.
+// The weekly rewards: 600 rubies in flights of 25, three rare eggs, five eggs of a type. Each
+// counts for the weekly track; a kind the shop opens counts for the buddies' track too.
 TEST_F(MissionsWindow, TheWeeklyRewards) {
     struct Case {
         const char* reward;
         std::vector<std::string> grants;
         int rubyFlights;
+        std::vector<std::string> achieved;
     };
+    const std::string weekly = R"(achievement {"id":"weekly","value":1.0})";
     const std::vector<Case> cases = {
-        {"more_rubys", {}, 24},
-        {"free_egg_1", {"open free_egg_1", "append free_egg_1 3"}, 0},
-        {"pok2", {"append egg_1c 5"}, 0},
+        {"more_rubys", {}, 24, {weekly}},
+        {"free_egg_1",
+         {"open free_egg_1", "append free_egg_1 3"},
+         0,
+         {weekly, R"(achievement {"id":"open_buddy","value":1.0})"}},
+        {"pok2", {"append egg_1c 5"}, 0, {weekly}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reward);
-        grants.log.clear();
-        rubyFlights.clear();
+        const ShopState before = shopState();
         achieved.clear();
         prepare({rec("feed_buddys", 10, "rubys"), rec("touch_drum", 10, "candys"),
                  rec("open_giftbox", 2, "skip_time")},
@@ -306,13 +331,11 @@ TEST_F(MissionsWindow, TheWeeklyRewards) {
         openIt();
         ASSERT_TRUE(window->claim(0));
         ASSERT_EQ(events().back().first, "quest: claimreward pass_zones");
+        const int tokensBefore = parts.tokens();  // earlier rubies land meanwhile
         congrat->claim();
-        EXPECT_EQ(grants.log, c.grants);
-        int tokens = 0;
-        for (const auto& f : rubyFlights) tokens += f.count;
-        EXPECT_EQ(tokens, c.rubyFlights);
-        EXPECT_EQ(achieved,
-                  (std::vector<std::string>{R"(achievement {"id":"weekly","value":1.0})"}));
+        EXPECT_EQ(grantsSince(before), c.grants);
+        EXPECT_EQ(parts.tokens() - tokensBefore, c.rubyFlights);
+        EXPECT_EQ(achieved, c.achieved);
         EXPECT_EQ(saved()["weekly"]["complete"], true);
     }
 }
