@@ -51,8 +51,6 @@ std::string controlquest::plain(double v) {
 
 json& controlquest::record() const { return tolerant::objectAt(gameSettings(), "forceegg"); }
 
-constdata* controlquest::catalogue() const { return &::ql::catalogue(); }
-
 void controlquest::init() {
     // The record lives in the settings, so every change reaches the file at its next save.
     json& r = record();
@@ -103,8 +101,7 @@ bool controlquest::last() const {
 }
 
 double controlquest::threshold() const {
-    const constdata* cd = catalogue();
-    const int level = cd ? cd->getLevel() : 1;
+    const int level = catalogue().getLevel();
     // Past the table the last threshold stands for every further level.
     const int i = std::clamp(level, 1, int(level_ether.size())) - 1;
     return level_ether[std::size_t(i)];
@@ -116,8 +113,7 @@ std::optional<double> controlquest::gain(const std::string& action) const {
         {"mini_block_3", 30},       {etherAction::grow_tree, 10}, {etherAction::big_blocker, 50}};
     if (auto it = fixed.find(action); it != fixed.end()) return it->second;
     if (action == etherAction::open_food) {
-        const constdata* cd = catalogue();
-        return 5.0 + 5.0 * (cd ? cd->countOpenFood() : 0);
+        return 5.0 + 5.0 * catalogue().countOpenFood();
     }
     return std::nullopt;
 }
@@ -148,9 +144,8 @@ void controlquest::appendEtherDailyReward(double /*ignored*/) {
 
 void controlquest::checkRelevantQuest() {
     if (last() || ether() < threshold()) return;
-    constdata* cd = catalogue();
-    if (!cd) return;
-    const int level = cd->getLevel();
+    constdata& cd = catalogue();
+    const int level = cd.getLevel();
     if (level > int(level_ether.size())) {
         // The table ends at level 23: nothing further unlocks by ether, and the ether is kept.
         if (!pastTableLogged_)
@@ -159,7 +154,7 @@ void controlquest::checkRelevantQuest() {
         pastTableLogged_ = true;
         return;
     }
-    auto next = cd->getOpenEggName();
+    auto next = cd.getOpenEggName();
     if (next) {
         const std::string name = *next;
         eggOpen grant;
@@ -171,7 +166,7 @@ void controlquest::checkRelevantQuest() {
             eng::log("controlquest: no shop to open " + name);
         if (name != "egg_1c") R().analyticsLog.logEvent("Unlock Achievement");
         pushEventPlayer("game: unlock pip " + name);
-        cd->set_difficulty_level();
+        cd.set_difficulty_level();
         if (auto* eggs = reach(R().controlegg)) {
             const eng::Point c = screenCentre();
             eggs->fell_out_egg(name, c.x, c.y);
@@ -188,22 +183,18 @@ void controlquest::checkRelevantQuest() {
 void controlquest::setForce() {
     json& r = record();
     r["ether"] = 0;
-    const constdata* cd = catalogue();
-    if (!cd || !cd->getNewEgg()) r["last"] = true;
+    if (!catalogue().getNewEgg()) r["last"] = true;
 }
 
 std::string controlquest::getString() const { return plain(ether()) + "/" + plain(threshold()); }
 
 double controlquest::getProcent() const {
-    const constdata* cd = catalogue();
-    if (last() || !cd || !cd->getOpenEggName()) return 0;
+    if (last() || !catalogue().getOpenEggName()) return 0;
     return ether() / threshold();
 }
 
 std::string controlquest::getIconName() const {
-    const constdata* cd = catalogue();
-    if (cd)
-        if (auto next = cd->getOpenEggName()) return *next + "_mini";
+    if (auto next = catalogue().getOpenEggName()) return *next + "_mini";
     return "last_egg_small";
 }
 

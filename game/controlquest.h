@@ -13,8 +13,6 @@
 
 namespace ql {
 
-class constdata;
-
 // The gain keys of `appendEther`.
 namespace etherAction {
 inline constexpr const char* level_up = "level_up";
@@ -85,7 +83,6 @@ public:
 
 private:
     nlohmann::json& record() const;
-    constdata* catalogue() const;
     std::optional<double> gain(const std::string& action) const;
 
     bool pastTableLogged_ = false;
