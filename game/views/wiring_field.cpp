@@ -40,6 +40,7 @@
 #include "game/object_reward.h"
 #include "game/pushcontrol.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/scrollmenu.h"
 #include "game/seedling.h"
@@ -125,11 +126,11 @@ static void wireTree(yasliLinks& links) {
                     .scrollGroup = s.scrollGroup});
         if (tree->rewards) tree->rewards->links() = rewardLinks();
         tree->sun = std::make_shared<treebeets_sun>();
-        if (R().seedling)
-            R().seedling->links().newGrowTree = [] {
-                if (R().treebeets) R().treebeets->newGrowTree();
+        if (auto* stock = reach(R().seedling))
+            stock->links().newGrowTree = [] {
+                if (auto* trees = reach(R().treebeets)) trees->newGrowTree();
             };
-        if (R().controlshdrum) R().controlshdrum->links.tree = tree;
+        if (auto* drum = reach(R().controlshdrum)) drum->links.tree = tree;
     };
     links.steps[BuildStep::fieldScroll] = [scroll](yasli& s) {
         scroll->init({.scrollGroup = s.scrollGroup,
@@ -157,16 +158,16 @@ void wireField(yasliLinks& links) {
 
     if (r.seedling) {
         links.steps[BuildStep::seedStock] = [](yasli&) {
-            if (R().seedling) R().seedling->init();
+            if (auto* stock = reach(R().seedling)) stock->init();
         };
     }
 
     if (r.stategrid) {
         links.steps[BuildStep::gridGeometry] = [](yasli&) {
-            if (R().stategrid) R().stategrid->init_size_grid();
+            if (auto* grid = reach(R().stategrid)) grid->init_size_grid();
         };
         links.steps[BuildStep::walkableGrid] = [](yasli&) {
-            if (R().stategrid) R().stategrid->createArrayField("standart");
+            if (auto* grid = reach(R().stategrid)) grid->createArrayField("standart");
         };
     }
 
@@ -208,7 +209,7 @@ void wireField(yasliLinks& links) {
                 {.sheets = s.sheets.get(), .drummer_group = s.drummer_group, .btn = back});
         };
         links.steps[BuildStep::drumShown] = [](yasli&) {
-            if (R().controlshdrum) R().controlshdrum->show("drummer");
+            if (auto* drum = reach(R().controlshdrum)) drum->show("drummer");
         };
     }
 
