@@ -174,14 +174,7 @@ WiringAudit auditWiring(yasli* scene) {
     auto& r = R();
     addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
-    if (r.bobsreward) {
-        a.add("bobsreward", r.bobsreward->links());
-        a.add("bobsreward", r.bobsreward->fieldLinks());
-    }
-    if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "sort");
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
-    if (r.controlegg) a.add("controlegg", r.controlegg->links());
-    if (r.controlfood) a.add("controlfood", r.controlfood->links());
     if (auto* q = dynamic_cast<controlquest*>(r.controlquest.get()))
         a.add("controlquest", q->links());
     if (auto* t = dynamic_cast<controltutorial*>(r.controltutorial.get()))

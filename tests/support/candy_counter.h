@@ -33,9 +33,8 @@ public:
 
 private:
     void watch() {
-        auto icon = hud->inter_menu && hud->inter_menu->candybobs
-                        ? hud->inter_menu->candybobs->icon
-                        : nullptr;
+        auto icon = hud->inter_menu && hud->inter_menu->candybobs ? hud->inter_menu->candybobs->icon
+                                                                  : nullptr;
         if (!icon) return;
         std::weak_ptr<eng::DisplayObject> weak = icon;
         auto count = bounces_;
