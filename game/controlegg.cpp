@@ -59,10 +59,10 @@ void hintsLookAgain() {
 // The social share post of a new buddy type, from the window queue's "newPok" entry; without
 // the windows the entry goes, so the queue moves on.
 void showPost(const std::string& pipType) {
-    if (R().controlwidget)
-        R().controlwidget->open("newPok", {{"pipType", pipType}});
-    else if (R().watchdog)
-        R().watchdog->delete_("newPok");
+    if (auto* windows = reach(R().controlwidget))
+        windows->open("newPok", {{"pipType", pipType}});
+    else if (auto* queue = reach(R().watchdog))
+        queue->delete_("newPok");
 }
 
 }  // namespace
@@ -208,8 +208,8 @@ void controlegg::crackEgg(const EggPtr& egg) {
         if (!tolerant::truthy(seen.value(pok->egg, json()))) {
             seen[pok->egg] = true;
             // The first hatch of a kind shares the new buddy type.
-            if (R().watchdog)
-                R().watchdog->appendEnd({.id = "newPok", .void_ = [type] { showPost(type); }});
+            if (auto* queue = reach(R().watchdog))
+                queue->appendEnd({.id = "newPok", .void_ = [type] { showPost(type); }});
         }
     }
     if (eng::Engine::exists()) eng::Engine::current().transitions().cancel(egg->group.get());

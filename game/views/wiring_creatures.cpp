@@ -91,23 +91,25 @@ std::shared_ptr<wishbuddy> wishes() {
 class FoodTaker : public hudItemTaker {
 public:
     void purjase(const hudItem& item) override {
-        if (!R().controlfood) return;
+        auto* food = reach(R().controlfood);
+        if (!food) return;
         nlohmann::json params = {{"name", item.params.name}};
         if (item.params.price) params["price"] = *item.params.price;
         if (item.params.food_value) params["food_value"] = *item.params.food_value;
         const eng::Point at = item.at.value_or(eng::Point{384, 568});
-        R().controlfood->purjase(params, at.x, at.y);
+        food->purjase(params, at.x, at.y);
     }
 };
 
 class EggTaker : public hudItemTaker {
 public:
     void purjase(const hudItem& item) override {
-        if (!R().controlegg) return;
+        auto* eggs = reach(R().controlegg);
+        if (!eggs) return;
         nlohmann::json params = {{"name", item.params.name}};
         if (item.params.price) params["price"] = *item.params.price;
         if (item.params.pok_type) params["pok_type"] = *item.params.pok_type;
-        R().controlegg->purjase(params, item.dragged ? item.at : std::nullopt);
+        eggs->purjase(params, item.dragged ? item.at : std::nullopt);
     }
 };
 

@@ -215,8 +215,8 @@ void wireField(yasliLinks& links) {
 
     if (r.effects) {
         links.steps[BuildStep::weather] = [](yasli& s) {
-            if (R().effects)
-                R().effects->init(
+            if (auto* weather = reach(R().effects))
+                weather->init(
                     {.group = s.ukaz_gp, .sheets = s.sheets.get(), .effect_group = s.effect_group});
         };
     }
