@@ -65,7 +65,7 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     build();
     hud->btns.food->onRelease();
     EXPECT_TRUE(open("food"));
-    EXPECT_EQ(drum, (std::vector<bool>{true, false})) << "the drum slides away";
+    EXPECT_EQ(drumState(), "null") << "the drum slides away";
     EXPECT_EQ(tabs, std::vector<int>{1});
     EXPECT_EQ(tutorial, std::vector<std::string>{"butfoodpress"});
     EXPECT_EQ(reports(), std::vector<std::string>{"menu: open food"});
@@ -91,7 +91,7 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     EXPECT_EQ(reports(), std::vector<std::string>{"menu: close"});
     EXPECT_EQ(tutorial, std::vector<std::string>{"hidebotmenu"});
     EXPECT_EQ(hints, (std::vector<std::string>{"-", "-"}));
-    EXPECT_EQ(drum, std::vector<bool>{true});
+    EXPECT_EQ(drumState(), "drummer") << "the drum is asked back";
 
     // Nothing open: no report, no hint, no tutorial event, but the drum is asked back.
     forget();
@@ -99,7 +99,7 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     EXPECT_TRUE(reports().empty());
     EXPECT_TRUE(hints.empty());
     EXPECT_TRUE(tutorial.empty());
-    EXPECT_EQ(drum, std::vector<bool>{true});
+    EXPECT_EQ(drumState(), "drummer");
 
     // The eggs button before tutorial step 8 leaves the shop's tab alone.
     settings["training"]["numberTrain"] = 7;
@@ -122,10 +122,9 @@ TEST_F(HudBar, AnEmptyStripOpensTheShopAtItsTab) {
     hud->btns.food->onRelease();
     EXPECT_FALSE(open("food"));
     EXPECT_EQ(tabs, std::vector<int>{1});
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
     EXPECT_EQ(hints, std::vector<std::string>{"store"});
-    openQueued();
-    EXPECT_EQ(shopShown, 1);
+    EXPECT_EQ(shopSeen->shown, 1);
     EXPECT_EQ(sounds, std::vector<std::string>{"open"});
     EXPECT_EQ(tutorial, std::vector<std::string>{"openshop"});
     // The booster strip always opens.
@@ -180,11 +179,12 @@ TEST_F(HudBar, TapsBuyAtOnceOrSendThePlayerToTheShop) {
     auto pie = itemOf("food", "food_1");
     tap(*pie);
     EXPECT_TRUE(food->items.empty());
-    EXPECT_TRUE(queued.empty()) << "before the tutorial's end an unaffordable tap does nothing";
+    EXPECT_TRUE(windowsOpened().empty())
+        << "before the tutorial's end an unaffordable tap does nothing";
 
     settings["training"]["trainComplete"] = true;
     tap(*pie);
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
     ASSERT_EQ(boosterActions.size(), 1u);
     EXPECT_EQ(boosterActions[0].first, "moveBot");
 
@@ -274,7 +274,7 @@ TEST_F(HudBar, TheTeaserIsAddedOnceAndOpensTheShopAtItsTab) {
     e.runFor(500);
     tap(*sm.lastItem);
     EXPECT_EQ(tabs, std::vector<int>{1});
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
 
     // The shop sells the food: the teaser goes and the next wish brings a new one.
     sm.remove_last();
@@ -287,12 +287,12 @@ TEST_F(HudBar, ShowBoosterSelectsTheTabOpensTheShopAndMovesIt) {
     build();
     hud->showBooster("moveNumber", 2);
     EXPECT_EQ(tabs, std::vector<int>{4});
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
     ASSERT_EQ(boosterActions.size(), 1u);
     EXPECT_EQ(boosterActions[0].second, 2);
     forget();
     e.runFor(500);
     hud->shopOpen("cloth");
     EXPECT_EQ(tabs, std::vector<int>{2});
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
 }
