@@ -202,7 +202,7 @@ std::shared_ptr<itemStrip> interface::appendActiveBG(const std::shared_ptr<hudBu
 }
 
 void interface::fillStrip(itemStrip& s) {
-    constdata* cd = R().constdata.get();
+    constdata* cd = reach(R().constdata);
     if (!cd) {
         eng::log("interface: no catalogue; the " + s.kind + " strip stays empty");
         return;
@@ -418,7 +418,7 @@ void interface::shopOpen(const std::string& type) {
 void interface::checkAppendToTheLast(const std::string& type) {
     const bool food = type == "food";
     auto s = strip(food ? "food" : "cloth");
-    constdata* cd = R().constdata.get();
+    constdata* cd = reach(R().constdata);
     if (!s || !s->sm || !cd || s->sm->lastItem) return;
     auto offer = [&](const std::string& name, const std::optional<std::string>& unblock,
                      const ItemButton& button) {
@@ -444,7 +444,7 @@ void interface::checkAppendToTheLast(const std::string& type) {
 // ---------------------------------------------------------------- items
 
 void interface::setItemCallbacks() {
-    constdata* cd = R().constdata.get();
+    constdata* cd = reach(R().constdata);
     if (!cd) return;
     std::weak_ptr<bool> alive = alive_;
     auto drop = [this, alive](const char* kind) -> ItemCallback {

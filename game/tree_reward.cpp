@@ -50,8 +50,9 @@ eng::Point tree_reward::sideMenuButton() {
 
 std::shared_ptr<eng::Image> tree_reward::getImage(const std::string& frame) {
     auto front = front_.lock();
-    if (frame.empty() || !R().ih || !sheets_) return nullptr;
-    auto img = R().ih->findInSheets(frame, *sheets_, 0, 0, front.get());
+    auto* ih = reach(R().ih);
+    if (frame.empty() || !ih || !sheets_) return nullptr;
+    auto img = ih->findInSheets(frame, *sheets_, 0, 0, front.get());
     if (!img) return nullptr;
     img->anchorX = img->anchorY = 0.5;
     img->isVisible = false;
