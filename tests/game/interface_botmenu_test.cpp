@@ -2,6 +2,7 @@
 // the price check while a strip is open, the teaser and the shop's booster rows.
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "game/scrollmenu.h"
 #include "support/hud_fixture.h"
 
@@ -63,6 +64,7 @@ TEST_F(HudBar, StripsHoldWhatTheirRulesAllow) {
 
 TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     build();
+    ASSERT_EQ(drumState(), "drummer") << "shown, as the main scene leaves it";
     hud->btns.food->onRelease();
     EXPECT_TRUE(open("food"));
     EXPECT_EQ(drumState(), "null") << "the drum slides away";
@@ -130,6 +132,39 @@ TEST_F(HudBar, AnEmptyStripOpensTheShopAtItsTab) {
     // The booster strip always opens.
     hud->btns.booster->onRelease();
     EXPECT_TRUE(open("booster"));
+}
+
+// Without the shop, or without the window registry, the shop's queue entry goes at once with a
+// log line, so no later window waits behind it.
+TEST_F(HudBar, AMissingShopLeavesTheWindowQueueFree) {
+    const struct {
+        const char* what;
+        bool registry;  // a window registry without the shop, or none
+        const char* said;
+    } cases[] = {
+        {"no shop", true, "the window \"shop\""},
+        {"no window registry", false, "controlwidget is absent"},
+    };
+    build();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ql::R().controlwidget = nullptr;
+        if (c.registry) {
+            auto& made = ql::controlwidget::factories();
+            const auto all = made;
+            made.clear();
+            windows = std::make_shared<ql::controlwidget>();
+            windows->init({.sheets = sheets, .group = front});
+            made = all;
+            ql::R().controlwidget = windows;
+        }
+        eng::ScopedLogCapture log;
+        e.runFor(500);  // past the store button's guard
+        hud->btns.store->onRelease();
+        EXPECT_TRUE(log.contains(c.said)) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(queue->data.empty());
+        EXPECT_TRUE(queue->flag) << "the next window may open";
+    }
 }
 
 TEST_F(HudBar, AnItemDraggedOutLandsOnTheMeadowThroughItsTaker) {

@@ -125,12 +125,12 @@ protected:
         reg.registry().interface = hud;
     }
 
-    // Balances from the inventory, then the HUD, the window registry holding the shop, and the
+    // Balances from the inventory, the window registry holding the shop, then the HUD and the
     // drum shown, as the main scene leaves them.
     void build() {
         money->init();
-        hud->init({.sheets = sheets, .group = front});
         windows = testsupport::installShop(shopSeen, sheets, front);
+        hud->init({.sheets = sheets, .group = front});
         drummer->init({.sheets = sheets.get(), .drummer_group = drumLayer});
         drummer->show("drummer");
     }
