@@ -183,13 +183,8 @@ WiringAudit auditWiring(yasli* scene) {
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
     if (r.interface) a.add("interface", r.interface->links());
     if (r.seedling) a.add("seedling", r.seedling->links());
-    if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
-        a.add("smart_finger", h->links);
     if (r.statepanel) a.add("statepanel", r.statepanel->context().services());
     if (auto* m = dynamic_cast<missions*>(r.missions.get())) a.add("missions", m->links());
-    if (auto& tree = r.treebeets) {
-        if (tree->rewards) a.add("tree_reward", tree->rewards->links());
-    }
     if (r.controlwidget) addWindows(a, *r.controlwidget);
     for (const auto& s : sources())
         if (!s.owner.expired() && s.add) s.add(a);

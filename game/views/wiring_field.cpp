@@ -67,43 +67,6 @@
 
 namespace ql {
 
-namespace {
-
-eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
-    if (!b) return {0, 0};
-    return b->localToContent(0, 0);
-}
-
-TreeRewardLinks rewardLinks() {
-    TreeRewardLinks l;
-    l.showItem = [](const std::string& element) {
-        auto& hud = R().interface;
-        if (!hud || !hud->artifact) return;
-        for (const auto& e : artifacts::elements())
-            if (e.id == element) hud->artifact->showItem(e.img_small, 1);
-    };
-    // The badge goes on the bottom-bar button the flight landed on.
-    l.showInfoInButton = [](const std::string& icon, eng::Point at) {
-        auto& hud = R().interface;
-        if (!hud) return;
-        std::shared_ptr<hudButton> best;
-        double bestDistance = 0;
-        for (const auto& b : {hud->btns.booster, hud->btns.eggs}) {
-            if (!b || !b->parent()) continue;
-            const eng::Point p = buttonPoint(b);
-            const double d = std::hypot(p.x - at.x, p.y - at.y);
-            if (!best || d < bestDistance) best = b, bestDistance = d;
-        }
-        if (!best) return;
-        hud->showInfoInButton(best, best->parent(),
-                              infoSource{.ic = icon, .count = 1, .color = {0, 186, 175}}, best->x,
-                              best->y);
-    };
-    return l;
-}
-
-}  // namespace
-
 static void wireTree(yasliLinks& links) {
     auto& r = R();
     if (!r.treebeets) return;
@@ -124,7 +87,6 @@ static void wireTree(yasliLinks& links) {
                     .int8group = s.scrollInterface,
                     .front_group = s.front_group,
                     .scrollGroup = s.scrollGroup});
-        if (tree->rewards) tree->rewards->links() = rewardLinks();
         tree->sun = std::make_shared<treebeets_sun>();
         if (auto* stock = reach(R().seedling))
             stock->links().newGrowTree = [] {
