@@ -14,6 +14,7 @@
 #include "game/globdata.h"
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
+#include "game/interface.h"
 #include "game/modules.h"
 #include "game/reach.h"
 #include "game/saveread.h"
@@ -61,7 +62,6 @@ struct GroundCandy : std::enable_shared_from_this<GroundCandy> {
     std::shared_ptr<pressButton> button;
     std::weak_ptr<eng::Image> bob;
     std::function<void(const std::string&)> credit;
-    std::function<void(const eng::ObjectPtr&)> removeSort;
 
     // Follows `traject` from its first point.
     void start() {
@@ -112,7 +112,7 @@ struct GroundCandy : std::enable_shared_from_this<GroundCandy> {
             return;
         }
         if (credit) credit(*b->field<std::string>("data"));
-        if (removeSort) removeSort(b);
+        removeFromSort(b);
         button->disableClick = true;
         removeSelf(b);
     }
@@ -133,20 +133,30 @@ struct bobsreward::Flying {
     bool inFlight = false;          // counted in the balance's candies in flight
 };
 
-void bobsreward::init(FieldLayerLinks main_data, std::weak_ptr<eng::Group> flybob_gp) {
-    main_data_ = std::move(main_data);
+void bobsreward::init(std::weak_ptr<eng::Group> field, std::weak_ptr<eng::Group> flybob_gp) {
+    field_ = std::move(field);
     flybob_gp_ = std::move(flybob_gp);
     offline.cur = 1;
     offline.count = (R().os == "Win" || R().os == "WinPhone") ? 1 : 20;
 }
 
+namespace {
+topPanel* candyPanel() {
+    auto* hud = reach(R().interface);
+    return hud ? hud->inter_menu.get() : nullptr;
+}
+}  // namespace
+
+// Without the HUD's counter the candies head for the top-left corner.
 eng::Point bobsreward::candyIcon() const {
-    return links_.candyIcon ? links_.candyIcon() : eng::Point{0, 0};
+    auto* panel = candyPanel();
+    return panel ? panel->getPositionCandy() : eng::Point{0, 0};
 }
 
 void bobsreward::credit(const std::string& amount) const {
-    if (links_.bounceCandy) links_.bounceCandy();
-    if (R().controlmoney) R().controlmoney->add_bobs(amount);
+    if (auto* panel = candyPanel(); panel && panel->candybobs)
+        topPanel::bounce(panel->candybobs->icon);
+    if (auto* money = reach(R().controlmoney)) money->add_bobs(amount);
 }
 
 std::shared_ptr<bobsreward::Flying> bobsreward::createBob(trajectory path, std::string amount) {
@@ -226,7 +236,7 @@ trajectory bobsreward::boxPath(eng::Point icon) const {
     b.duration = 0.8;
     b.easing = eng::easing::inCubic;
     eng::ObjectPtr box;
-    if (auto sort = main_data_.sort.lock()) box = MainData{.sortarray = sort}.getObjectToID("box");
+    if (auto sort = currentSortList()) box = MainData{.sortarray = sort}.getObjectToID("box");
     if (!box) {
         b.points = {c, end};
         return graphBezie(b);
@@ -298,7 +308,7 @@ void bobsreward::fromTheForest(std::optional<std::string> value) {
     } else {
         amount = "0";
     }
-    if (R().sfx) R().sfx->newQueue({{.snd = "flybobs"}});
+    if (auto* sfx = reach(R().sfx)) sfx->newQueue({{.snd = "flybobs"}});
     pushBobsRewards({.value = amount, .type = "offline", .count = amount.size() < 4 ? 5 : 14});
     armForestMinute();
 }
@@ -337,7 +347,7 @@ void takeFromPool(const std::string& piece) {
 void bobsreward::payOffline(const std::string& value, const std::string& pool) {
     if (timerGetCandyToMin) timer_remove(timerGetCandyToMin);
     timerGetCandyToMin.reset();
-    if (R().sfx) R().sfx->newQueue({{.snd = "flybobs"}});
+    if (auto* sfx = reach(R().sfx)) sfx->newQueue({{.snd = "flybobs"}});
     const int count = value.size() < 4 ? 5 : 14;
     const auto pieces = wholeCandyShares(value, count);
     const auto poolPieces = wholeCandyShares(pool, count);
@@ -384,7 +394,7 @@ void bobsreward::checkADS() {
 
 eng::ObjectPtr bobsreward::toTheGround(eng::Point start, eng::Point land, eng::Point finish,
                                        const std::string& value) {
-    auto layer = main_data_.group.lock();
+    auto layer = field_.lock();
     if (!layer || !R().spawner) return nullptr;
     auto bob = R().spawner->getBob(layer.get());
     if (!bob) return nullptr;
@@ -411,7 +421,6 @@ eng::ObjectPtr bobsreward::toTheGround(eng::Point start, eng::Point land, eng::P
     g->credit = [self](const std::string& amount) {
         if (auto me = self.lock()) me->credit(amount);
     };
-    g->removeSort = main_data_.removeSort;
     bob->isVisible = false;
     bob->fields["data"] = value;
     bob->fields["flag"] = std::string("outTree");
@@ -425,7 +434,7 @@ eng::ObjectPtr bobsreward::toTheGround(eng::Point start, eng::Point land, eng::P
                                           },
                                       .clickScale = 1});
     g->button->disableClick = true;
-    if (main_data_.addSort) main_data_.addSort(bob);
+    addToSort(bob);
     g->start();
     return bob;
 }

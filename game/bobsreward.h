@@ -14,31 +14,16 @@
 
 #include "engine/core/timers.h"
 #include "engine/display/object.h"
-#include "game/flightlinks.h"
 #include "game/forestservices.h"
 #include "game/imghelper_paths.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
-// The field layer of the main scene and its depth-sort list, as the flights and the big
-// blocker's runners need them: each scene makes both anew, and a test gives its own.
-struct FieldLayerLinks {
-    std::weak_ptr<eng::Group> group;  // the depth-sorted field layer
-    std::function<void(const eng::ObjectPtr&)> addSort;
-    std::function<void(const eng::ObjectPtr&)> removeSort;
-    std::weak_ptr<std::vector<eng::ObjectPtr>> sort;  // the list itself, where the gift box is
-};
-QL_LINKS(FieldLayerLinks, group, addSort, removeSort, sort);
-
 class bobsreward : public std::enable_shared_from_this<bobsreward> {
 public:
-    const CounterLinks& links() const { return links_; }
-    const FieldLayerLinks& fieldLinks() const { return main_data_; }
-    explicit bobsreward(CounterLinks links = {}) : links_(std::move(links)) {}
-    void bind(CounterLinks links) { links_ = std::move(links); }
-
-    void init(FieldLayerLinks main_data, std::weak_ptr<eng::Group> flybob_gp);
+    // `field` is the depth-sorted field layer of the ground candies; their depth sort is the
+    // scene's list (`currentSortList`).
+    void init(std::weak_ptr<eng::Group> field, std::weak_ptr<eng::Group> flybob_gp);
 
     // `count` candies carrying `value` in all, each the truncated share value × 1/count.
     void pushBobsRewards(const BobsRewardParams& p);
@@ -76,8 +61,7 @@ private:
     void credit(const std::string& amount) const;
     void treeDrop(const nlohmann::json& mainers, bool big);
 
-    CounterLinks links_;
-    FieldLayerLinks main_data_;
+    std::weak_ptr<eng::Group> field_;
     std::weak_ptr<eng::Group> flybob_gp_;
 };
 

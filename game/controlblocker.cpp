@@ -579,12 +579,12 @@ void BlockerRunner::setPosition(double x, double y) {
 }
 
 void controlblocker::intoField(const eng::ObjectPtr& obj) {
-    if (auto g = field_.group.lock()) g->insert(obj);
-    if (field_.addSort) field_.addSort(obj);
+    if (auto g = field_.lock()) g->insert(obj);
+    if (auto sort = currentSortList()) sort->push_back(obj);
 }
 
 void controlblocker::outOfField(const eng::ObjectPtr& obj) {
-    if (field_.removeSort) field_.removeSort(obj);
+    if (auto sort = currentSortList()) std::erase(*sort, obj);
 }
 
 void controlblocker::addPok(const BlockerRunnerPtr& pok) {

@@ -91,14 +91,13 @@ using BlockerRunnerPtr = std::shared_ptr<BlockerRunner>;
 
 class controlblocker : public FieldBigBlocker, public std::enable_shared_from_this<controlblocker> {
 public:
-    const FieldLayerLinks& fieldLinks() const { return field_; }
     static constexpr double constWidthPix = 257;
     static constexpr int kPullShower = 14;
     static constexpr double kLineY[2] = {560, 760};
 
     struct InitParams {
         std::weak_ptr<eng::Group> group;  // the blocker layer of the field
-        FieldLayerLinks field;            // the depth-sorted layer, for the runners
+        std::weak_ptr<eng::Group> field;  // the depth-sorted layer, for the runners
         // A screen-fixed layer of the scene for the fog lift's flash (the stage without one), so
         // a flash cut short by a scene change goes with the scene.
         std::weak_ptr<eng::Group> overlay;
@@ -177,7 +176,7 @@ private:
     static void newWishes();
 
     std::weak_ptr<eng::Group> group_;
-    FieldLayerLinks field_;
+    std::weak_ptr<eng::Group> field_;
     std::weak_ptr<eng::Group> overlay_;
     std::weak_ptr<sortList> sortarray_;
     std::vector<std::string> sheetNames_;

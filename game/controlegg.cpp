@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controltutorial.h"
@@ -21,6 +22,7 @@
 #include "game/smart_finger.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
+#include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 
@@ -40,7 +42,7 @@ std::string colourOf(const std::string& eggName) {
 }
 
 void sound(const std::string& id) {
-    if (R().sfx) R().sfx->newQueue({{.snd = id}});
+    if (auto* sfx = reach(R().sfx)) sfx->newQueue({{.snd = id}});
 }
 
 // The HUD's egg strip, or null.
@@ -57,15 +59,13 @@ void hintsLookAgain() {
 // The social share post of a new buddy type, from the window queue's "newPok" entry; without
 // the windows the entry goes, so the queue moves on.
 void showPost(const std::string& pipType) {
-    if (R().controlwidget)
-        R().controlwidget->open("newPok", {{"pipType", pipType}});
-    else if (R().watchdog)
-        R().watchdog->delete_("newPok");
+    if (auto* windows = reach(R().controlwidget))
+        windows->open("newPok", {{"pipType", pipType}});
+    else if (auto* queue = reach(R().watchdog))
+        queue->delete_("newPok");
 }
 
 }  // namespace
-
-json& controlegg::settings() const { return settings_ ? *settings_ : gameSettings(); }
 
 bool controlegg::newEggWaits(const std::string& type) const {
     return std::any_of(listneweggs.begin(), listneweggs.end(), [&](const EggPtr& egg) {
@@ -73,9 +73,9 @@ bool controlegg::newEggWaits(const std::string& type) const {
     });
 }
 
-void controlegg::init(std::weak_ptr<eng::Group> group, json& settings) {
+void controlegg::init(std::weak_ptr<eng::Group> group) {
     group_ = std::move(group);
-    settings_ = &settings;
+    json& settings = gameSettings();
     // A new scene starts from the saved records; the eggs of the last scene went with it.
     listeggs.clear();
     listneweggs.clear();
@@ -169,7 +169,7 @@ EggPtr controlegg::createEgg(const json& record) {
     egg->group->y = at.y;
     egg->sortY = at.y;
     egg->group->fields["sortY"] = at.y;
-    if (links_.addSort) links_.addSort(egg->group);
+    addToSort(egg->group);
     return egg;
 }
 
@@ -196,18 +196,20 @@ void controlegg::crackEgg(const EggPtr& egg) {
     find_and_remove(listeggs, egg);
     find_and_remove(listneweggs, egg);
     const std::string type = egg->params.value("egg", "");
-    if (links_.removeSort) links_.removeSort(egg->group);
-    if (links_.hatch) links_.hatch(type, {egg->group->x, egg->group->y});
+    removeFromSort(egg->group);
+    if (auto* buddies = reach(R().controlbuddy);
+        !buddies || !buddies->appendType(type, {{egg->group->x, egg->group->y}}))
+        eng::log("controlegg: no buddy hatched from an egg of '" + type + "'");
     R().haptics.vibrate("light");
     const PokType* pok = R().constdata ? R().constdata->findPokType(type) : nullptr;
     pushEventPlayer("pip: breakegg " + (pok ? pok->color : std::string("non")), {});
     if (pok) {
-        json& seen = tolerant::objectAt(settings(), "new_egg");
+        json& seen = tolerant::objectAt(gameSettings(), "new_egg");
         if (!tolerant::truthy(seen.value(pok->egg, json()))) {
             seen[pok->egg] = true;
             // The first hatch of a kind shares the new buddy type.
-            if (R().watchdog)
-                R().watchdog->appendEnd({.id = "newPok", .void_ = [type] { showPost(type); }});
+            if (auto* queue = reach(R().watchdog))
+                queue->appendEnd({.id = "newPok", .void_ = [type] { showPost(type); }});
         }
     }
     if (eng::Engine::exists()) eng::Engine::current().transitions().cancel(egg->group.get());
@@ -242,8 +244,9 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
         cell = nextPosition();
     }
     const std::string colour = colourOf(name);
-    const int live = links_.liveBuddies ? links_.liveBuddies() : 0;
-    const int cap = savedInt(settings(), "maxEggs", "settings.maxEggs", 0, kSavedCountMax, 10);
+    auto* buddies = reach(R().controlbuddy);
+    const int live = buddies ? int(buddies->listbuddys.size()) : 0;
+    const int cap = savedInt(gameSettings(), "maxEggs", "settings.maxEggs", 0, kSavedCountMax, 10);
     if (live + int(listeggs.size()) >= cap) {
         // The meadow-full text on the HUD's plate, if it is free, and the strips closed.
         if (auto* hud = reach(R().interface)) {
@@ -254,7 +257,7 @@ bool controlegg::purjase(const json& item, std::optional<eng::Point> drop) {
         return false;
     }
     const json price = item.value("price", json());
-    json& unique = tolerant::objectAt(settings(), "consumable_eggs");
+    json& unique = tolerant::objectAt(gameSettings(), "consumable_eggs");
     if (!price.is_null()) {
         // A free-egg ticket pays first.
         if (const double free = inventoryNumber("free_pip"); free > 0) {

@@ -14,7 +14,6 @@
 
 #include "engine/display/object.h"
 #include "game/fieldsmoke.h"
-#include "game/links_listing.h"
 
 namespace ql {
 
@@ -28,25 +27,12 @@ struct EggObject {
 };
 using EggPtr = std::shared_ptr<EggObject>;
 
-// The buddies an egg hatches into and counts against, and the main scene's depth-sort list: the
-// main scene joins its own, the tests their stand-ins. An empty link leaves its step out.
-struct EggLinks {
-    std::function<int()> liveBuddies;  // the number of live buddies
-    // Hatches a buddy of type `pipType` at the field point.
-    std::function<void(const std::string& pipType, eng::Point at)> hatch;
-    // The main scene's depth-sort list.
-    std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
-};
-QL_LINKS(EggLinks, liveBuddies, hatch, addSort, removeSort);
-
 class controlegg : public std::enable_shared_from_this<controlegg> {
 public:
-    const EggLinks& links() const { return links_; }
-    explicit controlegg(EggLinks links = {}) : links_(std::move(links)) {}
-    void bind(EggLinks links) { links_ = std::move(links); }
-
-    // Makes the eggs of `eggs` (the default egg when absent) and of `neweggs` of the settings.
-    void init(std::weak_ptr<eng::Group> group, nlohmann::json& settings);
+    // Makes the eggs of `eggs` (the default egg when absent) and of `neweggs` of the game's
+    // settings record. An egg hatches into a buddy of the buddy manager, which counts the
+    // buddies against the meadow's cap.
+    void init(std::weak_ptr<eng::Group> group);
     // An egg item {name, pok_type, price?}; `drop` is the dropped strip item's point, or none for
     // a tap (the next fixed cell). False when nothing was placed.
     bool purjase(const nlohmann::json& item, std::optional<eng::Point> drop = std::nullopt);
@@ -73,11 +59,8 @@ private:
     // Makes the egg with its drop-in and adds it to `listeggs`.
     void append(const nlohmann::json& record);
     std::pair<int, int> nextPosition();
-    nlohmann::json& settings() const;
 
-    EggLinks links_;
     std::weak_ptr<eng::Group> group_;
-    nlohmann::json* settings_ = nullptr;
     // Saved eggs beyond what the meadow holds: not built, saved back as they were.
     std::vector<nlohmann::json> keptEggs_, keptNewEggs_;
 };

@@ -5,6 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controltutorial.h"
@@ -20,6 +22,7 @@
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/toolkit_support.h"
+#include "game/views/yasli.h"
 
 namespace ql {
 
@@ -37,7 +40,51 @@ double yOffsetOf(const std::string& name) {
     return row ? row->yOffset : 0;
 }
 
+// A pile as the buddies eat from it. It holds the pile weakly: the pile holds its view.
+class PileView : public FoodPile {
+public:
+    explicit PileView(std::weak_ptr<FoodPileObject> pile) : pile_(std::move(pile)) {}
+    std::optional<int> update_value(int units) override {
+        auto p = pile_.lock();
+        if (!p) return 0;
+        auto taken = p->update_value(double(units));
+        if (!taken) return std::nullopt;
+        return int(*taken);
+    }
+    double current_value() const override {
+        auto p = pile_.lock();
+        return p && !p->gone() ? p->params.current_value : 0;
+    }
+    eng::Point point() const override {
+        auto p = pile_.lock();
+        return p ? p->point() : eng::Point{};
+    }
+    std::string name() const override {
+        auto p = pile_.lock();
+        return p ? p->params.name : std::string();
+    }
+    bool booster() const override {
+        auto p = pile_.lock();
+        return p && p->booster;
+    }
+
+private:
+    std::weak_ptr<FoodPileObject> pile_;
+};
+
 }  // namespace
+
+std::shared_ptr<FoodPile> buddyView(const std::shared_ptr<FoodPileObject>& pile) {
+    if (!pile) return nullptr;
+    if (!pile->buddyView) pile->buddyView = std::make_shared<PileView>(pile);
+    return pile->buddyView;
+}
+
+void controlfood::releaseEaters(const FoodPilePtr2& pile) {
+    auto* buddies = reach(R().controlbuddy);
+    if (auto w = buddies ? std::dynamic_pointer_cast<wishbuddy>(buddies->wishes) : nullptr)
+        w->find_remove_food(buddyView(pile));
+}
 
 std::optional<double> FoodPileObject::update_value(double bite) {
     if (gone_) return booster ? std::nullopt : std::optional<double>(0);
@@ -64,13 +111,12 @@ void FoodPileObject::destroyFood() {
     if (auto* t = transitions(); t && group) t->cancel(group.get());
     if (owner) {
         find_and_remove(owner->listfoods, shared_from_this());
-        if (owner->links_.releaseEaters) owner->links_.releaseEaters(shared_from_this());
+        controlfood::releaseEaters(shared_from_this());
     }
     auto self = shared_from_this();
     auto finish = [self] {
         if (self->timercontrol) self->timercontrol->dispose();
-        if (auto o = self->owner_.lock(); o && o->init_.removeSort && self->group)
-            o->init_.removeSort(self->group);
+        if (!self->owner_.expired() && self->group) removeFromSort(self->group);
         if (self->group) removeSelf(self->group);
     };
     auto* t = transitions();
@@ -114,12 +160,12 @@ FoodPilePtr2 controlfood::createFood(const std::string& name, double value, doub
     pile->group->y = y;
     pile->sortY = y;
     pile->group->fields["sortY"] = y;
-    if (init_.addSort) init_.addSort(pile->group);
+    addToSort(pile->group);
     return pile;
 }
 
 void controlfood::putFood(const FoodPilePtr2& pile) {
-    if (R().sfx) R().sfx->newQueue({{.snd = "putall"}});
+    if (auto* sfx = reach(R().sfx)) sfx->newQueue({{.snd = "putall"}});
     std::weak_ptr<FoodPileObject> weak = pile;
     auto startLife = [weak] {
         auto p = weak.lock();
@@ -180,13 +226,24 @@ bool controlfood::purjase(const nlohmann::json& params, double x, double y) {
     R().controlmoney->sub_bobs(price);
     const double value = params.value("food_value", 0.0);
     auto pile = append(name, value, true, cell->x, cell->y + 40);
-    if (links_.liveBuddies) {
+    if (auto* buddies = reach(R().controlbuddy)) {
+        // Who may take it is read for every buddy before the first one takes it.
+        std::vector<buddyPtr> eaters;
+        for (const buddyPtr& b : buddies->listbuddys) {
+            if (!b) continue;
+            const bool wishes = b->bubble && b->bubble->feature;
+            if (!b->item_target && (wishes ? b->bubble->feature->img : std::string()) == name &&
+                b->hasAction("eat"))
+                eaters.push_back(b);
+        }
         int chosen = 0;
-        for (auto& b : links_.liveBuddies()) {
+        for (const buddyPtr& b : eaters) {
             if (chosen >= pile->params.maxbuddy) break;
-            if (b.hasTarget || b.wish != name || !b.canEat || !b.take) continue;
             ++chosen;
-            b.take(pile);
+            // It targets the pile, stands, then thinks once.
+            b->item_target = buddyView(pile);
+            b->useAction("stay");
+            b->useAction("ai");
         }
     }
     if (auto* hints = reach(R().smart_finger)) hints->controller();

@@ -13,7 +13,6 @@
 
 #include "engine/display/object.h"
 #include "game/fieldsmoke.h"
-#include "game/links_listing.h"
 #include "game/timercontrol.h"
 
 namespace ql {
@@ -53,31 +52,16 @@ private:
 };
 using FoodPilePtr2 = std::shared_ptr<FoodPileObject>;
 
-// What the piles ask of the buddies and the field. The main scene fills it from the buddy
-// manager and the grid; an empty link leaves its step out.
-struct FoodLinks {
-    // A buddy that may take a new pile: the food it wishes for and whether it has a target.
-    struct Eater {
-        std::string wish;
-        bool hasTarget = false;
-        bool canEat = true;
-        std::function<void(const FoodPilePtr2&)> take;  // target the pile, stay, then one tick
-    };
-    std::function<std::vector<Eater>()> liveBuddies;  // in list order
-    // Each buddy whose target is the pile lets it go.
-    std::function<void(const FoodPilePtr2&)> releaseEaters;
-};
-QL_LINKS(FoodLinks, liveBuddies, releaseEaters);
+// The pile as the buddies hold it (their `item_target`): one view per pile, so a buddy's target
+// compares equal to the pile's own view.
+std::shared_ptr<FoodPile> buddyView(const std::shared_ptr<FoodPileObject>& pile);
 
+// The piles feed the buddy manager's buddies: a bought pile draws up to three that wish for its
+// food, and a pile that goes lets its eaters go.
 class controlfood : public std::enable_shared_from_this<controlfood> {
 public:
-    const FoodLinks& links() const { return links_; }
-    explicit controlfood(FoodLinks links = {}) : links_(std::move(links)) {}
-    void bind(FoodLinks links) { links_ = std::move(links); }
-
     struct InitParams {
         std::weak_ptr<eng::Group> group;  // the depth-sorted buddy layer
-        std::function<void(const eng::ObjectPtr&)> addSort, removeSort;
     };
     // A new scene starts with no pile: piles are not saved.
     void init(InitParams p) {
@@ -103,8 +87,9 @@ private:
     FoodPilePtr2 createFood(const std::string& name, double value, double x, double y);
     void putFood(const FoodPilePtr2& pile);
     void removePile(FoodPileObject& pile);
+    // Each buddy whose target is the pile lets it go.
+    static void releaseEaters(const FoodPilePtr2& pile);
 
-    FoodLinks links_;
     InitParams init_;
 };
 

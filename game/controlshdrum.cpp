@@ -5,14 +5,15 @@
 #include "game/globals.h"
 #include "game/globdata.h"
 #include "game/imghelper.h"
+#include "game/reach.h"
 
 namespace ql {
 
 namespace {
 
 const eng::Json* training() {
-    if (!hasRegistry() || !R().GD) return nullptr;
-    return eng::getObject(R().GD->settings, "training");
+    if (!hasRegistry()) return nullptr;
+    return eng::getObject(gameSettings(), "training");
 }
 
 }  // namespace

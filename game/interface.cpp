@@ -45,7 +45,8 @@ constexpr rgb255 kExpFill{40, 120, 24};
 class clothPurchase : public hudItemTaker {
 public:
     void purjase(const hudItem& item) override {
-        if (!R().modules) {
+        auto* economy = reach(R().modules);
+        if (!economy) {
             eng::log("interface: no cloth purchase in this build; the cloth drop does nothing");
             return;
         }
@@ -58,7 +59,7 @@ public:
             drop.x = item.at->x;
             drop.y = item.at->y;
         }
-        R().modules->purjaseCloth(drop);
+        economy->purjaseCloth(drop);
     }
 };
 
@@ -238,7 +239,7 @@ void topPanel::updateLevel() {
     auto hud = hud_.lock();
     if (!egg || !hud) return;
     int level = 0;
-    if (R().constdata) level = R().constdata->getLevel();
+    if (auto* cd = reach(R().constdata)) level = cd->getLevel();
     egg->setValue(std::to_string(level));
 }
 
@@ -348,9 +349,11 @@ void interface::buildTopPanel() {
 
     // The initial texts: balances as they stand, "1" seeds until the seed stock says more.
     std::string candy = "0";
-    if (R().controlmoney) candy = R().controlmoney->candybobs.short_;
     long long rubies = 0;
-    if (R().controlmoney) rubies = R().controlmoney->rubies;
+    if (auto* money = reach(R().controlmoney)) {
+        candy = money->candybobs.short_;
+        rubies = money->rubies;
+    }
     panel.setRuby(rubies);
     panel.setCandy(candy);
     panel.updateLevel();
@@ -377,7 +380,7 @@ void interface::counterTouches() {
         const eng::Json* record = eng::getObject(gameSettings(), "seedlings");
         const double count = record ? eng::getNumber(*record, "count").value_or(0) : 0;
         if (count <= 0) {
-            appendStart(controlwidget::entry("noseeds"));
+            openWindow("noseeds");
         } else {
             showBooster("tellall");
         }
@@ -470,13 +473,14 @@ bool interface::trainComplete() const {
 }
 
 eng::Json interface::itemValue(const std::string& key) const {
-    if (R().inventory)
-        if (const eng::Json* v = R().inventory->getItemValue(key)) return *v;
+    if (auto* inv = reach(R().inventory))
+        if (const eng::Json* v = inv->getItemValue(key)) return *v;
     return nullptr;
 }
 
 bool interface::candyCovers(const std::string& price) const {
-    return R().controlmoney && R().controlmoney->isThereMoreCandy(price);
+    auto* money = reach(R().controlmoney);
+    return money && money->isThereMoreCandy(price);
 }
 
 std::string interface::iconName() const {
@@ -484,30 +488,14 @@ std::string interface::iconName() const {
     return ether ? ether->getIconName() : "last_egg_small";
 }
 
-void interface::appendStart(widgetEntry entry) const {
-    if (links_.appendStart) {
-        links_.appendStart(std::move(entry));
-    } else if (R().watchdog) {
-        R().watchdog->appendStart(std::move(entry));
-    }
-}
-
 void interface::selectShopTab(int tab) const {
-    if (links_.showWidget) {
-        links_.showWidget(tab);
-        return;
-    }
-    if (R().controlwidget)
-        if (auto shop = R().controlwidget->get<shopWidget>("store")) shop->showWidget(tab);
+    if (auto* windows = reach(R().controlwidget))
+        if (auto shop = windows->get<shopWidget>("store")) shop->showWidget(tab);
 }
 
 void interface::boosterTab(const std::string& action, const eng::Json& param) const {
-    if (links_.boosterTab) {
-        links_.boosterTab(action, param);
-        return;
-    }
-    auto tab = R().controlwidget ? R().controlwidget->get<shopBoosterTab>("store") : nullptr;
-    if (tab) tab->boosterAction(action, param);
+    if (auto* windows = reach(R().controlwidget))
+        if (auto tab = windows->get<shopBoosterTab>("store")) tab->boosterAction(action, param);
 }
 
 void interface::sound(const std::string& id) const { playSound(id); }
@@ -525,14 +513,12 @@ void interface::showDailyButton() {
 }
 
 void interface::drum(bool shown) const {
-    if (links_.drum) {
-        links_.drum(shown);
-    } else if (R().controlshdrum) {
-        // It comes back only when its own conditions allow.
+    // It comes back only when its own conditions allow.
+    if (auto* drummer = reach(R().controlshdrum)) {
         if (shown)
-            R().controlshdrum->show("drummer");
+            drummer->show("drummer");
         else
-            R().controlshdrum->hide("drummer");
+            drummer->hide("drummer");
     }
 }
 

@@ -6,10 +6,9 @@
 // onto the meadow. It is built anew by `init` at every entry into the main scene and lives until
 // the scene ends; the registry keeps the module itself for the whole run.
 //
-// The HUD calls the modules around it through the registry. `HudLinks` keeps the window queue,
-// the shop and the drum, each served by the registry's module when left empty, so the HUD can be
-// built and watched alone. Items taken out of the strips go to `hudItemTaker`s: the food, egg and
-// booster controllers implement that interface and the wiring hands them over.
+// The HUD calls the modules around it through the registry: the window queue, the shop and the
+// drum among them. Items taken out of the strips go to `hudItemTaker`s: the food, egg and booster
+// controllers implement that interface and the wiring hands them over (`HudLinks`).
 //
 // interface.cpp: the frame, buttons, top panel and experience bar; interface_signs.cpp: badges,
 // bubbles, the text plate, the hint board and the old man; interface_botmenu.cpp: the bottom bar
@@ -81,24 +80,14 @@ public:
     virtual void boosterAction(const std::string& action, const eng::Json& param) = 0;
 };
 
-// What the HUD asks of the rest of the game.
+// The takers of the strips' items, handed over by the modules that take them (and by a test its
+// recording takers). The cloth strip defaults to the cloth purchase of modules.
 struct HudLinks {
-    // The window queue's appendStart. Default: the registry's watchdog.
-    std::function<void(widgetEntry)> appendStart;
-    // The shop: select the tab of its next opening (1 food, 2 cloth, 3 eggs, 4 booster), show it
-    // from its queue entry, and move its booster tab. Default: the window registry's "store".
-    std::function<void(int)> showWidget;
-    std::function<void()> showShop;
-    std::function<void(const std::string& action, const eng::Json& param)> boosterTab;
-    // The drum overlay slides back (true) or away (false). Default: the registry's controlshdrum.
-    std::function<void(bool)> drum;
-    // The takers of the strips' items. The cloth strip defaults to the cloth purchase of modules.
     struct Takers {
         std::shared_ptr<hudItemTaker> food, cloth, eggs, booster;
     } takers;
 };
-QL_LINKS(HudLinks, appendStart, showWidget, showShop, boosterTab, drum, takers);
-QL_LINKS_SERVED(HudLinks, appendStart, drum, showWidget, boosterTab, showShop);
+QL_LINKS(HudLinks, takers);
 
 // ---------------------------------------------------------------- buttons
 
@@ -468,6 +457,9 @@ struct BotButtons {
 class interface : public std::enable_shared_from_this<interface> {
 public:
     explicit interface(HudLinks links = {});
+    virtual ~interface() = default;
+    interface(const interface&) = delete;
+    interface& operator=(const interface&) = delete;
     void bind(HudLinks links);
     HudLinks& links() { return links_; }
 
@@ -525,6 +517,12 @@ public:
     void hideAlarm(const std::shared_ptr<hudButton>& button);
     void showInfoInButton(const eng::ObjectPtr& parent, eng::Group* group,
                           const infoContent& content, double x, double y);
+    // A reward flight's arrival: the info badge with `icon` on the bottom-bar button nearest to
+    // where it landed (boosters or eggs), and the side menu's badge of an artifact element.
+    // Virtual so that the flights' tests count every badge, which the HUD keeps only while it
+    // shows (1.3 s, one per button).
+    virtual void showArrivalBadge(const std::string& icon, eng::Point at);
+    virtual void showElementBadge(const std::string& element);
     // Shows the speech bubble, or asks again every 2000 ms while it is taken; waiting messages
     // show in the order they were asked.
     void showBubble(const eng::ObjectPtr& parent, eng::Group* group,
@@ -618,8 +616,7 @@ private:
                      const std::pair<std::string, std::string>& texts, const std::string& view,
                      double x, double y, const std::string& side, const std::string& type);
 
-    // ---- links with their defaults
-    void appendStart(widgetEntry entry) const;
+    // ---- the modules around the HUD, through the registry
     void selectShopTab(int tab) const;
     void showShopWindow() const;
     void boosterTab(const std::string& action, const eng::Json& param) const;

@@ -44,36 +44,34 @@ void interface::makeCallbacks() {
     };
     btncallback["settings"] = act([this] {
         hideBotMenu();
-        appendStart(controlwidget::entry("mainmenu"));
+        openWindow("mainmenu");
     });
     btncallback["store"] = act([this, alive] {
         hint(hintReport("store"));
         hideBotMenu(true);
-        appendStart({"shop", [this, alive] {
-                         if (!ownerAlive(alive)) return;
-                         sound("open");
-                         showShopWindow();
-                         tutorialEvent(event("openshop"));
-                     }});
+        if (auto* queue = reach(R().watchdog))
+            queue->appendStart({"shop", [this, alive] {
+                                    if (!ownerAlive(alive)) return;
+                                    sound("open");
+                                    showShopWindow();
+                                    tutorialEvent(event("openshop"));
+                                }});
     });
     for (const char* kind : kStrips) btncallback[kind] = act([this, kind] { openStrip(kind); });
     makeSideCallbacks();
 }
 
 void interface::showShopWindow() const {
-    if (links_.showShop) {
-        links_.showShop();
+    auto* windows = reach(R().controlwidget);
+    if (!windows) {
+        if (auto* queue = reach(R().watchdog)) queue->delete_("shop");
         return;
     }
-    if (R().controlwidget) {
-        if (auto shop = R().controlwidget->get<shopWidget>("store")) {
-            shop->show(std::nullopt);
-        } else {
-            R().controlwidget->open("shop");  // logs that the shop is missing, deletes the entry
-        }
-        return;
+    if (auto shop = windows->get<shopWidget>("store")) {
+        shop->show(std::nullopt);
+    } else {
+        windows->open("shop");  // logs that the shop is missing, deletes the entry
     }
-    if (R().watchdog) R().watchdog->delete_("shop");
 }
 
 // ---------------------------------------------------------------- the bar
@@ -204,7 +202,7 @@ std::shared_ptr<itemStrip> interface::appendActiveBG(const std::shared_ptr<hudBu
 }
 
 void interface::fillStrip(itemStrip& s) {
-    constdata* cd = R().constdata.get();
+    constdata* cd = reach(R().constdata);
     if (!cd) {
         eng::log("interface: no catalogue; the " + s.kind + " strip stays empty");
         return;
@@ -260,7 +258,8 @@ void itemStrip::appendObject(const std::string& name, ItemButton& button) {
         return;
     }
     if (kind == "eggs") {
-        const EggRow* row = R().constdata ? R().constdata->getDataFromNameEgg(name) : nullptr;
+        auto* cd = reach(R().constdata);
+        const EggRow* row = cd ? cd->getDataFromNameEgg(name) : nullptr;
         if (row && row->type == "open" && !row->real) {
             if (owned()) sm->add(name, button);
             return;
@@ -397,9 +396,10 @@ void interface::showBooster(const std::string& action, const eng::Json& param) {
 }
 
 void interface::showBoosterCurrent(const stripItem& item) {
-    if (!R().constdata) return;
+    auto* cd = reach(R().constdata);
+    if (!cd) return;
     const std::string& name = item.params.name.empty() ? item.path : item.params.name;
-    const auto& rows = R().constdata->booster;
+    const auto& rows = cd->booster;
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].name == name) {
             showBooster("moveNumber", static_cast<int>(i + 1));
@@ -418,7 +418,7 @@ void interface::shopOpen(const std::string& type) {
 void interface::checkAppendToTheLast(const std::string& type) {
     const bool food = type == "food";
     auto s = strip(food ? "food" : "cloth");
-    constdata* cd = R().constdata.get();
+    constdata* cd = reach(R().constdata);
     if (!s || !s->sm || !cd || s->sm->lastItem) return;
     auto offer = [&](const std::string& name, const std::optional<std::string>& unblock,
                      const ItemButton& button) {
@@ -444,7 +444,7 @@ void interface::checkAppendToTheLast(const std::string& type) {
 // ---------------------------------------------------------------- items
 
 void interface::setItemCallbacks() {
-    constdata* cd = R().constdata.get();
+    constdata* cd = reach(R().constdata);
     if (!cd) return;
     std::weak_ptr<bool> alive = alive_;
     auto drop = [this, alive](const char* kind) -> ItemCallback {
@@ -538,7 +538,7 @@ void interface::popInClothButton() {
     t.easing = eng::easing::outBack;
     t.props.xScale = t.props.yScale = 1;
     t.onComplete = [cloth](eng::DisplayObject*) {
-        if (auto& h = R().interface) {
+        if (auto* h = reach(R().interface)) {
             // The badge goes into the button's parent: the corner in the parent's units.
             std::optional<eng::Point> corner;
             if (cloth->rectangle && cloth->parent()) {
@@ -549,7 +549,7 @@ void interface::popInClothButton() {
         }
     };
     eng::Engine::current().transitions().to(cloth, t);
-    if (auto& w = R().controlwidget)
+    if (auto* w = reach(R().controlwidget))
         if (auto shop = w->get<wgt_shop>("store")) shop->showDressTab();
 }
 

@@ -159,13 +159,14 @@ void sideButton::bubbleShow(const std::string& text, const std::string& style) {
     auto hud = hud_.lock();
     if (!hud || !hud->other_btns || !hud->other_btns->main_btn) return;
     const auto& main = *hud->other_btns->main_btn;
-    const std::string caption =
-        R().constdata ? R().constdata->getText({"achievment", "unlocked"}) : "unlocked";
+    auto* cd = reach(R().constdata);
+    const std::string caption = cd ? cd->getText({"achievment", "unlocked"}) : "unlocked";
     eng::Group* into = hud->topMenuGroup.get();
     double x = main.x + 80, y = main.y;
     // Most achievements are reached in a window (the shop's unlocks): the bubble then stands
     // over the windows, where it would stand in the HUD, and not hidden behind them.
-    eng::Group* windows = R().controlwidget ? R().controlwidget->group.get() : nullptr;
+    auto* registryWindows = reach(R().controlwidget);
+    eng::Group* windows = registryWindows ? registryWindows->group.get() : nullptr;
     const bool windowOpen = windows && into &&
                             std::any_of(windows->children().begin(), windows->children().end(),
                                         [](const auto& c) { return c && c->isVisible; });
@@ -206,14 +207,14 @@ void interface::buildSideButtons() {
 
     missions = side("btn_mission", 1, [this] {
         hideBotMenu();
-        appendStart(controlwidget::entry("missions"));
+        openWindow("missions");
     });
     if (pastTutorial) missions->show();
 
     ahievment = side("btn_achiv", 3, [this] {
         hideBotMenu();
         hideAlarm(ahievment);
-        appendStart(controlwidget::entry("achievments"));
+        openWindow("achievments");
     });
     if (pastTutorial) ahievment->show();
     if (auto* a = reach(R().achievement)) a->checkCompleteAchievement();
@@ -226,14 +227,15 @@ void interface::buildSideButtons() {
         artifact->show();
 
     btn_map = side("btn_map", 4, [this, alive] {
-        appendStart({"map", [this, alive] {
-                         if (!ownerAlive(alive)) return;
-                         hideAlarm(btn_map);
-                         if (R().controlwidget)
-                             R().controlwidget->open("map");
-                         else if (R().watchdog)
-                             R().watchdog->delete_("map");
-                     }});
+        if (auto* queue = reach(R().watchdog))
+            queue->appendStart({"map", [this, alive] {
+                                    if (!ownerAlive(alive)) return;
+                                    hideAlarm(btn_map);
+                                    if (auto* windows = reach(R().controlwidget))
+                                        windows->open("map");
+                                    else if (auto* q = reach(R().watchdog))
+                                        q->delete_("map");
+                                }});
     });
     if (pastTutorial) btn_map->show();
 }
@@ -383,9 +385,8 @@ void freeTimeBoxIcon::stopAnimations() {
 void freeTimeBoxIcon::setText() {
     tk::timer_remove(textTimer_);
     textTimer_.reset();
-    const std::int64_t left = timeOpen          ? timeOpen()
-                              : R().freetimebox ? R().freetimebox->getTimeOpenBox()
-                                                : 0;
+    auto* box = timeOpen ? nullptr : reach(R().freetimebox);
+    const std::int64_t left = timeOpen ? timeOpen() : box ? box->getTimeOpenBox() : 0;
     if (left > 0) {
         if (caption) caption->isVisible = true;
         setCaption(generateTextTime(static_cast<double>(left), 3), rgb255{255, 255, 255}, true);
@@ -452,8 +453,7 @@ void interface::buildFreeTimeBox() {
     if (auto& icon = freetimebox->icon) {
         icon->anchorX = icon->anchorY = 0.5;
         newButtonFromElement({.btn = icon, .onRelease = [this, alive](const eng::TouchEvent&) {
-                                  if (ownerAlive(alive))
-                                      appendStart(controlwidget::entry("freetimebox"));
+                                  if (ownerAlive(alive)) openWindow("freetimebox");
                               }});
         freetimebox->caption =
             tk::fontText("", "res/fonts/medium_20.fnt", {1, 1, 1}, freetimebox.get());
@@ -469,7 +469,7 @@ void interface::buildFreeTimeBox() {
         }
     }
     freetimebox->isVisible = false;
-    if (R().freetimebox && R().freetimebox->checkBox()) {
+    if (auto* box = reach(R().freetimebox); box && box->checkBox()) {
         freetimebox->isVisible = true;
         freetimebox->setText();
     }
@@ -486,13 +486,13 @@ std::shared_ptr<freeRubyButton> interface::createFreeRubyButton(std::shared_ptr<
     b->square = eng::newRect(b.get(), -45, -45, 90, 90);
     b->square->isVisible = false;
     b->square->isHitTestable = true;
-    if (R().ih && sheets) {
+    if (auto* ih = reach(R().ih); ih && sheets) {
         AnimParams p;
         p.group = b.get();
         p.sheet_list = sheets;
         p.loop = true;
         p.offscreen = true;
-        R().ih->setAnimationFromData(R().ih->getAnimationData("res/animations/daily_cry.json"), p);
+        ih->setAnimationFromData(ih->getAnimationData("res/animations/daily_cry.json"), p);
     }
     std::weak_ptr<eng::DisplayObject> weak = b;
     newButtonFromElement({.btn = b->square, .onRelease = [weak](const eng::TouchEvent&) {
@@ -513,8 +513,8 @@ void freeRubyButton::tap() {
         const eng::Point from = me->localToContent(0, 0);
         if (me->flyRubies)
             me->flyRubies(from);
-        else if (R().object_reward)
-            R().object_reward->fly_ruby({.x = from.x, .y = from.y, .count = 3});
+        else if (auto* rewards = reach(R().object_reward))
+            rewards->fly_ruby({.x = from.x, .y = from.y, .count = 3});
         auto change = [weak](bool shown) {
             return [weak, shown] {
                 if (auto b = weak.lock()) b->isVisible = shown;
@@ -578,26 +578,28 @@ void interface::makeSideCallbacks() {
         if (!ownerAlive(alive)) return;
         hideBotMenu();
         hideAlarm(btn_daily);
-        appendStart({"daily", [this, alive] {
-                         if (!ownerAlive(alive)) return;
-                         const auto due = btn_daily ? btn_daily->check_daily_state() : std::nullopt;
-                         int day = due.value_or(0);
-                         if (!due)
-                             if (const eng::Json* d = eng::getObject(gameSettings(), "dailyreward"))
-                                 day = savedInt(*d, "day", "settings.dailyreward.day", 0,
-                                                kSavedCountMax, 0);
-                         const eng::Json args = {{"day", day}, {"claimable", due.has_value()}};
-                         if (R().controlwidget)
-                             R().controlwidget->open("daily", args);
-                         else if (R().watchdog)
-                             R().watchdog->delete_("daily");
-                     }});
+        if (auto* queue = reach(R().watchdog))
+            queue->appendStart(
+                {"daily", [this, alive] {
+                     if (!ownerAlive(alive)) return;
+                     const auto due = btn_daily ? btn_daily->check_daily_state() : std::nullopt;
+                     int day = due.value_or(0);
+                     if (!due)
+                         if (const eng::Json* d = eng::getObject(gameSettings(), "dailyreward"))
+                             day = savedInt(*d, "day", "settings.dailyreward.day", 0,
+                                            kSavedCountMax, 0);
+                     const eng::Json args = {{"day", day}, {"claimable", due.has_value()}};
+                     if (auto* windows = reach(R().controlwidget))
+                         windows->open("daily", args);
+                     else if (auto* q = reach(R().watchdog))
+                         q->delete_("daily");
+                 }});
     };
     btncallback["artifact"] = [this, alive](const eng::TouchEvent&) {
         if (!ownerAlive(alive)) return;
         hideAlarm(artifact);
         hideBotMenu();
-        appendStart(controlwidget::entry("collections"));
+        openWindow("collections");
     };
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
+#include "game/artifacts.h"
 #include "game/constdata.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
@@ -13,6 +14,7 @@
 #include "game/interface.h"
 #include "game/modules.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/toolkit_support.h"
 
 namespace ql {
@@ -135,6 +137,26 @@ void infoBubble::setContent(const infoContent& source, double width) {
         content = *o;
     }
     if (content && circle) IhLayout::moveToCenter(content, circle);
+}
+
+void interface::showArrivalBadge(const std::string& icon, eng::Point at) {
+    std::shared_ptr<hudButton> best;
+    double bestDistance = 0;
+    for (const auto& b : {btns.booster, btns.eggs}) {
+        if (!b || !b->parent()) continue;
+        const eng::Point p = b->localToContent(0, 0);
+        const double d = std::hypot(p.x - at.x, p.y - at.y);
+        if (!best || d < bestDistance) best = b, bestDistance = d;
+    }
+    if (!best) return;
+    showInfoInButton(best, best->parent(),
+                     infoSource{.ic = icon, .count = 1, .color = {0, 186, 175}}, best->x, best->y);
+}
+
+void interface::showElementBadge(const std::string& element) {
+    if (!artifact) return;
+    for (const auto& e : artifacts::elements())
+        if (e.id == element) artifact->showItem(e.img_small, 1);
 }
 
 void interface::showInfoInButton(const eng::ObjectPtr& parent, eng::Group* into,
@@ -385,7 +407,8 @@ void textPlate::show(const std::string& text, double ms) {
         object.reset();
     }
     eng::GroupPtr plate;
-    if (R().modules && hud->sheets) plate = R().modules->textInPlashka(text, *hud->sheets);
+    if (auto* economy = reach(R().modules); economy && hud->sheets)
+        plate = economy->textInPlashka(text, *hud->sheets);
     if (!plate) return;
     hud->group->insert(plate);
     plate->x = hud->screenCentre().x;
@@ -558,9 +581,9 @@ void interface::buildHelpAndBoards() {
 void interface::showAnimEffect(eng::Group* into, double x, double y) {
     if (!into) return;
     AnimationDataPtr data;
-    if (R().constdata) {
-        auto it = R().constdata->animation.find("pok_up");
-        if (it != R().constdata->animation.end()) data = it->second;
+    if (auto* cd = reach(R().constdata)) {
+        auto it = cd->animation.find("pok_up");
+        if (it != cd->animation.end()) data = it->second;
     }
     if (!data) {
         eng::log("interface: the effect pok_up is not loaded; nothing is shown");

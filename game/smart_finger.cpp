@@ -20,34 +20,30 @@ using nlohmann::json;
 const std::vector<int> smart_finger::list_level_time{15, 900, 900, 900, 900, 900};
 const std::vector<int> smart_finger::list_timeout{0};
 
-// ---- links, each served by the registry when left empty
+// ---- the neighbours, through the registry
 
 int smart_finger::level() const {
     int l = 1;
-    if (R().constdata) l = R().constdata->difficulty_level_from_progress;
+    if (auto* cd = reach(R().constdata)) l = cd->difficulty_level_from_progress;
     return std::clamp(l, 1, static_cast<int>(list_level_time.size()));
 }
 
 int smart_finger::levelWait() const { return list_level_time[static_cast<size_t>(level() - 1)]; }
 
 bool smart_finger::buddiesOnMeadow() const {
-    if (auto& b = refs.controlbuddy ? refs.controlbuddy : R().controlbuddy)
-        return !b->listbuddys.empty();
-    return false;
+    auto* b = refs.controlbuddy ? refs.controlbuddy.get() : reach(R().controlbuddy);
+    return b && !b->listbuddys.empty();
 }
 
+// The pointing hand: the one `init` was given, else the registry's.
 std::optional<std::string> smart_finger::handLabel() const {
-    if (links.handLabel) return links.handLabel();
-    if (auto& h = refs.finger ? refs.finger : R().helphand) return h->get_state_vision();
-    return std::nullopt;
+    auto* h = refs.finger ? refs.finger.get() : reach(R().helphand);
+    if (!h) return std::nullopt;
+    return h->get_state_vision();
 }
 
 void smart_finger::handStop() const {
-    if (links.handStop) {
-        links.handStop();
-        return;
-    }
-    if (auto& h = refs.finger ? refs.finger : R().helphand) h->stop_move();
+    if (auto* h = refs.finger ? refs.finger.get() : reach(R().helphand)) h->stop_move();
 }
 
 // ---- operations

@@ -21,7 +21,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/timers.h"
-#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -38,16 +37,6 @@ public:
     // `current_callback` (through `controller.begin`); false when no hint applies.
     virtual bool startFirst(smart_finger& controller) = 0;
 };
-
-// The pointing hand, which the tests stand in for; each link left empty is served by the
-// registry's helphand.
-struct SmartFingerLinks {
-    // The pointing hand's state label (none while hidden), and its stop (which also hides it).
-    std::function<std::optional<std::string>()> handLabel;
-    std::function<void()> handStop;
-};
-QL_LINKS(SmartFingerLinks, handLabel, handStop);
-QL_LINKS_SERVED(SmartFingerLinks, handLabel, handStop);
 
 // What the rest of the game asks of the hint controller (the registry's slot holds this, so a
 // test can record the reports).
@@ -94,7 +83,6 @@ public:
     smart_finger(const smart_finger&) = delete;
     smart_finger& operator=(const smart_finger&) = delete;
 
-    SmartFingerLinks links;
     // The priority list; without one no hint ever applies.
     std::shared_ptr<HintCatalogue> catalogue;
 

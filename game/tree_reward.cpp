@@ -50,8 +50,9 @@ eng::Point tree_reward::sideMenuButton() {
 
 std::shared_ptr<eng::Image> tree_reward::getImage(const std::string& frame) {
     auto front = front_.lock();
-    if (frame.empty() || !R().ih || !sheets_) return nullptr;
-    auto img = R().ih->findInSheets(frame, *sheets_, 0, 0, front.get());
+    auto* ih = reach(R().ih);
+    if (frame.empty() || !ih || !sheets_) return nullptr;
+    auto img = ih->findInSheets(frame, *sheets_, 0, 0, front.get());
     if (!img) return nullptr;
     img->anchorX = img->anchorY = 0.5;
     img->isVisible = false;
@@ -111,9 +112,10 @@ void tree_reward::fly(const FlightPtr& f, double nowMs) {
 }
 
 namespace {
-std::function<void()> badge(const TreeRewardLinks& l, const std::string& icon, eng::Point at) {
-    return [show = l.showInfoInButton, icon, at] {
-        if (show) show(icon, at);
+// The HUD's badge on the button the flight landed on, at its arrival.
+std::function<void()> badge(const std::string& icon, eng::Point at) {
+    return [icon, at] {
+        if (auto* hud = reach(R().interface)) hud->showArrivalBadge(icon, at);
     };
 }
 }  // namespace
@@ -123,7 +125,7 @@ tree_reward::FlightPtr tree_reward::berryFromTree(double x, double y) {
     creditBooster("boost_berry", 1);
     return launch("sugarberry",
                   {{x, y}, {x + 100, y - 300}, {T.x + 600, y - 500}, {T.x - 100, y - 100}, T}, 1.8,
-                  eng::easing::inCubic, badge(links_, "sugarberry_icon", T));
+                  eng::easing::inCubic, badge("sugarberry_icon", T));
 }
 
 tree_reward::FlightPtr tree_reward::resFromTree(double x, double y, const std::string& element) {
@@ -134,8 +136,8 @@ tree_reward::FlightPtr tree_reward::resFromTree(double x, double y, const std::s
     if (!el) eng::log("tree reward: \"" + eng::printable(element) + "\" is no artifact element");
     return launch(el ? el->img_big : std::string(),
                   {{x, y}, {x + 100, y + 500}, {x + 600, y + 300}, {x + 500, T.y - 100}, T}, 1.8,
-                  eng::easing::inCubic, [show = links_.showItem, element] {
-                      if (show) show(element);
+                  eng::easing::inCubic, [element] {
+                      if (auto* hud = reach(R().interface)) hud->showElementBadge(element);
                   });
 }
 
@@ -144,7 +146,7 @@ tree_reward::FlightPtr tree_reward::freepipFromTree(double x, double y) {
     addFreePip();
     return launch("ic_freepip",
                   {{x, y}, {x + 800, y - 300}, {T.x - 300, y - 500}, {T.x - 100, y - 100}, T}, 1.8,
-                  eng::easing::inSine, badge(links_, "ic_freepip_mini", T));
+                  eng::easing::inSine, badge("ic_freepip_mini", T));
 }
 
 tree_reward::FlightPtr tree_reward::skiptimeFromTree(double x, double y) {
@@ -152,21 +154,21 @@ tree_reward::FlightPtr tree_reward::skiptimeFromTree(double x, double y) {
     creditBooster("skip_time", 1);
     return launch("ic_skiptime",
                   {{x, y}, {x + 200, y - 600}, {x - 300, y - 600}, {T.x + 400, T.y - 300}, T}, 2,
-                  eng::easing::outQuad, badge(links_, "ic_skiptime_mini", T));
+                  eng::easing::outQuad, badge("ic_skiptime_mini", T));
 }
 
 tree_reward::FlightPtr tree_reward::boosthatFromTree(double x, double y) {
     const eng::Point T = boosterButton();
     creditBooster("boost_hat", 1);
     return launch("boost_hat", {{x, y}, {x + 1200, y - 600}, {T.x - 200, T.y - 300}, T}, 2,
-                  eng::easing::outQuad, badge(links_, "boost_hat_mini", T));
+                  eng::easing::outQuad, badge("boost_hat_mini", T));
 }
 
 tree_reward::FlightPtr tree_reward::boostSeekerFromTree(double x, double y) {
     const eng::Point T = boosterButton();
     creditBooster("boost_seeker", 1);
     return launch("boost_seeker", {{x, y}, {x + 100, y - 600}, {x + 300, y - 600}, T}, 1.8,
-                  eng::easing::outBack, badge(links_, "boost_seeker_mini", T));
+                  eng::easing::outBack, badge("boost_seeker_mini", T));
 }
 
 void tree_reward::expFromTree(double x, double y, double count) {

@@ -15,7 +15,6 @@
 #include "engine/display/object.h"
 #include "game/forestservices.h"
 #include "game/imghelper_paths.h"
-#include "game/links_listing.h"
 #include "game/ql.h"
 
 namespace ql {
@@ -23,15 +22,6 @@ namespace ql {
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
 class constdata;
-
-// The HUD's answers to an arrival, set by the main scene: the side menu's item badge and the info
-// badge on the button a flight landed on. They stay links because the HUD keeps a badge only
-// while it shows (1.3 s, one per button), and the flights' tests count every badge by its icon.
-struct TreeRewardLinks {
-    std::function<void(const std::string& element)> showItem;
-    std::function<void(const std::string& icon, eng::Point at)> showInfoInButton;
-};
-QL_LINKS(TreeRewardLinks, showItem, showInfoInButton);
 
 class tree_reward : public std::enable_shared_from_this<tree_reward> {
 public:
@@ -46,8 +36,6 @@ public:
     };
     using FlightPtr = std::shared_ptr<Flight>;
 
-    explicit tree_reward(TreeRewardLinks links = {}) : links_(std::move(links)) {}
-    TreeRewardLinks& links() { return links_; }
     void init(std::shared_ptr<const sheetList> sheets,
               const std::shared_ptr<eng::Group>& front_group);
 
@@ -84,7 +72,6 @@ private:
     static eng::Point eggsButton();
     static eng::Point sideMenuButton();
 
-    TreeRewardLinks links_;
     double delayMs_ = 0;  // of the flights `rewardFromType` is launching
     std::shared_ptr<const sheetList> sheets_;
     std::weak_ptr<eng::Group> front_;

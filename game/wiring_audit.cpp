@@ -162,26 +162,14 @@ WiringAudit auditWiring(yasli* scene) {
     auto& r = R();
     addSlots(a, r);
     if (scene) a.add("yasli", scene->links());
-    if (r.bobsreward) {
-        a.add("bobsreward", r.bobsreward->links());
-        a.add("bobsreward", r.bobsreward->fieldLinks());
-    }
-    if (r.controlblocker) a.add("controlblocker", r.controlblocker->fieldLinks(), "sort");
     if (r.controlbooster) a.add("controlbooster", r.controlbooster->links());
-    if (r.controlegg) a.add("controlegg", r.controlegg->links());
-    if (r.controlfood) a.add("controlfood", r.controlfood->links());
     if (auto* t = dynamic_cast<controltutorial*>(r.controltutorial.get()))
         a.add("controltutorial", t->links());
     // The drum reads every part of the field record but the mini blockers, which are the strips'.
     if (r.controlshdrum) a.add("controlshdrum", r.controlshdrum->links, "miniblockers");
     if (r.interface) a.add("interface", r.interface->links());
     if (r.seedling) a.add("seedling", r.seedling->links());
-    if (auto* h = dynamic_cast<smart_finger*>(r.smart_finger.get()))
-        a.add("smart_finger", h->links);
     if (r.statepanel) a.add("statepanel", r.statepanel->context().services());
-    if (auto& tree = r.treebeets) {
-        if (tree->rewards) a.add("tree_reward", tree->rewards->links());
-    }
     for (const auto& s : sources())
         if (!s.owner.expired() && s.add) s.add(a);
     return a;

@@ -63,38 +63,6 @@ namespace ql {
 
 namespace {
 
-// A pile as the buddies eat from it. It holds the pile weakly: the pile holds its view.
-class PileView : public FoodPile {
-public:
-    explicit PileView(std::weak_ptr<FoodPileObject> pile) : pile_(std::move(pile)) {}
-    std::optional<int> update_value(int units) override {
-        auto p = pile_.lock();
-        if (!p) return 0;
-        auto taken = p->update_value(double(units));
-        if (!taken) return std::nullopt;
-        return int(*taken);
-    }
-    double current_value() const override {
-        auto p = pile_.lock();
-        return p && !p->gone() ? p->params.current_value : 0;
-    }
-    eng::Point point() const override {
-        auto p = pile_.lock();
-        return p ? p->point() : eng::Point{};
-    }
-    std::string name() const override {
-        auto p = pile_.lock();
-        return p ? p->params.name : std::string();
-    }
-    bool booster() const override {
-        auto p = pile_.lock();
-        return p && p->booster;
-    }
-
-private:
-    std::weak_ptr<FoodPileObject> pile_;
-};
-
 // The food controller's live piles, for the buddies' food search.
 class FieldFoodPiles : public FoodPiles {
 public:
@@ -118,110 +86,32 @@ std::shared_ptr<wishbuddy> wishes() {
     return std::dynamic_pointer_cast<wishbuddy>(R().controlbuddy->wishes);
 }
 
-// The sort list of the running main scene's field layer.
-std::weak_ptr<sortList>& sceneSort() {
-    static std::weak_ptr<sortList> list;
-    return list;
-}
-
-void addSort(const eng::ObjectPtr& object) {
-    if (auto list = sceneSort().lock()) list->push_back(object);
-}
-
-void removeSort(const eng::ObjectPtr& object) {
-    if (auto list = sceneSort().lock()) find_and_remove(*list, object);
-}
-
-FoodLinks foodLinks() {
-    FoodLinks links;
-    links.liveBuddies = [] {
-        std::vector<FoodLinks::Eater> out;
-        if (!R().controlbuddy) return out;
-        for (const buddyPtr& b : R().controlbuddy->listbuddys) {
-            if (!b) continue;
-            FoodLinks::Eater e;
-            if (b->bubble && b->bubble->feature) e.wish = b->bubble->feature->img;
-            e.hasTarget = b->item_target != nullptr;
-            e.canEat = b->hasAction("eat");
-            std::weak_ptr<buddy> weak = b;
-            e.take = [weak](const FoodPilePtr2& pile) {
-                auto me = weak.lock();
-                if (!me) return;
-                me->item_target = buddyView(pile);
-                me->useAction("stay");
-                me->useAction("ai");
-            };
-            out.push_back(std::move(e));
-        }
-        return out;
-    };
-    links.releaseEaters = [](const FoodPilePtr2& pile) {
-        if (auto w = wishes()) w->find_remove_food(buddyView(pile));
-    };
-    return links;
-}
-
-EggLinks eggLinks() {
-    EggLinks links;
-    links.liveBuddies = [] {
-        return R().controlbuddy ? int(R().controlbuddy->listbuddys.size()) : 0;
-    };
-    links.hatch = [](const std::string& type, eng::Point at) {
-        if (!R().controlbuddy || !R().controlbuddy->appendType(type, at))
-            eng::log("controlegg: no buddy hatched from an egg of '" + type + "'");
-    };
-    links.addSort = addSort;
-    links.removeSort = removeSort;
-    return links;
-}
-
 // The HUD's strips hand their items over: a dragged copy at its release point, a tap at a point
 // the HUD chose (food) or at the next fixed cell (eggs).
 class FoodTaker : public hudItemTaker {
 public:
     void purjase(const hudItem& item) override {
-        if (!R().controlfood) return;
+        auto* food = reach(R().controlfood);
+        if (!food) return;
         nlohmann::json params = {{"name", item.params.name}};
         if (item.params.price) params["price"] = *item.params.price;
         if (item.params.food_value) params["food_value"] = *item.params.food_value;
         const eng::Point at = item.at.value_or(eng::Point{384, 568});
-        R().controlfood->purjase(params, at.x, at.y);
+        food->purjase(params, at.x, at.y);
     }
 };
 
 class EggTaker : public hudItemTaker {
 public:
     void purjase(const hudItem& item) override {
-        if (!R().controlegg) return;
+        auto* eggs = reach(R().controlegg);
+        if (!eggs) return;
         nlohmann::json params = {{"name", item.params.name}};
         if (item.params.price) params["price"] = *item.params.price;
         if (item.params.pok_type) params["pok_type"] = *item.params.pok_type;
-        R().controlegg->purjase(params, item.dragged ? item.at : std::nullopt);
+        eggs->purjase(params, item.dragged ? item.at : std::nullopt);
     }
 };
-
-CounterLinks counterLinks() {
-    CounterLinks links;
-    auto panel = [] { return R().interface ? R().interface->inter_menu : nullptr; };
-    links.candyIcon = [panel] {
-        auto p = panel();
-        return p ? p->getPositionCandy() : eng::Point{};
-    };
-    links.bounceCandy = [panel] {
-        if (auto p = panel(); p && p->candybobs) topPanel::bounce(p->candybobs->icon);
-    };
-    return links;
-}
-
-}  // namespace
-
-std::shared_ptr<FoodPile> buddyView(const std::shared_ptr<FoodPileObject>& pile) {
-    if (!pile) return nullptr;
-    if (!pile->buddyView) pile->buddyView = std::make_shared<PileView>(pile);
-    return pile->buddyView;
-}
-
-namespace {
 
 class MeadowBoosters : public boosterField {
 public:
@@ -231,7 +121,7 @@ public:
         for (const buddyPtr& b : R().controlbuddy->listbuddys) {
             if (!b || !b->wantstoeat() || !b->bubble || !b->bubble->feature) continue;
             out.push_back({.wish = b->bubble->feature->img, .flyFood = [](const std::string& food) {
-                               if (R().controlfood) R().controlfood->boosterpovar(food);
+                               if (auto* piles = reach(R().controlfood)) piles->boosterpovar(food);
                            }});
         }
         return out;
@@ -282,9 +172,8 @@ void joinBoosterField() {
 
 void installFieldItems() {
     auto& r = R();
-    r.controlegg = std::make_shared<controlegg>(eggLinks());  // the main scene starts it (init)
-    r.controlfood = std::make_shared<controlfood>(foodLinks());
-    if (r.bobsreward) r.bobsreward->bind(counterLinks());
+    r.controlegg = std::make_shared<controlegg>();  // the main scene starts it (init)
+    r.controlfood = std::make_shared<controlfood>();
     if (auto w = wishes()) {
         w->foods = std::make_shared<FieldFoodPiles>();
         // A dancing adult buddy's candies fly from it to the counter.
@@ -311,16 +200,12 @@ namespace {
 void wireFieldItems(yasliLinks& links) {
     if (R().controlegg) {
         links.steps[29] = [](yasli& s) {
-            sceneSort() = s.data_to_sort;
-            if (auto& eggs = R().controlegg; eggs && R().GD)
-                eggs->init(s.pok_group, R().GD->settings);
+            if (auto& eggs = R().controlegg; eggs && R().GD) eggs->init(s.pok_group);
         };
     }
     if (R().controlfood) {
         links.steps[30] = [](yasli& s) {
-            sceneSort() = s.data_to_sort;
-            if (auto& food = R().controlfood)
-                food->init({.group = s.pok_group, .addSort = addSort, .removeSort = removeSort});
+            if (auto& food = R().controlfood) food->init({.group = s.pok_group});
         };
     }
     if (R().object_reward) {
@@ -332,13 +217,7 @@ void wireFieldItems(yasliLinks& links) {
         links.steps[33] = [](yasli& s) {
             auto& b = R().bobsreward;
             if (!b) return;
-            FieldLayerLinks field;
-            field.group = s.pok_group;
-            field.addSort = addSort;
-            field.removeSort = removeSort;
-            field.sort = s.data_to_sort;  // weak: the flights outlive the scene
-            sceneSort() = s.data_to_sort;
-            b->init(std::move(field), s.front_group);
+            b->init(s.pok_group, s.front_group);
         };
     }
 }

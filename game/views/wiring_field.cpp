@@ -40,6 +40,7 @@
 #include "game/object_reward.h"
 #include "game/pushcontrol.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/scrollmenu.h"
 #include "game/seedling.h"
@@ -66,43 +67,6 @@
 
 namespace ql {
 
-namespace {
-
-eng::Point buttonPoint(const std::shared_ptr<hudButton>& b) {
-    if (!b) return {0, 0};
-    return b->localToContent(0, 0);
-}
-
-TreeRewardLinks rewardLinks() {
-    TreeRewardLinks l;
-    l.showItem = [](const std::string& element) {
-        auto& hud = R().interface;
-        if (!hud || !hud->artifact) return;
-        for (const auto& e : artifacts::elements())
-            if (e.id == element) hud->artifact->showItem(e.img_small, 1);
-    };
-    // The badge goes on the bottom-bar button the flight landed on.
-    l.showInfoInButton = [](const std::string& icon, eng::Point at) {
-        auto& hud = R().interface;
-        if (!hud) return;
-        std::shared_ptr<hudButton> best;
-        double bestDistance = 0;
-        for (const auto& b : {hud->btns.booster, hud->btns.eggs}) {
-            if (!b || !b->parent()) continue;
-            const eng::Point p = buttonPoint(b);
-            const double d = std::hypot(p.x - at.x, p.y - at.y);
-            if (!best || d < bestDistance) best = b, bestDistance = d;
-        }
-        if (!best) return;
-        hud->showInfoInButton(best, best->parent(),
-                              infoSource{.ic = icon, .count = 1, .color = {0, 186, 175}}, best->x,
-                              best->y);
-    };
-    return l;
-}
-
-}  // namespace
-
 static void wireTree(yasliLinks& links) {
     auto& r = R();
     if (!r.treebeets) return;
@@ -123,13 +87,12 @@ static void wireTree(yasliLinks& links) {
                     .int8group = s.scrollInterface,
                     .front_group = s.front_group,
                     .scrollGroup = s.scrollGroup});
-        if (tree->rewards) tree->rewards->links() = rewardLinks();
         tree->sun = std::make_shared<treebeets_sun>();
-        if (R().seedling)
-            R().seedling->links().newGrowTree = [] {
-                if (R().treebeets) R().treebeets->newGrowTree();
+        if (auto* stock = reach(R().seedling))
+            stock->links().newGrowTree = [] {
+                if (auto* trees = reach(R().treebeets)) trees->newGrowTree();
             };
-        if (R().controlshdrum) R().controlshdrum->links.tree = tree;
+        if (auto* drum = reach(R().controlshdrum)) drum->links.tree = tree;
     };
     links.steps[BuildStep::fieldScroll] = [scroll](yasli& s) {
         scroll->init({.scrollGroup = s.scrollGroup,
@@ -157,16 +120,16 @@ void wireField(yasliLinks& links) {
 
     if (r.seedling) {
         links.steps[BuildStep::seedStock] = [](yasli&) {
-            if (R().seedling) R().seedling->init();
+            if (auto* stock = reach(R().seedling)) stock->init();
         };
     }
 
     if (r.stategrid) {
         links.steps[BuildStep::gridGeometry] = [](yasli&) {
-            if (R().stategrid) R().stategrid->init_size_grid();
+            if (auto* grid = reach(R().stategrid)) grid->init_size_grid();
         };
         links.steps[BuildStep::walkableGrid] = [](yasli&) {
-            if (R().stategrid) R().stategrid->createArrayField("standart");
+            if (auto* grid = reach(R().stategrid)) grid->createArrayField("standart");
         };
     }
 
@@ -208,14 +171,14 @@ void wireField(yasliLinks& links) {
                 {.sheets = s.sheets.get(), .drummer_group = s.drummer_group, .btn = back});
         };
         links.steps[BuildStep::drumShown] = [](yasli&) {
-            if (R().controlshdrum) R().controlshdrum->show("drummer");
+            if (auto* drum = reach(R().controlshdrum)) drum->show("drummer");
         };
     }
 
     if (r.effects) {
         links.steps[BuildStep::weather] = [](yasli& s) {
-            if (R().effects)
-                R().effects->init(
+            if (auto* weather = reach(R().effects))
+                weather->init(
                     {.group = s.ukaz_gp, .sheets = s.sheets.get(), .effect_group = s.effect_group});
         };
     }

@@ -100,17 +100,8 @@ void wireObstacles(yasliLinks& links) {
         links.steps[24] = [](yasli& s) {
             auto& cb = R().controlblocker;
             if (!cb) return;
-            FieldLayerLinks field;
-            field.group = s.pok_group;
-            std::weak_ptr<sortList> sort = s.data_to_sort;
-            field.addSort = [sort](const eng::ObjectPtr& o) {
-                if (auto l = sort.lock()) l->push_back(o);
-            };
-            field.removeSort = [sort](const eng::ObjectPtr& o) {
-                if (auto l = sort.lock()) std::erase(*l, o);
-            };
             cb->init({.group = s.blocker_group,
-                      .field = std::move(field),
+                      .field = s.pok_group,
                       .overlay = s.front_group,
                       .sortarray = s.data_to_sort});
         };

@@ -221,6 +221,7 @@ void yasli::makeLayers() {
     ukaz_gp->name = "ukaz_gp";
 
     data_to_sort = std::make_shared<sortList>();
+    setCurrentSortList(data_to_sort);
     sheets = R().loadsheets ? std::shared_ptr<const sheetList>(R().loadsheets)
                             : std::make_shared<const sheetList>();
     // A tap on a field object runs its callback. Telling a tap from a drag of the field belongs
@@ -471,6 +472,24 @@ std::weak_ptr<fonecontrol>& strips() {
 
 std::shared_ptr<fonecontrol> currentFieldStrips() { return strips().lock(); }
 void setCurrentFieldStrips(const std::shared_ptr<fonecontrol>& s) { strips() = s; }
+
+namespace {
+std::weak_ptr<sortList>& sortSlot() {
+    static std::weak_ptr<sortList> current;
+    return current;
+}
+}  // namespace
+
+std::shared_ptr<sortList> currentSortList() { return sortSlot().lock(); }
+void setCurrentSortList(const std::shared_ptr<sortList>& list) { sortSlot() = list; }
+
+void addToSort(const eng::ObjectPtr& object) {
+    if (auto list = currentSortList()) list->push_back(object);
+}
+
+void removeFromSort(const eng::ObjectPtr& object) {
+    if (auto list = currentSortList()) find_and_remove(*list, object);
+}
 
 void registerMainScene(eng::SceneManager& scenes) {
     scenes.registerScene(yasli::kName, [] { return std::make_unique<yasli>(); });

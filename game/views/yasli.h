@@ -248,6 +248,15 @@ private:
 std::shared_ptr<fonecontrol> currentFieldStrips();
 void setCurrentFieldStrips(const std::shared_ptr<fonecontrol>& strips);
 
+// The depth-sort list of the live main scene, or null: the scene makes it with its layers, and
+// the modules that put field objects on the meadow find it here. A test sets its own.
+std::shared_ptr<sortList> currentSortList();
+void setCurrentSortList(const std::shared_ptr<sortList>& list);
+// A field object joins the live scene's depth sort, or leaves it (its first entry); without a
+// scene nothing happens.
+void addToSort(const eng::ObjectPtr& object);
+void removeFromSort(const eng::ObjectPtr& object);
+
 // Registers the main scene with the scene manager.
 void registerMainScene(eng::SceneManager& scenes);
 

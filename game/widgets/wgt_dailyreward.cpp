@@ -135,8 +135,6 @@ const std::vector<DailyDay>& wgt_dailyreward::table() {
     return days;
 }
 
-eng::Json& wgt_dailyreward::settings() { return gameSettings(); }
-
 void wgt_dailyreward::init(const widgetParams& params) {
     widgetModule::init(params);
     days_ = table();
@@ -290,7 +288,7 @@ void wgt_dailyreward::show(int day, bool claimable) {
     const int place = day % 5 == 0 ? 5 : day % 5;
     tiles_.clear();
     const bool eggOwned = owned("free_egg_2");
-    const bool megaDone = eng::getBool(settings(), kMegaFlag).value_or(false);
+    const bool megaDone = eng::getBool(gameSettings(), kMegaFlag).value_or(false);
     std::optional<std::string> hybrid;
     if (auto* cd = reach(R().constdata)) hybrid = cd->getHybridReward();
     for (int p = 1; p <= 5; ++p) {
@@ -402,7 +400,7 @@ void wgt_dailyreward::paySpecial(int day) {
         giveDailyEggs();
         return;
     }
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     if (eng::getBool(s, kMegaFlag).value_or(false)) return;  // paid once ever
     s[kMegaFlag] = true;
     if (auto* slots = reach(R().controlslots))
@@ -476,7 +474,7 @@ void wgt_dailyreward::claim() {
     if (specialDue_) paySpecial(*specialDue_);
     grant(days_[static_cast<size_t>(day_ - 1)]);
     R().analyticsLog.logEvent("dailyReward_day_" + std::to_string(day_), {{"content_type", ""}});
-    dailyrule::claim(settings()["dailyreward"], deviceLocalTime());
+    dailyrule::claim(gameSettings()["dailyreward"], deviceLocalTime());
     eng::killPoint("claim:daily");
     closeWindow();
     if (auto* push = reach(R().pushcontrol)) push->show_alert_after_daylireward();

@@ -80,7 +80,6 @@ private:
     static void giveDailyEggs();
     // Row `row` (1-based) of the free clothes, given as the shop gives a bought one.
     static void giveFreeCloth(int row);
-    eng::Json& settings();
 
     std::vector<DailyDay> days_;
     std::vector<Tile> tiles_;

@@ -68,9 +68,7 @@ TEST_F(BlockerShot, FogThenRunnersThenCleared) {
     reg.registry().controlshdrum = drum;
     s["training"]["trainComplete"] = true;
     auto cb = std::make_shared<controlblocker>();
-    FieldLayerLinks fl;
-    fl.group = p.pok_group;
-    cb->init({blockerLayer, fl});
+    cb->init({blockerLayer, p.pok_group});
     ASSERT_TRUE(cb->blocker);
     frames(30);
     const auto fog = shot("blocker_fog.png");

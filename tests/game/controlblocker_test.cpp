@@ -17,6 +17,7 @@
 #include "game/stategrid.h"
 #include "game/treebeets.h"
 #include "game/treebeets_sun.h"
+#include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "support/controlquest_fake.h"
 #include "support/controltutorial_fake.h"
@@ -70,25 +71,27 @@ protected:
         inv->setItemValue("egg_1a", true);
         r.spawner = std::make_shared<ql::Spawner>(*ih, common);
         r.bobsreward = bobs = std::make_shared<ql::bobsreward>();
-        ql::FieldLayerLinks flights = fieldLayer();
-        flights.addSort = [this](const eng::ObjectPtr& o) { sorted.push_back(o); };
-        bobs->init(flights, hudLayer);
+        bobs->init(pokLayer, hudLayer);
+        // The scene's depth sort, as the field's objects join and leave it. A candy joins it
+        // once it is out of the bush and stays while it rests (two seconds at least), so each
+        // candy found there at a frame's end that was not there at the last one has joined it.
+        // (The candy pictures are used again once they have landed.)
+        ql::setCurrentSortList(sort);
+        sortWatch = ql::enterframe_add([this](const eng::FrameEvent&) {
+            std::vector<eng::ObjectPtr> now;
+            for (const auto& o : *sort)
+                if (auto candy = std::dynamic_pointer_cast<eng::Image>(o)) {
+                    now.push_back(o);
+                    if (std::ranges::find(inSort, o) == inSort.end()) candies.push_back(candy);
+                }
+            inSort = std::move(now);
+        });
         make();
     }
-    // The blocker's field layer: what it puts there joins the depth sort.
-    ql::FieldLayerLinks fieldLayer() {
-        ql::FieldLayerLinks field;
-        field.group = pokLayer;
-        field.addSort = [this](const eng::ObjectPtr& o) {
-            sorted.push_back(o);
-            if (auto candy = std::dynamic_pointer_cast<eng::Image>(o)) candies.push_back(candy);
-        };
-        field.removeSort = [this](const eng::ObjectPtr& o) { std::erase(sorted, o); };
-        return field;
-    }
+    ~Blocker() override { ql::enterframe_remove(sortWatch); }
     void make() {
         cb = std::make_shared<controlblocker>();
-        cb->init({layer, fieldLayer()});
+        cb->init({layer, pokLayer});
     }
     void plantSunTree() {
         tree->loadGrowTree({{"xp", 0}, {"type", "s0"}, {"mainers", nlohmann::json::array()}});
@@ -132,7 +135,10 @@ protected:
     std::shared_ptr<ql::treebeets> tree;
     std::shared_ptr<ql::bobsreward> bobs;
     std::shared_ptr<eng::Group> layer, pokLayer, hudLayer;
-    std::vector<eng::ObjectPtr> sorted;
+    std::shared_ptr<ql::sortList> sort = std::make_shared<ql::sortList>();
+    const ql::sortList& sorted = *sort;
+    ql::EnterFramePtr sortWatch;
+    std::vector<eng::ObjectPtr> inSort;  // the candies in the depth sort at the last frame
     // Every candy that the blocker let out of the bush into the field, in order.
     std::vector<std::shared_ptr<eng::Image>> candies;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
 #include "game/controlegg.h"
 #include "game/controlmoney.h"
@@ -13,6 +14,7 @@
 #include "game/imghelper_text.h"
 #include "game/interface.h"
 #include "game/modules.h"
+#include "game/reach.h"
 #include "support/grid_fixture.h"
 #include "support/money_fixture.h"
 #include "support/toolkit_fixture.h"
@@ -28,19 +30,27 @@ protected:
         reg.registry().constdata = std::make_shared<ql::constdata>(ql::ScreenMetrics{});
         money = testsupport::installMoney({{"candys", "5000"}});
         layer = eng::newGroup(&e.stage());
-        ql::EggLinks l;
-        l.hatch = [this](const std::string& t, eng::Point at) {
-            hatched.push_back(t + "@" + std::to_string(int(at.x)) + "," +
-                              std::to_string(int(at.y)));
-        };
-        eggs = std::make_shared<ql::controlegg>(l);
+        // The buddy manager the eggs hatch into, on the meadow's layer.
+        reg.registry().controlbuddy = buddies;
+        buddies->init({.sheets = sheets, .group = layer});
+        eggs = std::make_shared<ql::controlegg>();
+    }
+    // The buddies hatched, as "type@x,y" of where each stands.
+    std::vector<std::string> hatched() const {
+        std::vector<std::string> out;
+        for (const auto& b : buddies->listbuddys) {
+            const eng::Point at = b->position();
+            out.push_back(b->params.name + "@" + std::to_string(int(at.x)) + "," +
+                          std::to_string(int(at.y)));
+        }
+        return out;
     }
     std::shared_ptr<ql::controlmoney> money;
     std::shared_ptr<ql::controlegg> eggs;
+    std::shared_ptr<ql::controlbuddy> buddies = std::make_shared<ql::controlbuddy>();
     eng::GroupPtr layer;
-    json settings = json::object();
-    std::vector<std::string> hatched;
-    int buddies = 0;
+    // The game's settings record, where the eggs are saved.
+    json& settings = ql::gameSettings() = json::object();
 };
 
 // The texts of a shown picture and its parts.
@@ -52,12 +62,12 @@ void textsOf(const eng::DisplayObject& o, std::vector<std::string>& out) {
 }
 
 TEST_F(Eggs, TheDefaultEggHatchesOnATap) {
-    eggs->init(layer, settings);
+    eggs->init(layer);
     EXPECT_EQ(settings["eggs"], json::parse(R"([{"x":16,"y":25,"egg":"pok1"}])"));
     ASSERT_EQ(eggs->listeggs.size(), 1u);
     auto egg = eggs->listeggs[0];
     ql::getPressButton(*egg->group)->onRelease({});
-    EXPECT_EQ(hatched, std::vector<std::string>{"pok1@288,450"});
+    EXPECT_EQ(hatched(), std::vector<std::string>{"pok1@288,450"});
     EXPECT_TRUE(eggs->listeggs.empty());
     EXPECT_TRUE(egg->group->removed());
     EXPECT_EQ(eggs->records(), json::array());
@@ -66,7 +76,7 @@ TEST_F(Eggs, TheDefaultEggHatchesOnATap) {
 TEST_F(Eggs, PaymentOfAPlacedEgg) {
     settings["eggs"] = json::array();
     settings["consumable_eggs"] = {{"egg_u", 1}};
-    eggs->init(layer, settings);
+    eggs->init(layer);
     // Candies pay a priced egg.
     EXPECT_TRUE(eggs->purjase({{"name", "egg_1a"}, {"pok_type", "pok1"}, {"price", "1100"}}));
     EXPECT_EQ(money->candybobs.full, "3900");
@@ -85,7 +95,7 @@ TEST_F(Eggs, AnUnknownEggIdOrTypeIsSkipped) {
     settings["eggs"] = json::parse(R"([{"x":1,"y":2,"egg":"nobody"},{"x":1,"y":2,"egg":"pok1"}])");
     eng::ScopedLogCapture log;
     testsupport::installGrid();
-    eggs->init(layer, settings);
+    eggs->init(layer);
     EXPECT_EQ(eggs->listeggs.size(), 1u);
     EXPECT_FALSE(eggs->fell_out_egg("egg_none", 300, 400));
     EXPECT_FALSE(eggs->purjase({{"name", "x"}, {"pok_type", "nobody"}, {"price", "1"}}));
@@ -97,7 +107,7 @@ TEST_F(Eggs, AnUnknownEggIdOrTypeIsSkipped) {
 TEST_F(Eggs, AfterABlinkTheRecordFollowsTheEgg) {
     auto grid = testsupport::installGrid();
     grid->valid_cell = {testsupport::cellId(*grid, 7, 9)};
-    eggs->init(layer, settings);
+    eggs->init(layer);
     eggs->blink_eggs();
     EXPECT_EQ(eggs->records(), json::parse(R"([{"x":7,"y":9,"egg":"pok1"}])"));
     EXPECT_DOUBLE_EQ(eggs->listeggs[0]->group->x, grid->getPosition(7, 9).x);
@@ -108,9 +118,6 @@ TEST_F(Eggs, AfterABlinkTheRecordFollowsTheEgg) {
 // wrap after the eighth. Buddies and eggs together are capped: the tenth is refused with the
 // meadow-full text, the strips close and nothing is paid.
 TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
-    ql::EggLinks l;
-    l.liveBuddies = [this] { return buddies; };
-    eggs->bind(l);
     // The real HUD, with its egg strip open.
     reg.registry().modules = std::make_shared<ql::modules>();  // the text plate's maker
     auto hud = std::make_shared<ql::interface>();
@@ -120,14 +127,15 @@ TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
     ASSERT_TRUE(strip);
     strip->isVisible = true;
     settings["eggs"] = json::array();
-    eggs->init(layer, settings);
+    eggs->init(layer);
     eggs->current_pos = 7;
     const json item = {{"name", "egg_1a"}, {"pok_type", "pok1"}, {"price", "10"}};
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(eggs->purjase(item));
     EXPECT_EQ(eggs->records(), json::parse(R"([{"x":24,"y":28,"egg":"pok1"},
         {"x":10,"y":4,"egg":"pok1"},{"x":24,"y":12,"egg":"pok1"}])"));
 
-    buddies = 7;  // 7 buddies and 3 eggs fill the meadow
+    // 7 buddies and 3 eggs fill the meadow.
+    for (int i = 0; i < 7; ++i) buddies->listbuddys.push_back(std::make_shared<ql::buddy>());
     ASSERT_TRUE(hud->paneltext && hud->paneltext->state());
     EXPECT_FALSE(eggs->purjase(item));
     ASSERT_TRUE(hud->paneltext->object) << "the meadow-full text";
@@ -149,7 +157,7 @@ TEST_F(Eggs, TappedEggsTakeTheFixedCellsInTurnUpToTheCap) {
 // the egg from its point (the hint's hand, 60 above it) lands on the picture; and a touch there
 // reaches the egg.
 TEST_F(Eggs, AnEggsPictureStandsOnItsPointAndATouchAboveItReachesIt) {
-    eggs->init(layer, settings);
+    eggs->init(layer);
     ASSERT_EQ(eggs->listeggs.size(), 1u);
     const auto& egg = eggs->listeggs[0];
     ASSERT_TRUE(egg->item) << "the egg's picture";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/buddy/controlbuddy.h"
+#include "game/buddy/wishbuddy.h"
 #include "game/constdata.h"
 #include "game/controlfood.h"
 #include "game/controlmoney.h"
@@ -26,46 +28,56 @@ protected:
         money = testsupport::installMoney({{"candys", "500"}});
         reg.registry().timercontrol = std::make_shared<ql::timercontrol>();
         layer = eng::newGroup(&e.stage());
-        ql::FoodLinks l;
-        l.liveBuddies = [this] {
-            std::vector<ql::FoodLinks::Eater> out;
-            for (size_t i = 0; i < wishes.size(); ++i)
-                out.push_back({.wish = wishes[i],
-                               .hasTarget = targets[i] != nullptr,
-                               .take = [this, i](const ql::FoodPilePtr2& p) { targets[i] = p; }});
-            return out;
-        };
-        l.releaseEaters = [this](const ql::FoodPilePtr2& p) {
-            for (auto& t : targets)
-                if (t == p) t = nullptr;
-        };
+        // The buddy manager with its real wishes module, which lets a gone pile's eaters go.
+        buddies->wishes = std::make_shared<ql::wishbuddy>(*buddies);
+        reg.registry().controlbuddy = buddies;
         reg.registry().missions = missionsFake;
-        food = std::make_shared<ql::controlfood>(l);
+        food = std::make_shared<ql::controlfood>();
         food->init({.group = layer});
     }
+    // Buddies on the meadow, one a wished-for food; what each is told to do is noted as
+    // "<its index> <action>".
+    void meadow(const std::vector<std::string>& wishes) {
+        for (size_t i = 0; i < wishes.size(); ++i) {
+            auto b = std::make_shared<ql::buddy>();
+            b->bubble = std::make_shared<ql::BubbleRecord>();
+            b->bubble->feature = ql::WishFeature{"eat", std::nullopt, wishes[i], 0.58};
+            b->actions = std::make_shared<ql::ActionTable>();
+            for (const std::string action : {"eat", "stay", "ai"})
+                (*b->actions)[action] = [this, i, action](const ql::ActionParams&) {
+                    told.push_back(std::to_string(i) + " " + action);
+                };
+            buddies->listbuddys.push_back(b);
+        }
+    }
+    // What buddy `i` heads for: the pile's view the buddies hold, or null.
+    ql::FoodPilePtr target(size_t i) const { return buddies->listbuddys[i]->item_target; }
+
     std::shared_ptr<ql::controlmoney> money;
     std::shared_ptr<ql::controlfood> food;
+    std::shared_ptr<ql::controlbuddy> buddies = std::make_shared<ql::controlbuddy>();
     eng::GroupPtr layer;
-    std::vector<std::string> wishes;
-    std::vector<ql::FoodPilePtr2> targets;
+    std::vector<std::string> told;
     std::shared_ptr<testsupport::MissionsFake> missionsFake =
         std::make_shared<testsupport::MissionsFake>();
     std::vector<std::string>& missions = missionsFake->calls;
 };
 
 TEST_F(Food, APileFeedsAtMostThreeWishingBuddies) {
-    wishes = {"food_1", "food_2", "food_1", "food_1", "food_1"};
-    targets.assign(wishes.size(), nullptr);
+    meadow({"food_1", "food_2", "food_1", "food_1", "food_1"});
     ASSERT_TRUE(food->purjase({{"name", "food_1"}, {"price", "100"}, {"food_value", 6}}, 300, 500));
     EXPECT_EQ(money->candybobs.full, "400");
     ASSERT_EQ(food->listfoods.size(), 1u);
-    auto pile = food->listfoods[0];
-    EXPECT_EQ(targets[0], pile);
-    EXPECT_EQ(targets[1], nullptr);  // wishes for another food
-    EXPECT_EQ(targets[2], pile);
-    EXPECT_EQ(targets[3], pile);
-    EXPECT_EQ(targets[4], nullptr);         // the fourth of that wish waits
-    EXPECT_DOUBLE_EQ(pile->group->y, 540);  // 40 units below the drop point's cell
+    auto pile = ql::buddyView(food->listfoods[0]);
+    EXPECT_EQ(target(0), pile);
+    EXPECT_EQ(target(1), nullptr);  // wishes for another food
+    EXPECT_EQ(target(2), pile);
+    EXPECT_EQ(target(3), pile);
+    EXPECT_EQ(target(4), nullptr);  // the fourth of that wish waits
+    // Each one that takes it stands, then thinks once.
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"0 stay", "0 ai", "2 stay", "2 ai", "3 stay", "3 ai"}));
+    EXPECT_DOUBLE_EQ(food->listfoods[0]->group->y, 540);  // 40 units below the drop point's cell
 }
 
 TEST_F(Food, TooFewCandiesBuyNothing) {
@@ -75,17 +87,16 @@ TEST_F(Food, TooFewCandiesBuyNothing) {
 }
 
 TEST_F(Food, BitesShrinkThePileAndTheLastOneEndsIt) {
-    wishes = {"food_3"};
-    targets.assign(1, nullptr);
+    meadow({"food_3"});
     auto pile = food->append("food_3", 5, true, 200, 300);
-    targets[0] = pile;
+    buddies->listbuddys[0]->item_target = ql::buddyView(pile);
     EXPECT_EQ(pile->update_value(2), 2);
     EXPECT_DOUBLE_EQ(pile->group->xScale, 0.76);
     EXPECT_EQ(pile->update_value(2), 2);
     EXPECT_EQ(pile->update_value(2), 1);
     EXPECT_TRUE(pile->gone());
     EXPECT_TRUE(food->listfoods.empty());
-    EXPECT_EQ(targets[0], nullptr);
+    EXPECT_EQ(target(0), nullptr) << "its eater lets it go";
     EXPECT_EQ(missions, std::vector<std::string>{R"(mission {"count":1,"id":"feed_buddys"})"});
     e.runFor(300);
     EXPECT_TRUE(pile->group->removed());

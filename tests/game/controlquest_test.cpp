@@ -19,7 +19,6 @@
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/stategrid.h"
-#include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "support/grid_fixture.h"
 #include "support/hud_fixture.h"
@@ -38,17 +37,17 @@ protected:
         auto& r = reg.registry();
         r.controlquest = questModule;
         r.controlbooster = boosters;
-        r.watchdog = std::make_shared<watchdog>();
         r.controlslots = std::make_shared<controlslots>();
         grid = testsupport::installGrid();
         r.controlegg = eggs;
-        r.controlwidget = std::make_shared<controlwidget>();
-        r.controlwidget->init({sheets, front});
         r.analyticsLog.recorder = [this](const std::string& n, const json&) {
             logged.push_back(n);
         };
         quest.init();
         build();
+        // The real window registry, with the real shop, in place of the HUD's recording one.
+        r.controlwidget = std::make_shared<controlwidget>();
+        r.controlwidget->init({sheets, front});
         hub.events.clear();  // what the HUD's build sent
     }
     ql::constdata& cd() { return *catalogue; }

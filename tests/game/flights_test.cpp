@@ -21,6 +21,7 @@
 #include "game/seedling.h"
 #include "game/spawner.h"
 #include "game/views/yasli.h"
+#include "support/candy_counter.h"
 #include "support/money_fixture.h"
 #include "support/testdir.h"
 #include "support/toolkit_fixture.h"
@@ -47,15 +48,12 @@ protected:
         reg.registry().seedling = stock;
         quest = std::make_shared<ql::controlquest>();
         reg.registry().controlquest = quest;
-        ql::CounterLinks links;
-        links.candyIcon = [] { return eng::Point{60, 40}; };
-        links.bounceCandy = [this] { ++bounces; };
-        bobs = std::make_shared<ql::bobsreward>(links);
-        bobs->init(
-            {.group = field,
-             .addSort = [this](const eng::ObjectPtr& o) { sorted.push_back(o); },
-             .removeSort = [this](const eng::ObjectPtr& o) { ql::find_and_remove(sorted, o); }},
-            front);
+        // The candies head for the real HUD's counter and bounce it.
+        counter.emplace(sheets, &e.stage());
+        counter->forget();
+        bobs = std::make_shared<ql::bobsreward>();
+        ql::setCurrentSortList(sort);  // the scene's depth sort
+        bobs->init(field, front);
         tokens = std::make_shared<ql::object_reward>();
         tokens->init(front);
     }
@@ -65,9 +63,11 @@ protected:
     std::shared_ptr<ql::bobsreward> bobs;
     std::shared_ptr<ql::object_reward> tokens;
     eng::GroupPtr front, field;
-    std::vector<eng::ObjectPtr> sorted;
+    std::shared_ptr<ql::sortList> sort = std::make_shared<ql::sortList>();
+    const ql::sortList& sorted = *sort;
     ql::ScopedPlayerEventRecorder hub;  // the player events sent
-    int bounces = 0;
+    std::optional<testsupport::CandyCounter> counter;
+    int bounces() const { return counter->bounces(); }
     std::filesystem::path flightDocs = testsupport::freshDir("flights");
     std::shared_ptr<ql::inventory> flightInv;
     std::shared_ptr<ql::seedling> stock;
@@ -98,7 +98,7 @@ TEST_F(Flights, HundredCandiesInFourteenPiecesCreditSevenAtEachArrival) {
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], std::to_string(7 * i));
     EXPECT_EQ(candies(), "98");  // the remainder of 100 / 14 is not credited
     EXPECT_EQ(money->candiesInFlight, "0");
-    EXPECT_EQ(bounces, 14);
+    EXPECT_EQ(bounces(), 14);
     e.runFor(500);
     EXPECT_EQ(candies(), "98");
 }
@@ -112,10 +112,10 @@ TEST_F(Flights, ForestIncomeFliesFiveOrFourteenAndAZeroStillFlies) {
     for (const Case& c : {Case{"999", 5, "995"}, Case{"1000", 14, "994"}, Case{"0", 5, "0"}}) {
         SCOPED_TRACE(c.value);
         ql::currencyconvertor::setnumber(money->candybobs, "0");
-        bounces = 0;
+        counter->forget();
         bobs->fromTheForest(c.value);
         e.runFor(50 * 14 + 1000);
-        EXPECT_EQ(bounces, int(c.pieces));
+        EXPECT_EQ(bounces(), int(c.pieces));
         EXPECT_EQ(candies(), c.credited);
     }
 }
@@ -274,11 +274,11 @@ TEST_F(Flights, OfflinePayoutIsWholeAndEmptiesThePoolAsCandiesLand) {
     for (const Case& c : {Case{"3", "3", 5}, Case{"2002", "1001", 14}, Case{"999", "500", 5}}) {
         SCOPED_TRACE(c.value);
         ql::currencyconvertor::setnumber(money->candybobs, "0");
-        bounces = 0;
+        counter->forget();
         s["candy_for_lack_of"] = c.pool;
         bobs->payOffline(c.value, c.pool);
         e.runFor(50 * 14 + 1000);
-        EXPECT_EQ(bounces, c.pieces);
+        EXPECT_EQ(bounces(), c.pieces);
         EXPECT_EQ(candies(), c.value);
         EXPECT_EQ(s["candy_for_lack_of"], "0");
     }
@@ -302,7 +302,6 @@ TEST_F(Flights, OfflinePayoutIsWholeAndEmptiesThePoolAsCandiesLand) {
 // A chest's candies start from the gift box of the scene's depth-sort list, 36 % into its width
 // and 60 above its foot; without a box there, from the screen's centre.
 TEST_F(Flights, AChestsCandiesStartFromTheGiftBoxOfTheSortList) {
-    auto scene = std::make_shared<ql::sortList>();
     auto box = eng::newRect(field.get(), 100, 900, 100, 100);
     box->anchorX = box->anchorY = 0;
     box->fields["id"] = std::string("box");
@@ -312,8 +311,7 @@ TEST_F(Flights, AChestsCandiesStartFromTheGiftBoxOfTheSortList) {
     const eng::Point centre{s.contentWidth / 2, s.contentHeight / 2};
     for (const bool withBox : {true, false}) {
         SCOPED_TRACE(withBox ? "a box" : "no box");
-        *scene = withBox ? ql::sortList{box} : ql::sortList{};
-        bobs->init({.group = field, .sort = scene}, front);
+        *sort = withBox ? ql::sortList{box} : ql::sortList{};
         const auto before = front->children().size();
         bobs->pushBobsRewards({.value = "10", .type = "chest", .count = 1});
         e.runFor(70);  // its timer, then its first frame

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "game/constdata.h"
+#include "game/helper/helphand.h"
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/smart_finger.h"
@@ -105,8 +107,7 @@ protected:
         hints = std::make_shared<ql::hint_catalogue>(scene);
         ctl = std::make_shared<ql::smart_finger>();
         ctl->catalogue = hints;
-        ctl->links.handLabel = [] { return std::optional<std::string>(); };
-        ctl->links.handStop = [this] { scene->hand.push_back("stop"); };
+        reg.registry().helphand = pointer;
         scene->saved["training"] = {{"numberTrain", 10}, {"trainComplete", true}};
         // Five plain buddies: no egg is wanted for a thin meadow.
         for (int i = 0; i < 5; ++i) add("pok1", 3, true);
@@ -133,6 +134,8 @@ protected:
     void report(json r) { ctl->controller(std::optional<json>(std::move(r)), 0); }
 
     ql::RegistryScope reg;
+    // The registry's pointing hand, which the controller stops when a hint ends.
+    std::shared_ptr<ql::helphand> pointer = std::make_shared<ql::helphand>();
     std::shared_ptr<Scene> scene;
     std::shared_ptr<ql::hint_catalogue> hints;
     std::shared_ptr<ql::smart_finger> ctl;
@@ -344,9 +347,18 @@ TEST_F(HintCatalogue, EachHintShowsItsFirstStep) {
 TEST_F(HintCatalogue, AStripDragNeedsTheItemInTheStrip) {
     thinMeadow(*scene);
     scene->open.insert("eggs");
-    ASSERT_TRUE(tick());
-    EXPECT_FALSE(ctl->active);
-    EXPECT_EQ(std::count(scene->hand.begin(), scene->hand.end(), "stop"), 1);
+    pointer->state = "buy_egg";  // shown by the hint before
+    {
+        eng::ScopedLogCapture log;
+        ASSERT_TRUE(tick());
+        EXPECT_FALSE(ctl->active);
+        const auto lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.ends_with("buy_egg hidden"); }),
+                  1)
+            << "the hand is stopped";
+        EXPECT_FALSE(pointer->state);
+    }
     EXPECT_TRUE(std::none_of(scene->hand.begin(), scene->hand.end(),
                              [](const std::string& h) { return h.rfind("drag", 0) == 0; }));
 

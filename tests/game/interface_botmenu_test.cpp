@@ -2,6 +2,7 @@
 // the price check while a strip is open, the teaser and the shop's booster rows.
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "game/scrollmenu.h"
 #include "support/hud_fixture.h"
 
@@ -63,9 +64,10 @@ TEST_F(HudBar, StripsHoldWhatTheirRulesAllow) {
 
 TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     build();
+    ASSERT_EQ(drumState(), "drummer") << "shown, as the main scene leaves it";
     hud->btns.food->onRelease();
     EXPECT_TRUE(open("food"));
-    EXPECT_EQ(drum, (std::vector<bool>{true, false})) << "the drum slides away";
+    EXPECT_EQ(drumState(), "null") << "the drum slides away";
     EXPECT_EQ(tabs, std::vector<int>{1});
     EXPECT_EQ(tutorial, std::vector<std::string>{"butfoodpress"});
     EXPECT_EQ(reports(), std::vector<std::string>{"menu: open food"});
@@ -91,7 +93,7 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     EXPECT_EQ(reports(), std::vector<std::string>{"menu: close"});
     EXPECT_EQ(tutorial, std::vector<std::string>{"hidebotmenu"});
     EXPECT_EQ(hints, (std::vector<std::string>{"-", "-"}));
-    EXPECT_EQ(drum, std::vector<bool>{true});
+    EXPECT_EQ(drumState(), "drummer") << "the drum is asked back";
 
     // Nothing open: no report, no hint, no tutorial event, but the drum is asked back.
     forget();
@@ -99,7 +101,7 @@ TEST_F(HudBar, StripsOpenOneAtATimeAndCloseWithTheirReports) {
     EXPECT_TRUE(reports().empty());
     EXPECT_TRUE(hints.empty());
     EXPECT_TRUE(tutorial.empty());
-    EXPECT_EQ(drum, std::vector<bool>{true});
+    EXPECT_EQ(drumState(), "drummer");
 
     // The eggs button before tutorial step 8 leaves the shop's tab alone.
     settings["training"]["numberTrain"] = 7;
@@ -122,15 +124,47 @@ TEST_F(HudBar, AnEmptyStripOpensTheShopAtItsTab) {
     hud->btns.food->onRelease();
     EXPECT_FALSE(open("food"));
     EXPECT_EQ(tabs, std::vector<int>{1});
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
     EXPECT_EQ(hints, std::vector<std::string>{"store"});
-    openQueued();
-    EXPECT_EQ(shopShown, 1);
+    EXPECT_EQ(shopSeen->shown, 1);
     EXPECT_EQ(sounds, std::vector<std::string>{"open"});
     EXPECT_EQ(tutorial, std::vector<std::string>{"openshop"});
     // The booster strip always opens.
     hud->btns.booster->onRelease();
     EXPECT_TRUE(open("booster"));
+}
+
+// Without the shop, or without the window registry, the shop's queue entry goes at once with a
+// log line, so no later window waits behind it.
+TEST_F(HudBar, AMissingShopLeavesTheWindowQueueFree) {
+    const struct {
+        const char* what;
+        bool registry;  // a window registry without the shop, or none
+        const char* said;
+    } cases[] = {
+        {"no shop", true, "the window \"shop\""},
+        {"no window registry", false, "controlwidget is absent"},
+    };
+    build();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ql::R().controlwidget = nullptr;
+        if (c.registry) {
+            auto& made = ql::controlwidget::factories();
+            const auto all = made;
+            made.clear();
+            windows = std::make_shared<ql::controlwidget>();
+            windows->init({.sheets = sheets, .group = front});
+            made = all;
+            ql::R().controlwidget = windows;
+        }
+        eng::ScopedLogCapture log;
+        e.runFor(500);  // past the store button's guard
+        hud->btns.store->onRelease();
+        EXPECT_TRUE(log.contains(c.said)) << ::testing::PrintToString(log.lines());
+        EXPECT_TRUE(queue->data.empty());
+        EXPECT_TRUE(queue->flag) << "the next window may open";
+    }
 }
 
 TEST_F(HudBar, AnItemDraggedOutLandsOnTheMeadowThroughItsTaker) {
@@ -180,11 +214,12 @@ TEST_F(HudBar, TapsBuyAtOnceOrSendThePlayerToTheShop) {
     auto pie = itemOf("food", "food_1");
     tap(*pie);
     EXPECT_TRUE(food->items.empty());
-    EXPECT_TRUE(queued.empty()) << "before the tutorial's end an unaffordable tap does nothing";
+    EXPECT_TRUE(windowsOpened().empty())
+        << "before the tutorial's end an unaffordable tap does nothing";
 
     settings["training"]["trainComplete"] = true;
     tap(*pie);
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
     ASSERT_EQ(boosterActions.size(), 1u);
     EXPECT_EQ(boosterActions[0].first, "moveBot");
 
@@ -274,7 +309,7 @@ TEST_F(HudBar, TheTeaserIsAddedOnceAndOpensTheShopAtItsTab) {
     e.runFor(500);
     tap(*sm.lastItem);
     EXPECT_EQ(tabs, std::vector<int>{1});
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
 
     // The shop sells the food: the teaser goes and the next wish brings a new one.
     sm.remove_last();
@@ -287,12 +322,12 @@ TEST_F(HudBar, ShowBoosterSelectsTheTabOpensTheShopAndMovesIt) {
     build();
     hud->showBooster("moveNumber", 2);
     EXPECT_EQ(tabs, std::vector<int>{4});
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
     ASSERT_EQ(boosterActions.size(), 1u);
     EXPECT_EQ(boosterActions[0].second, 2);
     forget();
     e.runFor(500);
     hud->shopOpen("cloth");
     EXPECT_EQ(tabs, std::vector<int>{2});
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
 }

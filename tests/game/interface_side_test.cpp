@@ -87,7 +87,7 @@ TEST_F(HudSide, TheDailyButtonBadgesADueDayAndOpensTheCalendarOnIt) {
     EXPECT_EQ(daily.check_daily_state(), 1);
     ASSERT_FALSE(hud->alarms.empty()) << "a day is due: the button wears a badge";
     hud->btncallback["daily"](eng::TouchEvent{});
-    ASSERT_EQ(queuedIds(), (std::vector<std::string>{"daily"}));
+    ASSERT_EQ(windowsOpened(), (std::vector<std::string>{"daily"}));
 
     // Claimed today: nothing is due, and a second look changes nothing.
     ql::dailyrule::claim(settings["dailyreward"], e.clock().localTime());

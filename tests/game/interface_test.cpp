@@ -132,7 +132,7 @@ TEST_F(HudFrame, CounterTapsWaitForTutorialStep9AndTakeTheTouch) {
             << "the touch never reaches the meadow";
         e.injectTouch(TouchPhase::Ended, 1, centre(*c->border).x, centre(*c->border).y);
     }
-    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(windowsOpened().empty());
     EXPECT_TRUE(tabs.empty());
     // The ruby counter has no tap and lets the touch pass.
     EXPECT_FALSE(e.injectTouch(TouchPhase::Began, 2, centre(*panel.rubys->border).x,
@@ -158,7 +158,7 @@ TEST_F(HudFrame, CounterTapsWaitForTutorialStep9AndTakeTheTouch) {
         e.runFor(500);  // past the store button's guard
         e.injectTouch(TouchPhase::Began, 3, centre(*k.counter->border).x,
                       centre(*k.counter->border).y);
-        EXPECT_EQ(queuedIds(), k.ids) << "acts at the touch-down";
+        EXPECT_EQ(windowsOpened(), k.ids) << "acts at the touch-down";
         e.injectTouch(TouchPhase::Ended, 3, 0, 0);
         EXPECT_EQ(tabs, k.tabs);
         if (k.action) {
@@ -181,11 +181,11 @@ TEST_F(HudFrame, SecondReleaseWithin400msIsIgnored) {
     tap(*settingsBtn->btn);
     e.runFor(100);
     tap(*settingsBtn->btn);
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"mainmenu"}) << "the main menu opens once";
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"mainmenu"}) << "the main menu opens once";
     EXPECT_FALSE(hud->strip("booster")->isOpen()) << "the settings tap closes the strips";
     e.runFor(350);
     tap(*settingsBtn->btn);
-    EXPECT_EQ(queuedIds(), (std::vector<std::string>{"mainmenu", "mainmenu"}));
+    EXPECT_EQ(windowsOpened(), (std::vector<std::string>{"mainmenu", "mainmenu"}));
     // The hit margin around the icon presses it too.
     auto bag = hud->btns.store;
     const auto r = bag->rectangle->contentBounds(), i = bag->btn->contentBounds();
@@ -193,7 +193,7 @@ TEST_F(HudFrame, SecondReleaseWithin400msIsIgnored) {
     e.runFor(500);
     forget();
     tapAt({(r.xMin + i.xMin) / 2, (r.yMin + r.yMax) / 2});
-    EXPECT_EQ(queuedIds(), std::vector<std::string>{"shop"});
+    EXPECT_EQ(windowsOpened(), std::vector<std::string>{"shop"});
 }
 
 TEST_F(HudFrame, EggIconIsTheNextEggAndTheLastOneWhenAllAreOpen) {

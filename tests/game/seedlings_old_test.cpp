@@ -13,6 +13,7 @@
 #include "game/main.h"
 #include "game/modules.h"
 #include "game/ql.h"
+#include "support/recording_shop.h"
 #include "support/testdir.h"
 
 namespace {
@@ -99,19 +100,22 @@ TEST_F(MultiKindStock, AnActiveGrowthBoosterDoublesTheTimeAway) {
 
 // A press on an empty kind opens the shop on its booster tab at the seeds.
 TEST_F(MultiKindStock, AnEmptyKindsPressOpensTheBoosterTab) {
-    std::vector<int> tabs;
-    std::vector<std::string> actions;
-    ql::HudLinks l;
-    l.showWidget = [&](int tab) { tabs.push_back(tab); };
-    l.boosterTab = [&](const std::string& action, const ql::Json&) { actions.push_back(action); };
-    ql::R().interface = std::make_shared<ql::interface>(l);
+    ql::R().interface = std::make_shared<ql::interface>();
+    auto shop = std::make_shared<testsupport::RecordingShop>();
+    testsupport::installShop(shop, nullptr, nullptr);
+    const auto& tabs = shop->tabs;
+    auto actions = [&] {
+        std::vector<std::string> out;
+        for (const auto& [action, param] : shop->boosterActions) out.push_back(action);
+        return out;
+    };
     make(1, 600, 0);
     stock->press("s1");
     EXPECT_TRUE(tabs.empty()) << "a kind with seeds opens nothing";
     stock->use_seedlings();
     stock->press("s1");
     EXPECT_EQ(tabs, std::vector<int>{4});
-    EXPECT_EQ(actions, std::vector<std::string>{"moveSeed"});
+    EXPECT_EQ(actions(), std::vector<std::string>{"moveSeed"});
 }
 
 // The refill tick and the texts: a countdown below the limit, "max" at it, "extra" above it.

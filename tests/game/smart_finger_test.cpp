@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "game/buddy/actionsbuddy.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/constdata.h"
 #include "game/globals.h"
+#include "game/helper/helphand.h"
 #include "game/reach.h"
 #include "game/smart_finger.h"
 #include "support/core_fixture.h"
@@ -20,28 +22,28 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// Hints that record what they do with the hand. Each takes the reports of its own name; its
-// delayed second tap checks that the hand is still its own.
+// Hints that show the registry's real hand under their own name and log what they do with it.
+// Each takes the reports of its own name; its delayed second tap checks that the hand is still its
+// own.
 struct Catalogue : ql::HintCatalogue {
     struct Hint {
         std::string name;
     };
     std::vector<Hint> hints;  // tried in order; started in turn
     size_t next = 0;
-    std::vector<std::string>& hand;
     int starts = 0;
-    explicit Catalogue(std::vector<std::string>& h) : hand(h) {}
     bool startFirst(ql::smart_finger& c) override {
         ++starts;
         if (hints.empty()) return false;
         const std::string name = hints[next++ % hints.size()].name;
         const auto id = c.begin(
             [name](const json& report) { return report.value("name", std::string()) == name; });
-        hand.push_back(name + " taps");
+        ql::R().helphand->show(name);
+        eng::log("hint test: " + name + " taps");
         std::weak_ptr<ql::smart_finger> weak = c.weak_from_this();
-        ql::timer_add(400, [this, weak, id, name] {
+        ql::timer_add(400, [weak, id, name] {
             auto ctl = weak.lock();
-            if (ctl && ctl->owns(id)) hand.push_back(name + " taps again");
+            if (ctl && ctl->owns(id)) eng::log("hint test: " + name + " taps again");
         });
         return true;
     }
@@ -50,17 +52,22 @@ struct Catalogue : ql::HintCatalogue {
 class Hints : public coretest::Core {
 protected:
     Hints() {
-        catalogue = std::make_shared<Catalogue>(hand);
+        catalogue = std::make_shared<Catalogue>();
         finger = std::make_shared<ql::smart_finger>();
         finger->catalogue = catalogue;
         ql::R().constdata = catalogueData;
         ql::R().controlbuddy = meadow;
-        auto& l = finger->links;
-        l.handLabel = [this] { return label; };
-        l.handStop = [this] {
-            hand.push_back("stop");
-            label.reset();
-        };
+        ql::R().helphand = pointer;
+    }
+    // The hints' taps and the real hand's stops (a stop of the shown hand logs it hidden), in
+    // order.
+    std::vector<std::string> hand() const {
+        std::vector<std::string> out;
+        for (const auto& line : log.lines()) {
+            if (line.starts_with("hint test: ")) out.push_back(line.substr(11));
+            if (line.starts_with("hand ") && line.ends_with(" hidden")) out.push_back("stop");
+        }
+        return out;
     }
     // Ticks by hand (each tick replaces the pending one) until a hint starts; the idle ticks
     // counted before it, or -1.
@@ -84,8 +91,10 @@ protected:
         m->listbuddys.push_back(std::make_shared<ql::buddy>());
         return m;
     }();
-    std::optional<std::string> label;
-    std::vector<std::string> hand;
+    eng::ScopedLogCapture log;
+    // The registry's pointing hand and the label it shows with (none while hidden).
+    std::shared_ptr<ql::helphand> pointer = std::make_shared<ql::helphand>();
+    std::optional<std::string>& label = pointer->state;
     std::shared_ptr<Catalogue> catalogue;
     std::shared_ptr<ql::smart_finger> finger;
 };
@@ -151,7 +160,7 @@ TEST_F(Hints, NothingCountsWhileHintsAreOffOrTheTutorialHoldsTheHand) {
 
     // A report while the tutorial shows its hand leaves the hand alone but restarts the count.
     finger->controller();
-    EXPECT_TRUE(hand.empty());
+    EXPECT_TRUE(hand().empty());
     EXPECT_EQ(finger->timeout, 0);
     EXPECT_EQ(label, "tutorial");
 }
@@ -174,17 +183,17 @@ TEST_F(Hints, AReportMovesItsOwnHintOnAndEndsAnyOther) {
     finger->controller(json{{"step", 2}, {"name", "eggs"}});
     EXPECT_TRUE(finger->active) << "the egg strip opened: the egg hint goes on";
     EXPECT_EQ(finger->timeout, 0);
-    EXPECT_THAT(hand, ElementsAre("eggs taps"));
+    EXPECT_THAT(hand(), ElementsAre("eggs taps"));
 
     finger->controller(json{{"step", 2}, {"name", "food"}});
     EXPECT_FALSE(finger->active);
     EXPECT_FALSE(finger->current_callback);
-    EXPECT_THAT(hand, ElementsAre("eggs taps", "stop"));
+    EXPECT_THAT(hand(), ElementsAre("eggs taps", "stop"));
 
     // A report while no hint runs stops a hand still shown and sets the counter it carries.
     label = "egg";
     finger->controller(std::nullopt, ql::smart_finger::kAfterTree);
-    EXPECT_THAT(hand, ElementsAre("eggs taps", "stop", "stop"));
+    EXPECT_THAT(hand(), ElementsAre("eggs taps", "stop", "stop"));
     EXPECT_EQ(finger->timeout, -20);
 }
 
@@ -202,18 +211,18 @@ TEST_F(Hints, TheHandPassesFromOneHintToTheNext) {
     finger->init();
     ASSERT_GE(idleTicksUntilStart(), 0);
     e.runFor(500);
-    EXPECT_THAT(hand, ElementsAre("eggs taps", "eggs taps again"));
+    EXPECT_THAT(hand(), ElementsAre("eggs taps", "eggs taps again"));
 
     EXPECT_EQ(idleTicksUntilStart(50), -1) << "nothing starts while a hint runs";
-    hand.clear();
+    log.clear();
     finger->controller();  // the egg hint ends
     ASSERT_GE(idleTicksUntilStart(), 0);
-    EXPECT_THAT(hand, ElementsAre("stop", "food taps"));
+    EXPECT_THAT(hand(), ElementsAre("stop", "food taps"));
     finger->controller();  // the food hint ends before its second tap
     catalogue->next = 0;
     ASSERT_GE(idleTicksUntilStart(), 0);  // the egg hint again, its own id
     e.runFor(500);
-    EXPECT_THAT(hand, ElementsAre("stop", "food taps", "stop", "eggs taps", "eggs taps again"))
+    EXPECT_THAT(hand(), ElementsAre("stop", "food taps", "stop", "eggs taps", "eggs taps again"))
         << "only the running hint taps again";
 }
 

@@ -11,6 +11,7 @@
 #include "game/treebeets.h"
 #include "game/watchdog.h"
 #include "support/field_fixture.h"
+#include "support/recording_shop.h"
 
 using ql::treebeets_sun;
 
@@ -36,6 +37,7 @@ protected:
         sun = owner->sun = std::make_shared<treebeets_sun>();
         owner->loadGrowTree({{"xp", 0}, {"type", "s0"}, {"mainers", nlohmann::json::array()}});
         reg.registry().interface = hud;
+        testsupport::installShop(shop, sheets, nullptr);
     }
     // The growth record of the registry's tree; null while it does not grow.
     nlohmann::json growth() const {
@@ -68,16 +70,16 @@ protected:
 
     std::shared_ptr<ql::controlmoney> money = std::make_shared<ql::controlmoney>();
     std::shared_ptr<ql::treebeets> owner = std::make_shared<ql::treebeets>();
+    std::shared_ptr<ql::interface> hud = std::make_shared<ql::interface>();
+    // The shop in the window registry, where the HUD finds it.
+    std::shared_ptr<testsupport::RecordingShop> shop =
+        std::make_shared<testsupport::RecordingShop>();
     // The shop's booster tab actions the HUD asked for.
-    std::vector<std::string> boosterTabs;
-    std::shared_ptr<ql::interface> hud = [this] {
-        ql::HudLinks l;
-        l.showWidget = [](int) {};
-        l.boosterTab = [this](const std::string& action, const ql::Json&) {
-            boosterTabs.push_back(action);
-        };
-        return std::make_shared<ql::interface>(l);
-    }();
+    std::vector<std::string> boosterTabs() const {
+        std::vector<std::string> out;
+        for (const auto& [action, param] : shop->boosterActions) out.push_back(action);
+        return out;
+    }
     std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
     std::shared_ptr<ql::controlblocker> blocker = std::make_shared<ql::controlblocker>();
     // The blocker's fog lift starts with two white flashes over the stage.
@@ -140,7 +142,7 @@ TEST_F(SunTree, ThePayBubbleTakesThePriceOnceOrOpensTheShop) {
     ASSERT_TRUE(sun->bubble);
     EXPECT_EQ(sun->price, "20000");
     pressBubble();
-    EXPECT_EQ(boosterTabs, (std::vector<std::string>{"moveBot"}));
+    EXPECT_EQ(boosterTabs(), (std::vector<std::string>{"moveBot"}));
     EXPECT_TRUE(growth().is_null());
     EXPECT_EQ(balance(), 19999);
     ASSERT_TRUE(sun->bubble) << "the bubble stays without enough candies";
@@ -151,7 +153,7 @@ TEST_F(SunTree, ThePayBubbleTakesThePriceOnceOrOpensTheShop) {
     EXPECT_EQ(balance(), 0);
     // Five seconds of growth: one tick of 5 s.
     EXPECT_EQ(growth(), (nlohmann::json{{"curtime", 0}, {"exp", 1}, {"tick", 5}, {"time", 1}}));
-    EXPECT_EQ(boosterTabs.size(), 1u);
+    EXPECT_EQ(boosterTabs().size(), 1u);
     EXPECT_FALSE(sun->bubble);
 }
 

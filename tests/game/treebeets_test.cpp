@@ -13,6 +13,7 @@
 #include "game/controlslots.h"
 #include "game/fonecontrol.h"
 #include "game/globals.h"
+#include "game/interface.h"
 #include "game/inventory.h"
 #include "game/object_reward.h"
 #include "game/seedling.h"
@@ -28,6 +29,14 @@ using namespace ql;
 using foresttest::json;
 
 namespace {
+
+// The HUD as the flights reach it at their arrival: the icons of its button badges and the
+// elements of its side menu's badges, every one (the HUD keeps a badge only while it shows).
+struct BadgeCount : ql::interface {
+    std::vector<std::string> badges, elements;
+    void showArrivalBadge(const std::string& icon, eng::Point) override { badges.push_back(icon); }
+    void showElementBadge(const std::string& element) override { elements.push_back(element); }
+};
 
 // The tree module over the forest fixture's settings and catalogue, with real neighbours in the
 // registry: the drum, the seed stock, a paused window queue (what is queued stays in it) and the
@@ -298,9 +307,9 @@ TEST_F(Tree, TheQueueHoldsAtMostThreeDancesAndAGrowReplacesIt) {
 }
 
 TEST_F(Tree, TreeRewardsCreditAtTheStartAndBadgeAtTheArrival) {
-    std::vector<std::string> badges;
-    auto& l = tree->rewards->links();
-    l.showInfoInButton = [&](const std::string& icon, eng::Point) { badges.push_back(icon); };
+    auto hud = std::make_shared<BadgeCount>();
+    reg.registry().interface = hud;
+    const auto& badges = hud->badges;
     for (const char* kind : {"boost_berry", "skip_time", "boost_hat", "boost_seeker", "free_pip",
                              "free_pip", "exp", "candy", "nothing"})
         tree->rewards->rewardFromType({.x = 300, .y = 500, .type = kind, .pip_name = "pokvip2"});
@@ -319,9 +328,9 @@ TEST_F(Tree, TreeRewardsCreditAtTheStartAndBadgeAtTheArrival) {
 // A "res" reward flies the element's own big picture from the elements table, and the side
 // menu's badge names the element; an id outside the table flies no picture and says so.
 TEST_F(Tree, AnElementRewardFliesTheElementsBigPicture) {
-    std::vector<std::string> shown;
-    auto& l = tree->rewards->links();
-    l.showItem = [&](const std::string& el) { shown.push_back(el); };
+    auto hud = std::make_shared<BadgeCount>();
+    reg.registry().interface = hud;
+    auto& shown = hud->elements;
     // The registry's real collection draws the element: past its first one, a free draw (3 of
     // 1..3) of the table's row the script names.
     auto collection = std::make_shared<artifacts>();

@@ -114,9 +114,7 @@ protected:
         r.spawner = std::make_shared<ql::Spawner>(
             *ih, ih->collectSheets("res.common", ql::loaderscreen::sources()));
         flightLayer = eng::newGroup(&e.stage());
-        ql::CounterLinks counter;
-        counter.candyIcon = [] { return eng::Point{60, 40}; };
-        r.bobsreward = candyFlights = std::make_shared<ql::bobsreward>(counter);
+        r.bobsreward = candyFlights = std::make_shared<ql::bobsreward>();
         candyFlights->init({}, flightLayer);
         r.treebeets = std::make_shared<ql::treebeets>();
         r.treebeets->rewards = treeRewards = std::make_shared<ql::tree_reward>();

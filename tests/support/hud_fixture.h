@@ -1,8 +1,9 @@
 #pragma once
 // The HUD built on the generated art over a headless engine, with the real catalogue, balances,
-// inventory (never saved), the registry's own settings record and the real player event hub, and
-// recording stand-ins for everything else it calls: the window queue, the shop, sounds, the
-// tutorial, the hint controller, the ether, the drum and the takers of the strips' items.
+// inventory (never saved), the registry's own settings record, the real player event hub, the real
+// window queue and window registry and the real drum, and recording stand-ins for everything else
+// it calls: the shop (in the window registry), sounds, the tutorial, the hint controller, the
+// ether and the takers of the strips' items.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "game/constdata.h"
 #include "game/controlmoney.h"
 #include "game/controlquest.h"
+#include "game/controlshdrum.h"
 #include "game/controltutorial.h"
 #include "game/dailyrule.h"
 #include "game/interface.h"
@@ -24,8 +26,11 @@
 #include "game/scrollmenu.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
+#include "game/watchdog.h"
+#include "game/widgets/controlwidget.h"
 #include "support/audio_recorder.h"
 #include "support/controlquest_fake.h"
+#include "support/recording_shop.h"
 #include "support/testdir.h"
 #include "support/toolkit_fixture.h"
 
@@ -110,26 +115,28 @@ protected:
         reg.registry().smart_finger = hintsSeen;
         reg.registry().controlquest = ether;
 
+        reg.registry().watchdog = queue;
+        reg.registry().controlshdrum = drummer;
+
+        // The drum lies under the HUD, as in the main scene, so it never takes the HUD's touches.
+        drumLayer = eng::newGroup(&e.stage());
         front = eng::newGroup(&e.stage());
         hud = std::make_shared<ql::interface>(links());
         reg.registry().interface = hud;
     }
 
-    // Balances from the inventory, then the HUD.
+    // Balances from the inventory, the window registry holding the shop, then the HUD and the
+    // drum shown, as the main scene leaves them.
     void build() {
         money->init();
+        windows = testsupport::installShop(shopSeen, sheets, front);
         hud->init({.sheets = sheets, .group = front});
+        drummer->init({.sheets = sheets.get(), .drummer_group = drumLayer});
+        drummer->show("drummer");
     }
 
     ql::HudLinks links() {
         ql::HudLinks l;
-        l.appendStart = [this](ql::widgetEntry w) { queued.push_back(std::move(w)); };
-        l.showWidget = [this](int tab) { tabs.push_back(tab); };
-        l.showShop = [this] { ++shopShown; };
-        l.boosterTab = [this](const std::string& a, const ql::Json& p) {
-            boosterActions.emplace_back(a, p);
-        };
-        l.drum = [this](bool shown) { drum.push_back(shown); };
         l.takers.food = food;
         l.takers.eggs = eggs;
         l.takers.booster = boosters;
@@ -148,35 +155,36 @@ protected:
     }
     // The device's top safe-area inset.
     void setInset(double v) { e.device().scriptedFacts()->topInset = v; }
-    // The player events the hub sent, by name.
-    std::vector<std::string> reports() const { return hub.names(); }
+    // The player events the hub sent, by name, but for the window queue's own (`windowsOpened`).
+    std::vector<std::string> reports() const {
+        std::vector<std::string> out;
+        for (const auto& name : hub.names())
+            if (!name.starts_with("window: ")) out.push_back(name);
+        return out;
+    }
     int count(const std::vector<std::string>& list, const std::string& what) const {
         int n = 0;
         for (const auto& s : list) n += s == what;
         return n;
     }
-    std::vector<std::string> queuedIds() const {
+    // The windows the queue opened, in order. The HUD's windows are the player's: each opens at
+    // once, in place of an open one.
+    std::vector<std::string> windowsOpened() const {
         std::vector<std::string> ids;
-        for (const auto& w : queued) ids.push_back(w.id);
+        for (const auto& name : hub.names())
+            if (name.starts_with("window: open ")) ids.push_back(name.substr(13));
         return ids;
     }
-    // Runs the openers of the queued entries, as the window queue would.
-    void openQueued() {
-        auto list = std::move(queued);
-        queued.clear();
-        for (auto& w : list)
-            if (w.void_) w.void_();
-    }
+    // The drum's state: "drummer" shown (or sliding in), "null" away.
+    std::string drumState() const { return drummer->state.value_or("not built"); }
+    // Forgets what was seen so far; the drum is sent away so that asking it back shows.
     void forget() {
-        queued.clear();
-        tabs.clear();
-        boosterActions.clear();
+        shopSeen->forget();
         sounds.clear();
         tutorial.clear();
         hints.clear();
         hub.events.clear();
-        drum.clear();
-        shopShown = 0;
+        drummer->hide("drummer");
     }
     eng::Point centre(const eng::DisplayObject& o) const {
         auto b = o.contentBounds();
@@ -231,14 +239,17 @@ protected:
     std::shared_ptr<RecordingTaker> boosters = std::make_shared<RecordingTaker>();
     std::shared_ptr<RecordingTaker> cloth = std::make_shared<RecordingTaker>();
 
-    std::vector<ql::widgetEntry> queued;
-    std::vector<int> tabs;
-    std::vector<std::pair<std::string, ql::Json>> boosterActions;
+    std::shared_ptr<ql::watchdog> queue = std::make_shared<ql::watchdog>();
+    std::shared_ptr<ql::controlwidget> windows;
+    std::shared_ptr<testsupport::RecordingShop> shopSeen =
+        std::make_shared<testsupport::RecordingShop>();
+    std::vector<int>& tabs = shopSeen->tabs;
+    std::vector<std::pair<std::string, ql::Json>>& boosterActions = shopSeen->boosterActions;
+    std::shared_ptr<ql::controlshdrum> drummer = std::make_shared<ql::controlshdrum>();
+    std::shared_ptr<eng::Group> drumLayer;
     std::vector<std::string> sounds;  // the effects played
     std::shared_ptr<ql::sfx> effects;
     std::optional<PlayedEffects> played;
-    std::vector<bool> drum;
-    int shopShown = 0;
 
     std::shared_ptr<ql::constdata> catalogue;
     std::shared_ptr<ql::controlmoney> money;

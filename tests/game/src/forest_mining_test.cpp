@@ -48,7 +48,7 @@ protected:
         r.object_reward = std::make_shared<ql::object_reward>();
         r.object_reward->init(layer);
         r.bobsreward = std::make_shared<ql::bobsreward>();
-        r.bobsreward->init({.group = layer}, layer);
+        r.bobsreward->init(layer, layer);
     }
     // A fresh module, as a scene start makes it.
     void start() {

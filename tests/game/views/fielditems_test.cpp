@@ -1,12 +1,13 @@
 // The eggs and food piles in the real main scene: the start-up's controllers are started at
 // their steps, the default egg hatches at a tap into a buddy of the manager, a food item handed
-// over by the HUD's strip becomes a pile that a wishing buddy takes as its target, and the
-// scene's save writes the eggs that are left.
+// over by the HUD's strip becomes a pile that a wishing buddy takes as its target, the scene's
+// save writes the eggs that are left, and a candy on the meadow flies to the HUD's counter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "fixture.h"
+#include "game/bobsreward.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/buddy/spawnbuddy.h"
 #include "game/controlbooster.h"
@@ -143,4 +144,33 @@ TEST_F(Scene, TheBoostersMeadowFindsHungryBuddiesFreePilesAndPutsABerryUnderABud
     // Nothing under an empty point.
     EXPECT_FALSE(field->feedBerry({-500, -500}, "sugarberry"));
     EXPECT_EQ(food.listfoods.size(), 2u);
+}
+
+// A candy on the meadow lies in the scene's depth sort; tapped, it flies to the HUD's candy
+// counter, leaves the sort, credits its value and bounces the counter as it lands.
+TEST_F(Scene, AGroundCandyIsDepthSortedAndLandsOnTheHudsCandyCounter) {
+    launch(kNoon, wired, [this] {
+        settings()["eggs"] = eng::Json::array();
+        ql::R().inventory->setItemValue("candys", "100");
+    });
+    auto& panel = *ql::R().interface->inter_menu;
+    ASSERT_TRUE(panel.candybobs && panel.candybobs->icon);
+    const auto& icon = *panel.candybobs->icon;
+    auto sorted = [this](const eng::ObjectPtr& o) {
+        return std::count(scene->data_to_sort->begin(), scene->data_to_sort->end(), o);
+    };
+    auto candy =
+        ql::R().bobsreward->toTheGround({140, 300}, {300, 500}, panel.getPositionCandy(), "25");
+    ASSERT_TRUE(candy);
+    EXPECT_EQ(sorted(candy), 1) << "lying on the meadow";
+    engine->runFor(900);  // it falls and rests
+    ql::getPressButton(*candy)->onRelease({});
+    double biggest = icon.xScale;
+    for (int f = 0; f < 60; ++f) {
+        engine->step(1000.0 / 60);
+        biggest = std::max(biggest, icon.xScale);
+    }
+    EXPECT_EQ(sorted(candy), 0) << "landed";
+    EXPECT_EQ(ql::R().controlmoney->candybobs.full, "125");
+    EXPECT_GT(biggest, 1.2) << "the counter bounces";
 }
