@@ -2718,9 +2718,13 @@ void drawSocial(cairo_t* cr, Box b, int which) {
         cairo_close_path(cr);
         fill(cr, kWhite);
     };
-    if (which == 3 || which == 4) {  // a band: the friends' mark, and a title
-        roundRect(cr, lw, lw, b.w - 2 * lw, b.h - 2 * lw, (b.h - 2 * lw) * 0.3);
-        fillLine(cr, blue, lw);
+    if (which == 3 || which == 4) {  // the friends' mark and a title
+        // The logo on a band of its own; the login picture is the content of the menu's row
+        // pill: on a band it read as a second button over the row's.
+        if (which == 3) {
+            roundRect(cr, lw, lw, b.w - 2 * lw, b.h - 2 * lw, (b.h - 2 * lw) * 0.3);
+            fillLine(cr, blue, lw);
+        }
         const double s = b.h * 0.55;
         person(b.w * 0.12 + s * 0.3, b.h * 0.48, s * 0.7);
         person(b.w * 0.12 + s * 0.9, b.h * 0.52, s * 0.6);

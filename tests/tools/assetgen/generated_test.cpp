@@ -331,3 +331,30 @@ TEST_F(SheetCatalogue, TheShopsTickStaysInsideItsRing) {
     EXPECT_GT(drawn, 100) << "the tick is drawn";
     EXPECT_EQ(outside, 0) << "of " << drawn << " points";
 }
+
+// The menu's login picture stands on the row's own pill as its content: it draws the friends'
+// mark and its title in white on nothing, not a blue band of its own that reads as a second
+// button over the row's.
+TEST_F(SheetCatalogue, TheLoginPictureIsItsRowsContentNotASecondButton) {
+    for (const char* dotted : {"res.common.common_1", "res.common.common_2", "res.common.common_3",
+                               "res.common.common_4"}) {
+        auto info = ih->descriptors().load(dotted).sheet_info;
+        if (!info || !info->getFrameIndex("btn_login_fb")) continue;
+        std::string pic = dotted;
+        std::replace(pic.begin(), pic.end(), '.', '/');
+        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex("btn_login_fb") - 1)];
+        testpng::Png px((kRes / (pic + ".png")).string());
+        ASSERT_TRUE(px.ok());
+        int white = 0, coloured = 0;
+        for (int y = int(f.y); y < int(f.y + f.height); ++y)
+            for (int x = int(f.x); x < int(f.x + f.width); ++x) {
+                const auto p = px.rgba(x, y);
+                if (p[3] < 128) continue;
+                (std::min({p[0], p[1], p[2]}) >= 230 ? white : coloured)++;
+            }
+        EXPECT_GT(white, 150) << "the mark and the title are drawn";
+        EXPECT_EQ(coloured, 0) << "points of a ground of its own";
+        return;
+    }
+    FAIL() << "no sheet holds btn_login_fb";
+}
