@@ -785,6 +785,15 @@ void drawSeedling(cairo_t* cr, Box b) {
     cairo_restore(cr);
 }
 void drawEther(cairo_t* cr, Box b) {
+    // A drop in the frame's middle square: in a wide frame (the income bubble's experience
+    // icon, 200 x 40) a drop stretched to the whole width read as a smear.
+    if (b.w > b.h * 1.2) {
+        cairo_save(cr);
+        cairo_translate(cr, (b.w - b.h) / 2, 0);
+        drawEther(cr, {b.h, b.h});
+        cairo_restore(cr);
+        return;
+    }
     radialGlow(cr, b.w / 2, b.h / 2, b.m() * 0.5, {200, 150, 255}, 0.7);
     cairo_move_to(cr, b.w / 2, b.h * 0.12);
     cairo_curve_to(cr, b.w * 0.85, b.h * 0.5, b.w * 0.75, b.h * 0.88, b.w / 2, b.h * 0.88);
