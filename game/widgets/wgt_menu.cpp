@@ -34,7 +34,8 @@ void socialLogin(std::function<void()> onOk, std::function<void()> onFail) {
     if (onFail) onFail();
 }
 
-constexpr double kWidth = 550, kHeight = 560, kRowStep = 110, kPill = 424;
+// Tall enough that the last row stands 40 units clear of the window's bottom edge.
+constexpr double kWidth = 550, kHeight = 600, kRowStep = 110, kPill = 424;
 const std::string kRowFont = "res/fonts/bold_30.fnt";
 // The ground of the rows that lead on, under their white rim and white text (0..255).
 constexpr std::array<double, 3> kRowGround{0, 92, 232};
