@@ -11,6 +11,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/inventory.h"
+#include "game/reach.h"
 #include "game/statepanel.h"
 #include "game/transitionscreen.h"
 
@@ -174,7 +175,7 @@ void prestigegame::hide(eng::SceneEvent& e) {
     if (eng::Engine::exists()) eng::Engine::current().transitions().cancelAll();
     clean_scene();
     // A fresh forest-house module for the next game.
-    if (R().statepanel) R().statepanel = std::make_shared<statepanel>();
+    if (reach(R().statepanel)) R().statepanel = std::make_shared<statepanel>();
 }
 
 void registerPrestigeScene(eng::SceneManager& scenes) {

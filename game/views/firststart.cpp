@@ -10,6 +10,7 @@
 #include "game/imghelper_layout.h"
 #include "game/loaderscreen.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/transitionscreen.h"
 
@@ -166,7 +167,7 @@ bool firststart::tap() {
 
 void firststart::show(eng::SceneEvent& e) {
     if (e.phase != eng::ScenePhase::Did) return;
-    if (R().loaderscreen) R().loaderscreen->hide();
+    if (auto* loading = reach(R().loaderscreen)) loading->hide();
     screenFadeOut();
 }
 

@@ -160,7 +160,7 @@ void yasli::create(eng::SceneEvent&) {
 
 void yasli::show(eng::SceneEvent& e) {
     if (e.phase != eng::ScenePhase::Did) return;
-    if (R().loaderscreen) R().loaderscreen->hide();
+    if (auto* loading = reach(R().loaderscreen)) loading->hide();
     screenFadeOut();
 }
 
@@ -314,7 +314,7 @@ void yasli::restoreTree() {
 void yasli::queueWindows() {
     std::weak_ptr<bool> alive = alive_;
     auto queue = [](const std::string& id, eng::Json args) {
-        if (R().watchdog) R().watchdog->appendEnd(controlwidget::entry(id, std::move(args)));
+        if (auto* w = reach(R().watchdog)) w->appendEnd(controlwidget::entry(id, std::move(args)));
     };
     if (eng::getBool(settings(), "showboxreward").value_or(false))
         timer_add(alive, 400, [queue] { queue("rewardquest", {{"id", "rewardquest"}}); });
@@ -452,7 +452,7 @@ void yasli::clearMemory() {
         w->flag = true;
     }
     if (auto* buddies = reach(R().controlbuddy)) buddies->clearMemory();
-    if (R().timercontrol) R().timercontrol->clearMemory();
+    if (auto* timers = reach(R().timercontrol)) timers->clearMemory();
     if (auto strips = currentFieldStrips()) strips->clearMemory();
     // The drum's loop stops with the scene.
     if (auto* drum = reach(R().controlshdrum)) drum->clean();

@@ -87,7 +87,7 @@ void yasli::method_to_session_start() {
     if (auto g = settings().find("gdpr"); g != settings().end() && !g->is_null()) {
         if (auto* nw = reach(R().nw); nw && nw->isReachable()) nw->get_user_state();
     }
-    if (R().modules) R().modules->getSunGenerate();
+    if (auto* economy = reach(R().modules)) economy->getSunGenerate();
     if (links_.timespec) links_.timespec(away);
     const auto pool = tolerant::amount(tolerant::member(&settings(), "candy_for_lack_of"));
     if (pool && *pool != "0")
@@ -189,13 +189,13 @@ void yasli::startSaving() {
     // Tests that kill the game a few frames after a claim may save first, as an autosave,
     // suspend or exit in that frame would.
     eng::setKillPointSave([] {
-        if (R().GD) R().GD->save();
+        if (auto* gd = reach(R().GD)) gd->save();
     });
     armAutosave();
 }
 
 void yasli::stopSaving() {
-    if (R().GD) R().GD->beforeSave = nullptr;
+    if (auto* gd = reach(R().GD)) gd->beforeSave = nullptr;
     eng::setKillPointSave(nullptr);
 }
 
@@ -278,7 +278,7 @@ void yasli::suspendOrExit(bool exiting) {
     if (exiting) {
         exited_ = true;
         pushEventPlayer("game: exit");
-        if (R().sfx) R().sfx->destroy();
+        if (auto* sounds = reach(R().sfx)) sounds->destroy();
         clean_scene();
     } else {
         pushEventPlayer("game: suspend");
@@ -288,10 +288,10 @@ void yasli::suspendOrExit(bool exiting) {
 void yasli::resume() {
     if (exited_) return;
     pushEventPlayer("game: resume");
-    if (R().watchdog) R().watchdog->check_last();
+    if (auto* queue = reach(R().watchdog)) queue->check_last();
     const bool advert = advertOnScreen();
     if (R().inventory && R().inventory->getItemValue("day")) {
-        if (R().modules) R().modules->time_off_game();
+        if (auto* economy = reach(R().modules)) economy->time_off_game();
         // The time away pays offline candies and the tree's catch-up: never over an advert, and
         // never lost to one.
         if (advert || sessionDeferred_)
