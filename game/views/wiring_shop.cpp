@@ -27,6 +27,7 @@
 #include "game/hint_catalogue.h"
 #include "game/interface.h"
 #include "game/pushcontrol.h"
+#include "game/reach.h"
 #include "game/seedling.h"
 #include "game/smart_finger.h"
 #include "game/specifical/social.h"
@@ -62,7 +63,8 @@ void openSkipTimeShop() {
                                                    ? R().controlwidget->get<wgt_shop>("store")
                                                    : nullptr;
                                    if (!shop) {
-                                       if (R().watchdog) R().watchdog->delete_("shop");
+                                       if (auto* queue = reach(R().watchdog))
+                                           queue->delete_("shop");
                                        return;
                                    }
                                    int row = 1;

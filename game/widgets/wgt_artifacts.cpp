@@ -12,6 +12,7 @@
 #include "game/imghelper_text.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
@@ -352,7 +353,7 @@ void wgt_artifacts::craft() {
     size_t k = 0;
     for (const auto& el : artifacts::elements())
         if (k < panelCounts.size()) panelCounts[k++]->setText(std::to_string(a->count(el.id)));
-    if (R().facebookapi) R().facebookapi->logEvent("Customise product", eng::Json::object());
+    if (auto* fb = reach(R().facebookapi)) fb->logEvent("Customise product", eng::Json::object());
     pushEventPlayer("artifact: unlock " + std::to_string(index + 1));
 }
 

@@ -9,6 +9,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_new_artifact.h"
@@ -149,7 +150,7 @@ void wgt_collections::pressRow(size_t index) {
                                        }});
         };
         closeWindow();
-        if (R().watchdog) R().watchdog->appendStart(newArtifactEntry(std::move(req)));
+        if (auto* queue = reach(R().watchdog)) queue->appendStart(newArtifactEntry(std::move(req)));
         return;
     }
     if (!row.covered || !a) return;

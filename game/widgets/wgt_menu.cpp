@@ -201,7 +201,8 @@ void wgt_menu::queueFriends() {
                                        windows->open("fb_friends");
                                    } else {
                                        eng::log("wgt_menu: no friends leaderboard in this build");
-                                       if (R().watchdog) R().watchdog->delete_("fb_friends");
+                                       if (auto* queue = reach(R().watchdog))
+                                           queue->delete_("fb_friends");
                                    }
                                }});
 }

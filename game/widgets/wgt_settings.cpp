@@ -405,7 +405,7 @@ void wgt_settings::closed() {
     if (lang() == langAtOpen_) return;
     if (params_.parent) params_.parent->reWriteAll();
     if (auto* t = reach(R().controltutorial)) t->reWrite();
-    if (R().GD) R().GD->save();
+    if (auto* gd = reach(R().GD)) gd->save();
 }
 
 }  // namespace ql

@@ -362,7 +362,7 @@ void wgt_shop::hide() {
     open_ = false;
     if (eng::Engine::exists() && group) eng::Engine::current().transitions().cancel(group.get());
     // The queue entry goes first, then the tutorial hears of it, then the caller comes back.
-    if (R().watchdog) R().watchdog->delete_("shop");
+    if (auto* queue = reach(R().watchdog)) queue->delete_("shop");
     tutorialEvent({{"type", "closeshop"}});
     std::optional<shopBack> back = back_;
     back_.reset();

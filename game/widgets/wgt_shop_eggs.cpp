@@ -128,7 +128,7 @@ void wgt_shop::open(const eggOpen& grant) {
     map.number = zones && zones->is_array() ? int(zones->size()) : 0;
     map.buddy = cd->eggToName(row->name);
     cd->setDataMap(map);
-    if (R().inventory) R().inventory->setItemValue(row->name, true);
+    if (auto* inv = reach(R().inventory)) inv->setItemValue(row->name, true);
     if (eggsPanel) eggsPanel->openRowEgg(*eggsPanel, row->name);
     if (row->type == "open") {
         if (row->real) {
