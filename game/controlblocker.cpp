@@ -183,7 +183,7 @@ void controlblocker::clearSheets() {
     if (blocker || !sheets) return;
     for (const auto& name : sheetNames_) {
         find_and_remove(R().atlases, name);
-        if (R().ih) R().ih->descriptors().forget(name);
+        if (auto* ih = reach(R().ih)) ih->descriptors().forget(name);
     }
     for (auto& e : *sheets) e.sheet.reset();
     sheets.reset();
@@ -899,7 +899,7 @@ void controlblocker::destroyRunner(const BlockerRunnerPtr& pok) {
 }
 
 void controlblocker::rewardpush(int line) {
-    if (R().sfx) R().sfx->newQueue({{.snd = "flybobs"}});
+    playSound("flybobs");
     auto* bobs = reach(R().bobsreward);
     if (!bobs) {
         eng::log("controlblocker: no candy flights, the bush's candies are not dropped");

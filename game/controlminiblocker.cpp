@@ -332,13 +332,13 @@ miniBlockerPtr controlminiblocker::create(json& record) {
         b->timers.push_back(timer_add(weak, 100, [weak] {
             if (auto me = weak.lock()) me->stateBubble();
         }));
-        if (R().dc) R().dc->append_drag_obj(b);
+        if (auto* drags = reach(R().dc)) drags->append_drag_obj(b);
     }
     b->group->x = at.x;
     b->group->y = at.y;
     if (auto sort = sortarray_.lock()) sort->push_back(b->group);
     listminiblock.push_back(b);
-    if (R().stategrid) R().stategrid->appendImp(b->group, kObstacle);
+    if (auto* grid = reach(R().stategrid)) grid->appendImp(b->group, kObstacle);
     return b;
 }
 

@@ -324,7 +324,8 @@ TreeObjectPtr treebeets::createTree(const json& record) {
         }
         return true;
     });
-    if (R().dc) R().dc->append_drag_obj(std::shared_ptr<dropTarget>(tree, tree.get()));
+    if (auto* drags = reach(R().dc))
+        drags->append_drag_obj(std::shared_ptr<dropTarget>(tree, tree.get()));
     addToSort(tree);
     return tree;
 }

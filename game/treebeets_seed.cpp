@@ -119,7 +119,8 @@ void treebeets::makeSprout() {
         }
     }
     addToSort(sprout);
-    if (R().dc) R().dc->append_drag_obj(std::shared_ptr<dropTarget>(sprout, sprout.get()));
+    if (auto* drags = reach(R().dc))
+        drags->append_drag_obj(std::shared_ptr<dropTarget>(sprout, sprout.get()));
 }
 
 // ---- planting

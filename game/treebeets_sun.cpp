@@ -230,7 +230,7 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
                                           hud->showBooster("moveBot");
                                       return;
                                   }
-                                  if (R().sfx) R().sfx->newQueue({{.snd = "purchase"}});
+                                  playSound("purchase");
                                   money->sub_bobs(self->price);
                                   if (auto* owner = reach(R().treebeets); owner && owner->treeImg)
                                       owner->startGrow(*owner->treeImg, {{"fulltime", 5}});
