@@ -38,13 +38,8 @@ namespace ql {
 
 namespace {
 
-eng::Json& settings() {
-    static eng::Json none = eng::Json::object();
-    return R().GD ? R().GD->settings : none;
-}
-
 double tutorialStep() {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
 }
 
@@ -256,7 +251,7 @@ void yasli::attachLayers() {
 }
 
 void yasli::startVolumeRamp() {
-    if (eng::getNumber(settings(), "start_count") == 1.0) return;
+    if (eng::getNumber(gameSettings(), "start_count") == 1.0) return;
     auto& audio = eng::Engine::current().audio();
     volume_ = 0;
     audio.setVolume(0, 0);
@@ -282,7 +277,7 @@ void yasli::startVolumeRamp() {
 }
 
 void yasli::restoreTree() {
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     eng::Json* layer = eng::getObject(s, "layer");
     if (!layer) return;
     auto* t = reach(R().treebeets);
@@ -316,7 +311,7 @@ void yasli::queueWindows() {
     auto queue = [](const std::string& id, eng::Json args) {
         if (auto* w = reach(R().watchdog)) w->appendEnd(controlwidget::entry(id, std::move(args)));
     };
-    if (eng::getBool(settings(), "showboxreward").value_or(false))
+    if (eng::getBool(gameSettings(), "showboxreward").value_or(false))
         timer_add(alive, 400, [queue] { queue("rewardquest", {{"id", "rewardquest"}}); });
     timer_add(alive, 5000, [queue] { queue("subscribe_reward", eng::Json::object()); });
 }
@@ -335,7 +330,8 @@ void yasli::build() {
     step(BuildStep::music, "music", "sfx",
          r.sfx ? std::function<void()>([] {
              auto& sfx = *R().sfx;
-             if (!eng::getBool(settings(), "musicOn").value_or(true) || sfx.state(sfx.main_theme))
+             if (!eng::getBool(gameSettings(), "musicOn").value_or(true) ||
+                 sfx.state(sfx.main_theme))
                  return;
              sfx.play(sfx.main_theme, {.channel = 20, .loops = -1});
              eng::Engine::current().audio().setVolume(0.5, 20);

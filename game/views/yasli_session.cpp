@@ -38,13 +38,8 @@ namespace ql {
 
 namespace {
 
-eng::Json& settings() {
-    static eng::Json none = eng::Json::object();
-    return R().GD ? R().GD->settings : none;
-}
-
 double tutorialStep() {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
 }
 
@@ -55,7 +50,7 @@ bool advertOnScreen() {
 }
 
 bool tutorialComplete() {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training && eng::getBool(*training, "trainComplete").value_or(false);
 }
 
@@ -84,15 +79,15 @@ void yasli::method_to_session_start() {
             if (auto* pacing = reach(R().social)) pacing->inst_show();
         });
     }
-    if (auto g = settings().find("gdpr"); g != settings().end() && !g->is_null()) {
+    if (auto g = gameSettings().find("gdpr"); g != gameSettings().end() && !g->is_null()) {
         if (auto* nw = reach(R().nw); nw && nw->isReachable()) nw->get_user_state();
     }
     if (auto* economy = reach(R().modules)) economy->getSunGenerate();
     if (links_.timespec) links_.timespec(away);
-    const auto pool = tolerant::amount(tolerant::member(&settings(), "candy_for_lack_of"));
+    const auto pool = tolerant::amount(tolerant::member(&gameSettings(), "candy_for_lack_of"));
     if (pool && *pool != "0")
         if (auto* flights = reach(R().bobsreward)) flights->checkADS();
-    if (eng::getBool(settings(), "notification").value_or(false))
+    if (eng::getBool(gameSettings(), "notification").value_or(false))
         if (auto* push = reach(R().pushcontrol)) push->settings();
     if (auto* tree = reach(R().treebeets); tree && tree->treeImg) {
         if (tree->treeImg->params.contains("growtree")) tree->upInTimePause(*tree->treeImg, away);
