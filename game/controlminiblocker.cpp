@@ -394,8 +394,8 @@ void controlminiblocker::set_content_bubble(miniBlockerObject& blocker,
 void controlminiblocker::remove(const miniBlockerPtr& blocker) {
     if (!blocker) return;
     std::erase(listminiblock, blocker);
-    if (R().dc) {
-        auto& l = R().dc->list_drag_obj;
+    if (auto* drags = reach(R().dc)) {
+        auto& l = drags->list_drag_obj;
         std::erase_if(l, [&](const std::weak_ptr<dropTarget>& t) {
             auto p = t.lock();
             return !p || p.get() == static_cast<dropTarget*>(blocker.get());

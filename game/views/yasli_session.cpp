@@ -66,7 +66,8 @@ eng::Json yasli::dayRecord() {
 
 void yasli::method_to_session_start() {
     markSessionStarted();
-    const std::int64_t away = R().modules ? R().modules->getSecond() : 0;
+    auto* economy = reach(R().modules);
+    const std::int64_t away = economy ? economy->getSecond() : 0;
     eng::log("yasli: session start, " + std::to_string(away) + " s away");
     std::weak_ptr<bool> alive = alive_;
     timer_add(alive, 1000, [this] {
@@ -175,9 +176,9 @@ void yasli::startSaving() {
     auto& e = eng::Engine::current();
     writerPoller_ = e.addPoller([] { eng::AsyncWriter::shared().poll(); });
     // Every "save now" of a module saves the game as this scene would.
-    if (R().GD) {
+    if (auto* gd = reach(R().GD)) {
         std::weak_ptr<bool> alive = alive_;
-        R().GD->beforeSave = [this, alive] {
+        gd->beforeSave = [this, alive] {
             if (ownerAlive(alive)) fillSaveRecords();
         };
     }

@@ -82,7 +82,7 @@ eng::ObjectPtr wgt_artifacts::picture(const Entry& e) {
     const std::string name = e.params->ic + "_big";
     if (e.state) return tk::ih().findInSheets(name, sheetsOf(params_), 0, 0);
     std::shared_ptr<eng::Image> sil;
-    if (R().reload_texture) sil = R().reload_texture->create(name, sheetsOf(params_));
+    if (auto* textures = reach(R().reload_texture)) sil = textures->create(name, sheetsOf(params_));
     if (sil) sil->setFillColor(float(kPaleYellow[0]), float(kPaleYellow[1]), float(kPaleYellow[2]));
     return sil;
 }

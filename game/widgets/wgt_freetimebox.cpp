@@ -55,7 +55,8 @@ freeBoxReward wgt_freetimebox::decideReward() {
 }
 
 std::int64_t wgt_freetimebox::timeToOpen() const {
-    const std::int64_t left = R().freetimebox ? R().freetimebox->getTimeOpenBox() : 0;
+    auto* box = reach(R().freetimebox);
+    const std::int64_t left = box ? box->getTimeOpenBox() : 0;
     return std::clamp<std::int64_t>(left, 0, kMaxWait);
 }
 

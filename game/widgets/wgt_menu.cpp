@@ -179,9 +179,8 @@ void wgt_menu::pressSettings() {
     if (!open_) return;
     win::playSound("open");
     close();
-    if (!R().watchdog) return;
     // Straight away: appendStart cancels the queue's pause.
-    R().watchdog->appendStart(controlwidget::entry("settings"));
+    ql::openWindow("settings");
 }
 
 void wgt_menu::pressRate() {
@@ -195,16 +194,16 @@ void wgt_menu::pressRate() {
 }
 
 void wgt_menu::queueFriends() {
-    if (!R().watchdog) return;
-    R().watchdog->appendStart({"fb_friends", [] {
-                                   if (auto* windows = reach(R().controlwidget)) {
-                                       windows->open("fb_friends");
-                                   } else {
-                                       eng::log("wgt_menu: no friends leaderboard in this build");
-                                       if (auto* queue = reach(R().watchdog))
-                                           queue->delete_("fb_friends");
-                                   }
-                               }});
+    auto* w = reach(R().watchdog);
+    if (!w) return;
+    w->appendStart({"fb_friends", [] {
+                        if (auto* windows = reach(R().controlwidget)) {
+                            windows->open("fb_friends");
+                        } else {
+                            eng::log("wgt_menu: no friends leaderboard in this build");
+                            if (auto* queue = reach(R().watchdog)) queue->delete_("fb_friends");
+                        }
+                    }});
 }
 
 void wgt_menu::pressSocial() {

@@ -315,11 +315,11 @@ void wgt_settings::action(const std::string& key, bool on) {
     eng::Json& r = gameSettings();
     if (key == "music") {
         r["musicOn"] = !on;
-        if (R().sfx) {
+        if (auto* sounds = reach(R().sfx)) {
             if (on) {
-                R().sfx->stop(20);
+                sounds->stop(20);
             } else {
-                R().sfx->play(R().sfx->main_theme, {.channel = 20, .volume = 0.5, .loops = -1});
+                sounds->play(sounds->main_theme, {.channel = 20, .volume = 0.5, .loops = -1});
                 if (eng::Engine::exists()) eng::Engine::current().audio().setVolume(0.5, 20);
             }
         }

@@ -384,13 +384,15 @@ bool wgt_shop::reWrite() {
 
 void wgt_shop::writeCandy() {
     if (!candy) return;
-    candy->setValue(R().controlmoney ? R().controlmoney->candybobs.short_ : "0");
+    auto* money = reach(R().controlmoney);
+    candy->setValue(money ? money->candybobs.short_ : "0");
     placeCounters();
 }
 
 void wgt_shop::writeRuby() {
     if (!ruby) return;
-    ruby->setValue(R().controlmoney ? std::to_string(R().controlmoney->rubies) : "0");
+    auto* money = reach(R().controlmoney);
+    ruby->setValue(money ? std::to_string(money->rubies) : "0");
     placeCounters();
 }
 
