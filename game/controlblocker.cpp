@@ -166,7 +166,8 @@ int controlblocker::getHp() const {
 void controlblocker::tutorial(const char* type) const { sendTutorialEvent({{"type", type}}); }
 
 void controlblocker::loadSheets(const std::string& name) {
-    if (!R().ih) return;
+    auto* ih = reach(R().ih);
+    if (!ih) return;
     // One look's sheet at a time: another look's goes first.
     if (sheets && sheetNames_ != std::vector<std::string>{"res.blockers." + name}) {
         const auto keep = blocker;
@@ -175,7 +176,7 @@ void controlblocker::loadSheets(const std::string& name) {
         blocker = keep;
     }
     sheets = std::make_shared<sheetList>(
-        R().ih->collectSheets("res.blockers", {SheetSource::record("res.blockers." + name)}));
+        ih->collectSheets("res.blockers", {SheetSource::record("res.blockers." + name)}));
     sheetNames_ = {"res.blockers." + name};
 }
 

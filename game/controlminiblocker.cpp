@@ -283,9 +283,9 @@ miniBlockerPtr controlminiblocker::create(json& record) {
     b->group = eng::newGroup(group.get());
     b->group->fields["sortY"] = at.y;
     b->animation.group = eng::newGroup(b->group.get());
-    if (R().ih) {
-        auto data = R().ih->getAnimationData("res/animations/blockers/mb_" +
-                                             std::to_string(number) + ".json");
+    if (auto* ih = reach(R().ih)) {
+        auto data =
+            ih->getAnimationData("res/animations/blockers/mb_" + std::to_string(number) + ".json");
         if (data && data->state_json) data->state_json->setMix("00_idle", "01_hit", 0.4f);
         AnimParams p;
         p.group = b->animation.group.get();
@@ -298,7 +298,7 @@ miniBlockerPtr controlminiblocker::create(json& record) {
             if (auto me = weak.lock(); me && me->animation.metafteranim)
                 me->animation.metafteranim();
         };
-        b->animation.anim = R().ih->setAnimationFromData(data, p);
+        b->animation.anim = ih->setAnimationFromData(data, p);
         b->animation.animname = "00_idle";
     }
     {
@@ -323,7 +323,7 @@ miniBlockerPtr controlminiblocker::create(json& record) {
         b->parsings();
     } else {
         buildBubble(*b);
-        if (R().ih) b->fxdrag_ = R().ih->getFxDrag(sheets, int8group.get());
+        if (auto* ih = reach(R().ih)) b->fxdrag_ = ih->getFxDrag(sheets, int8group.get());
         if (b->fxdrag_ && b->fxdrag_->group) {
             b->fxdrag_->group->x = at.x;
             b->fxdrag_->group->y = at.y - 28;

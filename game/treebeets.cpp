@@ -190,10 +190,10 @@ void treebeets::init(const TreeInitParams& params) {
     p_ = params;
     rewards = std::make_shared<tree_reward>();
     rewards->init(p_.sheets, p_.front_group);
-    if (R().ih) {
-        tree_face = R().ih->getAnimationData("res/animations/tree_face.json");
-        tree_up = R().ih->getAnimationData("res/animations/fx/tree_up.json");
-        tree_growth = R().ih->getAnimationData("res/animations/tree_growth.json");
+    if (auto* ih = reach(R().ih)) {
+        tree_face = ih->getAnimationData("res/animations/tree_face.json");
+        tree_up = ih->getAnimationData("res/animations/fx/tree_up.json");
+        tree_growth = ih->getAnimationData("res/animations/tree_growth.json");
     }
     loadBaseSheets();
     makeSprout();

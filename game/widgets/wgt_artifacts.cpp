@@ -106,8 +106,8 @@ std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
         light_->x = left + kCentre.x - light_->width() / 2;
         light_->y = top + kCentre.y - light_->height() * 0.75;
     }
-    if (R().ih) {
-        auto data = R().ih->getAnimationData("res/animations/box/boxrandreward.json");
+    if (auto* ih = reach(R().ih)) {
+        auto data = ih->getAnimationData("res/animations/box/boxrandreward.json");
         auto glow = eng::newGroup(win.get());
         glow->x = left + kCentre.x;
         glow->y = top + kCentre.y;
@@ -122,7 +122,7 @@ std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
                                      const eng::skel::Slot& s) -> eng::ObjectPtr {
             return s.data().name == "item" ? eng::newGroup() : nullptr;
         };
-        R().ih->setAnimationFromData(data, p);
+        ih->setAnimationFromData(data, p);
     }
 
     // Arrows.
