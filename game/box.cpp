@@ -147,8 +147,8 @@ std::shared_ptr<box> box::init(const MainData& main_data, BoxLinks links) {
             b->bubble->group->y = -100;
         }
     }
-    if (R().ih && main_data.int8group)
-        b->fxdrag_ = R().ih->getFxDrag(main_data.sheets, main_data.int8group.get());
+    if (auto* ih = reach(R().ih); ih && main_data.int8group)
+        b->fxdrag_ = ih->getFxDrag(main_data.sheets, main_data.int8group.get());
     std::weak_ptr<bool> alive = b->alive_;
     box* self = b.get();
     b->addTouchListener([self, alive](eng::TouchEvent& e) {

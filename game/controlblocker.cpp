@@ -102,8 +102,9 @@ std::optional<int> controlblocker::paramsBlockFone(int kind) {
 double controlblocker::linePoint(int line) { return getYOffset() + kLineY[line == 1 ? 0 : 1]; }
 
 eng::Json* controlblocker::record() {
-    if (!R().GD) return nullptr;
-    json& s = R().GD->settings;
+    auto* gd = reach(R().GD);
+    if (!gd) return nullptr;
+    json& s = gd->settings;
     if (!s.is_object()) return nullptr;
     auto it = s.find("blocker");
     if (it == s.end() || it->is_null()) return nullptr;
@@ -146,8 +147,9 @@ void controlblocker::init(const InitParams& params) {
 }
 
 void controlblocker::createblocker(int /*kind*/) {
-    if (!R().GD) return;
-    R().GD->settings["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
+    auto* gd = reach(R().GD);
+    if (!gd) return;
+    gd->settings["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
     std::weak_ptr<controlblocker> weak = weak_from_this();
     timer_add(weak, 2000, [weak] {
         if (auto self = weak.lock()) self->tutorial("create_blocker");
@@ -208,8 +210,8 @@ void controlblocker::genblocker() {
         d->foges = eng::parseJson(*text, "fog_blocker.json");
     }
     int kind = 1;
-    if (R().GD) {
-        const json& kinds = R().GD->settings.value("list_tpfones", json::array());
+    if (auto* gd = reach(R().GD)) {
+        const json& kinds = gd->settings.value("list_tpfones", json::array());
         if (kinds.is_array() && !kinds.empty() && kinds.back().is_number_integer())
             kind = savedInt(kinds.back(), "settings.list_tpfones", 1, kKindMax, 1);
     }
@@ -496,8 +498,8 @@ void controlblocker::clearingPay() {
     // A cleared zone badges the map button, inside the button as the goals' buttons are.
     if (auto* hud = reach(R().interface); hud && hud->btn_map)
         hud->showAlarm({.p = hud->btn_map, .group = hud->btn_map.get()});
-    if (R().GD) {
-        json& s = R().GD->settings;
+    if (auto* gd = reach(R().GD)) {
+        json& s = gd->settings;
         const json& kinds = s.value("list_tpfones", json::array());
         const size_t zone = kinds.is_array() && !kinds.empty() ? kinds.size() - 1 : 0;
         json& map = s["map"];

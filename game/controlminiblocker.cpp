@@ -223,7 +223,8 @@ void controlminiblocker::init(const InitParams& params) {
     sortarray_ = params.sortarray;
     for (const auto& b : listminiblock) b->destroy();
     listminiblock.clear();
-    if (!R().GD) return;
+    auto* gd = reach(R().GD);
+    if (!gd) return;
     json saved = records();
     const int count = stategrid::tree_count();
     keptRecords_.clear();
@@ -801,7 +802,7 @@ void miniBlockerObject::destroy() {
     frameListener.reset();
     for (const auto& t : timers) timer_remove(t);
     timers.clear();
-    if (R().stategrid && group) R().stategrid->removeImp(group.get());
+    if (auto* grid = reach(R().stategrid); grid && group) grid->removeImp(group.get());
     if (fxdrag_) {
         if (fxdrag_->anim && fxdrag_->anim->skeleton && fxdrag_->anim->skeleton->group)
             enterframe_remove(fxdrag_->anim->update_animations.lock());

@@ -304,8 +304,8 @@ TreeObjectPtr treebeets::createTree(const json& record) {
     tree->bubble->y = -78;
     tree->bubble->isVisible = false;
     tree->insert(tree->bubble);
-    if (R().ih && p_.sheets && p_.int8group)
-        tree->fxdrag_ = R().ih->getFxDrag(p_.sheets, p_.int8group.get());
+    if (auto* ih = reach(R().ih); ih && p_.sheets && p_.int8group)
+        tree->fxdrag_ = ih->getFxDrag(p_.sheets, p_.int8group.get());
     if (auto* grid = reach(R().stategrid))
         grid->appendImp(tree, {eng::Point{-200, -40}, eng::Point{180, 20}});
     std::weak_ptr<TreeObject> weak = tree;

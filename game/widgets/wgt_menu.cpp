@@ -99,8 +99,9 @@ void wgt_menu::open(const std::string& id, const eng::Json& /*args*/) {
 }
 
 bool wgt_menu::loggedIn() const {
-    if (!R().GD) return false;
-    const eng::Json& s = R().GD->settings;
+    auto* gd = reach(R().GD);
+    if (!gd) return false;
+    const eng::Json& s = gd->settings;
     if (!s.contains("facebook") || !s["facebook"].is_object()) return false;
     const eng::Json& f = s["facebook"];
     if (!f.contains("player_data") || !f["player_data"].is_object()) return false;
