@@ -368,7 +368,7 @@ void wgt_shop::hide() {
     open_ = false;
     if (eng::Engine::exists() && group) eng::Engine::current().transitions().cancel(group.get());
     // The queue entry goes first, then the tutorial hears of it, then the caller comes back.
-    if (R().watchdog) R().watchdog->delete_("shop");
+    if (auto* queue = reach(R().watchdog)) queue->delete_("shop");
     tutorialEvent({{"type", "closeshop"}});
     std::optional<shopBack> back = back_;
     back_.reset();
@@ -390,13 +390,15 @@ bool wgt_shop::reWrite() {
 
 void wgt_shop::writeCandy() {
     if (!candy) return;
-    candy->setValue(R().controlmoney ? R().controlmoney->candybobs.short_ : "0");
+    auto* money = reach(R().controlmoney);
+    candy->setValue(money ? money->candybobs.short_ : "0");
     placeCounters();
 }
 
 void wgt_shop::writeRuby() {
     if (!ruby) return;
-    ruby->setValue(R().controlmoney ? std::to_string(R().controlmoney->rubies) : "0");
+    auto* money = reach(R().controlmoney);
+    ruby->setValue(money ? std::to_string(money->rubies) : "0");
     placeCounters();
 }
 
