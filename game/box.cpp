@@ -147,8 +147,8 @@ std::shared_ptr<box> box::init(const MainData& main_data, BoxLinks links) {
             b->bubble->group->y = -100;
         }
     }
-    if (R().ih && main_data.int8group)
-        b->fxdrag_ = R().ih->getFxDrag(main_data.sheets, main_data.int8group.get());
+    if (auto* ih = reach(R().ih); ih && main_data.int8group)
+        b->fxdrag_ = ih->getFxDrag(main_data.sheets, main_data.int8group.get());
     std::weak_ptr<bool> alive = b->alive_;
     box* self = b.get();
     b->addTouchListener([self, alive](eng::TouchEvent& e) {
@@ -175,7 +175,7 @@ std::shared_ptr<box> box::init(const MainData& main_data, BoxLinks links) {
         if (ownerAlive(alive)) self->redraw();
         return eng::Json();
     });
-    if (R().dc) R().dc->append_drag_obj(b);
+    if (auto* drags = reach(R().dc)) drags->append_drag_obj(b);
     return b;
 }
 
@@ -412,7 +412,7 @@ void box::completeCustOpenBox(buddy* b) {
             // No window can call back: let the buddy go and take the box away, or both would
             // wait for ever.
             eng::log("box: the box reward window is not part of this build; the box closes");
-            if (R().watchdog) R().watchdog->delete_("boxrew");
+            if (auto* queue = reach(R().watchdog)) queue->delete_("boxrew");
             rec.cancel();
         }
     };

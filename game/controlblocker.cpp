@@ -102,8 +102,9 @@ std::optional<int> controlblocker::paramsBlockFone(int kind) {
 double controlblocker::linePoint(int line) { return getYOffset() + kLineY[line == 1 ? 0 : 1]; }
 
 eng::Json* controlblocker::record() {
-    if (!R().GD) return nullptr;
-    json& s = R().GD->settings;
+    auto* gd = reach(R().GD);
+    if (!gd) return nullptr;
+    json& s = gd->settings;
     if (!s.is_object()) return nullptr;
     auto it = s.find("blocker");
     if (it == s.end() || it->is_null()) return nullptr;
@@ -146,8 +147,9 @@ void controlblocker::init(const InitParams& params) {
 }
 
 void controlblocker::createblocker(int /*kind*/) {
-    if (!R().GD) return;
-    R().GD->settings["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
+    auto* gd = reach(R().GD);
+    if (!gd) return;
+    gd->settings["blocker"] = {{"current_phase", 1}, {"healpoints", {3, 3}}};
     std::weak_ptr<controlblocker> weak = weak_from_this();
     timer_add(weak, 2000, [weak] {
         if (auto self = weak.lock()) self->tutorial("create_blocker");
@@ -166,7 +168,8 @@ int controlblocker::getHp() const {
 void controlblocker::tutorial(const char* type) const { sendTutorialEvent({{"type", type}}); }
 
 void controlblocker::loadSheets(const std::string& name) {
-    if (!R().ih) return;
+    auto* ih = reach(R().ih);
+    if (!ih) return;
     // One look's sheet at a time: another look's goes first.
     if (sheets && sheetNames_ != std::vector<std::string>{"res.blockers." + name}) {
         const auto keep = blocker;
@@ -175,7 +178,7 @@ void controlblocker::loadSheets(const std::string& name) {
         blocker = keep;
     }
     sheets = std::make_shared<sheetList>(
-        R().ih->collectSheets("res.blockers", {SheetSource::record("res.blockers." + name)}));
+        ih->collectSheets("res.blockers", {SheetSource::record("res.blockers." + name)}));
     sheetNames_ = {"res.blockers." + name};
 }
 
@@ -183,7 +186,7 @@ void controlblocker::clearSheets() {
     if (blocker || !sheets) return;
     for (const auto& name : sheetNames_) {
         find_and_remove(R().atlases, name);
-        if (R().ih) R().ih->descriptors().forget(name);
+        if (auto* ih = reach(R().ih)) ih->descriptors().forget(name);
     }
     for (auto& e : *sheets) e.sheet.reset();
     sheets.reset();
@@ -207,8 +210,8 @@ void controlblocker::genblocker() {
         d->foges = eng::parseJson(*text, "fog_blocker.json");
     }
     int kind = 1;
-    if (R().GD) {
-        const json& kinds = R().GD->settings.value("list_tpfones", json::array());
+    if (auto* gd = reach(R().GD)) {
+        const json& kinds = gd->settings.value("list_tpfones", json::array());
         if (kinds.is_array() && !kinds.empty() && kinds.back().is_number_integer())
             kind = savedInt(kinds.back(), "settings.list_tpfones", 1, kKindMax, 1);
     }
@@ -495,8 +498,8 @@ void controlblocker::clearingPay() {
     // A cleared zone badges the map button, inside the button as the goals' buttons are.
     if (auto* hud = reach(R().interface); hud && hud->btn_map)
         hud->showAlarm({.p = hud->btn_map, .group = hud->btn_map.get()});
-    if (R().GD) {
-        json& s = R().GD->settings;
+    if (auto* gd = reach(R().GD)) {
+        json& s = gd->settings;
         const json& kinds = s.value("list_tpfones", json::array());
         const size_t zone = kinds.is_array() && !kinds.empty() ? kinds.size() - 1 : 0;
         json& map = s["map"];
@@ -899,7 +902,7 @@ void controlblocker::destroyRunner(const BlockerRunnerPtr& pok) {
 }
 
 void controlblocker::rewardpush(int line) {
-    if (R().sfx) R().sfx->newQueue({{.snd = "flybobs"}});
+    playSound("flybobs");
     auto* bobs = reach(R().bobsreward);
     if (!bobs) {
         eng::log("controlblocker: no candy flights, the bush's candies are not dropped");

@@ -223,7 +223,8 @@ void controlminiblocker::init(const InitParams& params) {
     sortarray_ = params.sortarray;
     for (const auto& b : listminiblock) b->destroy();
     listminiblock.clear();
-    if (!R().GD) return;
+    auto* gd = reach(R().GD);
+    if (!gd) return;
     json saved = records();
     const int count = stategrid::tree_count();
     keptRecords_.clear();
@@ -283,9 +284,9 @@ miniBlockerPtr controlminiblocker::create(json& record) {
     b->group = eng::newGroup(group.get());
     b->group->fields["sortY"] = at.y;
     b->animation.group = eng::newGroup(b->group.get());
-    if (R().ih) {
-        auto data = R().ih->getAnimationData("res/animations/blockers/mb_" +
-                                             std::to_string(number) + ".json");
+    if (auto* ih = reach(R().ih)) {
+        auto data =
+            ih->getAnimationData("res/animations/blockers/mb_" + std::to_string(number) + ".json");
         if (data && data->state_json) data->state_json->setMix("00_idle", "01_hit", 0.4f);
         AnimParams p;
         p.group = b->animation.group.get();
@@ -298,7 +299,7 @@ miniBlockerPtr controlminiblocker::create(json& record) {
             if (auto me = weak.lock(); me && me->animation.metafteranim)
                 me->animation.metafteranim();
         };
-        b->animation.anim = R().ih->setAnimationFromData(data, p);
+        b->animation.anim = ih->setAnimationFromData(data, p);
         b->animation.animname = "00_idle";
     }
     {
@@ -323,7 +324,7 @@ miniBlockerPtr controlminiblocker::create(json& record) {
         b->parsings();
     } else {
         buildBubble(*b);
-        if (R().ih) b->fxdrag_ = R().ih->getFxDrag(sheets, int8group.get());
+        if (auto* ih = reach(R().ih)) b->fxdrag_ = ih->getFxDrag(sheets, int8group.get());
         if (b->fxdrag_ && b->fxdrag_->group) {
             b->fxdrag_->group->x = at.x;
             b->fxdrag_->group->y = at.y - 28;
@@ -332,13 +333,13 @@ miniBlockerPtr controlminiblocker::create(json& record) {
         b->timers.push_back(timer_add(weak, 100, [weak] {
             if (auto me = weak.lock()) me->stateBubble();
         }));
-        if (R().dc) R().dc->append_drag_obj(b);
+        if (auto* drags = reach(R().dc)) drags->append_drag_obj(b);
     }
     b->group->x = at.x;
     b->group->y = at.y;
     if (auto sort = sortarray_.lock()) sort->push_back(b->group);
     listminiblock.push_back(b);
-    if (R().stategrid) R().stategrid->appendImp(b->group, kObstacle);
+    if (auto* grid = reach(R().stategrid)) grid->appendImp(b->group, kObstacle);
     return b;
 }
 
@@ -394,8 +395,8 @@ void controlminiblocker::set_content_bubble(miniBlockerObject& blocker,
 void controlminiblocker::remove(const miniBlockerPtr& blocker) {
     if (!blocker) return;
     std::erase(listminiblock, blocker);
-    if (R().dc) {
-        auto& l = R().dc->list_drag_obj;
+    if (auto* drags = reach(R().dc)) {
+        auto& l = drags->list_drag_obj;
         std::erase_if(l, [&](const std::weak_ptr<dropTarget>& t) {
             auto p = t.lock();
             return !p || p.get() == static_cast<dropTarget*>(blocker.get());
@@ -801,7 +802,7 @@ void miniBlockerObject::destroy() {
     frameListener.reset();
     for (const auto& t : timers) timer_remove(t);
     timers.clear();
-    if (R().stategrid && group) R().stategrid->removeImp(group.get());
+    if (auto* grid = reach(R().stategrid); grid && group) grid->removeImp(group.get());
     if (fxdrag_) {
         if (fxdrag_->anim && fxdrag_->anim->skeleton && fxdrag_->anim->skeleton->group)
             enterframe_remove(fxdrag_->anim->update_animations.lock());

@@ -7,11 +7,13 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/constdata.h"
+#include "game/controltutorial.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
 #include "game/imghelper.h"
 #include "game/imghelper_time.h"
 #include "game/modules.h"
+#include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/src/bubble.h"
@@ -154,7 +156,7 @@ std::string fonecontrol_forest::pipTypeOf(ForestTree& tree) {
 void fonecontrol_forest::generate_tree(int id, int number, int cur) {
     if (visibleTree.empty()) return;
     ForestTreePtr tree = visibleTree.front();
-    constdata& cd = ctx_.catalogue();
+    constdata& cd = catalogue();
     tree->grid_pos = rowOf(cd, id);
     tree->number = number;
     // The record at position (number of records - cur), the last one for cur 0: the record of
@@ -169,7 +171,7 @@ void fonecontrol_forest::generate_tree(int id, int number, int cur) {
 
 void fonecontrol_forest::move_static_tree(const json& data, const TreeBuddyPtr& buddy) {
     if (visibleTree.empty()) return;
-    constdata& cd = ctx_.catalogue();
+    constdata& cd = catalogue();
     const int T = treeCount();
     const int id = T % 10 == 0 ? 10 : ((T % 10) + 10) % 10;
     const int row = rowOf(cd, id);
@@ -297,7 +299,7 @@ void fonecontrol_forest::set_static_tree(ForestTree& tree, const TreeBuddyPtr& b
         tree.insert(tree.bubble->group);
     }
     tree.bubble->group->isVisible = true;
-    const PokType* t = ctx_.catalogue().findPokType(pipTypeOf(tree));
+    const PokType* t = catalogue().findPokType(pipTypeOf(tree));
     tree.bubble->type_reward = t ? t->type_reward : std::string();
     if (t) tree.bubble->setTypeStyle(t->type_reward);
     std::weak_ptr<fonecontrol_forest> self = weak_from_this();
@@ -321,11 +323,11 @@ void fonecontrol_forest::update(ForestTree& tree) {
     const auto second = secondOf(*rec);
     if (!second) return;
     const std::string type = pipTypeOf(tree);
-    const PokType* t = ctx_.catalogue().findPokType(type);
+    const PokType* t = catalogue().findPokType(type);
     if (!t || !t->sec_to_pasinc || *t->sec_to_pasinc <= 0) return;
     const std::int64_t cycle = *t->sec_to_pasinc;
     if (*second >= cycle) {
-        if (ctx_.catalogue().getLevelEgg(type) < 10 || tree.bubble->type_reward != "candy")
+        if (catalogue().getLevelEgg(type) < 10 || tree.bubble->type_reward != "candy")
             (*rec)["second"] = cycle;  // the bubble waits full
         else
             collect(tree);
@@ -337,14 +339,14 @@ void fonecontrol_forest::refresh(ForestTree& tree) {
     json* rec = data(tree);
     if (!tree.bubble) return;
     const std::string type = pipTypeOf(tree);
-    const PokType* t = ctx_.catalogue().findPokType(type);
+    const PokType* t = catalogue().findPokType(type);
     incomeBubble& b = *tree.bubble;
     if (t && rec) {
         const double cycle = std::max(1, t->sec_to_pasinc.value_or(1));
         const double second = double(secondOf(*rec).value_or(0));
         if (b.type_reward == "candy") {
             const std::string rate =
-                ctx_.rewardToSec(t->candy_to_min, ctx_.catalogue().getLevelEgg(type));
+                ctx_.rewardToSec(t->candy_to_min, catalogue().getLevelEgg(type));
             b.setText(cc::createShort(cc::mult_str_to_num(rate, second / 60.0)));
         } else if (second < cycle) {
             b.setText(generateTextTime(cycle - second, 3));
@@ -366,11 +368,11 @@ void fonecontrol_forest::refresh(ForestTree& tree) {
 std::string fonecontrol_forest::collect(ForestTree& tree) {
     json* rec = data(tree);
     const std::string type = pipTypeOf(tree);
-    const PokType* t = ctx_.catalogue().findPokType(type);
+    const PokType* t = catalogue().findPokType(type);
     if (!rec || !t) return "0";
     const std::int64_t cycle = std::max(1, t->sec_to_pasinc.value_or(1));
     const std::int64_t second = std::clamp<std::int64_t>(secondOf(*rec).value_or(0), 0, cycle);
-    const std::string rate = ctx_.rewardToSec(t->candy_to_min, ctx_.catalogue().getLevelEgg(type));
+    const std::string rate = ctx_.rewardToSec(t->candy_to_min, catalogue().getLevelEgg(type));
     std::string amount = cc::mult_str_to_num(rate, double(second) / 60.0);
     (*rec)["second"] = 0;
     const eng::Point from = tree.localToContent(0, -160);
@@ -387,7 +389,7 @@ void fonecontrol_forest::tap(ForestTree& tree) {
     json* rec = data(tree);
     if (!rec) return;
     if (tree.bubble->group->isVisible && tree.bubble->type_reward == "candy") {
-        ctx_.playSound("openChest");
+        playSound("openChest");
         collect(tree);
         refresh(tree);
         json& s = gameSettings();
@@ -399,14 +401,14 @@ void fonecontrol_forest::tap(ForestTree& tree) {
                 while (flags.size() <= std::size_t(tree.number)) flags.push_back(false);
                 flags[std::size_t(tree.number)] = true;
             }
-            ctx_.tutorialEvent({{"type", "getCandy"}});
+            sendTutorialEvent({{"type", "getCandy"}});
         }
-        ctx_.pushEventPlayer("forest: get candy from tree");
+        pushEventPlayer("forest: get candy from tree");
         return;
     }
     if (!tree.buddy || tree.bubble->type_reward == "candy") return;
     const std::string type = pipTypeOf(tree);
-    const PokType* t = ctx_.catalogue().findPokType(type);
+    const PokType* t = catalogue().findPokType(type);
     const auto second = secondOf(*rec);
     if (!t || !second || *second < std::max(1, t->sec_to_pasinc.value_or(1))) return;
     (*rec)["second"] = 0;

@@ -5,22 +5,14 @@
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/controlmoney.h"
-#include "game/controltutorial.h"
-#include "game/globdata.h"
 #include "game/modules.h"
-#include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/reach.h"
-#include "game/sfx.h"
 #include "game/src/forest_mining.h"
 #include "game/tree_reward.h"
 #include "game/treebeets.h"
 
 namespace ql {
-
-using nlohmann::json;
-
-constdata& ForestContext::catalogue() const { return ql::catalogue(); }
 
 std::string ForestContext::rewardToSec(std::string_view candyToMin, int level) const {
     if (auto* economy = reach(R().modules)) return economy->getRewardToSec(candyToMin, level);
@@ -57,16 +49,8 @@ void ForestContext::rewardFromType(const RewardFromTypeParams& p) const {
                  " is not paid");
 }
 
-void ForestContext::tutorialEvent(const json& event) const { sendTutorialEvent(event); }
-
 void ForestContext::updateNewHome() const {
     if (auto* finds = reach(R().forest_mining)) finds->updateNewHome();
-}
-
-void ForestContext::playSound(const std::string& id) const { ql::playSound(id); }
-
-void ForestContext::pushEventPlayer(const std::string& name, const json& params) const {
-    ql::pushEventPlayer(name, params);
 }
 
 int ForestContext::candyCount(const std::string& amount) const {

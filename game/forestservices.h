@@ -1,9 +1,9 @@
 #pragma once
-// What the forest's trees and houses need of the modules around them: the catalogue and the
-// economy formulas; the field's tap-versus-drag helper; the candy flights and the tree rewards
-// that pay them out; the tutorial, the forest finds, sounds and the event hub. Only the field's
-// tap helper is set by the main scene (it belongs to the scene's field scroll); the rest is the
-// registry's modules.
+// What the forest's trees and houses need of the modules around them: the economy formulas; the
+// field's tap-versus-drag helper; the candy flights and the tree rewards that pay them out; the
+// forest finds. Only the field's tap helper is set by the main scene (it belongs to the scene's
+// field scroll); the rest is the registry's modules. The catalogue, the tutorial, sounds and the
+// event hub are the generic needs of game/reach.h, called directly.
 
 #include <functional>
 #include <memory>
@@ -61,8 +61,6 @@ public:
     ForestServices& services() { return s_; }
     const ForestServices& services() const { return s_; }
 
-    // The registry's catalogue.
-    constdata& catalogue() const;
     // The economy's candies a second of a buddy type's rate at its type level; "0" without one.
     std::string rewardToSec(std::string_view candyToMin, int level) const;
     void appendTouch(const std::shared_ptr<eng::DisplayObject>& object,
@@ -71,10 +69,7 @@ public:
     void pushBobsRewards(const BobsRewardParams& p) const;
     // The registry's tree rewards.
     void rewardFromType(const RewardFromTypeParams& p) const;
-    void tutorialEvent(const nlohmann::json& event) const;
     void updateNewHome() const;
-    void playSound(const std::string& id) const;
-    void pushEventPlayer(const std::string& name, const nlohmann::json& params = nullptr) const;
 
     // The number of flying candies that carry an amount: by its number of digits, 14 beyond the
     // table.

@@ -11,6 +11,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_layout.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 
 namespace ql {
@@ -131,7 +132,7 @@ eng::GroupPtr IhPanels::drawWindow(const DrawWindowParams& p) {
     std::function<void()> close = [done, rootRef, previousBack, timer = p.timer_pur] {
         if (*done) return;
         *done = true;
-        if (R().sfx) R().sfx->newQueue({{"close"}});
+        playSound("close");
         if (timer) timer_remove(timer);
         R().onKeyBack = previousBack;
         if (auto r = rootRef.lock()) {

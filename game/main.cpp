@@ -189,8 +189,8 @@ std::string savedThisRun() {
 
 void saveInMemory() {
     if (!hasRegistry()) return;
-    if (R().inventory) R().inventory->saveItems();
-    if (R().GD) R().GD->save();
+    if (auto* inv = reach(R().inventory)) inv->saveItems();
+    if (auto* gd = reach(R().GD)) gd->save();
 }
 
 int saveStatus() {

@@ -11,6 +11,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_buttons.h"
 #include "game/inventory.h"
+#include "game/reach.h"
 #include "game/statepanel.h"
 #include "game/transitionscreen.h"
 
@@ -102,17 +103,18 @@ void prestigegame::create(eng::SceneEvent&) {
 }
 
 void prestigegame::setup() {
-    if (!R().ih) return;
+    auto* ih = reach(R().ih);
+    if (!ih) return;
     if (!sheets_) {
         std::vector<SheetSource> list{"into"};
-        sheets_ = std::make_shared<sheetList>(R().ih->collectSheets("res.into", list));
+        sheets_ = std::make_shared<sheetList>(ih->collectSheets("res.into", list));
     }
     if (anim_) {
         if (auto f = anim_->update_animations.lock()) enterframe_remove(f);
         if (anim_->skeleton && anim_->skeleton->group) anim_->skeleton->group->removeSelf();
         anim_.reset();
     }
-    auto data = R().ih->getAnimationData("res/animations/multic/outro.json");
+    auto data = ih->getAnimationData("res/animations/multic/outro.json");
     AnimParams p;
     p.group = group_.get();
     p.sheet_list = sheets_;
@@ -141,7 +143,7 @@ void prestigegame::setup() {
         });
     };
     try {
-        anim_ = R().ih->setAnimationFromData(data, p);
+        anim_ = ih->setAnimationFromData(data, p);
     } catch (const std::exception& ex) {
         eng::log(std::string("prestigegame: ") + ex.what());
     }
@@ -174,7 +176,7 @@ void prestigegame::hide(eng::SceneEvent& e) {
     if (eng::Engine::exists()) eng::Engine::current().transitions().cancelAll();
     clean_scene();
     // A fresh forest-house module for the next game.
-    if (R().statepanel) R().statepanel = std::make_shared<statepanel>();
+    if (reach(R().statepanel)) R().statepanel = std::make_shared<statepanel>();
 }
 
 void registerPrestigeScene(eng::SceneManager& scenes) {

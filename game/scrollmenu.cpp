@@ -166,7 +166,15 @@ std::shared_ptr<stripItem> scrollStrip::addNewOpen(const std::string& name, Item
         IhLayout::moveToCenter(it->price, it->rectangle, "horizontal");
         IhLayout::moveFromBottom(it->price, it->price->contentBounds().height(), it->rectangle);
     }
-    it->y = 12 + it->height() / 2;
+    // Its slot's top 12 below the strip's top, as every slot's: the circle behind it is taller
+    // than the slot and spills round it, so the item's own top would push the slot, and the
+    // pill at its bottom, below the strip.
+    const double spill =
+        it->rectangle
+            ? it->rectangle->localTransform().mapBounds(it->rectangle->localBounds()).yMin -
+                  it->localBounds().yMin
+            : 0;
+    it->y = 12 + it->height() / 2 - spill;
     std::weak_ptr<stripItem> weak = it;
     it->addTouchListener(
         [this, weak, alive = std::weak_ptr<scrollStrip>(shared_from_this())](eng::TouchEvent& e) {

@@ -11,6 +11,7 @@
 #include "game/imghelper.h"
 #include "game/imghelper_time.h"
 #include "game/modules.h"
+#include "game/pushevent.h"
 #include "game/ql.h"
 #include "game/reach.h"
 #include "game/saveread.h"
@@ -91,12 +92,12 @@ int statepanel::getPipsCount(const std::string& color) {
 }
 
 std::string statepanel::getNameMiniPok(const std::string& color) const {
-    return ctx_.catalogue().getEggFromColor(color) + "_menu";
+    return catalogue().getEggFromColor(color) + "_menu";
 }
 
 void statepanel::checkDataSettings() {
     json& all = tolerant::objectAt(gameSettings(), "buddy_to_tree");
-    for (const auto& [type, row] : ctx_.catalogue().pok_types) {
+    for (const auto& [type, row] : catalogue().pok_types) {
         json& rec = all[row.color];
         if (!rec.is_object()) {
             if (!rec.is_null())
@@ -111,13 +112,13 @@ void statepanel::checkDataSettings() {
 }
 
 const PokType* statepanel::typeOf(const ForestHouse& house) const {
-    return ctx_.catalogue().findPokType(house.buddy_id);
+    return catalogue().findPokType(house.buddy_id);
 }
 
 std::string statepanel::rate(const ForestHouse& house) const {
     const PokType* t = typeOf(house);
     if (!t) return "0";
-    return ctx_.rewardToSec(t->candy_to_min, ctx_.catalogue().getLevelEgg(house.buddy_id));
+    return ctx_.rewardToSec(t->candy_to_min, catalogue().getLevelEgg(house.buddy_id));
 }
 
 int statepanel::houseTypeFor(const std::string& color) {
@@ -178,7 +179,7 @@ std::shared_ptr<ForestHouse> statepanel::createHouse(const std::string& color,
     house->name = "house " + color;
     house->color = color;
     house->count = count ? *count : getPipsCount(color);
-    house->buddy_id = ctx_.catalogue().colorToName(color);
+    house->buddy_id = catalogue().colorToName(color);
     house->type = houseTypeFor(color);
     house->floors = 1;
     for (const auto& row : floors_params) {
@@ -335,7 +336,7 @@ void statepanel::setCandy(ForestHouse& house) {
     if (t->type_reward == "candy") {
         house.amount->setText(cc::createShort(cc::mult_str_to_num(rate(house), house.count)));
         icon = "bobsicon";
-        house.suffix->setText(ctx_.catalogue().getText({"bold12", "min"}));
+        house.suffix->setText(catalogue().getText({"bold12", "min"}));
     } else {
         house.amount->setText(t->treereward);
         const auto it = type_to_icon().find(t->type_reward);
@@ -417,7 +418,7 @@ void statepanel::update() {
         if (!t || !t->sec_to_pasinc || *t->sec_to_pasinc <= 0) continue;
         const std::int64_t cycle = *t->sec_to_pasinc;
         if (*second >= cycle) {
-            if (ctx_.catalogue().getLevelEgg(house->buddy_id) < 20 || t->type_reward != "candy")
+            if (catalogue().getLevelEgg(house->buddy_id) < 20 || t->type_reward != "candy")
                 rec["second"] = cycle;  // the bubble waits full
             else
                 getAccumulatCandy(*house);
@@ -434,7 +435,7 @@ void statepanel::tap(ForestHouse& house) {
     if (t->type_reward == "candy") {
         getAccumulatCandy(house);
         updateDataToSecond(house, 0);
-        ctx_.pushEventPlayer("forest: get candy from home");
+        pushEventPlayer("forest: get candy from home");
         return;
     }
     const std::int64_t cycle = std::max(1, t->sec_to_pasinc.value_or(1));

@@ -190,10 +190,10 @@ void treebeets::init(const TreeInitParams& params) {
     p_ = params;
     rewards = std::make_shared<tree_reward>();
     rewards->init(p_.sheets, p_.front_group);
-    if (R().ih) {
-        tree_face = R().ih->getAnimationData("res/animations/tree_face.json");
-        tree_up = R().ih->getAnimationData("res/animations/fx/tree_up.json");
-        tree_growth = R().ih->getAnimationData("res/animations/tree_growth.json");
+    if (auto* ih = reach(R().ih)) {
+        tree_face = ih->getAnimationData("res/animations/tree_face.json");
+        tree_up = ih->getAnimationData("res/animations/fx/tree_up.json");
+        tree_growth = ih->getAnimationData("res/animations/tree_growth.json");
     }
     loadBaseSheets();
     makeSprout();
@@ -304,8 +304,8 @@ TreeObjectPtr treebeets::createTree(const json& record) {
     tree->bubble->y = -78;
     tree->bubble->isVisible = false;
     tree->insert(tree->bubble);
-    if (R().ih && p_.sheets && p_.int8group)
-        tree->fxdrag_ = R().ih->getFxDrag(p_.sheets, p_.int8group.get());
+    if (auto* ih = reach(R().ih); ih && p_.sheets && p_.int8group)
+        tree->fxdrag_ = ih->getFxDrag(p_.sheets, p_.int8group.get());
     if (auto* grid = reach(R().stategrid))
         grid->appendImp(tree, {eng::Point{-200, -40}, eng::Point{180, 20}});
     std::weak_ptr<TreeObject> weak = tree;
@@ -324,7 +324,8 @@ TreeObjectPtr treebeets::createTree(const json& record) {
         }
         return true;
     });
-    if (R().dc) R().dc->append_drag_obj(std::shared_ptr<dropTarget>(tree, tree.get()));
+    if (auto* drags = reach(R().dc))
+        drags->append_drag_obj(std::shared_ptr<dropTarget>(tree, tree.get()));
     addToSort(tree);
     return tree;
 }

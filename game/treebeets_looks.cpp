@@ -97,8 +97,9 @@ std::string safeType(TreeLook& tree) {
 void treebeets::loadBaseSheets() {
     if (!listsheets) listsheets = std::make_shared<sheetList>();
     listsheets->clear();
-    if (!R().ih) return;
-    auto base = R().ih->collectSheets("res.tree", {"s1", "s0"});
+    auto* ih = reach(R().ih);
+    if (!ih) return;
+    auto base = ih->collectSheets("res.tree", {"s1", "s0"});
     for (std::size_t i = 0; i < base.size(); ++i) base[i].kind = i == 0 ? "s1" : "s0";
     listsheets->insert(listsheets->end(), base.begin(), base.end());
 }
@@ -111,8 +112,9 @@ void treebeets::appenTreeSheets(const std::string& type) {
             ++e.count;
             return;
         }
-    if (!R().ih) return;
-    auto more = R().ih->collectSheets("res.tree", {type});
+    auto* ih = reach(R().ih);
+    if (!ih) return;
+    auto more = ih->collectSheets("res.tree", {type});
     for (auto& e : more) {
         e.kind = type;
         e.count = 1;

@@ -119,7 +119,8 @@ void treebeets::makeSprout() {
         }
     }
     addToSort(sprout);
-    if (R().dc) R().dc->append_drag_obj(std::shared_ptr<dropTarget>(sprout, sprout.get()));
+    if (auto* drags = reach(R().dc))
+        drags->append_drag_obj(std::shared_ptr<dropTarget>(sprout, sprout.get()));
 }
 
 // ---- planting
@@ -160,7 +161,8 @@ std::shared_ptr<eng::Group> treebeets::createSeed() {
     auto seed = eng::newGroup();
     seed->anchorChildren = true;
     seed->anchorX = seed->anchorY = 0.5;
-    if (R().ih && p_.sheets) R().ih->findInSheets("seedling_big", *p_.sheets, 0, 0, seed.get());
+    if (auto* ih = reach(R().ih); ih && p_.sheets)
+        ih->findInSheets("seedling_big", *p_.sheets, 0, 0, seed.get());
     if (auto fx = eng::newEmitterFromPex(seed.get(), "res/particle/cloth_vip/cloth_vip_3.pex",
                                          "res/particle/cloth_vip/cloth_vip_3.png"))
         fx->start();

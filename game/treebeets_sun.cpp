@@ -101,8 +101,8 @@ eng::ObjectPtr treebeets_sun::makeObject(TreeLook& tree, const SunStageObject& o
     tree.insert(gift);
     gift->name = kGiftName;
     gift->setPosition(-1, -74);
-    if (R().ih) {
-        auto data = R().ih->getAnimationData("res/animations/tree_sun.json");
+    if (auto* ih = reach(R().ih)) {
+        auto data = ih->getAnimationData("res/animations/tree_sun.json");
         AnimParams p;
         p.group = gift.get();
         p.sheet_list = R().loadsheets;
@@ -114,7 +114,7 @@ eng::ObjectPtr treebeets_sun::makeObject(TreeLook& tree, const SunStageObject& o
             if (g && g->anim && g->anim->params.animation == "sun_idle" && g->anim->state)
                 g->anim->state->setAnimationByName(0, "sun_idle", false);
         };
-        gift->anim = R().ih->setAnimationFromData(data, p);
+        gift->anim = ih->setAnimationFromData(data, p);
         // Its backdrop shows only once it is full.
         if (gift->anim && gift->anim->skeleton) gift->anim->skeleton->hideSlot("circle");
     }
@@ -230,7 +230,7 @@ void treebeets_sun::drawPayBubble(TreeLook& tree) {
                                           hud->showBooster("moveBot");
                                       return;
                                   }
-                                  if (R().sfx) R().sfx->newQueue({{.snd = "purchase"}});
+                                  playSound("purchase");
                                   money->sub_bobs(self->price);
                                   if (auto* owner = reach(R().treebeets); owner && owner->treeImg)
                                       owner->startGrow(*owner->treeImg, {{"fulltime", 5}});

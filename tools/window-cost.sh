@@ -7,7 +7,8 @@
 #   tools/window-cost.sh [GAME] [SECONDS] [RUNS]
 #
 # The save is a first run's, edited to what a player holds after some weeks (9 forest trees,
-# 40 houses, 30 buddies, the tutorial done), as the window and main-scene benchmarks set it up.
+# 40 houses, 30 buddies, the tutorial done), as the window and main-scene benchmarks set it up,
+# with the zones and achievement marks the game writes at that tree count, so the map reads.
 # Headless runs are paced by the wall clock (no --seconds, stopped by SIGINT) like the window.
 # The device clock starts at one instant (QL_COST_CLOCK, Unix seconds; 2026-12-28 19:30 UTC), as
 # bench_window's idle figures do: what the scene shows, its windows among it, follows the day and
@@ -40,7 +41,11 @@ colors = ["orange", "pink_girl", "green", "purple", "blue", "red", "yellow", "gr
 def dress(i):
     return {"glasses": "cloth_1" if i % 5 == 0 else False, "hat_1": False, "hat_2": False}
 s["training"] = {"numberTrain": 16, "trainComplete": True}
-s["layer"] = {"tree_count": 60, "lasttree": [
+# What the game itself writes after 58 grown trees: the last 9 of them in "lasttree", six big
+# blockers passed (at 6, 15, ..., 51; 58 + 3 is no multiple of 9, so none stands), a zone placed
+# for each (ceil((58 + 4) / 9) = 7, each a successor of the one before), five zones queued, and
+# the first reach of the achievement levels met on the way (the tree then growing).
+s["layer"] = {"tree_count": 58, "lasttree": [
     {"tree": {"xp": 3, "type": "s%d" % (i + 2)},
      "buddy": {"type": "pok%d" % (i + 1), "level": 10, "dress": dress(i)},
      "second": 60 + i} for i in range(9)]}
@@ -50,6 +55,15 @@ s["buddy_house"] = [{"color": "colour%d" % (i % 15 + 1), "type": "pok%d" % (i % 
                     for i in range(40)]
 s["buddy_to_tree"] = {"colour%d" % i: {"used": 20 + i, "noused": i % 4, "second": i * 11}
                       for i in range(1, 16)}
+s["list_tpfones"] = [1, 8, 13, 17, 14, 23, 6]
+s["next_fones"] = [9, 10, 11, 13, 22]
+ach = s.setdefault("achievement", {})
+ach["distance"] = {"value": 1160, "level": 3}
+ach["pass_zones"] = {"value": 6, "level": 3}
+ach["game"] = {"distance_1": {"id": "distance", "level": 1, "tree_number": 6},
+               "pass_zones_1": {"id": "pass_zones", "level": 1, "tree_number": 7},
+               "pass_zones_2": {"id": "pass_zones", "level": 2, "tree_number": 43},
+               "distance_2": {"id": "distance", "level": 2, "tree_number": 51}}
 json.dump(s, open(path, "w"))
 EOF
     rm -f "$docs/settingscopy.json" "$docs/backupgeneration.json"

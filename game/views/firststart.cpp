@@ -10,6 +10,7 @@
 #include "game/imghelper_layout.h"
 #include "game/loaderscreen.h"
 #include "game/pushevent.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/transitionscreen.h"
 
@@ -22,9 +23,10 @@ const char* const kClips[3] = {"res/animations/multic/intro1.json",
                                "res/animations/multic/intro3.json"};
 
 std::shared_ptr<sheetList> introArt() {
-    if (!R().ih) return std::make_shared<sheetList>();
+    auto* ih = reach(R().ih);
+    if (!ih) return std::make_shared<sheetList>();
     std::vector<SheetSource> list{"into"};
-    return std::make_shared<sheetList>(R().ih->collectSheets("res.into", list));
+    return std::make_shared<sheetList>(ih->collectSheets("res.into", list));
 }
 
 void startMusic() {
@@ -39,7 +41,8 @@ void startMusic() {
 // The play button of a clip: the frame centred on the attachment's anchor.
 eng::ObjectPtr playButton(const sheetList& sheets, const std::function<void()>& onRelease) {
     auto g = eng::newGroup();
-    if (auto pic = R().ih ? R().ih->findInSheets("btn_play", sheets, 0, 0, g.get()) : nullptr) {
+    auto* ih = reach(R().ih);
+    if (auto pic = ih ? ih->findInSheets("btn_play", sheets, 0, 0, g.get()) : nullptr) {
         pic->x = -pic->width() / 2;
         pic->y = -pic->height() / 2;
     }
@@ -69,7 +72,8 @@ void firststart::create(eng::SceneEvent&) {
     clipGroup_ = eng::newGroup(&view());
     clipGroup_->x = (s.xMin + s.xMax) / 2;
     clipGroup_->y = (s.yMin + s.yMax) / 2;
-    for (int i = 0; i < 3; ++i) clips_[i] = R().ih ? R().ih->getAnimationData(kClips[i]) : nullptr;
+    auto* ih = reach(R().ih);
+    for (int i = 0; i < 3; ++i) clips_[i] = ih ? ih->getAnimationData(kClips[i]) : nullptr;
     startClip(1, "pic_1");
     // Over everything and invisible, so the first tap reaches it before the clip's button.
     touch_ = eng::newRect(&view(), s.xMin, s.yMin, s.width(), s.height());
@@ -166,7 +170,7 @@ bool firststart::tap() {
 
 void firststart::show(eng::SceneEvent& e) {
     if (e.phase != eng::ScenePhase::Did) return;
-    if (R().loaderscreen) R().loaderscreen->hide();
+    if (auto* loading = reach(R().loaderscreen)) loading->hide();
     screenFadeOut();
 }
 
@@ -205,8 +209,9 @@ void city::create(eng::SceneEvent&) {
 void city::play(const std::string& name) {
     picture_ = name;
     stopAnim(anim_);
-    if (!R().ih) return;
-    auto data = R().ih->getAnimationData("res/animations/multic/intro.json");
+    auto* ih = reach(R().ih);
+    if (!ih) return;
+    auto data = ih->getAnimationData("res/animations/multic/intro.json");
     AnimParams p;
     p.group = clipGroup_.get();
     p.sheet_list = sheets_;
@@ -233,7 +238,7 @@ void city::play(const std::string& name) {
         });
     };
     try {
-        anim_ = R().ih->setAnimationFromData(data, p);
+        anim_ = ih->setAnimationFromData(data, p);
     } catch (const std::exception& ex) {
         eng::log(std::string("city: ") + ex.what());
     }

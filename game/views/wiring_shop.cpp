@@ -27,6 +27,7 @@
 #include "game/hint_catalogue.h"
 #include "game/interface.h"
 #include "game/pushcontrol.h"
+#include "game/reach.h"
 #include "game/seedling.h"
 #include "game/smart_finger.h"
 #include "game/specifical/social.h"
@@ -51,29 +52,28 @@
 namespace ql {
 
 void spendSkipTime() {
-    if (R().controlslots)
-        R().controlslots->call("use_booster", {{"product", "skip_time"}, {"count", 1}});
+    if (auto* slots = reach(R().controlslots))
+        slots->call("use_booster", {{"product", "skip_time"}, {"count", 1}});
 }
 
 void openSkipTimeShop() {
-    if (!R().watchdog) return;
-    R().watchdog->appendStart({"shop", [] {
-                                   auto shop = R().controlwidget
-                                                   ? R().controlwidget->get<wgt_shop>("store")
-                                                   : nullptr;
-                                   if (!shop) {
-                                       if (R().watchdog) R().watchdog->delete_("shop");
-                                       return;
-                                   }
-                                   int row = 1;
-                                   if (R().constdata)
-                                       for (size_t i = 0; i < R().constdata->booster.size(); ++i)
-                                           if (R().constdata->booster[i].name == "skip_time")
-                                               row = int(i) + 1;
-                                   shop->showWidget(4);
-                                   shop->show(std::nullopt);
-                                   shop->boosterAction("moveNumber", row);
-                               }});
+    auto* w = reach(R().watchdog);
+    if (!w) return;
+    w->appendStart({"shop", [] {
+                        auto shop =
+                            R().controlwidget ? R().controlwidget->get<wgt_shop>("store") : nullptr;
+                        if (!shop) {
+                            if (auto* queue = reach(R().watchdog)) queue->delete_("shop");
+                            return;
+                        }
+                        int row = 1;
+                        if (R().constdata)
+                            for (size_t i = 0; i < R().constdata->booster.size(); ++i)
+                                if (R().constdata->booster[i].name == "skip_time") row = int(i) + 1;
+                        shop->showWidget(4);
+                        shop->show(std::nullopt);
+                        shop->boosterAction("moveNumber", row);
+                    }});
 }
 
 }  // namespace ql

@@ -38,13 +38,8 @@ namespace ql {
 
 namespace {
 
-eng::Json& settings() {
-    static eng::Json none = eng::Json::object();
-    return R().GD ? R().GD->settings : none;
-}
-
 double tutorialStep() {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
 }
 
@@ -160,7 +155,7 @@ void yasli::create(eng::SceneEvent&) {
 
 void yasli::show(eng::SceneEvent& e) {
     if (e.phase != eng::ScenePhase::Did) return;
-    if (R().loaderscreen) R().loaderscreen->hide();
+    if (auto* loading = reach(R().loaderscreen)) loading->hide();
     screenFadeOut();
 }
 
@@ -257,7 +252,7 @@ void yasli::attachLayers() {
 }
 
 void yasli::startVolumeRamp() {
-    if (eng::getNumber(settings(), "start_count") == 1.0) return;
+    if (eng::getNumber(gameSettings(), "start_count") == 1.0) return;
     auto& audio = eng::Engine::current().audio();
     volume_ = 0;
     audio.setVolume(0, 0);
@@ -283,7 +278,7 @@ void yasli::startVolumeRamp() {
 }
 
 void yasli::restoreTree() {
-    eng::Json& s = settings();
+    eng::Json& s = gameSettings();
     eng::Json* layer = eng::getObject(s, "layer");
     if (!layer) return;
     auto* t = reach(R().treebeets);
@@ -315,9 +310,9 @@ void yasli::restoreTree() {
 void yasli::queueWindows() {
     std::weak_ptr<bool> alive = alive_;
     auto queue = [](const std::string& id, eng::Json args) {
-        if (R().watchdog) R().watchdog->appendEnd(controlwidget::entry(id, std::move(args)));
+        if (auto* w = reach(R().watchdog)) w->appendEnd(controlwidget::entry(id, std::move(args)));
     };
-    if (eng::getBool(settings(), "showboxreward").value_or(false))
+    if (eng::getBool(gameSettings(), "showboxreward").value_or(false))
         timer_add(alive, 400, [queue] { queue("rewardquest", {{"id", "rewardquest"}}); });
     timer_add(alive, 5000, [queue] { queue("subscribe_reward", eng::Json::object()); });
 }
@@ -336,7 +331,8 @@ void yasli::build() {
     step(BuildStep::music, "music", "sfx",
          r.sfx ? std::function<void()>([] {
              auto& sfx = *R().sfx;
-             if (!eng::getBool(settings(), "musicOn").value_or(true) || sfx.state(sfx.main_theme))
+             if (!eng::getBool(gameSettings(), "musicOn").value_or(true) ||
+                 sfx.state(sfx.main_theme))
                  return;
              sfx.play(sfx.main_theme, {.channel = 20, .loops = -1});
              eng::Engine::current().audio().setVolume(0.5, 20);
@@ -453,7 +449,7 @@ void yasli::clearMemory() {
         w->flag = true;
     }
     if (auto* buddies = reach(R().controlbuddy)) buddies->clearMemory();
-    if (R().timercontrol) R().timercontrol->clearMemory();
+    if (auto* timers = reach(R().timercontrol)) timers->clearMemory();
     if (auto strips = currentFieldStrips()) strips->clearMemory();
     // The drum's loop stops with the scene.
     if (auto* drum = reach(R().controlshdrum)) drum->clean();

@@ -38,13 +38,8 @@ namespace ql {
 
 namespace {
 
-eng::Json& settings() {
-    static eng::Json none = eng::Json::object();
-    return R().GD ? R().GD->settings : none;
-}
-
 double tutorialStep() {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training ? eng::getNumber(*training, "numberTrain").value_or(0) : 0;
 }
 
@@ -55,7 +50,7 @@ bool advertOnScreen() {
 }
 
 bool tutorialComplete() {
-    const eng::Json* training = eng::getObject(settings(), "training");
+    const eng::Json* training = eng::getObject(gameSettings(), "training");
     return training && eng::getBool(*training, "trainComplete").value_or(false);
 }
 
@@ -71,7 +66,8 @@ eng::Json yasli::dayRecord() {
 
 void yasli::method_to_session_start() {
     markSessionStarted();
-    const std::int64_t away = R().modules ? R().modules->getSecond() : 0;
+    auto* economy = reach(R().modules);
+    const std::int64_t away = economy ? economy->getSecond() : 0;
     eng::log("yasli: session start, " + std::to_string(away) + " s away");
     std::weak_ptr<bool> alive = alive_;
     timer_add(alive, 1000, [this] {
@@ -84,15 +80,15 @@ void yasli::method_to_session_start() {
             if (auto* pacing = reach(R().social)) pacing->inst_show();
         });
     }
-    if (auto g = settings().find("gdpr"); g != settings().end() && !g->is_null()) {
+    if (auto g = gameSettings().find("gdpr"); g != gameSettings().end() && !g->is_null()) {
         if (auto* nw = reach(R().nw); nw && nw->isReachable()) nw->get_user_state();
     }
-    if (R().modules) R().modules->getSunGenerate();
+    if (auto* economy = reach(R().modules)) economy->getSunGenerate();
     if (links_.timespec) links_.timespec(away);
-    const auto pool = tolerant::amount(tolerant::member(&settings(), "candy_for_lack_of"));
+    const auto pool = tolerant::amount(tolerant::member(&gameSettings(), "candy_for_lack_of"));
     if (pool && *pool != "0")
         if (auto* flights = reach(R().bobsreward)) flights->checkADS();
-    if (eng::getBool(settings(), "notification").value_or(false))
+    if (eng::getBool(gameSettings(), "notification").value_or(false))
         if (auto* push = reach(R().pushcontrol)) push->settings();
     if (auto* tree = reach(R().treebeets); tree && tree->treeImg) {
         if (tree->treeImg->params.contains("growtree")) tree->upInTimePause(*tree->treeImg, away);
@@ -180,22 +176,22 @@ void yasli::startSaving() {
     auto& e = eng::Engine::current();
     writerPoller_ = e.addPoller([] { eng::AsyncWriter::shared().poll(); });
     // Every "save now" of a module saves the game as this scene would.
-    if (R().GD) {
+    if (auto* gd = reach(R().GD)) {
         std::weak_ptr<bool> alive = alive_;
-        R().GD->beforeSave = [this, alive] {
+        gd->beforeSave = [this, alive] {
             if (ownerAlive(alive)) fillSaveRecords();
         };
     }
     // Tests that kill the game a few frames after a claim may save first, as an autosave,
     // suspend or exit in that frame would.
     eng::setKillPointSave([] {
-        if (R().GD) R().GD->save();
+        if (auto* gd = reach(R().GD)) gd->save();
     });
     armAutosave();
 }
 
 void yasli::stopSaving() {
-    if (R().GD) R().GD->beforeSave = nullptr;
+    if (auto* gd = reach(R().GD)) gd->beforeSave = nullptr;
     eng::setKillPointSave(nullptr);
 }
 
@@ -278,7 +274,7 @@ void yasli::suspendOrExit(bool exiting) {
     if (exiting) {
         exited_ = true;
         pushEventPlayer("game: exit");
-        if (R().sfx) R().sfx->destroy();
+        if (auto* sounds = reach(R().sfx)) sounds->destroy();
         clean_scene();
     } else {
         pushEventPlayer("game: suspend");
@@ -288,10 +284,10 @@ void yasli::suspendOrExit(bool exiting) {
 void yasli::resume() {
     if (exited_) return;
     pushEventPlayer("game: resume");
-    if (R().watchdog) R().watchdog->check_last();
+    if (auto* queue = reach(R().watchdog)) queue->check_last();
     const bool advert = advertOnScreen();
     if (R().inventory && R().inventory->getItemValue("day")) {
-        if (R().modules) R().modules->time_off_game();
+        if (auto* economy = reach(R().modules)) economy->time_off_game();
         // The time away pays offline candies and the tree's catch-up: never over an advert, and
         // never lost to one.
         if (advert || sessionDeferred_)

@@ -10,6 +10,7 @@
 #include "game/imghelper_panels.h"
 #include "game/imghelper_paths.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/window_support.h"
@@ -18,10 +19,8 @@ namespace ql {
 
 namespace {
 
-using win::playSound;
-
 void deleteEntry(const std::string& id) {
-    if (R().watchdog) R().watchdog->delete_(id);
+    if (auto* queue = reach(R().watchdog)) queue->delete_(id);
 }
 
 void popIn(const eng::ObjectPtr& obj, double from, double ms) {
@@ -56,7 +55,7 @@ widgetModule::~widgetModule() = default;
 void widgetModule::init(const widgetParams& params) { params_ = params; }
 
 std::shared_ptr<widgetWindow> widgetModule::openWindow(const widgetShape& shape) {
-    playSound(shape.openSound);
+    win::playSound(shape.openSound);
     eng::Group* layer = params_.group.get();
     const eng::Bounds screen = visibleScreenRect();
     const double cx = (screen.xMin + screen.xMax) / 2, cy = (screen.yMin + screen.yMax) / 2;
@@ -128,7 +127,7 @@ void widgetModule::dimmerTouched() {
 void widgetModule::closeWindow() {
     if (!open_) return;
     open_ = false;
-    playSound("close");
+    win::playSound("close");
     for (auto& t : timers_) timer_remove(t);
     timers_.clear();
     for (auto& f : frames_) enterframe_remove(f);
@@ -170,7 +169,7 @@ bool widgetModule::handOverToShop(int tab) {
     deleteEntry(openId_);
     shopBack back{openId_, window_};
     R().watchdog->appendStart({"shop", [shop, back, tab] {
-                                   playSound("open");
+                                   win::playSound("open");
                                    shop->showWidget(tab);
                                    shop->show(back);
                                }});

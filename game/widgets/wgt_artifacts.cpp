@@ -12,6 +12,7 @@
 #include "game/imghelper_text.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/saveread.h"
 #include "game/sfx.h"
 #include "game/smart_finger.h"
@@ -81,7 +82,7 @@ eng::ObjectPtr wgt_artifacts::picture(const Entry& e) {
     const std::string name = e.params->ic + "_big";
     if (e.state) return tk::ih().findInSheets(name, sheetsOf(params_), 0, 0);
     std::shared_ptr<eng::Image> sil;
-    if (R().reload_texture) sil = R().reload_texture->create(name, sheetsOf(params_));
+    if (auto* textures = reach(R().reload_texture)) sil = textures->create(name, sheetsOf(params_));
     if (sil) sil->setFillColor(float(kPaleYellow[0]), float(kPaleYellow[1]), float(kPaleYellow[2]));
     return sil;
 }
@@ -105,8 +106,8 @@ std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
         light_->x = left + kCentre.x - light_->width() / 2;
         light_->y = top + kCentre.y - light_->height() * 0.75;
     }
-    if (R().ih) {
-        auto data = R().ih->getAnimationData("res/animations/box/boxrandreward.json");
+    if (auto* ih = reach(R().ih)) {
+        auto data = ih->getAnimationData("res/animations/box/boxrandreward.json");
         auto glow = eng::newGroup(win.get());
         glow->x = left + kCentre.x;
         glow->y = top + kCentre.y;
@@ -121,7 +122,7 @@ std::shared_ptr<widgetWindow> wgt_artifacts::show(int number) {
                                      const eng::skel::Slot& s) -> eng::ObjectPtr {
             return s.data().name == "item" ? eng::newGroup() : nullptr;
         };
-        R().ih->setAnimationFromData(data, p);
+        ih->setAnimationFromData(data, p);
     }
 
     // Arrows.
@@ -352,7 +353,7 @@ void wgt_artifacts::craft() {
     size_t k = 0;
     for (const auto& el : artifacts::elements())
         if (k < panelCounts.size()) panelCounts[k++]->setText(std::to_string(a->count(el.id)));
-    if (R().facebookapi) R().facebookapi->logEvent("Customise product", eng::Json::object());
+    if (auto* fb = reach(R().facebookapi)) fb->logEvent("Customise product", eng::Json::object());
     pushEventPlayer("artifact: unlock " + std::to_string(index + 1));
 }
 

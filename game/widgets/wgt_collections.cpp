@@ -9,6 +9,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
 #include "game/widgets/wgt_new_artifact.h"
@@ -140,16 +141,17 @@ void wgt_collections::pressRow(size_t index) {
         std::weak_ptr<wgt_collections> self =
             std::static_pointer_cast<wgt_collections>(shared_from_this());
         req.callback = [self, back](double, double) {
-            if (!R().watchdog) return;
-            R().watchdog->appendStart({back, [self, back] {
-                                           if (auto w = self.lock())
-                                               w->open(back, eng::Json::object());
-                                           else if (R().watchdog)
-                                               R().watchdog->delete_(back);
-                                       }});
+            auto* queue = reach(R().watchdog);
+            if (!queue) return;
+            queue->appendStart({back, [self, back] {
+                                    if (auto w = self.lock())
+                                        w->open(back, eng::Json::object());
+                                    else if (auto* q = reach(R().watchdog))
+                                        q->delete_(back);
+                                }});
         };
         closeWindow();
-        if (R().watchdog) R().watchdog->appendStart(newArtifactEntry(std::move(req)));
+        if (auto* queue = reach(R().watchdog)) queue->appendStart(newArtifactEntry(std::move(req)));
         return;
     }
     if (!row.covered || !a) return;

@@ -18,6 +18,7 @@
 #include "game/inventory.h"
 #include "game/object_reward.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/window_support.h"
@@ -32,7 +33,6 @@ const std::string kCaptionFont = "res/fonts/bold_35.fnt";
 const std::string kTextFont = "res/fonts/bold_30.fnt";
 const rewardButtonLook kClaimOff{{91, 148, 15}, {138, 212, 42}, {0.357, 0.580, 0.059}};
 
-using win::playSound;
 using win::sheetsOf;
 
 bool owned(const std::string& name) {
@@ -55,7 +55,8 @@ freeBoxReward wgt_freetimebox::decideReward() {
 }
 
 std::int64_t wgt_freetimebox::timeToOpen() const {
-    const std::int64_t left = R().freetimebox ? R().freetimebox->getTimeOpenBox() : 0;
+    auto* box = reach(R().freetimebox);
+    const std::int64_t left = box ? box->getTimeOpenBox() : 0;
     return std::clamp<std::int64_t>(left, 0, kMaxWait);
 }
 
@@ -185,7 +186,7 @@ void wgt_freetimebox::pressClaim() {
     const freeBoxReward r = reward_;
     closeReward();
     give(r);
-    if (R().freetimebox) R().freetimebox->claim();
+    if (auto* box = reach(R().freetimebox)) box->claim();
     if (R().interface && R().interface->freetimebox) R().interface->freetimebox->hide();
 }
 

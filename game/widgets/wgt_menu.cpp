@@ -34,7 +34,8 @@ void socialLogin(std::function<void()> onOk, std::function<void()> onFail) {
     if (onFail) onFail();
 }
 
-constexpr double kWidth = 550, kHeight = 560, kRowStep = 110, kPill = 424;
+// Tall enough that the last row stands 40 units clear of the window's bottom edge.
+constexpr double kWidth = 550, kHeight = 600, kRowStep = 110, kPill = 424;
 const std::string kRowFont = "res/fonts/bold_30.fnt";
 // The ground of the rows that lead on, under their white rim and white text (0..255).
 constexpr std::array<double, 3> kRowGround{0, 92, 232};
@@ -99,8 +100,9 @@ void wgt_menu::open(const std::string& id, const eng::Json& /*args*/) {
 }
 
 bool wgt_menu::loggedIn() const {
-    if (!R().GD) return false;
-    const eng::Json& s = R().GD->settings;
+    auto* gd = reach(R().GD);
+    if (!gd) return false;
+    const eng::Json& s = gd->settings;
     if (!s.contains("facebook") || !s["facebook"].is_object()) return false;
     const eng::Json& f = s["facebook"];
     if (!f.contains("player_data") || !f["player_data"].is_object()) return false;
@@ -179,9 +181,8 @@ void wgt_menu::pressSettings() {
     if (!open_) return;
     win::playSound("open");
     close();
-    if (!R().watchdog) return;
     // Straight away: appendStart cancels the queue's pause.
-    R().watchdog->appendStart(controlwidget::entry("settings"));
+    ql::openWindow("settings");
 }
 
 void wgt_menu::pressRate() {
@@ -195,15 +196,16 @@ void wgt_menu::pressRate() {
 }
 
 void wgt_menu::queueFriends() {
-    if (!R().watchdog) return;
-    R().watchdog->appendStart({"fb_friends", [] {
-                                   if (auto* windows = reach(R().controlwidget)) {
-                                       windows->open("fb_friends");
-                                   } else {
-                                       eng::log("wgt_menu: no friends leaderboard in this build");
-                                       if (R().watchdog) R().watchdog->delete_("fb_friends");
-                                   }
-                               }});
+    auto* w = reach(R().watchdog);
+    if (!w) return;
+    w->appendStart({"fb_friends", [] {
+                        if (auto* windows = reach(R().controlwidget)) {
+                            windows->open("fb_friends");
+                        } else {
+                            eng::log("wgt_menu: no friends leaderboard in this build");
+                            if (auto* queue = reach(R().watchdog)) queue->delete_("fb_friends");
+                        }
+                    }});
 }
 
 void wgt_menu::pressSocial() {

@@ -11,6 +11,7 @@
 #include "game/imghelper_buttons.h"
 #include "game/imghelper_text.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/sfx.h"
 #include "game/toolkit_support.h"
 #include "game/watchdog.h"
@@ -36,7 +37,7 @@ widgetEntry newArtifactEntry(NewArtifactRequest req) {
                              : nullptr;
                 if (!w) {
                     eng::log("wgt_new_artifact: no new-artifact window in this build");
-                    if (R().watchdog) R().watchdog->delete_("new_artifact");
+                    if (auto* queue = reach(R().watchdog)) queue->delete_("new_artifact");
                     return;
                 }
                 w->request(*shared);

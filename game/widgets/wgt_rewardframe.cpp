@@ -22,6 +22,8 @@ namespace {
 
 const std::string kButtonFont = "res/fonts/bold_35.fnt";
 constexpr double kIconGap = 26;
+// What a long label leaves of the gap at least: its last letter (a colon, "!") clear of the icon.
+constexpr double kMinIconGap = 14;
 
 class registryAdverts : public rewardAdverts {
 public:
@@ -103,7 +105,7 @@ void rewardButton::layout() {
         const double iconW = icon->width();
         double gap = kIconGap;
         const double excess = text->width() + iconW + 80 - width_;
-        if (excess > 0) gap = std::max(2.0, gap - excess);
+        if (excess > 0) gap = std::max(kMinIconGap, gap - excess);
         icon->x = text->width() + gap;
         icon->y = 0;
         text->y = icon->height() / 2 - text->height() / 2;

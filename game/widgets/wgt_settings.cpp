@@ -139,14 +139,10 @@ constexpr RowDef kRows[] = {
     {"hints", "hints", true},
 };
 
-eng::Json& record() {
-    static eng::Json none = eng::Json::object();
-    return R().GD ? R().GD->settings : none;
-}
-
 bool flag(const std::string& setting) {
     for (const auto& r : kRows)
-        if (setting == r.setting) return eng::getBool(record(), setting).value_or(r.byDefault);
+        if (setting == r.setting)
+            return eng::getBool(gameSettings(), setting).value_or(r.byDefault);
     return false;
 }
 
@@ -170,7 +166,7 @@ std::string wgt_settings::word(const std::string& lang, const std::string& key) 
 }
 
 std::string wgt_settings::lang() const {
-    const eng::Json& r = record();
+    const eng::Json& r = gameSettings();
     if (r.contains("lang") && r["lang"].is_string()) return r["lang"].get<std::string>();
     return "en";
 }
@@ -188,7 +184,7 @@ void wgt_settings::open(const std::string& id, const eng::Json& /*args*/) {
 
 std::shared_ptr<widgetWindow> wgt_settings::show() {
     langAtOpen_ = lang();
-    const bool gdpr = record().contains("gdpr");
+    const bool gdpr = gameSettings().contains("gdpr");
     const double height = kHeight + (gdpr ? kTermsExtra : 0);
     auto win = openWindow({.id = openId_.empty() ? "settings" : openId_,
                            .color = {0, 192 / 255.0, 183 / 255.0},
@@ -316,14 +312,14 @@ void wgt_settings::refresh(Toggle& t) {
 }
 
 void wgt_settings::action(const std::string& key, bool on) {
-    eng::Json& r = record();
+    eng::Json& r = gameSettings();
     if (key == "music") {
         r["musicOn"] = !on;
-        if (R().sfx) {
+        if (auto* sounds = reach(R().sfx)) {
             if (on) {
-                R().sfx->stop(20);
+                sounds->stop(20);
             } else {
-                R().sfx->play(R().sfx->main_theme, {.channel = 20, .volume = 0.5, .loops = -1});
+                sounds->play(sounds->main_theme, {.channel = 20, .volume = 0.5, .loops = -1});
                 if (eng::Engine::exists()) eng::Engine::current().audio().setVolume(0.5, 20);
             }
         }
@@ -363,7 +359,7 @@ void wgt_settings::stepLanguage(int dir) {
     i = ((i + dir) % n + n) % n;
     win::playSound("open");
     const std::string code = list[static_cast<std::size_t>(i)];
-    record()["lang"] = code;
+    gameSettings()["lang"] = code;
     text_update();
     pushEventPlayer("settings: new lang " + code);
 }
@@ -405,7 +401,7 @@ void wgt_settings::closed() {
     if (lang() == langAtOpen_) return;
     if (params_.parent) params_.parent->reWriteAll();
     if (auto* t = reach(R().controltutorial)) t->reWrite();
-    if (R().GD) R().GD->save();
+    if (auto* gd = reach(R().GD)) gd->save();
 }
 
 }  // namespace ql

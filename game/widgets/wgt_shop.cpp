@@ -194,8 +194,8 @@ void wgt_shop::init(const widgetParams& params) {
     writeCandy();
 
     for (int i = 1; i <= 4; ++i) tabs[std::size_t(i - 1)] = makeTab(i);
-    const double rowWidth = 3 * 90 + (tabs[0] ? tabs[0]->width() : 90);
-    tabRow->x = -rowWidth / 2;
+    // The tabs' x are their middles: the row is centred on the window about the middle gap.
+    tabRow->x = -3 * 90.0 / 2;
     tabRow->y = -kHeight / 2 - 46;
 
     foodPanel = std::make_shared<shopStandartPanel>();
@@ -236,6 +236,12 @@ std::shared_ptr<eng::Group> wgt_shop::makeTab(int i) {
         icon->x = bg->width() / 2 - icon->width() / 2;
         icon->y = 16;
     }
+    // Anchored at its bottom centre and then made a press button, which centres the anchor and
+    // moves the tab down by half its height: its y from then on places its middle, so a tab at
+    // y 22 shows all but its bottom 24 units above the window and the raised one all but 4.
+    tab->anchorChildren = true;
+    tab->anchorX = 0.5;
+    tab->anchorY = 1;
     tab->x = (i - 1) * 90.0;
     std::weak_ptr<widgetModule> self = weak_from_this();
     auto btn =
@@ -362,7 +368,7 @@ void wgt_shop::hide() {
     open_ = false;
     if (eng::Engine::exists() && group) eng::Engine::current().transitions().cancel(group.get());
     // The queue entry goes first, then the tutorial hears of it, then the caller comes back.
-    if (R().watchdog) R().watchdog->delete_("shop");
+    if (auto* queue = reach(R().watchdog)) queue->delete_("shop");
     tutorialEvent({{"type", "closeshop"}});
     std::optional<shopBack> back = back_;
     back_.reset();
@@ -384,13 +390,15 @@ bool wgt_shop::reWrite() {
 
 void wgt_shop::writeCandy() {
     if (!candy) return;
-    candy->setValue(R().controlmoney ? R().controlmoney->candybobs.short_ : "0");
+    auto* money = reach(R().controlmoney);
+    candy->setValue(money ? money->candybobs.short_ : "0");
     placeCounters();
 }
 
 void wgt_shop::writeRuby() {
     if (!ruby) return;
-    ruby->setValue(R().controlmoney ? std::to_string(R().controlmoney->rubies) : "0");
+    auto* money = reach(R().controlmoney);
+    ruby->setValue(money ? std::to_string(money->rubies) : "0");
     placeCounters();
 }
 

@@ -12,6 +12,7 @@
 #include "game/imghelper.h"
 #include "game/pushevent.h"
 #include "game/ql.h"
+#include "game/reach.h"
 #include "game/toolkit_support.h"
 #include "game/widgets/wgt_shop.h"
 
@@ -205,7 +206,7 @@ bool shopBoostersPanel::buy(std::size_t index) {
     // The booster controller may save the inventory at once (a timed booster's new end): the
     // ruby spend must be in it, or a crash right after would give the price back.
     shop->copyBalances();
-    if (R().controlslots) R().controlslots->call("booster", rowRecord(b));
+    if (auto* slots = reach(R().controlslots)) slots->call("booster", rowRecord(b));
     shop->tutorialEvent({{"type", "purjase"}});
     if (b.descript && index < rows.size()) popCount(*rows[index], b.descript->count);
     shop->sound("purchase");

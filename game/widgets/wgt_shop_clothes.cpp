@@ -39,7 +39,7 @@ void wgt_shop::openVip() {
 void shopStandartPanel::openVip() {
     for (const auto& r : rows) {
         if (!r->vipRow || owned(*r)) continue;
-        if (R().inventory) R().inventory->setItemValue(r->name_object, true);
+        if (auto* inv = reach(R().inventory)) inv->setItemValue(r->name_object, true);
         if (r->icon_ok) r->icon_ok->isVisible = true;
         if (r->vip) r->vip->isVisible = false;
         if (R().interface && r->button)

@@ -94,11 +94,6 @@ std::pair<wgt_shop::Bubble, std::shared_ptr<eng::Image>> badgedBubble(const wgt_
     return {b, disc};
 }
 
-modules& economy() {
-    if (!R().modules) R().modules = std::make_shared<modules>();
-    return *R().modules;
-}
-
 std::shared_ptr<hudProgressBar> makeBar(const sheetList* sheets, const rgb255& bot,
                                         const rgb255& top, eng::Group* group) {
     // The HUD's bar builder over the shop's sheets.
@@ -128,7 +123,7 @@ void wgt_shop::open(const eggOpen& grant) {
     map.number = zones && zones->is_array() ? int(zones->size()) : 0;
     map.buddy = cd->eggToName(row->name);
     cd->setDataMap(map);
-    if (R().inventory) R().inventory->setItemValue(row->name, true);
+    if (auto* inv = reach(R().inventory)) inv->setItemValue(row->name, true);
     if (eggsPanel) eggsPanel->openRowEgg(*eggsPanel, row->name);
     if (row->type == "open") {
         if (row->real) {
@@ -495,21 +490,20 @@ void shopEggsPanel::cellUpdate(shopEggCell& cell, bool effect) {
         cell.badge->y = *cell.badge->field<double>("cy") - cell.badge->height() / 2;
     }
     const PokType* t = cd.findPokType(cell.pipType);
-    if (t) {
-        modules& m = economy();
+    if (auto* m = reach(R().modules); t && m) {
         const std::string mn = shop->text("min");
-        cell.now[0]->setText(cc::createShort(m.getRewardToSec(t->candy_to_min, L)) + "/" + mn);
+        cell.now[0]->setText(cc::createShort(m->getRewardToSec(t->candy_to_min, L)) + "/" + mn);
         cell.next[0]->setText("+" + cc::createShort(cc::mult_str_to_num(t->candy_to_min, 0.2)) +
                               "/" + mn);
-        const std::string r0 = m.getTreeRewardFull(t->treereward, L);
-        const std::string r1 = m.getTreeRewardFull(t->treereward, L + 1);
+        const std::string r0 = m->getTreeRewardFull(t->treereward, L);
+        const std::string r1 = m->getTreeRewardFull(t->treereward, L + 1);
         cell.now[1]->setText(cc::createShort(r0));
         cell.next[1]->setText("+" + cc::createShort(cc::subtract_str_str(r1, r0)));
         cell.now[2]->setText(generateTextTime(cd.getTimeToGrowTree(cell.pipType, L), 2) + " " + mn);
         cell.next[2]->setText(generateTextTime(cd.getTimeToGrowTree(cell.pipType, L + 1), 2) + " " +
                               mn);
-        cc::setnumber(cell._candy, m.getPriceUpdatePip(cell.pipType, L));
-        cell._ruby = m.getRubyPriceUpdate(cell._candy.full);
+        cc::setnumber(cell._candy, m->getPriceUpdatePip(cell.pipType, L));
+        cell._ruby = m->getRubyPriceUpdate(cell._candy.full);
     }
     if (cell.candyBtn) cell.candyBtn->setValue(cell._candy.short_);
     if (cell.rubyBtn) cell.rubyBtn->setValue(std::to_string(cell._ruby));

@@ -85,7 +85,7 @@ void wgt_shop::purjase(const std::string& name, const std::string& type, ItemBut
     }
     mission({{"id", "unlock_" + type}, {"count", 1}});
     achievement(type == "food" ? "open_food" : "open_dress", 1);
-    if (R().inventory) R().inventory->setItemValue(name, true);
+    if (auto* inv = reach(R().inventory)) inv->setItemValue(name, true);
     // The record keeps the drop handler the HUD gave every catalogue row (the food controller or
     // the cloth purchase), so the new strip entry is used like every other.
     json& shopFlags = tolerant::objectAt(gameSettings(), "bottom_shop");

@@ -305,6 +305,25 @@ TEST_F(StripTest, TeaserReactsToPressesOnly) {
     EXPECT_TRUE(t->removed());
 }
 
+// The teaser's slot stands where every slot stands, its top 12 units below the strip's top, the
+// big circle behind it spilling round it; its "BUY!" pill at the slot's bottom lies inside the
+// strip, where the player reads it.
+TEST_F(StripTest, TheTeasersSlotStandsInTheRowAndItsBuyPillInsideTheStrip) {
+    food(1);
+    for (const char* type : {"food", "dress"}) {
+        SCOPED_TRACE(type);
+        auto t = strip->addNewOpen(std::string(type) == "food" ? "food_2" : "cloth_2",
+                                   row({.type = type, .position = 2}));
+        const eng::Bounds slot = t->rectangle->contentBounds();
+        EXPECT_DOUBLE_EQ(slot.yMin, strip->items[0]->rectangle->contentBounds().yMin);
+        EXPECT_DOUBLE_EQ(slot.yMin, 912);
+        const eng::Bounds pill = t->price->contentBounds();
+        EXPECT_NEAR(pill.yMax, slot.yMax, 1e-9);
+        EXPECT_LE(pill.yMax, 900 + 155);
+        strip->remove_last();
+    }
+}
+
 TEST_F(StripTest, ScrollingToAnItem) {
     for (int p = 1; p <= 10; ++p) food(p);
     // Item 8 stands at x = 20 + 7 × 105 + 45 = 800; the row is 20 + 10 × 105 + 20 = 1090 wide.

@@ -1,6 +1,7 @@
 // The wiring audit through the real game: a first start and a late game each assemble the main
 // scene, and every links member the game leaves empty must stand in the allow-list beside this
-// file, with its reason; every entry of the list must still be empty in one of the two.
+// file, with its reason; every entry of the list must still be empty in one of the two. Neither
+// run may call into a module the registry lacks: the game has every module it reaches.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,6 +47,18 @@ std::set<std::string> emptyLinks(const std::string& log) {
     std::istringstream lines(log);
     std::string line;
     const std::string head = "links: ", tail = " is empty";
+    while (std::getline(lines, line))
+        if (line.starts_with(head) && line.ends_with(tail))
+            out.insert(line.substr(head.size(), line.size() - head.size() - tail.size()));
+    return out;
+}
+
+// The modules the run's log names as absent from the registry when a call reached for them.
+std::set<std::string> absentModules(const std::string& log) {
+    std::set<std::string> out;
+    std::istringstream lines(log);
+    std::string line;
+    const std::string head = "registry: ", tail = " is absent; its calls are skipped";
     while (std::getline(lines, line))
         if (line.starts_with(head) && line.ends_with(tail))
             out.insert(line.substr(head.size(), line.size() - head.size() - tail.size()));
@@ -128,6 +141,8 @@ TEST(WiringAudit, EveryEmptyLinkOfTheAssembledGameIsAllowedWithItsReason) {
         }
         EXPECT_TRUE(unexpected.empty())
             << "empty links not in " << kAllowList.filename() << listed(unexpected);
+        EXPECT_TRUE(absentModules(log).empty())
+            << "calls that found their module absent:" << listed(absentModules(log));
     }
     std::set<std::string> stale;
     for (const auto& [name, reason] : allowed)

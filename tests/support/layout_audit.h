@@ -54,7 +54,7 @@ struct CaseName {
 struct Finding {
     std::string window;   // what was audited ("mainmenu", "hud", ...)
     std::string check;    // "frame", "screen", "overlap", "contrast", "hit", "small", "picture",
-                          // "under", "over"
+                          // "under", "over", "gap", "edge"
     std::string subject;  // the text, or the button's name or text
     std::string detail;
     std::array<int, 3> ground{-1, -1, -1};  // a contrast finding: the ground under the glyphs
@@ -78,10 +78,8 @@ struct Exception {
 inline const std::vector<Exception>& exceptions() {
     static const std::vector<Exception> list{
         {"shop*", "frame", "_tab",
-         "the tab buttons stand above the window, tucked behind its top edge"},
-        {"shop*", "hit", "_tab",
-         "the tab buttons' middles lie behind the window's top edge; their upper halves take "
-         "the touches"},
+         "the tab buttons stand above the window, only their bottoms tucked behind its top "
+         "edge"},
         {"*",
          "contrast",
          "",
@@ -167,9 +165,6 @@ inline const std::vector<Exception>& exceptions() {
         {"history", "picture", " over star_menu", "the level number stands on its star picture"},
         {"collections", "picture", " over art_",
          "the locked label stands over the middle of each entry's picture"},
-        {"shop*", "picture", "_menu",
-         "the tab icons stand behind the window's top edge: a price over their hidden part hides "
-         "nothing"},
         {"loginFB", "contrast", "", "the captions stand on the hat picture above the window"},
         {"invated_FB", "contrast", "", "the texts stand on the hat picture above the window"},
         // The main scene's fixed layers.
@@ -341,6 +336,13 @@ inline std::string firstText(const eng::DisplayObject& o) {
     return {};
 }
 
+// The press button an object belongs to: itself or the nearest group above it that is one.
+inline const eng::DisplayObject* buttonOf(const eng::DisplayObject& o) {
+    for (const eng::DisplayObject* a = &o; a; a = a->parent())
+        if (ql::getPressButton(*a)) return a;
+    return nullptr;
+}
+
 struct Subject {
     eng::ObjectPtr root;  // what belongs to the audited window
     eng::Bounds frame;    // the window's frame in content units
@@ -365,6 +367,10 @@ struct Options {
     // A text of which nothing shows (a layer in front covers it whole) is not audited: the
     // meadow under the HUD and the tutorial's board.
     bool skipHidden = false;
+    // The least room between a text and a picture beside it on the same button (a label and
+    // its icon), and between a button and its window's bottom edge; content units.
+    double minGap = 5;
+    double minEdge = 12;
     // When set, only these checks fail; the other findings are printed as notes.
     std::vector<std::string> only;
 };
@@ -558,6 +564,7 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
         std::string frame;
         int order;
         eng::Bounds whole, middle;  // the picture, and its middle third; content units
+        const eng::DisplayObject* source = nullptr;
     };
     std::vector<Middle> middles;
     // The opaque grounds (boards, plates, window pieces): one drawn between a picture and a text
@@ -576,7 +583,8 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
                                    order[img],
                                    b,
                                    {b.xMin + b.width() / 3, b.yMin + b.height() / 3,
-                                    b.xMax - b.width() / 3, b.yMax - b.height() / 3}});
+                                    b.xMax - b.width() / 3, b.yMax - b.height() / 3},
+                                   img});
         }
         if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
             for (const auto& c : g->children()) pictures(c);
@@ -621,6 +629,24 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
                 break;
             }
         }
+        // A label and the icon beside it on one button: with no room between them the last
+        // letter runs into the picture.
+        if (const eng::DisplayObject* button = buttonOf(*m.source))
+            for (const Middle& p : middles) {
+                if (buttonOf(*p.source) != button) continue;
+                const double rows =
+                    std::min(m.box.yMax, p.whole.yMax) - std::max(m.box.yMin, p.whole.yMin);
+                if (rows < std::min(m.box.height(), p.whole.height()) / 2) continue;
+                const double gap = p.whole.xMin >= m.box.xMin ? p.whole.xMin - m.box.xMax
+                                                              : m.box.xMin - p.whole.xMax;
+                if (gap < opt.minGap) {
+                    std::ostringstream d;
+                    d.precision(1);
+                    d << std::fixed << gap << " units from " << p.frame << " " << boxText(p.whole)
+                      << ", at " << boxText(m.box);
+                    add("gap", m.text, d.str());
+                }
+            }
         // Contrast: the drawn glyph pixels against the picture without texts.
         struct Px {
             double ratio;
@@ -687,6 +713,12 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
                 if (!inside(visible, screen))
                     add("screen", what,
                         "button at " + boxText(visible) + ", screen " + boxText(screen));
+                // Inside the frame but against its bottom: the button reads as cut off by the
+                // window's edge.
+                if (inside(visible, subject.frame) && inside(drawn, visible, 0) &&
+                    subject.frame.yMax - visible.yMax < opt.minEdge)
+                    add("edge", what,
+                        "button at " + boxText(visible) + ", frame " + boxText(subject.frame));
                 const eng::DisplayObject* first = nullptr;
                 for (const auto& h : engine.hitTest(cx, cy))
                     if (h->hasTouchListeners()) {

@@ -785,6 +785,15 @@ void drawSeedling(cairo_t* cr, Box b) {
     cairo_restore(cr);
 }
 void drawEther(cairo_t* cr, Box b) {
+    // A drop in the frame's middle square: in a wide frame (the income bubble's experience
+    // icon, 200 x 40) a drop stretched to the whole width read as a smear.
+    if (b.w > b.h * 1.2) {
+        cairo_save(cr);
+        cairo_translate(cr, (b.w - b.h) / 2, 0);
+        drawEther(cr, {b.h, b.h});
+        cairo_restore(cr);
+        return;
+    }
     radialGlow(cr, b.w / 2, b.h / 2, b.m() * 0.5, {200, 150, 255}, 0.7);
     cairo_move_to(cr, b.w / 2, b.h * 0.12);
     cairo_curve_to(cr, b.w * 0.85, b.h * 0.5, b.w * 0.75, b.h * 0.88, b.w / 2, b.h * 0.88);
@@ -2718,9 +2727,13 @@ void drawSocial(cairo_t* cr, Box b, int which) {
         cairo_close_path(cr);
         fill(cr, kWhite);
     };
-    if (which == 3 || which == 4) {  // a band: the friends' mark, and a title
-        roundRect(cr, lw, lw, b.w - 2 * lw, b.h - 2 * lw, (b.h - 2 * lw) * 0.3);
-        fillLine(cr, blue, lw);
+    if (which == 3 || which == 4) {  // the friends' mark and a title
+        // The logo on a band of its own; the login picture is the content of the menu's row
+        // pill: on a band it read as a second button over the row's.
+        if (which == 3) {
+            roundRect(cr, lw, lw, b.w - 2 * lw, b.h - 2 * lw, (b.h - 2 * lw) * 0.3);
+            fillLine(cr, blue, lw);
+        }
         const double s = b.h * 0.55;
         person(b.w * 0.12 + s * 0.3, b.h * 0.48, s * 0.7);
         person(b.w * 0.12 + s * 0.9, b.h * 0.52, s * 0.6);

@@ -87,6 +87,9 @@ struct Case {
     std::function<void(eng::Engine&)> open;
     // The module whose window is audited (its registry key).
     std::string key;
+    // When set, the window shows this language's own wordings instead of every text's longest:
+    // a label that fits in the longest wording may still crowd its icon in another.
+    std::string lang = {};
 };
 
 // A save that fills the windows: logged in, rubies and candies, owned food and clothes, joined
@@ -144,6 +147,25 @@ std::vector<Case> cases() {
                      queue("rewardquest", {{"id", "rewardquest"}});
                  },
                  "questreward"});
+    // The two windows whose ticket label stands beside the ticket's icon, in each language
+    // the desktop fonts draw.
+    for (const char* lang : {"en", "de", "es", "fr", "it", "nl", "pt", "ru", "sv", "tr"}) {
+        c.push_back(
+            {std::string("boxrew-") + lang,
+             [](eng::Engine&) {
+                 auto win = ql::R().controlwidget->get<ql::wgt_boxreward>("boxreward");
+                 ql::boxRewardParams rec;
+                 rec.type = "drag_wgt_candy";
+                 rec.value = "987654321";
+                 ql::R().watchdog->appendStart({"boxrew", [win, rec] { win->showBoxReward(rec); }});
+             },
+             "boxreward", lang});
+        c.push_back({std::string("rewardquest-") + lang,
+                     [](eng::Engine&) {
+                         queue("rewardquest", {{"id", "rewardquest"}});
+                     },
+                     "questreward", lang});
+    }
     for (int tab = 1; tab <= 4; ++tab)
         c.push_back({"shop-" + std::to_string(tab),
                      [tab](eng::Engine&) {
@@ -266,7 +288,10 @@ protected:
         windowtest::boot(engine, layer, docs);
         if (ql::R().adsapi) ql::R().adsapi->init();
         engine->runFor(50);
-        longestTexts(ql::R().constdata->text);
+        if (GetParam().lang.empty())
+            longestTexts(ql::R().constdata->text);
+        else
+            ql::R().GD->settings["lang"] = GetParam().lang;
         fullestSave();
     }
     void TearDown() override {

@@ -149,6 +149,36 @@ TEST_F(ShopWindow, TabButtonsTellTheTutorialAndTheBoosterListRollsUp) {
     EXPECT_EQ(tutorial.back(), "tutorial closeshop");
 }
 
+// The tabs, anchored at their bottom centres before they become press buttons (which centres
+// them), stand with their middles 90 apart in a row centred on the window, 46 above its top for
+// the raised tab and 26 for the others: all but their bottoms show above the window, the rest
+// tucked behind it, and a touch on a tab's middle reaches it.
+TEST_F(ShopWindow, TabsShowAboveTheWindowAndTuckOnlyTheirBottomsBehindIt) {
+    build();
+    auto s = shop();
+    s->showWidget(4);
+    openShop();
+    frames(600);
+    const eng::Bounds win = s->window_bg->contentBounds();
+    std::vector<double> middles;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("tab " + std::to_string(i + 1));
+        const eng::Bounds b = s->tabs[std::size_t(i)]->contentBounds();
+        middles.push_back((b.xMin + b.xMax) / 2);
+        EXPECT_NEAR(win.yMin - (b.yMin + b.yMax) / 2, i == 3 ? 44 : 24, 0.5);
+        EXPECT_GT(b.yMax, win.yMin) << "its bottom is tucked behind the window";
+    }
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(middles[std::size_t(i)] - middles[0], 90.0 * i, 0.5);
+    EXPECT_NEAR((middles.front() + middles.back()) / 2, (win.xMin + win.xMax) / 2, 0.5);
+
+    const eng::Bounds eggs = s->tabs[2]->contentBounds();
+    const double x = (eggs.xMin + eggs.xMax) / 2, y = (eggs.yMin + eggs.yMax) / 2;
+    e.injectTouch(eng::TouchPhase::Began, 1, x, y);
+    e.injectTouch(eng::TouchPhase::Ended, 1, x, y);
+    frames(200);
+    EXPECT_EQ(s->current_open, "btn_eggs");
+}
+
 TEST_F(ShopWindow, CountersFollowTheBalances) {
     build();
     auto s = shop();

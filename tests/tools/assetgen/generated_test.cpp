@@ -331,3 +331,59 @@ TEST_F(SheetCatalogue, TheShopsTickStaysInsideItsRing) {
     EXPECT_GT(drawn, 100) << "the tick is drawn";
     EXPECT_EQ(outside, 0) << "of " << drawn << " points";
 }
+
+// The menu's login picture stands on the row's own pill as its content: it draws the friends'
+// mark and its title in white on nothing, not a blue band of its own that reads as a second
+// button over the row's.
+TEST_F(SheetCatalogue, TheLoginPictureIsItsRowsContentNotASecondButton) {
+    for (const char* dotted : {"res.common.common_1", "res.common.common_2", "res.common.common_3",
+                               "res.common.common_4"}) {
+        auto info = ih->descriptors().load(dotted).sheet_info;
+        if (!info || !info->getFrameIndex("btn_login_fb")) continue;
+        std::string pic = dotted;
+        std::replace(pic.begin(), pic.end(), '.', '/');
+        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex("btn_login_fb") - 1)];
+        testpng::Png px((kRes / (pic + ".png")).string());
+        ASSERT_TRUE(px.ok());
+        int white = 0, coloured = 0;
+        for (int y = int(f.y); y < int(f.y + f.height); ++y)
+            for (int x = int(f.x); x < int(f.x + f.width); ++x) {
+                const auto p = px.rgba(x, y);
+                if (p[3] < 128) continue;
+                (std::min({p[0], p[1], p[2]}) >= 230 ? white : coloured)++;
+            }
+        EXPECT_GT(white, 150) << "the mark and the title are drawn";
+        EXPECT_EQ(coloured, 0) << "points of a ground of its own";
+        return;
+    }
+    FAIL() << "no sheet holds btn_login_fb";
+}
+
+// The experience drop keeps its shape in the income bubble's wide frame (200 x 40): drawn no
+// wider than it is tall, it reads as the drop the shop's and the eggs' experience pictures show,
+// not as a smear under the bubble's bar.
+TEST_F(SheetCatalogue, TheExperienceDropKeepsItsShapeInAWideFrame) {
+    for (const char* dotted : {"res.common.common_1", "res.common.common_2", "res.common.common_3",
+                               "res.common.common_4"}) {
+        auto info = ih->descriptors().load(dotted).sheet_info;
+        if (!info || !info->getFrameIndex("int_exp")) continue;
+        std::string pic = dotted;
+        std::replace(pic.begin(), pic.end(), '.', '/');
+        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex("int_exp") - 1)];
+        ASSERT_GT(f.width, f.height * 2) << "a wide frame";
+        testpng::Png px((kRes / (pic + ".png")).string());
+        ASSERT_TRUE(px.ok());
+        int x0 = int(f.width), x1 = -1, y0 = int(f.height), y1 = -1;
+        for (int y = 0; y < int(f.height); ++y)
+            for (int x = 0; x < int(f.width); ++x)
+                if (px.rgba(int(f.x) + x, int(f.y) + y)[3] >= 200) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, x0) << "the drop is drawn";
+        EXPECT_LE(x1 - x0, (y1 - y0) * 1.1) << "drawn " << x1 - x0 + 1 << " x " << y1 - y0 + 1;
+        EXPECT_NEAR((x0 + x1) / 2.0, f.width / 2.0, 3) << "in the frame's middle";
+        return;
+    }
+    FAIL() << "no sheet holds int_exp";
+}

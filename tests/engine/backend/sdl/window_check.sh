@@ -29,12 +29,19 @@ fi
 grep -q "renderer" "$dir/window.log" || { echo "no window was opened"; cat "$dir/window.log"; exit 1; }
 [ "$(png_size "$dir/window.png")" = "467 691" ] || { echo "first start's size: $(png_size "$dir/window.png")"; exit 1; }
 
-# The player resizes the window: the next start opens at that size.
+# The player resizes the window: the next start opens at that size. On a loaded machine the
+# window can show late in the run, so the run is long and the resize is asked again until the
+# size file holds it.
 xvfb sh -c '
   . "$4/find_window.sh"
-  "$1" --seconds 8 --documents "$2" >"$3" 2>&1 &
+  "$1" --seconds 20 --documents "$2" >"$3" 2>&1 &
   pid=$!
-  id=$(find_window Quellorn 20) && sleep 1 && xdotool windowsize "$id" 500 740
+  id=$(find_window Quellorn 20) && sleep 1 && {
+    end=$(($(date +%s) + 15))
+    until grep -q "\"height\":740" "$2/window.json" 2>/dev/null || [ "$(date +%s)" -ge "$end" ]; do
+      xdotool windowsize "$id" 500 740; sleep 1
+    done
+  }
   wait $pid' sh "$game" "$dir/docs" "$dir/resize.log" "$(dirname "$0")" ||
   { echo "the resized run failed"; cat "$dir/resize.log"; exit 1; }
 grep -q '"height":740' "$dir/docs/window.json" && grep -q '"width":500' "$dir/docs/window.json" ||
