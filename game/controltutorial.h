@@ -54,58 +54,25 @@ struct TutorialMiniBlocker {
     bool allAtTen = false;  // it takes no buddy while any buddy is below level 10
 };
 
-// What the bonus pop-up is opened with.
-struct TutorialBonus {
-    std::string item;
-    int count = 1;
-    std::optional<std::array<int, 3>> color_count;
-    std::string h, d;
-    std::function<void()> callback;
-};
-
 // The visible area in content units.
 struct TutorialScreen {
     double left = 0, top = 0, width = 768, height = 1136;
     double cx = 384, cy = 568;  // the content centre
 };
 
-// The presentation the steps drive (one per run), and the open shop's layout, the flights, the
-// bonus pop-up, the gift box and the field views whose calls the step tests record; an empty link
-// does nothing, so each step can be driven alone.
+// The presentation the steps drive (one per run: the scene makes the drawn one, a test records
+// it), and the gift box and the field scroll, still reached through the scene's joins. An empty
+// link does nothing, so each step can be driven alone.
 struct TutorialLinks {
     std::function<std::shared_ptr<tutorialView>()> makeView;  // the presentation, initialised
-
-    // Where the open shop's unlock button of a food row stands once the window has settled.
-    std::function<std::optional<std::array<double, 2>>(const std::string& item)> shopFoodButton;
-
-    // Balances and grants.
-    std::function<void(const std::string& value, double x, double y)> candyFlight;
-    // Whether the candies cover the strip egg.
-    std::function<bool(const std::string& egg)> canBuyEgg;
-
-    // The bonus pop-up.
-    std::function<void(const TutorialBonus&)> openBonus;
 
     // Gift box.
     std::function<bool()> boxVisible;
     std::function<void(double)> boxCountdown;
 
-    // Field.
-    std::function<double()> foodOnField, foodNeeded;
-    std::function<std::vector<TutorialBuddy>()> buddies;
-    std::function<void(const TutorialBuddy&)> walkToTree, stopBuddy;
-    std::function<void(const std::weak_ptr<buddy>&)> giveTouch;
-    std::function<std::weak_ptr<buddy>()> arrivedBuddy;  // the buddy that ended its walk
-    std::function<std::vector<TutorialEgg>()> eggs;
-    std::function<std::optional<TutorialTree>()> tree;
-    std::function<void()> newGrowTree, drumIn, scrollToMeadow;
-    std::function<std::optional<TutorialMiniBlocker>()> miniBlocker;
-    std::function<void()> revealMiniBlocker;
+    std::function<void()> scrollToMeadow;
 };
-QL_LINKS(TutorialLinks, makeView, shopFoodButton, candyFlight, canBuyEgg, openBonus, boxVisible,
-         boxCountdown, foodOnField, foodNeeded, buddies, walkToTree, stopBuddy, giveTouch,
-         arrivedBuddy, eggs, tree, newGrowTree, drumIn, scrollToMeadow, miniBlocker,
-         revealMiniBlocker);
+QL_LINKS(TutorialLinks, makeView, boxVisible, boxCountdown, scrollToMeadow);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).
@@ -173,6 +140,8 @@ private:
     void topUpTo(const std::string& amount);
     // The candy price of a strip egg from the catalogue; none without one or for a free egg.
     std::optional<std::string> eggPrice(const std::string& egg) const;
+    // Whether the candies cover the strip egg; one the catalogue does not sell cannot be bought.
+    static bool canBuyEgg(const std::string& egg);
     // Queues the bonus pop-up once; the grant is made as the queue takes the entry, so a game
     // that stops before the window opens keeps it.
     struct BonusOrder {
@@ -204,7 +173,8 @@ private:
     static void appendEnd(const std::string& id, std::function<void()> open);
     // Tree 1..3: the row height of the starter tree.
     static double starterTreeY(int i);
-    std::vector<TutorialBuddy> buddies() const;
+    // The buddies on the field in the manager's order.
+    static std::vector<TutorialBuddy> buddies();
     bool flightPending_ = false;
     bool recheckPending_ = false;  // step 5 looks again once a top-up has landed
     // What step 7 leads the player to while no buddy qualifies for the mini blocker.
