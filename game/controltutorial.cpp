@@ -7,8 +7,8 @@
 #include "engine/runtime/engine.h"
 #include "game/adsapi.h"
 #include "game/bobsreward.h"
-#include "game/constdata.h"
 #include "game/buddy/controlbuddy.h"
+#include "game/constdata.h"
 #include "game/controlegg.h"
 #include "game/controlfood.h"
 #include "game/controlminiblocker.h"
@@ -27,6 +27,7 @@
 #include "game/src/missions.h"
 #include "game/stategrid.h"
 #include "game/treebeets.h"
+#include "game/views/fieldscroll.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
@@ -725,7 +726,7 @@ void controltutorial::getCandyForTree(int stage) {
         getCandyForTree(3);
         return;
     }
-    call(links_.scrollToMeadow);
+    scrollToEnd();
     setNumberTrain(1);
     hideHand();
     std::weak_ptr<controltutorial> weak = weak_from_this();

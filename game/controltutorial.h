@@ -61,18 +61,16 @@ struct TutorialScreen {
 };
 
 // The presentation the steps drive (one per run: the scene makes the drawn one, a test records
-// it), and the gift box and the field scroll, still reached through the scene's joins. An empty
-// link does nothing, so each step can be driven alone.
+// it), and the gift box, still reached through the scene's joins. An empty link does nothing, so
+// each step can be driven alone.
 struct TutorialLinks {
     std::function<std::shared_ptr<tutorialView>()> makeView;  // the presentation, initialised
 
     // Gift box.
     std::function<bool()> boxVisible;
     std::function<void(double)> boxCountdown;
-
-    std::function<void()> scrollToMeadow;
 };
-QL_LINKS(TutorialLinks, makeView, boxVisible, boxCountdown, scrollToMeadow);
+QL_LINKS(TutorialLinks, makeView, boxVisible, boxCountdown);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).

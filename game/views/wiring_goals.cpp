@@ -125,7 +125,6 @@ TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
     l.boxCountdown = [giftBox](double s) {
         if (*giftBox) (*giftBox)->newCountdown(s);
     };
-    l.scrollToMeadow = [] { scrollToEnd(); };
     return l;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/interface.h"
+#include "game/views/fieldscroll.h"
 #include "game/widgets/wgt_shop.h"
 #include "support/hud_fixture.h"
 #include "support/tutorial_world.h"
@@ -166,6 +167,14 @@ TEST_F(Tutorial, OnlyTheShopUnlockAtStepTwoAndTheFullCrewAtStepNineAnswerTrue) {
 // later with the first egg's hint.
 TEST_F(Tutorial, StepZeroLeadsTheHandFromTreeToTreeAndThenToTheMeadow) {
     w.addEgg({300, 800});
+    // The field as a first start shows it: on its oldest strips, the meadow at the right end.
+    auto field = eng::newGroup(&e.stage());
+    auto glade = eng::newGroup(field.get());
+    eng::newRect(glade.get(), 0, 0, 3000, 100);
+    auto scroll = std::make_shared<ql::fieldscroll>();
+    scroll->init({.scrollGroup = field, .glade_group = glade});
+    ql::setCurrentFieldScroll(scroll);
+    ASSERT_EQ(field->x, 0);
     auto t = at(0);
     EXPECT_EQ(shownButtons(), "");
     e.runFor(850);
@@ -181,12 +190,13 @@ TEST_F(Tutorial, StepZeroLeadsTheHandFromTreeToTreeAndThenToTheMeadow) {
     w.settings["training"]["zeroTree"] = {true, true, true};
     t->event({{"type", "getCandy"}});
     EXPECT_EQ(w.step(), 1);
-    EXPECT_TRUE(has("scrollToMeadow"));
     EXPECT_EQ(reports().back(),
               "TUTORIAL: 0 - Get Candy For Tree|a_t_0_get_candy_for_tree|"
               "Tutorial:step0");
     e.runFor(1050);
     EXPECT_EQ(w.view->lastHint(), "break_egg");
+    EXPECT_EQ(field->x, scroll->rightEnd()) << "the field scrolled to the meadow";
+    EXPECT_LT(scroll->rightEnd(), 0);
 }
 
 // Step 1 with no egg on the field ends at once; with one it ends on the hatch.

@@ -360,7 +360,6 @@ struct World {
         l.makeView = [this] { return view; };
         l.boxVisible = [this] { return boxVisible; };
         l.boxCountdown = [this](double s) { log("countdown " + std::to_string(int(s))); };
-        l.scrollToMeadow = [this] { log("scrollToMeadow"); };
         return l;
     }
 };
