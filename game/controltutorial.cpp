@@ -172,9 +172,8 @@ void showSideButtons() {
 
 // ---- the field as the steps see it
 
-TutorialBuddy viewOf(const buddyPtr& b, int index) {
+TutorialBuddy viewOf(const buddyPtr& b) {
     TutorialBuddy t;
-    t.index = index;
     t.level = b->params.level;
     t.color = b->params.color;
     t.dragged = b->state == "fly";
@@ -410,7 +409,7 @@ std::vector<TutorialBuddy> controltutorial::buddies() {
     std::vector<TutorialBuddy> out;
     if (auto* m = reach(R().controlbuddy))
         for (const auto& b : m->listbuddys)
-            if (b) out.push_back(viewOf(b, static_cast<int>(out.size())));
+            if (b) out.push_back(viewOf(b));
     return out;
 }
 

@@ -20,9 +20,8 @@
 
 namespace ql {
 
-// A buddy on the field as the steps see it; `index` is its place in the buddy list.
+// A buddy on the field as the steps see it.
 struct TutorialBuddy {
-    int index = 0;
     int level = 1;
     std::string color;
     bool dragged = false;    // its state is "fly"
@@ -60,13 +59,14 @@ struct TutorialScreen {
     double cx = 384, cy = 568;  // the content centre
 };
 
-// The presentation the steps drive (one per run: the scene makes the drawn one, a test records
-// it), and the gift box, still reached through the scene's joins. An empty link does nothing, so
-// each step can be driven alone.
+// What the steps drive that the registry does not hold. An empty link does nothing, so each step
+// can be driven alone.
 struct TutorialLinks {
-    std::function<std::shared_ptr<tutorialView>()> makeView;  // the presentation, initialised
+    // The presentation, one per run: the scene makes the one that draws texts and the hand, a test
+    // one that records them.
+    std::function<std::shared_ptr<tutorialView>()> makeView;
 
-    // Gift box.
+    // The scene's gift box (a field object of the scene, not a module).
     std::function<bool()> boxVisible;
     std::function<void(double)> boxCountdown;
 };

@@ -289,7 +289,7 @@ struct World {
     std::string kindOf(const std::string& color) const {
         for (const auto& [kind, type] : catalogue->pok_types)
             if (type.color == color) return kind;
-        const std::string kind = "pok_" + color;
+        std::string kind = "pok_" + color;
         catalogue->pok_types[kind].color = color;
         catalogue->pok_types[kind].egg = "egg_1a";
         return kind;
