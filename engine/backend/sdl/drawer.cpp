@@ -15,6 +15,7 @@
 #endif
 
 #include "engine/backend/sdl/blit.h"
+#include "engine/backend/sdl/png_rows.h"
 #include "engine/core/dynlib.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
@@ -294,6 +295,19 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
         if (!silhouette) log("WARNING: " + info.path + " has no pixels this backend can draw");
         return nullptr;
     }
+    if (target_ && static_cast<long>(info.pixelWidth) * info.pixelHeight >= partsFrom) {
+        // A large sheet read row by row is never held whole: only the parts cut from it are.
+        PngRows rows(info.path);
+        if (rows.ok() && static_cast<long>(rows.width()) * rows.height() >= partsFrom) {
+            s.inParts = s.streamed = true;
+            s.id = id;
+            s.silhouette = silhouette;
+            s.width = rows.width();
+            s.height = rows.height();
+            s.lastMiss = frame_;
+            return &s;
+        }
+    }
     s.pixels = decode(id, silhouette);
     if (!s.pixels) return nullptr;
     if (!target_) {
@@ -338,6 +352,15 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
     };
     if (const Part* p = held()) return at(*p);
     s.lastMiss = frame_;
+    if (s.streamed) {
+        // The file is read once for every part the frame shows of it, this one among them.
+        std::vector<Region> regions;
+        shownRegions(s, regions);
+        regions.push_back({c0, c1, r0, r1});
+        if (!cutFromFile(s, regions)) return {};
+        const Part* p = held();
+        return p ? at(*p) : BlitSource{};
+    }
     if (!s.pixels) {
         s.pixels = decode(s.id, s.silhouette);
         if (!s.pixels) return {};
@@ -407,6 +430,101 @@ bool SdlDrawer::cut(Source& s, int c0, int c1, int r0, int r1) {
 }
 
 void SdlDrawer::cutShown(Source& s) {
+    std::vector<Region> regions;
+    shownRegions(s, regions);
+    for (const Region& r : regions) cut(s, r[0], r[1], r[2], r[3]);
+}
+
+bool SdlDrawer::cutFromFile(Source& s, const std::vector<Region>& regions) {
+    // The parts to make, on the grid cut() keeps to, each merged with those it meets: the parts
+    // held that they take in go once these are read.
+    constexpr int kGrid = 32;
+    std::vector<Part> made;
+    std::vector<bool> taken(s.parts.size(), false);
+    auto meets = [](const Part& a, const Part& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    auto holds = [](const Part& p, const Region& r) {
+        return p.x0 <= r[0] && r[1] < p.x1 && p.y0 <= r[2] && r[3] < p.y1;
+    };
+    for (const Region& r : regions) {
+        bool have = false;
+        for (size_t i = 0; i < s.parts.size() && !have; ++i)
+            have = !taken[i] && holds(s.parts[i], r);
+        for (const Part& p : made) have = have || holds(p, r);
+        if (have) continue;
+        Part want{r[0] / kGrid * kGrid, r[2] / kGrid * kGrid,
+                  std::min(s.width, (r[1] / kGrid + 1) * kGrid),
+                  std::min(s.height, (r[3] / kGrid + 1) * kGrid), {}};
+        for (bool merged = true; merged;) {
+            merged = false;
+            auto grow = [&](const Part& p) {
+                want.x0 = std::min(want.x0, p.x0);
+                want.y0 = std::min(want.y0, p.y0);
+                want.x1 = std::max(want.x1, p.x1);
+                want.y1 = std::max(want.y1, p.y1);
+                merged = true;
+            };
+            for (size_t i = 0; i < s.parts.size(); ++i)
+                if (!taken[i] && meets(s.parts[i], want)) {
+                    taken[i] = true;
+                    grow(s.parts[i]);
+                }
+            for (size_t i = 0; i < made.size(); ++i)
+                if (meets(made[i], want)) {
+                    grow(made[i]);
+                    made.erase(made.begin() + static_cast<long>(i));
+                    --i;
+                }
+        }
+        made.push_back(std::move(want));
+    }
+    if (made.empty()) return true;
+    const TextureInfo& info = Textures::instance().info(s.id);
+    PngRows rows(info.path);
+    ++reads_;
+    int last = 0;
+    for (Part& p : made) {
+        p.pixels.resize(static_cast<size_t>(p.x1 - p.x0) * static_cast<size_t>(p.y1 - p.y0));
+        last = std::max(last, p.y1);
+    }
+    bool read = rows.ok() && rows.width() == s.width && rows.height() == s.height;
+    for (int y = 0; read && y < last; ++y) {
+        const uint32_t* row = rows.next();
+        if (!row) {
+            read = false;
+            break;
+        }
+        for (Part& p : made) {
+            if (y < p.y0 || y >= p.y1) continue;
+            const int w = p.x1 - p.x0;
+            uint32_t* to = p.pixels.data() + static_cast<size_t>(y - p.y0) * w;
+            std::memcpy(to, row + p.x0, static_cast<size_t>(w) * 4);
+            // Every pixel white, keeping its alpha: the vertex colour gives the silhouette's.
+            if (s.silhouette)
+                for (int x = 0; x < w; ++x) to[x] |= 0x00ffffffu;
+        }
+    }
+    if (!read) {
+        log("ERROR: cannot load picture \"" + info.path + "\": " +
+            (rows.ok() ? "its size changed" : rows.error()));
+        // Not drawn from now on; the parts held go once the blits queued from them have run.
+        for (Part& p : s.parts) retired_.push_back(std::move(p));
+        s.parts.clear();
+        s.inParts = s.streamed = false;
+        return false;
+    }
+    for (size_t i = s.parts.size(); i-- > 0;)
+        if (taken[i]) {
+            // Blits queued this frame may still read it.
+            retired_.push_back(std::move(s.parts[i]));
+            s.parts.erase(s.parts.begin() + static_cast<long>(i));
+        }
+    for (Part& p : made) s.parts.push_back(std::move(p));
+    return true;
+}
+
+void SdlDrawer::shownRegions(const Source& s, std::vector<Region>& out) const {
     if (!list_ || !target_) return;
     const DrawList& list = *list_;
     // What the clips leave of the target, as the drawing keeps to it.
@@ -466,7 +584,7 @@ void SdlDrawer::cutShown(Source& s) {
             int c0, c1, r0, r1;
             texelSpan(u0, u1, s.width, c0, c1);
             texelSpan(v0, v1, s.height, r0, r1);
-            cut(s, c0, c1, r0, r1);
+            out.push_back({c0, c1, r0, r1});
         }
     }
 }
