@@ -352,27 +352,20 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
     };
     if (const Part* p = held()) return at(*p);
     s.lastMiss = frame_;
-    if (s.streamed) {
-        // The file is read once for every part the frame shows of it, this one among them.
-        std::vector<Region> regions;
-        shownRegions(s, regions);
-        regions.push_back({c0, c1, r0, r1});
-        if (!cutFromFile(s, regions)) return {};
-        const Part* p = held();
-        return p ? at(*p) : BlitSource{};
-    }
-    if (!s.pixels) {
+    if (!s.streamed && !s.pixels) {
         s.pixels = decode(s.id, s.silhouette);
         if (!s.pixels) return {};
         wholes_.emplace_back(s.id, s.silhouette);
         releaseWholes(&s);
     }
-    // While the whole is at hand, the parts every other piece of the frame shows of it: a scene's
-    // first frame draws many frames of a few sheets in turn, each read once so.
-    cutShown(s);
-    if (const Part* p = held()) return at(*p);
-    cut(s, c0, c1, r0, r1);
-    return at(s.parts.back());
+    // While the whole is at hand, or the file read, the parts every other piece of the frame shows
+    // of it: a scene's first frame draws many frames of a few sheets in turn, each read once so.
+    std::vector<Region> regions;
+    shownRegions(s, regions);
+    regions.push_back({c0, c1, r0, r1});
+    if (!cutParts(s, regions)) return {};
+    const Part* p = held();
+    return p ? at(*p) : BlitSource{};
 }
 
 BlitSource SdlDrawer::shownTexelsOf(Source& s, int c0, int c1, int r0, int r1) {
@@ -389,64 +382,17 @@ BlitSource SdlDrawer::shownTexelsOf(Source& s, int c0, int c1, int r0, int r1) {
     return from;
 }
 
-bool SdlDrawer::cut(Source& s, int c0, int c1, int r0, int r1) {
-    for (const Part& p : s.parts)
-        if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return false;
-    // Cut on a grid, merged with the parts it meets, so that neighbouring frames of a sheet end
-    // up in one part rather than many overlapping ones.
-    constexpr int kGrid = 32;
-    Part want{c0 / kGrid * kGrid,
-              r0 / kGrid * kGrid,
-              std::min(s.width, (c1 / kGrid + 1) * kGrid),
-              std::min(s.height, (r1 / kGrid + 1) * kGrid),
-              {}};
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < s.parts.size(); ++i) {
-            const Part& p = s.parts[i];
-            if (p.x0 < want.x1 && want.x0 < p.x1 && p.y0 < want.y1 && want.y0 < p.y1) {
-                want.x0 = std::min(want.x0, p.x0);
-                want.y0 = std::min(want.y0, p.y0);
-                want.x1 = std::max(want.x1, p.x1);
-                want.y1 = std::max(want.y1, p.y1);
-                // Blits queued this frame may still read it.
-                retired_.push_back(std::move(s.parts[i]));
-                s.parts.erase(s.parts.begin() + static_cast<long>(i));
-                merged = true;
-                break;
-            }
-        }
-    }
-    const int w = want.x1 - want.x0;
-    want.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(want.y1 - want.y0));
-    for (int y = want.y0; y < want.y1; ++y)
-        std::memcpy(want.pixels.data() + static_cast<size_t>(y - want.y0) * w,
-                    static_cast<const uint8_t*>(s.pixels->pixels) +
-                        static_cast<ptrdiff_t>(y) * s.pixels->pitch +
-                        static_cast<ptrdiff_t>(want.x0) * 4,
-                    static_cast<size_t>(w) * 4);
-    s.parts.push_back(std::move(want));
-    return true;
-}
-
-void SdlDrawer::cutShown(Source& s) {
-    std::vector<Region> regions;
-    shownRegions(s, regions);
-    for (const Region& r : regions) cut(s, r[0], r[1], r[2], r[3]);
-}
-
-bool SdlDrawer::cutFromFile(Source& s, const std::vector<Region>& regions) {
-    // The parts to make, on the grid cut() keeps to, each merged with those it meets: the parts
-    // held that they take in go once these are read.
-    constexpr int kGrid = 32;
+std::vector<SdlDrawer::Part> SdlDrawer::planParts(const Source& s,
+                                                   const std::vector<Region>& regions,
+                                                   std::vector<bool>& taken) const {
+    // A little beyond each region, on a grid: a picture drawn a texel further needs no new part.
+    constexpr int kGrid = 8;
     std::vector<Part> made;
-    std::vector<bool> taken(s.parts.size(), false);
-    auto meets = [](const Part& a, const Part& b) {
-        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-    };
+    taken.assign(s.parts.size(), false);
     auto holds = [](const Part& p, const Region& r) {
         return p.x0 <= r[0] && r[1] < p.x1 && p.y0 <= r[2] && r[3] < p.y1;
     };
+    auto area = [](long x0, long y0, long x1, long y1) { return (x1 - x0) * (y1 - y0); };
     for (const Region& r : regions) {
         bool have = false;
         for (size_t i = 0; i < s.parts.size() && !have; ++i)
@@ -456,63 +402,84 @@ bool SdlDrawer::cutFromFile(Source& s, const std::vector<Region>& regions) {
         Part want{r[0] / kGrid * kGrid, r[2] / kGrid * kGrid,
                   std::min(s.width, (r[1] / kGrid + 1) * kGrid),
                   std::min(s.height, (r[3] / kGrid + 1) * kGrid), {}};
+        // Merged with a part it meets when their common box holds no more texels than the two
+        // apart (neighbouring frames of a sheet), else both are kept, overlapping.
+        auto merges = [&](const Part& p) {
+            if (!(p.x0 < want.x1 && want.x0 < p.x1 && p.y0 < want.y1 && want.y0 < p.y1))
+                return false;
+            const int x0 = std::min(want.x0, p.x0), y0 = std::min(want.y0, p.y0),
+                      x1 = std::max(want.x1, p.x1), y1 = std::max(want.y1, p.y1);
+            if (area(x0, y0, x1, y1) >
+                area(want.x0, want.y0, want.x1, want.y1) + area(p.x0, p.y0, p.x1, p.y1))
+                return false;
+            want.x0 = x0;
+            want.y0 = y0;
+            want.x1 = x1;
+            want.y1 = y1;
+            return true;
+        };
         for (bool merged = true; merged;) {
             merged = false;
-            auto grow = [&](const Part& p) {
-                want.x0 = std::min(want.x0, p.x0);
-                want.y0 = std::min(want.y0, p.y0);
-                want.x1 = std::max(want.x1, p.x1);
-                want.y1 = std::max(want.y1, p.y1);
-                merged = true;
-            };
             for (size_t i = 0; i < s.parts.size(); ++i)
-                if (!taken[i] && meets(s.parts[i], want)) {
-                    taken[i] = true;
-                    grow(s.parts[i]);
-                }
+                if (!taken[i] && merges(s.parts[i])) taken[i] = merged = true;
             for (size_t i = 0; i < made.size(); ++i)
-                if (meets(made[i], want)) {
-                    grow(made[i]);
+                if (merges(made[i])) {
                     made.erase(made.begin() + static_cast<long>(i));
+                    merged = true;
                     --i;
                 }
         }
         made.push_back(std::move(want));
     }
+    return made;
+}
+
+bool SdlDrawer::cutParts(Source& s, const std::vector<Region>& regions) {
+    std::vector<bool> taken;
+    std::vector<Part> made = planParts(s, regions, taken);
     if (made.empty()) return true;
-    const TextureInfo& info = Textures::instance().info(s.id);
-    PngRows rows(info.path);
-    ++reads_;
     int last = 0;
     for (Part& p : made) {
         p.pixels.resize(static_cast<size_t>(p.x1 - p.x0) * static_cast<size_t>(p.y1 - p.y0));
         last = std::max(last, p.y1);
     }
-    bool read = rows.ok() && rows.width() == s.width && rows.height() == s.height;
-    for (int y = 0; read && y < last; ++y) {
-        const uint32_t* row = rows.next();
-        if (!row) {
-            read = false;
-            break;
-        }
+    // Each row of the picture into the parts that hold it.
+    auto fill = [&](int y, const uint32_t* row, bool whiten) {
         for (Part& p : made) {
             if (y < p.y0 || y >= p.y1) continue;
             const int w = p.x1 - p.x0;
             uint32_t* to = p.pixels.data() + static_cast<size_t>(y - p.y0) * w;
             std::memcpy(to, row + p.x0, static_cast<size_t>(w) * 4);
             // Every pixel white, keeping its alpha: the vertex colour gives the silhouette's.
-            if (s.silhouette)
+            if (whiten)
                 for (int x = 0; x < w; ++x) to[x] |= 0x00ffffffu;
         }
-    }
-    if (!read) {
-        log("ERROR: cannot load picture \"" + info.path + "\": " +
-            (rows.ok() ? "its size changed" : rows.error()));
-        // Not drawn from now on; the parts held go once the blits queued from them have run.
-        for (Part& p : s.parts) retired_.push_back(std::move(p));
-        s.parts.clear();
-        s.inParts = s.streamed = false;
-        return false;
+    };
+    if (s.pixels) {
+        for (int y = 0; y < last; ++y)
+            fill(y,
+                 reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s.pixels->pixels) +
+                                                   static_cast<ptrdiff_t>(y) * s.pixels->pitch),
+                 false);
+    } else {
+        const TextureInfo& info = Textures::instance().info(s.id);
+        PngRows rows(info.path);
+        ++reads_;
+        bool read = rows.ok() && rows.width() == s.width && rows.height() == s.height;
+        for (int y = 0; read && y < last; ++y) {
+            const uint32_t* row = rows.next();
+            read = row != nullptr;
+            if (read) fill(y, row, s.silhouette);
+        }
+        if (!read) {
+            log("ERROR: cannot load picture \"" + info.path +
+                "\": " + (rows.ok() ? "its size changed" : rows.error()));
+            // Not drawn from now on; the parts held go once the blits queued from them have run.
+            for (Part& p : s.parts) retired_.push_back(std::move(p));
+            s.parts.clear();
+            s.inParts = s.streamed = false;
+            return false;
+        }
     }
     for (size_t i = s.parts.size(); i-- > 0;)
         if (taken[i]) {
