@@ -591,8 +591,9 @@ TEST(Offscreen, ASheetIsReadOnceForAllThePartsAFrameShowsOfIt) {
         }
         off.render(list, view);
         EXPECT_EQ(d.pictureReads(), 2) << (askedFirst ? "asked first" : "drawn");
-        // Only what shows is held: 11 frames of 100 x 100 texels, within the grid they are cut on.
-        EXPECT_LE(d.pictureBytes(), 11u * 128u * 128u * 4u)
+        // Only what shows is held: 11 frames of 100 x 100 texels, within the grid of 8 texels
+        // they are cut on.
+        EXPECT_LE(d.pictureBytes(), 11u * 104u * 104u * 4u)
             << (askedFirst ? "asked first" : "drawn");
     }
 }
