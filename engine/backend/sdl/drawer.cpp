@@ -383,8 +383,8 @@ BlitSource SdlDrawer::shownTexelsOf(Source& s, int c0, int c1, int r0, int r1) {
 }
 
 std::vector<SdlDrawer::Part> SdlDrawer::planParts(const Source& s,
-                                                   const std::vector<Region>& regions,
-                                                   std::vector<bool>& taken) const {
+                                                  const std::vector<Region>& regions,
+                                                  std::vector<bool>& taken) const {
     // A little beyond each region, on a grid: a picture drawn a texel further needs no new part.
     constexpr int kGrid = 8;
     std::vector<Part> made;
@@ -399,9 +399,11 @@ std::vector<SdlDrawer::Part> SdlDrawer::planParts(const Source& s,
             have = !taken[i] && holds(s.parts[i], r);
         for (const Part& p : made) have = have || holds(p, r);
         if (have) continue;
-        Part want{r[0] / kGrid * kGrid, r[2] / kGrid * kGrid,
+        Part want{r[0] / kGrid * kGrid,
+                  r[2] / kGrid * kGrid,
                   std::min(s.width, (r[1] / kGrid + 1) * kGrid),
-                  std::min(s.height, (r[3] / kGrid + 1) * kGrid), {}};
+                  std::min(s.height, (r[3] / kGrid + 1) * kGrid),
+                  {}};
         // Merged with a part it meets when their common box holds no more texels than the two
         // apart (neighbouring frames of a sheet), else both are kept, overlapping.
         auto merges = [&](const Part& p) {

@@ -41,8 +41,7 @@ bool PngRows::open(const std::string& path) {
         error_ = "not a PNG file";
         return false;
     }
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, onError, onWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error_, onError, onWarning);
     if (!png) return false;
     png_ = png;
     png_infop info = png_create_info_struct(png);
@@ -55,8 +54,8 @@ bool PngRows::open(const std::string& path) {
     png_uint_32 w = 0, h = 0;
     int depth = 0, type = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
-    if (depth != 8 || type != PNG_COLOR_TYPE_RGBA || interlace != PNG_INTERLACE_NONE ||
-        w == 0 || h == 0 || w > (1u << 15) || h > (1u << 15)) {
+    if (depth != 8 || type != PNG_COLOR_TYPE_RGBA || interlace != PNG_INTERLACE_NONE || w == 0 ||
+        h == 0 || w > (1u << 15) || h > (1u << 15)) {
         error_ = "not an 8-bit RGBA picture read row by row";
         return false;
     }

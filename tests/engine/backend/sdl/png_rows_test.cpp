@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/io/files.h"
 #include "support/picture_fixture.h"
 
@@ -51,15 +53,16 @@ TEST(PngRows, OtherKindsAndDamagedFilesAreRefusedWithAReason) {
     // The picture's data overwritten a little way in.
     const size_t data = bytes.find("IDAT");
     ASSERT_NE(data, std::string::npos);
-    writeFileAtomic(dir / "garbage.png", bytes.substr(0, data + 64) + std::string(bytes.size(), 'x'));
+    writeFileAtomic(dir / "garbage.png",
+                    bytes.substr(0, data + 64) + std::string(bytes.size(), 'x'));
     writeFileAtomic(dir / "text.png", std::string("not a picture at all"));
     struct Case {
         const char* file;
         bool opens;
     };
-    for (const Case& c : {Case{"rgb.png", false}, Case{"text.png", false},
-                          Case{"missing.png", false}, Case{"cut.png", true},
-                          Case{"garbage.png", true}}) {
+    for (const Case& c :
+         {Case{"rgb.png", false}, Case{"text.png", false}, Case{"missing.png", false},
+          Case{"cut.png", true}, Case{"garbage.png", true}}) {
         PngRows rows((dir / c.file).string());
         EXPECT_EQ(rows.ok(), c.opens) << c.file;
         if (!c.opens) {

@@ -374,8 +374,10 @@ TEST(Offscreen, BadPicturesAreSkippedWithALogLine) {
     std::string png = *readText(okPath);
     writeFileAtomic(dir / "broken.png", png.substr(0, 40) + std::string(200, 'x'));
     // A sheet large enough to be cut in parts as its rows are read, its file cut short.
-    std::string sheet = *readText(sdltest::writePicture(
-        dir / "sheet.png", 512, 300, [](int x, int y) { return Rgba{x % 256, y % 256, 7, 255}; }));
+    std::string sheet =
+        *readText(sdltest::writePicture(dir / "sheet.png", 512, 300, [](int x, int y) {
+            return Rgba{x % 256, y % 256, 7, 255};
+        }));
     writeFileAtomic(dir / "short.png", sheet.substr(0, sheet.size() / 2));
     EngineConfig cfg;
     cfg.contentWidth = cfg.contentHeight = 20;
