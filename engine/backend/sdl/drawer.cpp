@@ -31,8 +31,8 @@ namespace {
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
-// SDL_image and its decoders are opened with the first picture drawn: a headless run that takes
-// no screenshot never decodes one.
+// SDL_image and its decoders are opened with the first picture drawn that the engine does not read
+// itself (not a PNG of the game's kind): a headless run that takes no screenshot never decodes one.
 decltype(&::IMG_Load) imageLoader() {
     static const decltype(&::IMG_Load) load = [] {
         decltype(&::IMG_Load) fn = nullptr;
@@ -230,6 +230,33 @@ SDL_Surface* SdlDrawer::decode(int id, bool silhouette) {
     if (!wholes_.empty())
         releaseWholes(nullptr, static_cast<size_t>(std::max(0, info.pixelWidth)) *
                                    static_cast<size_t>(std::max(0, info.pixelHeight)) * 4);
+    // A PNG of the kind the game's pictures are is read here, row by row into the picture, so
+    // that SDL_image and the decoders it brings are not even opened.
+    PngRows rows(info.path);
+    if (rows.ok()) {
+        SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, rows.width(), rows.height(), 32,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; pixels && y < pixels->h; ++y) {
+            const uint32_t* row = rows.next();
+            if (!row) {
+                SDL_FreeSurface(pixels);
+                pixels = nullptr;
+                break;
+            }
+            auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels->pixels) +
+                                                   static_cast<ptrdiff_t>(y) * pixels->pitch);
+            std::memcpy(to, row, static_cast<size_t>(pixels->w) * 4);
+            if (silhouette)
+                for (int x = 0; x < pixels->w; ++x) to[x] |= 0x00ffffffu;
+        }
+        if (!pixels) {
+            log("ERROR: cannot load picture \"" + info.path +
+                "\": " + (rows.ok() ? SDL_GetError() : rows.error()));
+            return nullptr;
+        }
+        ++reads_;
+        return pixels;
+    }
     auto* load = imageLoader();
     SDL_Surface* file = load ? load(info.path.c_str()) : nullptr;
     if (!file) {
