@@ -6,8 +6,14 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 #include "game/adsapi.h"
+#include "game/bobsreward.h"
+#include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
+#include "game/controlegg.h"
+#include "game/controlfood.h"
+#include "game/controlminiblocker.h"
 #include "game/controlmoney.h"
+#include "game/controlshdrum.h"
 #include "game/controlslots.h"
 #include "game/currencyconvertor.h"
 #include "game/globals.h"
@@ -20,9 +26,12 @@
 #include "game/smart_finger.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
+#include "game/treebeets.h"
+#include "game/views/fieldscroll.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_shop.h"
+#include "game/widgets/wgt_tutorialbonus.h"
 
 namespace ql {
 
@@ -80,6 +89,22 @@ void onlyFoodTab() {
     s->showWidget(1);
     s->hideAllTabs();
     s->showFoodTab();
+}
+
+// Where the open shop's unlock button of a food row stands once the window has settled: the
+// window pops in from a smaller scale, so the button is measured at full scale.
+std::optional<std::array<double, 2>> shopFoodButton(const std::string& item) {
+    auto s = shopWindow();
+    if (!s || !s->foodPanel || !s->group) return std::nullopt;
+    auto row = s->foodPanel->rowOf(item);
+    if (!row || !row->btn_candy) return std::nullopt;
+    auto* g = s->group.get();
+    const double sx = g->xScale, sy = g->yScale;
+    g->xScale = g->yScale = 1;
+    const eng::Bounds b = row->btn_candy->contentBounds();
+    g->xScale = sx;
+    g->yScale = sy;
+    return std::array<double, 2>{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2};
 }
 
 void allTabsExceptCloth() {
@@ -143,6 +168,125 @@ void showSideButtons() {
     if (!hud) return;
     for (auto* b : {&hud->missions, &hud->btn_map, &hud->ahievment})
         if (*b) (*b)->show();
+}
+
+// ---- the field as the steps see it
+
+TutorialBuddy viewOf(const buddyPtr& b) {
+    TutorialBuddy t;
+    t.level = b->params.level;
+    t.color = b->params.color;
+    t.dragged = b->state == "fly";
+    t.growsTree = b->params.growtree.has_value();
+    t.atMiniBlocker = b->m_blocker != nullptr;
+    t.obj = b;
+    return t;
+}
+
+// The tutorial's walk of a grown buddy to the tree spot.
+void walkToTree(const TutorialBuddy& t) {
+    auto b = t.obj.lock();
+    auto* m = reach(R().controlbuddy);
+    if (!b || !m) return;
+    if (b->removeTouch) b->dropTouch();
+    b->speed = m->speed * 1.6;
+    b->useAction("move", {.target = m->getID(18, 6), .state = "tutorial"});
+}
+
+// The buddy stands where it is, its walk and its own choices dropped, for the drag hint.
+void stopBuddy(const TutorialBuddy& t) {
+    auto b = t.obj.lock();
+    if (!b) return;
+    b->move_to.reset();
+    b->_normalMove.reset();
+    b->item_target.reset();
+    if (b->actions) b->actions->erase("ai");
+    b->useAction("stay");
+}
+
+// The buddy that ended the tutorial's walk takes touches again.
+void giveTouch(const std::weak_ptr<buddy>& who) {
+    auto b = who.lock();
+    auto* m = reach(R().controlbuddy);
+    if (b && m && m->touchbuddy && !b->removeTouch) m->touchbuddy->append(b);
+}
+
+std::weak_ptr<buddy> arrivedBuddy() {
+    if (auto* m = reach(R().controlbuddy))
+        for (const auto& b : m->listbuddys)
+            if (b && b->state == "tutorial" && !b->move_to) return b;
+    return {};
+}
+
+double foodOnField() {
+    double sum = 0;
+    if (auto* f = reach(R().controlfood))
+        for (const auto& pile : f->listfoods)
+            if (pile) sum += pile->params.current_value;
+    return sum;
+}
+
+// What the buddies still eat before every one of them is at level 10.
+double foodNeeded() {
+    double sum = 0;
+    if (auto* m = reach(R().controlbuddy))
+        for (const auto& b : m->listbuddys)
+            if (b) sum += m->getNecessaryFood(*b);
+    return sum;
+}
+
+// The eggs on the field, with the colour of the buddy each hatches: the record names the buddy
+// type, the blockers ask colours.
+std::vector<TutorialEgg> fieldEggs() {
+    std::vector<TutorialEgg> out;
+    auto* eggs = reach(R().controlegg);
+    if (!eggs) return out;
+    const auto& types = catalogue().pok_types;
+    for (const auto& egg : eggs->listeggs) {
+        if (!egg || !egg->group) continue;
+        TutorialEgg t{egg, egg->group->x, egg->group->y, {}};
+        if (const auto kind = eng::getString(egg->params, "egg"))
+            if (auto it = types.find(*kind); it != types.end()) t.color = it->second.color;
+        out.push_back(t);
+    }
+    return out;
+}
+
+// The tree on the tree spot: where it stands, and whether it grows and was boosted.
+std::optional<TutorialTree> fieldTree() {
+    auto* trees = reach(R().treebeets);
+    if (!trees || !trees->treeImg) return std::nullopt;
+    const auto v = trees->skipTimeView();
+    const auto& t = trees->treeImg;
+    return TutorialTree{t, t->x, t->y, v.growing, v.boosted};
+}
+
+// The first mini blocker of the list is the one step 7 teaches.
+miniBlockerObject* firstMiniBlocker() {
+    auto* minis = reach(R().controlminiblocker);
+    if (!minis || minis->listminiblock.empty()) return nullptr;
+    return minis->listminiblock.front().get();
+}
+
+std::optional<TutorialMiniBlocker> miniBlocker() {
+    const miniBlockerObject* first = firstMiniBlocker();
+    if (!first) return std::nullopt;
+    TutorialMiniBlocker t{.destroying = first->state == "destroy",
+                          .visible = first->additional_visible,
+                          .group = first->group};
+    const auto quest = first->quest();
+    for (size_t i = 0; i < quest.size(); ++i)
+        if (i >= first->thereis.size() || !first->thereis[i]) t.asked.push_back(quest[i]);
+    const auto& drag = first->additional_list_drag;
+    t.allAtTen = std::find(drag.begin(), drag.end(), "all_buddy_10") != drag.end();
+    return t;
+}
+
+void revealMiniBlocker() {
+    miniBlockerObject* first = firstMiniBlocker();
+    if (!first) return;
+    first->additional_visible = true;
+    first->stateBubble();
 }
 
 }  // namespace
@@ -261,8 +405,12 @@ double controltutorial::starterTreeY(int i) {
     return row >= 1 && row <= 3 ? cd.static_padding_y[static_cast<size_t>(row - 1)] : 0.0;
 }
 
-std::vector<TutorialBuddy> controltutorial::buddies() const {
-    return links_.buddies ? links_.buddies() : std::vector<TutorialBuddy>{};
+std::vector<TutorialBuddy> controltutorial::buddies() {
+    std::vector<TutorialBuddy> out;
+    if (auto* m = reach(R().controlbuddy))
+        for (const auto& b : m->listbuddys)
+            if (b) out.push_back(viewOf(b));
+    return out;
 }
 
 void controltutorial::hideHand() {
@@ -494,7 +642,7 @@ void controltutorial::placeBonus(BonusOrder order) {
     // Granted as the queue takes the window: a game that stops before it opens keeps the
     // grant, which later steps depend on.
     if (!order.product.empty()) grant(order.product, order.grantCount);
-    TutorialBonus b;
+    TutorialBonusParams b;
     b.item = order.item;
     b.count = order.count;
     b.color_count = kBonusColor;
@@ -503,17 +651,19 @@ void controltutorial::placeBonus(BonusOrder order) {
     b.d = catalogue().getText({order.d}, "header");
     b.callback = order.callback;
     const bool restartBox = order.restartBox;
-    auto open = [weak, b, restartBox] {
+    auto open = [weak, b = std::move(b), restartBox] {
         auto me2 = weak.lock();
         if (!me2) return;
-        auto& L2 = me2->links_;
-        if (restartBox) call(L2.boxCountdown, 1.0);
-        if (L2.openBonus) {
-            L2.openBonus(b);
-        } else {
+        if (restartBox) call(me2->links_.boxCountdown, 1.0);
+        auto* windows = reach(R().controlwidget);
+        auto win = windows ? windows->get<wgt_tutorialbonus>("tutorialbonus") : nullptr;
+        if (!win) {
             eng::log("tutorial: no bonus window in this build; the tutorial goes on");
+            if (auto* queue = reach(R().watchdog)) queue->delete_("tutorialbonus");
             if (b.callback) b.callback();
+            return;
         }
+        win->show(b);
     };
     appendEnd("tutorialbonus", open);
 }
@@ -575,7 +725,7 @@ void controltutorial::getCandyForTree(int stage) {
         getCandyForTree(3);
         return;
     }
-    call(links_.scrollToMeadow);
+    scrollToEnd();
     setNumberTrain(1);
     hideHand();
     std::weak_ptr<controltutorial> weak = weak_from_this();
@@ -590,7 +740,7 @@ void controltutorial::getCandyForTree(int stage) {
 void controltutorial::callHelloyPlayer(int stage) {
     if (stage == 1) {
         showBottomButtons(false);
-        auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
+        auto eggs = fieldEggs();
         if (!eggs.empty() && tutorial) {
             TutorialHint h;
             h.egg = eggs.front().obj;
@@ -636,11 +786,9 @@ void controltutorial::shopfood(std::optional<int> stage) {
         h.x = s.cx;
         h.y = s.cy - 105;
         // The first food's unlock button itself, where the shop lays it out.
-        if (links_.shopFoodButton) {
-            if (auto c = links_.shopFoodButton("food_1")) {
-                h.x = (*c)[0];
-                h.y = (*c)[1];
-            }
+        if (auto c = shopFoodButton("food_1")) {
+            h.x = (*c)[0];
+            h.y = (*c)[1];
         }
         if (tutorial) tutorial->hint("shop_purjase_food", h);
         return;
@@ -658,8 +806,8 @@ void controltutorial::shopfood(std::optional<int> stage) {
 // ---------------------------------------------------------------- step 3
 
 bool controltutorial::checkFood() {
-    const double food = links_.foodOnField ? links_.foodOnField() : 0;
-    const double need = links_.foodNeeded ? links_.foodNeeded() : 0;
+    const double food = foodOnField();
+    const double need = foodNeeded();
     if (need <= food) return false;
     if (!candiesAtLeast(1000)) topUpTo("1000");
     return true;
@@ -668,16 +816,28 @@ bool controltutorial::checkFood() {
 void controltutorial::topUpTo(const std::string& amount) {
     // One top-up at a time: a flight still on its way would otherwise be topped up again and
     // over-grant when both land.
-    if (flightPending_ || !links_.candyFlight) return;
+    if (flightPending_) return;
+    auto* flights = reach(R().bobsreward);
+    if (!flights) return;
     if (currencyconvertor::isThereMore_str(candies(), amount)) return;  // enough already
     const std::string value = currencyconvertor::subtract_str_str(amount, candies());
     const auto s = screen();
     flightPending_ = true;
-    links_.candyFlight(value, s.left - 20 + jitter(), s.cy + 80 + jitter());
+    const double x = s.left - 20 + jitter();
+    const double y = s.cy + 80 + jitter();
+    flights->pushBobsRewards({.value = value, .type = "subscibe", .count = 10, .x = x, .y = y});
     std::weak_ptr<controltutorial> weak = weak_from_this();
     later(kTopUpHoldMs, [weak] {
         if (auto me = weak.lock()) me->flightPending_ = false;
     });
+}
+
+bool controltutorial::canBuyEgg(const std::string& egg) {
+    auto* money = reach(R().controlmoney);
+    if (!money) return false;
+    for (const auto& row : catalogue().eggs)
+        if (row.name == egg) return !row.button.price || money->isThereMoreCandy(*row.button.price);
+    return false;
 }
 
 std::optional<std::string> controltutorial::eggPrice(const std::string& egg) const {
@@ -714,7 +874,7 @@ void controltutorial::feedBuddy(std::optional<int> stage) {
         }
         return;
     }
-    call(links_.newGrowTree);
+    if (auto* trees = reach(R().treebeets)) trees->newGrowTree();
     setNumberTrain(4);
     std::weak_ptr<controltutorial> weak = weak_from_this();
     later(500, [weak] {
@@ -730,24 +890,24 @@ void controltutorial::toGrowTree(int stage) {
         case 1: {
             showBottomButtons(false);
             onlyFoodTab();
-            const auto t = links_.tree ? links_.tree() : std::nullopt;
+            const auto t = fieldTree();
             if (t && t->grows) {
                 setBottomButton("food", true);
                 toGrowTree(4);
                 return;
             }
             for (const auto& b : buddies())
-                if (b.level >= 10 && !b.dragged) call(links_.walkToTree, b);
+                if (b.level >= 10 && !b.dragged) walkToTree(b);
             if (tutorial) tutorial->hint("buddyGrowTree", {});
             return;
         }
         case 2: {
-            auto who = links_.arrivedBuddy ? links_.arrivedBuddy() : std::weak_ptr<buddy>{};
-            call(links_.giveTouch, who);
+            auto who = arrivedBuddy();
+            giveTouch(who);
             TutorialHint h;
             h.step = 2;
             h.buddy = who;
-            if (auto t = links_.tree ? links_.tree() : std::nullopt) h.tree = t->obj;
+            if (auto t = fieldTree()) h.tree = t->obj;
             if (tutorial) tutorial->hint("buddyGrowTree", h);
             return;
         }
@@ -758,7 +918,7 @@ void controltutorial::toGrowTree(int stage) {
             return;
         }
         case 4: {
-            call(links_.drumIn);
+            if (auto* drum = reach(R().controlshdrum)) drum->show("drummer");
             TutorialHint h;
             h.step = 4;
             const auto s = screen();
@@ -789,13 +949,13 @@ void controltutorial::toGrowTree(int stage) {
 
 void controltutorial::moreBuddy() {
     showBottomButtons(false);
-    const auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
+    const auto eggs = fieldEggs();
     const size_t b = buddies().size(), e = eggs.size();
     const bool open = eggStripOpen();
     // Too few candies for the egg: a candy flight brings them up to its price, as step 3 tops
     // them up for food. The gift box would need a ticket and a free buddy, and the only buddy
     // may be at the mini blocker or gone with it.
-    if (b + e < 3 && links_.canBuyEgg && !links_.canBuyEgg("egg_1a")) {
+    if (b + e < 3 && !canBuyEgg("egg_1a")) {
         const auto price = eggPrice("egg_1a");
         if (!price) {
             // Without the catalogue's price the gift box is the way to candies.
@@ -912,7 +1072,7 @@ void controltutorial::dismantleMiniBlockage(int stage) {
         case 1: {
             showBottomButtons(false);
             onlyFoodTab();
-            const auto mini = links_.miniBlocker ? links_.miniBlocker() : std::nullopt;
+            const auto mini = miniBlocker();
             if (!mini) {
                 // Nothing left to dismantle: waiting at the drum would hold the tutorial here for
                 // good, so the step ends as if the blocker were cleared.
@@ -926,7 +1086,7 @@ void controltutorial::dismantleMiniBlockage(int stage) {
             }
             if (!mini->visible) {
                 later(200, [weak] {
-                    if (auto me = weak.lock()) call(me->links_.revealMiniBlocker);
+                    if (weak.lock()) revealMiniBlocker();
                 });
             }
             const auto list = buddies();
@@ -948,7 +1108,7 @@ void controltutorial::dismantleMiniBlockage(int stage) {
                 return;
             }
             lead_ = Lead::None;
-            call(links_.stopBuddy, *chosen);
+            stopBuddy(*chosen);
             const TutorialBuddy& who = *chosen;
             const auto group = mini->group;
             stageTimer(1600, [weak, who, group] {
@@ -1027,7 +1187,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
     if (std::any_of(list.begin(), list.end(), [&](const auto& b) { return asked(b.color); }))
         return false;
     // An egg of the asked colour on the field: hatch it.
-    const auto eggs = links_.eggs ? links_.eggs() : std::vector<TutorialEgg>{};
+    const auto eggs = fieldEggs();
     for (const auto& e : eggs) {
         if (!asked(e.color)) continue;
         if (lead_ != Lead::Hatch) eng::log("tutorial: step 7 leads to the egg of the asked buddy");
@@ -1053,7 +1213,7 @@ bool controltutorial::leadToAskedBuddy(const TutorialMiniBlocker& mini,
     lead_ = Lead::Buy;
     setBottomButton("eggs", true);
     // Too few candies for it: the gift box brings them.
-    if (links_.canBuyEgg && !links_.canBuyEgg(egg)) giftBoxForCandies();
+    if (!canBuyEgg(egg)) giftBoxForCandies();
     TutorialHint h;
     if (eggStripOpen()) {
         h.step = 2;
@@ -1072,7 +1232,7 @@ void controltutorial::goToTheBlocker(int stage) {
     showBottomButtons(false);
     switch (stage) {
         case 1: {
-            const auto t = links_.tree ? links_.tree() : std::nullopt;
+            const auto t = fieldTree();
             if (!t || !tutorial) return;
             if (!t->grows) {
                 if (tutorial->isNewText("7.2")) tutorial->text("7.2", 6000);

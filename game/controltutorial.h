@@ -20,9 +20,8 @@
 
 namespace ql {
 
-// A buddy on the field as the steps see it; `index` is its place in the buddy list.
+// A buddy on the field as the steps see it.
 struct TutorialBuddy {
-    int index = 0;
     int level = 1;
     std::string color;
     bool dragged = false;    // its state is "fly"
@@ -54,58 +53,24 @@ struct TutorialMiniBlocker {
     bool allAtTen = false;  // it takes no buddy while any buddy is below level 10
 };
 
-// What the bonus pop-up is opened with.
-struct TutorialBonus {
-    std::string item;
-    int count = 1;
-    std::optional<std::array<int, 3>> color_count;
-    std::string h, d;
-    std::function<void()> callback;
-};
-
 // The visible area in content units.
 struct TutorialScreen {
     double left = 0, top = 0, width = 768, height = 1136;
     double cx = 384, cy = 568;  // the content centre
 };
 
-// The presentation the steps drive (one per run), and the open shop's layout, the flights, the
-// bonus pop-up, the gift box and the field views whose calls the step tests record; an empty link
-// does nothing, so each step can be driven alone.
+// What the steps drive that the registry does not hold. An empty link does nothing, so each step
+// can be driven alone.
 struct TutorialLinks {
-    std::function<std::shared_ptr<tutorialView>()> makeView;  // the presentation, initialised
+    // The presentation, one per run: the scene makes the one that draws texts and the hand, a test
+    // one that records them.
+    std::function<std::shared_ptr<tutorialView>()> makeView;
 
-    // Where the open shop's unlock button of a food row stands once the window has settled.
-    std::function<std::optional<std::array<double, 2>>(const std::string& item)> shopFoodButton;
-
-    // Balances and grants.
-    std::function<void(const std::string& value, double x, double y)> candyFlight;
-    // Whether the candies cover the strip egg.
-    std::function<bool(const std::string& egg)> canBuyEgg;
-
-    // The bonus pop-up.
-    std::function<void(const TutorialBonus&)> openBonus;
-
-    // Gift box.
+    // The scene's gift box (a field object of the scene, not a module).
     std::function<bool()> boxVisible;
     std::function<void(double)> boxCountdown;
-
-    // Field.
-    std::function<double()> foodOnField, foodNeeded;
-    std::function<std::vector<TutorialBuddy>()> buddies;
-    std::function<void(const TutorialBuddy&)> walkToTree, stopBuddy;
-    std::function<void(const std::weak_ptr<buddy>&)> giveTouch;
-    std::function<std::weak_ptr<buddy>()> arrivedBuddy;  // the buddy that ended its walk
-    std::function<std::vector<TutorialEgg>()> eggs;
-    std::function<std::optional<TutorialTree>()> tree;
-    std::function<void()> newGrowTree, drumIn, scrollToMeadow;
-    std::function<std::optional<TutorialMiniBlocker>()> miniBlocker;
-    std::function<void()> revealMiniBlocker;
 };
-QL_LINKS(TutorialLinks, makeView, shopFoodButton, candyFlight, canBuyEgg, openBonus, boxVisible,
-         boxCountdown, foodOnField, foodNeeded, buddies, walkToTree, stopBuddy, giveTouch,
-         arrivedBuddy, eggs, tree, newGrowTree, drumIn, scrollToMeadow, miniBlocker,
-         revealMiniBlocker);
+QL_LINKS(TutorialLinks, makeView, boxVisible, boxCountdown);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).
@@ -173,6 +138,8 @@ private:
     void topUpTo(const std::string& amount);
     // The candy price of a strip egg from the catalogue; none without one or for a free egg.
     std::optional<std::string> eggPrice(const std::string& egg) const;
+    // Whether the candies cover the strip egg; one the catalogue does not sell cannot be bought.
+    static bool canBuyEgg(const std::string& egg);
     // Queues the bonus pop-up once; the grant is made as the queue takes the entry, so a game
     // that stops before the window opens keeps it.
     struct BonusOrder {
@@ -204,7 +171,8 @@ private:
     static void appendEnd(const std::string& id, std::function<void()> open);
     // Tree 1..3: the row height of the starter tree.
     static double starterTreeY(int i);
-    std::vector<TutorialBuddy> buddies() const;
+    // The buddies on the field in the manager's order.
+    static std::vector<TutorialBuddy> buddies();
     bool flightPending_ = false;
     bool recheckPending_ = false;  // step 5 looks again once a top-up has landed
     // What step 7 leads the player to while no buddy qualifies for the mini blocker.

@@ -8,11 +8,13 @@
 #include "engine/core/log.h"
 #include "game/constdata.h"
 #include "game/interface.h"
+#include "game/views/fieldscroll.h"
 #include "game/widgets/wgt_shop.h"
 #include "support/hud_fixture.h"
-#include "support/tutorial_fakes.h"
+#include "support/tutorial_world.h"
 
 using tutorialtest::buddyAt;
+using tutorialtest::Mini;
 using tutorialtest::World;
 
 namespace {
@@ -26,16 +28,9 @@ protected:
         ql::R().inventory = inventory;  // the strips hold what the HUD fixture's player owns
         build();
         hud->enableButtons();
-        ql::R().constdata = w.catalogue;
-        // The windows hold the real shop beside the chest window.
-        auto& made = ql::controlwidget::factories();
-        const auto all = made;
-        made = {{"questreward", [chest = w.chest] { return chest; }}, {"store", all.at("store")}};
-        w.windows = std::make_shared<ql::controlwidget>();
-        w.windows->init({.sheets = sheets, .group = front});
-        made = all;
-        w.install();
+        openWindows();
         ASSERT_TRUE(shop());
+        ASSERT_TRUE(w.bonus());
         ql::R().analyticsLog.recorder = [this](const std::string& name, const ql::Json&) {
             analytics.push_back(name);
         };
@@ -56,6 +51,39 @@ protected:
         for (size_t i = 0; i < player.size() && i < steps.size() && i < design.size(); ++i)
             out.push_back(player[i] + "|" + steps[i] + "|" + design[i]);
         return out;
+    }
+    // The windows hold the real shop and bonus window beside the chest window; the drum stands on
+    // the same layer.
+    void openWindows() {
+        ql::R().constdata = w.catalogue;
+        auto& made = ql::controlwidget::factories();
+        const auto all = made;
+        made = {{"questreward", [chest = w.chest] { return chest; }},
+                {"store", all.at("store")},
+                {"tutorialbonus", all.at("tutorialbonus")}};
+        w.windows = std::make_shared<ql::controlwidget>();
+        w.windows->init({.sheets = sheets, .group = front});
+        made = all;
+        w.drum->init({.sheets = sheets.get(), .drummer_group = front});
+        w.install();
+    }
+    // The frame the open bonus window's icon shows, of the two the tutorial grants.
+    std::string bonusItem() const {
+        auto b = w.bonus();
+        auto icon = b ? std::dynamic_pointer_cast<eng::Image>(b->icon) : nullptr;
+        if (!icon) return "";
+        for (const char* frame : {"ic_skiptime_wgt", "ic_skipads_wgt"}) {
+            auto made = ih->findInSheets(frame, *sheets, 0, 0, nullptr);
+            if (made && made->texture == icon->texture && made->u0 == icon->u0 &&
+                made->v0 == icon->v0)
+                return frame;
+        }
+        return "?";
+    }
+    // A new world for the next case of a table.
+    void newWorld() {
+        w = World{};
+        openWindows();
     }
     std::vector<std::string> analytics, design;
     // The step machine started at `step`.
@@ -138,7 +166,15 @@ TEST_F(Tutorial, OnlyTheShopUnlockAtStepTwoAndTheFullCrewAtStepNineAnswerTrue) {
 // tree not yet collected; the third collection scrolls to the meadow and step 1 follows 1000 ms
 // later with the first egg's hint.
 TEST_F(Tutorial, StepZeroLeadsTheHandFromTreeToTreeAndThenToTheMeadow) {
-    w.eggs.push_back({{}, 300, 800});
+    w.addEgg({300, 800});
+    // The field as a first start shows it: on its oldest strips, the meadow at the right end.
+    auto field = eng::newGroup(&e.stage());
+    auto glade = eng::newGroup(field.get());
+    eng::newRect(glade.get(), 0, 0, 3000, 100);
+    auto scroll = std::make_shared<ql::fieldscroll>();
+    scroll->init({.scrollGroup = field, .glade_group = glade});
+    ql::setCurrentFieldScroll(scroll);
+    ASSERT_EQ(field->x, 0);
     auto t = at(0);
     EXPECT_EQ(shownButtons(), "");
     e.runFor(850);
@@ -154,19 +190,20 @@ TEST_F(Tutorial, StepZeroLeadsTheHandFromTreeToTreeAndThenToTheMeadow) {
     w.settings["training"]["zeroTree"] = {true, true, true};
     t->event({{"type", "getCandy"}});
     EXPECT_EQ(w.step(), 1);
-    EXPECT_TRUE(has("scrollToMeadow"));
     EXPECT_EQ(reports().back(),
               "TUTORIAL: 0 - Get Candy For Tree|a_t_0_get_candy_for_tree|"
               "Tutorial:step0");
     e.runFor(1050);
     EXPECT_EQ(w.view->lastHint(), "break_egg");
+    EXPECT_EQ(field->x, scroll->rightEnd()) << "the field scrolled to the meadow";
+    EXPECT_LT(scroll->rightEnd(), 0);
 }
 
 // Step 1 with no egg on the field ends at once; with one it ends on the hatch.
 TEST_F(Tutorial, StepOneEndsOnTheHatchOrAtOnceWithoutAnEgg) {
     at(1);
     EXPECT_EQ(w.step(), 2) << "no egg";
-    w.eggs.push_back({{}, 300, 800});
+    w.addEgg({300, 800});
     auto t = at(1);
     EXPECT_EQ(w.step(), 1);
     t->event({{"type", "crackegg"}});
@@ -182,12 +219,20 @@ TEST_F(Tutorial, StepTwoEndsOnTheUnlockAndAtOnceWhenTheFirstFoodIsOwned) {
     EXPECT_EQ(shopTabs(), "1000");
     ASSERT_EQ(w.view->lastHint(), "shop_purjase_food");
     EXPECT_EQ(w.view->hints.back().params.x, centreOf("store").x);
+    ql::R().controlwidget.reset();
     t->event({{"type", "openshop"}});
     EXPECT_EQ(w.view->hints.back().params.y, 568 - 105) << "no shop to ask";
-    w.shopFood = {{328, 394}};
+    w.install();
+    // The shop still popping in: the hint goes where the button stands once it has settled.
+    auto row = shop()->foodPanel->rowOf("food_1");
+    ASSERT_TRUE(row && row->btn_candy);
+    const eng::Point settled = centre(*row->btn_candy);
+    shop()->group->xScale = shop()->group->yScale = 0.7;
+    ASSERT_NE(centre(*row->btn_candy).x, settled.x);
     t->event({{"type", "openshop"}});
-    EXPECT_EQ(w.view->hints.back().params.x, 328) << "the first food's unlock button";
-    EXPECT_EQ(w.view->hints.back().params.y, 394);
+    EXPECT_EQ(w.view->hints.back().params.x, settled.x) << "the first food's unlock button";
+    EXPECT_EQ(w.view->hints.back().params.y, settled.y);
+    EXPECT_EQ(shop()->group->xScale, 0.7) << "the window's own scale is left alone";
     t->event({{"type", "closeshop"}});
     EXPECT_EQ(w.view->hints.back().params.y, centreOf("store").y) << "back on the shop button";
     EXPECT_TRUE(t->event({{"type", "purjase_in_shop"}}));
@@ -202,20 +247,23 @@ TEST_F(Tutorial, StepTwoEndsOnTheUnlockAndAtOnceWhenTheFirstFoodIsOwned) {
 // Step 3 short of food and of candies: however often its stages run while a top-up is still in
 // the air, one flight brings the candies to 1000; once it has landed another may start.
 TEST_F(Tutorial, StepThreeTopsTheCandiesUpWithOneFlightAtATime) {
-    w.buddies = {buddyAt(0, 3)};
+    w.setBuddies({buddyAt(3)});
     w.candies = 400;
-    w.need = 50;
+    w.levelsNeed(10);  // 70 to grow from level 3 to 10
+    w.plantTree();     // the starter tree, grown, without a seed for the next
     auto t = at(3);
     for (const char* type : {"hidebotmenu", "butfoodpress", "hidebotmenu", "butfoodpress"})
         t->event({{"type", type}});
-    EXPECT_EQ(w.count("flight 600"), 1) << "1000 - 400, once";
+    EXPECT_EQ(w.inFlight(), "600") << "1000 - 400, once";
     e.runFor(4100);
+    EXPECT_EQ(w.inFlight(), "0") << "landed";
+    EXPECT_EQ(w.candies, 1000);
     w.candies = 990;  // spent again meanwhile
     t->event({{"type", "hidebotmenu"}});
-    EXPECT_EQ(w.count("flight 10"), 1);
+    EXPECT_EQ(w.inFlight(), "10");
 
     // Enough food on the field: the stage hides the food button and closes the strip.
-    w.food = 60;
+    w.putFood(70);
     setStrip("food", true);
     ASSERT_TRUE(shown("food"));
     t->event({{"type", "out_food"}});
@@ -223,7 +271,7 @@ TEST_F(Tutorial, StepThreeTopsTheCandiesUpWithOneFlightAtATime) {
     EXPECT_FALSE(shown("food"));
     t->event({{"type", "buddyup"}});
     EXPECT_EQ(w.step(), 4);
-    EXPECT_TRUE(has("newGrowTree"));
+    EXPECT_TRUE(w.queue->checkWgtToList("noseeds")) << "the tree's next growth asks for a seed";
 }
 
 // Step 3 ends only with the first buddy at level 10: a start at step 3 (a restart) and each of
@@ -240,16 +288,16 @@ TEST_F(Tutorial, StepThreeEndsOnlyWhenTheFirstBuddyReachesLevelTen) {
         {10, 0, "hidebotmenu", 4}, {10, 9, "butfoodpress", 4},
     };
     for (const Case& c : cases) {
-        w.buddies = {buddyAt(0, c.first)};
-        if (c.second) w.buddies.push_back(buddyAt(1, c.second));
+        w.setBuddies({buddyAt(c.first)});
+        if (c.second) w.addBuddy(buddyAt(c.second));
         if (!c.report) {
             at(3);
         } else {
             // Entered below level 10, then grown before the report.
-            w.buddies.front().level = 1;
+            w.buddy(0)->params.level = 1;
             auto t = at(3);
             ASSERT_EQ(w.step(), 3);
-            w.buddies.front().level = c.first;
+            w.buddy(0)->params.level = c.first;
             t->event({{"type", c.report}});
         }
         e.runFor(600);
@@ -261,22 +309,22 @@ TEST_F(Tutorial, StepThreeEndsOnlyWhenTheFirstBuddyReachesLevelTen) {
 // Step 4's end queues the three tickets' window; the tickets are granted as the queue takes it,
 // so a game that stops before the window opens keeps them. Claiming enters step 5.
 TEST_F(Tutorial, StepFourGrantsItsTicketsAsTheWindowIsQueuedAndStepFiveFollowsTheClaim) {
-    w.buddies = {buddyAt(0, 10), buddyAt(1, 10, true)};
-    w.tree = ql::TutorialTree{};
+    w.setBuddies({buddyAt(10), buddyAt(10, true)});
+    w.plantTree();
     auto t = at(4);
     EXPECT_EQ(w.count("walk 0"), 1);
     EXPECT_EQ(w.count("walk 1"), 0) << "a dragged buddy is left alone";
     t->event({{"type", "treeraise"}});
-    EXPECT_TRUE(has("drumIn"));
+    EXPECT_TRUE(w.drumIn());
     t->event({{"type", "treegrow"}});
     EXPECT_EQ(w.step(), 5);
     e.runFor(650);
     ASSERT_EQ(w.queued(), 1u);
     EXPECT_EQ(w.item("skipads"), 3) << "granted before the window opens";
-    w.buddies = {buddyAt(0, 10)};
+    w.setBuddies({buddyAt(10)});
     w.openQueued();
-    ASSERT_EQ(w.bonuses.size(), 1u);
-    EXPECT_EQ(w.bonuses[0].count, 3);
+    ASSERT_TRUE(w.bonusOpen());
+    EXPECT_EQ(w.bonusCount(), "+3");
     EXPECT_EQ(w.item("skipads"), 3) << "opening grants nothing more";
     w.claim();
     EXPECT_EQ(shownButtons(), "eggs") << "step 5 entered";
@@ -284,31 +332,31 @@ TEST_F(Tutorial, StepFourGrantsItsTicketsAsTheWindowIsQueuedAndStepFiveFollowsTh
 
 // Step 4 entered while the tree already grows shows the food button and goes to the drum.
 TEST_F(Tutorial, StepFourWithTheTreeAlreadyGrowingGoesToTheDrum) {
-    w.tree = ql::TutorialTree{.grows = true};
+    w.plantTree(0, 0, true);
     at(4);
     EXPECT_EQ(shownButtons(), "food");
-    EXPECT_TRUE(has("drumIn"));
+    EXPECT_TRUE(w.drumIn());
     EXPECT_EQ(w.view->hints.back().params.step, 4);
 }
 
 // Step 5: eggs button while fewer than three buddies and eggs; the third egg moves the hint to
 // it; the last hatch with three buddies ends the step and step 6 starts 2000 ms later.
 TEST_F(Tutorial, StepFiveAsksForThreeBuddies) {
-    w.buddies = {buddyAt(0, 10)};
+    w.setBuddies({buddyAt(10)});
     auto t = at(5);
     EXPECT_EQ(w.view->hints.back().params.step, 1);
     setStrip("eggs", true);
     t->event({{"type", "but_egg_press"}});
     ASSERT_NE(stripAt("eggs", "egg_1a"), 0);
     EXPECT_EQ(w.view->hints.back().params.x, stripAt("eggs", "egg_1a"));
-    w.eggs = {{{}, 200, 700}, {{}, 300, 700}};
+    w.setEggs({{200, 700}, {300, 700}});
     t->event({{"type", "out_egg"}});
     EXPECT_EQ(w.view->hints.back().params.step, 3);
     EXPECT_EQ(w.view->hints.back().params.y, 640);
     EXPECT_FALSE(stripOpen("eggs"));
     EXPECT_FALSE(shown("eggs"));
-    w.eggs.clear();
-    w.buddies = {buddyAt(0, 10), buddyAt(1, 1), buddyAt(2, 1)};
+    w.setEggs({});
+    w.setBuddies({buddyAt(10), buddyAt(1), buddyAt(1)});
     t->event({{"type", "crackegg"}});
     EXPECT_EQ(w.step(), 6);
     w.candies = 5000;
@@ -322,7 +370,8 @@ TEST_F(Tutorial, StepFiveAsksForThreeBuddies) {
 TEST_F(Tutorial, StepFiveShortOfCandiesLeadsToTheGiftBoxAndBackToTheEggs) {
     w.setItem("skipads", 3);  // step 4's tickets
     w.candies = 0;
-    w.buddies = {buddyAt(0, 10)};
+    w.catalogue->eggs.clear();  // no price to top up to: the gift box is the way to candies
+    w.setBuddies({buddyAt(10)});
     setStrip("eggs", true);
     auto t = at(5);
     EXPECT_EQ(w.count("countdown 1"), 1);
@@ -333,6 +382,7 @@ TEST_F(Tutorial, StepFiveShortOfCandiesLeadsToTheGiftBoxAndBackToTheEggs) {
     EXPECT_EQ(w.view->hand.back(), "tap interface 384 938");
     t->event({{"type", "closeBoxMenu"}});
     EXPECT_EQ(w.view->hand.back(), "hide");
+    w.sellFirstEgg();
     w.candies = 5000;
     e.runFor(3050);
     EXPECT_EQ(w.count("countdown 1"), 1) << "no second box once the egg is affordable";
@@ -348,15 +398,14 @@ TEST_F(Tutorial, StepFiveShortOfCandiesTopsThemUpToTheEggsPrice) {
     cd->init();
     ql::R().constdata = cd;
     w.candies = 300;
-    w.eggPrice = 1100;
     auto t = at(5);
-    EXPECT_EQ(w.count("flight 800"), 1) << "1100 - 300";
+    EXPECT_EQ(w.inFlight(), "800") << "1100 - 300";
     EXPECT_EQ(w.count("countdown 1"), 0) << "no gift box";
     EXPECT_EQ(shownButtons(), "eggs");
     EXPECT_EQ(w.view->hints.back().params.step, 1) << "the hand on the eggs button";
     EXPECT_EQ(w.view->hints.back().params.x, centreOf("eggs").x);
     t->event({{"type", "hidebotmenu"}});
-    EXPECT_EQ(w.count("flight 800"), 1) << "one flight on its way";
+    EXPECT_EQ(w.inFlight(), "800") << "one flight on its way";
     w.candies = 1100;
     setStrip("eggs", true);
     t->event({{"type", "but_egg_press"}});
@@ -371,8 +420,8 @@ TEST_F(Tutorial, StepFiveShortOfCandiesTopsThemUpToTheEggsPrice) {
 TEST_F(Tutorial, StepSixLeadsToTheGiftBoxWhenShortAndEndsWithEveryBuddyGrown) {
     w.setItem("skipads", 3);  // step 4's tickets
     w.candies = 300;
-    w.buddies = {buddyAt(0, 10), buddyAt(1, 4)};
-    w.mini = ql::TutorialMiniBlocker{};  // what step 7 then waits at
+    w.setBuddies({buddyAt(10), buddyAt(4)});
+    w.standMini(Mini{});  // what step 7 then waits at
     auto t = at(6);
     EXPECT_EQ(w.count("countdown 1"), 1);
     t->event({{"type", "out_food"}});
@@ -386,7 +435,7 @@ TEST_F(Tutorial, StepSixLeadsToTheGiftBoxWhenShortAndEndsWithEveryBuddyGrown) {
     EXPECT_EQ(w.count("countdown 1"), 3) << "stage 1 again";
     t->event({{"type", "buddyup"}});
     EXPECT_EQ(w.step(), 6) << "one buddy is still below 10";
-    w.buddies[1].level = 10;
+    w.buddy(1)->params.level = 10;
     t->event({{"type", "buddyup"}});
     EXPECT_EQ(w.step(), 7);
     EXPECT_EQ(reports().back(), "TUTORIAL: 06 - grow 3 pip|a_t_06_second_grow_tree|Tutorial:step6");
@@ -396,18 +445,18 @@ TEST_F(Tutorial, StepSixLeadsToTheGiftBoxWhenShortAndEndsWithEveryBuddyGrown) {
 // qualifies it waits without failing; the end grants the boosters before the window is queued
 // and step 8 begins only with the claim.
 TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
-    w.mini = ql::TutorialMiniBlocker{};
-    w.buddies = {buddyAt(0, 10, false, true), buddyAt(1, 10, false, false, true)};
+    w.standMini(Mini{});
+    w.setBuddies({buddyAt(10, false, true), buddyAt(10, false, false, true)});
     auto t = at(7);
     e.runFor(1700);
-    EXPECT_TRUE(has("revealMiniBlocker"));
+    EXPECT_TRUE(w.miniShown());
     EXPECT_TRUE(w.view->hints.empty()) << "no buddy qualifies: nothing to show, no failure";
 
-    w.buddies.push_back(buddyAt(2, 10));
-    w.buddies.push_back(buddyAt(3, 10, true));
+    w.addBuddy(buddyAt(10));
+    w.addBuddy(buddyAt(10, true));
     t->event({{"type", "putbuddy"}});
     EXPECT_EQ(w.count("stop 2"), 0) << "a buddy is being dragged";
-    w.buddies.pop_back();
+    w.removeLastBuddy();
     t->event({{"type", "putbuddy"}});
     EXPECT_EQ(w.count("stop 2"), 1);
     e.runFor(1650);
@@ -422,9 +471,10 @@ TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
     e.runFor(1050);
     ASSERT_EQ(w.queued(), 1u);
     w.openQueued();
-    EXPECT_EQ(w.bonuses.back().item, "ic_skiptime_wgt");
+    ASSERT_TRUE(w.bonusOpen());
+    EXPECT_EQ(bonusItem(), "ic_skiptime_wgt");
     EXPECT_EQ(w.item("skip_time"), 3) << "no second grant";
-    w.tree = ql::TutorialTree{.grows = true};
+    w.plantTree(0, 0, true);
     ASSERT_FALSE(joined(hud->missions));
     shop()->hideAllTabs();
     w.claim();
@@ -437,14 +487,12 @@ TEST_F(Tutorial, StepSevenDismantlesTheFirstMiniBlocker) {
 // when the blocker waits for every buddy to grow), its egg on the field, else its egg in the
 // strip; the gift box comes when the candies are short.
 TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
-    using ql::TutorialBuddy;
-    const auto pink = [](int i, int level) {
-        return buddyAt(i, level, false, false, false, "free_pink");
-    };
+    using tutorialtest::Buddy;
+    const auto pink = [](int level) { return buddyAt(level, false, false, false, "free_pink"); };
     struct Case {
         const char* what;
-        std::vector<TutorialBuddy> buddies;
-        std::vector<ql::TutorialEgg> eggs;
+        std::vector<Buddy> buddies;
+        std::vector<tutorialtest::Egg> eggs;
         bool stripOpen, allAtTen;
         int candies;
         std::string shown;               // the bottom buttons showing
@@ -455,7 +503,7 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
         std::string hand = "";           // the last hand move, "" for none
     } cases[] = {
         {"pink only, strip closed",
-         {pink(0, 10), pink(1, 10)},
+         {pink(10), pink(10)},
          {},
          false,
          false,
@@ -466,7 +514,7 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          "throwEggsOnTheField",
          ""},
         {"pink only, strip open",
-         {pink(0, 10)},
+         {pink(10)},
          {},
          true,
          false,
@@ -477,7 +525,7 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          "throwEggsOnTheField",
          ""},
         {"pink only, too poor for the egg",
-         {pink(0, 10)},
+         {pink(10)},
          {},
          false,
          false,
@@ -488,8 +536,8 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          "throwEggsOnTheField",
          ""},
         {"an orange egg on the field",
-         {pink(0, 10)},
-         {{{}, 300, 700, "orange"}},
+         {pink(10)},
+         {{300, 700, "orange"}},
          true,
          false,
          5000,
@@ -500,7 +548,7 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          "1",
          "tap game 300 640 twice"},
         {"an orange buddy still growing",
-         {pink(0, 10), buddyAt(1, 3)},
+         {pink(10), buddyAt(3)},
          {},
          false,
          false,
@@ -512,7 +560,7 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          "6",
          "hide"},
         {"growing and poor",
-         {buddyAt(0, 3)},
+         {buddyAt(3)},
          {},
          false,
          false,
@@ -524,7 +572,7 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          "6",
          "hide"},
         {"orange grown, a pink growing, every buddy wanted at 10",
-         {buddyAt(0, 10), pink(1, 2)},
+         {buddyAt(10), pink(2)},
          {},
          false,
          true,
@@ -537,12 +585,11 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
          "hide"},
     };
     for (const auto& c : cases) {
-        w = World{};
+        newWorld();
         w.setItem("skipads", 3);  // step 4's tickets
-        w.mini =
-            ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}, .allAtTen = c.allAtTen};
-        w.buddies = c.buddies;
-        w.eggs = c.eggs;
+        w.standMini(Mini{.visible = true, .asked = {"orange"}, .allAtTen = c.allAtTen});
+        w.setBuddies(c.buddies);
+        w.setEggs(c.eggs);
         w.candies = c.candies;
         hud->enableButtons();
         setStrip("eggs", c.stripOpen);
@@ -566,24 +613,24 @@ TEST_F(Tutorial, StepSevenLeadsToABuddyTheBlockerTakes) {
 // The lead follows the player: the egg strip opened, the egg bought, hatched and fed, and once
 // the orange buddy is grown the drag to the blocker shows as usual.
 TEST_F(Tutorial, StepSevenResumesAtTheBlockerOnceTheAskedBuddyIsGrown) {
-    w.mini = ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}};
-    w.buddies = {buddyAt(0, 10, false, false, false, "free_pink")};
+    w.standMini(Mini{.visible = true, .asked = {"orange"}});
+    w.setBuddies({buddyAt(10, false, false, false, "free_pink")});
     auto t = at(7);
     EXPECT_EQ(w.view->hints.back().params.step, 1) << "the eggs button";
     setStrip("eggs", true);
     t->event({{"type", "but_egg_press"}});
     EXPECT_EQ(w.view->hints.back().params.step, 2) << "the strip's orange egg";
-    w.eggs = {{{}, 300, 700, "orange"}};
+    w.setEggs({{300, 700, "orange"}});
     t->event({{"type", "out_egg"}});
     e.runFor(850);  // once it has landed
     EXPECT_EQ(w.view->hand.back(), "tap game 300 640 twice");
-    w.eggs.clear();
-    w.buddies.push_back(buddyAt(1, 1));
+    w.setEggs({});
+    w.addBuddy(buddyAt(1));
     t->event({{"type", "crackegg"}});
     EXPECT_TRUE(shown("food"));
     t->event({{"type", "buddyup"}});
     EXPECT_EQ(w.count("stop 1"), 0) << "still level 1";
-    w.buddies[1].level = 10;
+    w.buddy(1)->params.level = 10;
     t->event({{"type", "buddyup"}});
     EXPECT_EQ(w.count("stop 1"), 1);
     EXPECT_EQ(w.count("stop 0"), 0) << "the pink buddy is not the one asked for";
@@ -598,10 +645,10 @@ TEST_F(Tutorial, StepSevenResumesAtTheBlockerOnceTheAskedBuddyIsGrown) {
 // delays it rather than drops it. It is queued, granted and claimed exactly once.
 TEST_F(Tutorial, TheStepSevenBonusIsNeverSwallowed) {
     for (const bool othersWaiting : {false, true}) {
-        w = World{};
+        newWorld();
         w.candies = 100;
-        w.mini = ql::TutorialMiniBlocker{.destroying = true};
-        w.buddies = {buddyAt(0, 10)};
+        w.standMini(Mini{.destroying = true});
+        w.setBuddies({buddyAt(10)});
         auto t = at(7);
         if (othersWaiting) w.queue->data.push_back({.id = "tutorialbonus"});
         t->event({{"type", "finish_parse"}});
@@ -619,8 +666,8 @@ TEST_F(Tutorial, TheStepSevenBonusIsNeverSwallowed) {
             ASSERT_EQ(w.queued(), 1u);
         }
         w.openQueued();
-        ASSERT_EQ(w.bonuses.size(), 1u) << othersWaiting;
-        EXPECT_EQ(w.bonuses[0].item, "ic_skiptime_wgt");
+        ASSERT_TRUE(w.bonusOpen()) << othersWaiting;
+        EXPECT_EQ(bonusItem(), "ic_skiptime_wgt");
         EXPECT_EQ(w.item("skip_time"), 3);
         EXPECT_EQ(w.item("skipads"), 0) << "no low-candy ticket in between";
         w.claim();
@@ -653,7 +700,7 @@ TEST_F(Tutorial, StepTenOffersTheClearedBlockersChestOnce) {
         {"a blocker still stands", true, false, false, 10, 0, false},
     };
     for (const auto& c : cases) {
-        w = World{};
+        newWorld();
         if (c.blocker) w.settings["blocker"] = {{"current_phase", 2}};
         if (c.pending) w.settings["showboxreward"] = true;
         if (c.mark) w.settings["tutorialchest"] = true;
@@ -664,7 +711,7 @@ TEST_F(Tutorial, StepTenOffersTheClearedBlockersChestOnce) {
         EXPECT_EQ(w.settings.value("tutorialchest", false), c.marked) << c.what;
     }
     // Opened: the mark is set before the window shows.
-    w = World{};
+    newWorld();
     auto t = at(10);
     w.openQueued();
     EXPECT_EQ(w.chest->opened, (std::vector<std::string>{"rewardquest"}));
@@ -685,15 +732,15 @@ TEST_F(Tutorial, TheClearingOwesTheChestInTheSameSave) {
 // Step 7 entered while its blocker is being dismantled waits at the drum for the finish; with no
 // blocker standing at all it ends at once, boosters granted, instead of waiting for good.
 TEST_F(Tutorial, StepSevenWithoutAStandingBlocker) {
-    w.buddies = {buddyAt(0, 10)};
-    w.mini = ql::TutorialMiniBlocker{.destroying = true};
+    w.setBuddies({buddyAt(10)});
+    w.standMini(Mini{.destroying = true});
     auto t = at(7);
     EXPECT_EQ(w.view->texts.back(), "7.1");
     EXPECT_EQ(w.step(), 7);
     t->event({{"type", "finish_parse"}});
     EXPECT_EQ(w.step(), 8);
 
-    w.mini.reset();
+    w.standMini(std::nullopt);
     w.inventory->setItemValue("skip_time", nullptr);
     t = at(7);
     EXPECT_EQ(w.step(), 8);
@@ -711,10 +758,10 @@ TEST_F(Tutorial, ShortOfCandiesWithNoTicketTheGiftBoxWaitsForTheOneTicketWindow)
         const char* report;  // another report while the window waits
     };
     for (const Case& c : {Case{"step 6", 6, "out_food"}, Case{"step 7's feeding", 7, "putbuddy"}}) {
-        w = World{};
+        newWorld();
         w.candies = 0;
-        w.buddies = {buddyAt(0, 10), buddyAt(1, 9)};
-        w.mini = ql::TutorialMiniBlocker{.visible = true, .asked = {"orange"}, .allAtTen = true};
+        w.setBuddies({buddyAt(10), buddyAt(9)});
+        w.standMini(Mini{.visible = true, .asked = {"orange"}, .allAtTen = true});
         auto t = at(c.step);
         e.runFor(650);
         EXPECT_EQ(w.queued(), 1u) << c.what;
@@ -751,11 +798,11 @@ TEST_F(Tutorial, TheLowCandyCheckGrantsOneTicketPerWindow) {
 // Step 8: the tree not growing shows text 7.2 once; growing unboosted shows 9.0 and taps under
 // the tree; the booster hides the hand; the growth ends step 8 without entering step 9.
 TEST_F(Tutorial, StepEightGrowsTheSecondTreeWithTheBooster) {
-    w.tree = ql::TutorialTree{.x = 400, .y = 700};
+    w.plantTree(400, 700);
     auto t = at(8);
     t->event({{"type", "treeraise"}});
     EXPECT_EQ(std::count(w.view->texts.begin(), w.view->texts.end(), "7.2"), 1);
-    w.tree->grows = true;
+    w.growTree();
     t->event({{"type", "treeraise"}});
     EXPECT_EQ(w.view->hand.back(), "tap game 400 720");
     t->event({{"type", "usebooster"}});
@@ -815,7 +862,7 @@ TEST_F(Tutorial, ADamagedTrainingRecordStartsFromStepZero) {
 
 // The language change runs the last hint again.
 TEST_F(Tutorial, ReWriteRunsTheLastHintAgain) {
-    w.eggs.push_back({{}, 300, 800});
+    w.addEgg({300, 800});
     auto t = at(1);
     t->reWrite();
     EXPECT_EQ(w.view->reWritten, 1);

@@ -15,6 +15,7 @@
 #endif
 
 #include "engine/backend/sdl/blit.h"
+#include "engine/backend/sdl/png_rows.h"
 #include "engine/core/dynlib.h"
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
@@ -30,8 +31,8 @@ namespace {
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
-// SDL_image and its decoders are opened with the first picture drawn: a headless run that takes
-// no screenshot never decodes one.
+// SDL_image and its decoders are opened with the first picture drawn that the engine does not read
+// itself (not a PNG of the game's kind): a headless run that takes no screenshot never decodes one.
 decltype(&::IMG_Load) imageLoader() {
     static const decltype(&::IMG_Load) load = [] {
         decltype(&::IMG_Load) fn = nullptr;
@@ -229,6 +230,33 @@ SDL_Surface* SdlDrawer::decode(int id, bool silhouette) {
     if (!wholes_.empty())
         releaseWholes(nullptr, static_cast<size_t>(std::max(0, info.pixelWidth)) *
                                    static_cast<size_t>(std::max(0, info.pixelHeight)) * 4);
+    // A PNG of the kind the game's pictures are is read here, row by row into the picture, so
+    // that SDL_image and the decoders it brings are not even opened.
+    PngRows rows(info.path);
+    if (rows.ok()) {
+        SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, rows.width(), rows.height(), 32,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; pixels && y < pixels->h; ++y) {
+            const uint32_t* row = rows.next();
+            if (!row) {
+                SDL_FreeSurface(pixels);
+                pixels = nullptr;
+                break;
+            }
+            auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels->pixels) +
+                                                   static_cast<ptrdiff_t>(y) * pixels->pitch);
+            std::memcpy(to, row, static_cast<size_t>(pixels->w) * 4);
+            if (silhouette)
+                for (int x = 0; x < pixels->w; ++x) to[x] |= 0x00ffffffu;
+        }
+        if (!pixels) {
+            log("ERROR: cannot load picture \"" + info.path +
+                "\": " + (rows.ok() ? SDL_GetError() : rows.error()));
+            return nullptr;
+        }
+        ++reads_;
+        return pixels;
+    }
     auto* load = imageLoader();
     SDL_Surface* file = load ? load(info.path.c_str()) : nullptr;
     if (!file) {
@@ -294,6 +322,19 @@ SdlDrawer::Source* SdlDrawer::picture(int id, FillEffect effect) {
         if (!silhouette) log("WARNING: " + info.path + " has no pixels this backend can draw");
         return nullptr;
     }
+    if (target_ && static_cast<long>(info.pixelWidth) * info.pixelHeight >= partsFrom) {
+        // A large sheet read row by row is never held whole: only the parts cut from it are.
+        PngRows rows(info.path);
+        if (rows.ok() && static_cast<long>(rows.width()) * rows.height() >= partsFrom) {
+            s.inParts = s.streamed = true;
+            s.id = id;
+            s.silhouette = silhouette;
+            s.width = rows.width();
+            s.height = rows.height();
+            s.lastMiss = frame_;
+            return &s;
+        }
+    }
     s.pixels = decode(id, silhouette);
     if (!s.pixels) return nullptr;
     if (!target_) {
@@ -338,18 +379,20 @@ BlitSource SdlDrawer::texelsOf(Source& s, int c0, int c1, int r0, int r1) {
     };
     if (const Part* p = held()) return at(*p);
     s.lastMiss = frame_;
-    if (!s.pixels) {
+    if (!s.streamed && !s.pixels) {
         s.pixels = decode(s.id, s.silhouette);
         if (!s.pixels) return {};
         wholes_.emplace_back(s.id, s.silhouette);
         releaseWholes(&s);
     }
-    // While the whole is at hand, the parts every other piece of the frame shows of it: a scene's
-    // first frame draws many frames of a few sheets in turn, each read once so.
-    cutShown(s);
-    if (const Part* p = held()) return at(*p);
-    cut(s, c0, c1, r0, r1);
-    return at(s.parts.back());
+    // While the whole is at hand, or the file read, the parts every other piece of the frame shows
+    // of it: a scene's first frame draws many frames of a few sheets in turn, each read once so.
+    std::vector<Region> regions;
+    shownRegions(s, regions);
+    regions.push_back({c0, c1, r0, r1});
+    if (!cutParts(s, regions)) return {};
+    const Part* p = held();
+    return p ? at(*p) : BlitSource{};
 }
 
 BlitSource SdlDrawer::shownTexelsOf(Source& s, int c0, int c1, int r0, int r1) {
@@ -366,47 +409,118 @@ BlitSource SdlDrawer::shownTexelsOf(Source& s, int c0, int c1, int r0, int r1) {
     return from;
 }
 
-bool SdlDrawer::cut(Source& s, int c0, int c1, int r0, int r1) {
-    for (const Part& p : s.parts)
-        if (p.x0 <= c0 && c1 < p.x1 && p.y0 <= r0 && r1 < p.y1) return false;
-    // Cut on a grid, merged with the parts it meets, so that neighbouring frames of a sheet end
-    // up in one part rather than many overlapping ones.
-    constexpr int kGrid = 32;
-    Part want{c0 / kGrid * kGrid,
-              r0 / kGrid * kGrid,
-              std::min(s.width, (c1 / kGrid + 1) * kGrid),
-              std::min(s.height, (r1 / kGrid + 1) * kGrid),
-              {}};
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < s.parts.size(); ++i) {
-            const Part& p = s.parts[i];
-            if (p.x0 < want.x1 && want.x0 < p.x1 && p.y0 < want.y1 && want.y0 < p.y1) {
-                want.x0 = std::min(want.x0, p.x0);
-                want.y0 = std::min(want.y0, p.y0);
-                want.x1 = std::max(want.x1, p.x1);
-                want.y1 = std::max(want.y1, p.y1);
-                // Blits queued this frame may still read it.
-                retired_.push_back(std::move(s.parts[i]));
-                s.parts.erase(s.parts.begin() + static_cast<long>(i));
-                merged = true;
-                break;
-            }
+std::vector<SdlDrawer::Part> SdlDrawer::planParts(const Source& s,
+                                                  const std::vector<Region>& regions,
+                                                  std::vector<bool>& taken) const {
+    // A little beyond each region, on a grid: a picture drawn a texel further needs no new part.
+    constexpr int kGrid = 8;
+    std::vector<Part> made;
+    taken.assign(s.parts.size(), false);
+    auto holds = [](const Part& p, const Region& r) {
+        return p.x0 <= r[0] && r[1] < p.x1 && p.y0 <= r[2] && r[3] < p.y1;
+    };
+    auto area = [](long x0, long y0, long x1, long y1) { return (x1 - x0) * (y1 - y0); };
+    for (const Region& r : regions) {
+        bool have = false;
+        for (size_t i = 0; i < s.parts.size() && !have; ++i)
+            have = !taken[i] && holds(s.parts[i], r);
+        for (const Part& p : made) have = have || holds(p, r);
+        if (have) continue;
+        Part want{r[0] / kGrid * kGrid,
+                  r[2] / kGrid * kGrid,
+                  std::min(s.width, (r[1] / kGrid + 1) * kGrid),
+                  std::min(s.height, (r[3] / kGrid + 1) * kGrid),
+                  {}};
+        // Merged with a part it meets when their common box holds no more texels than the two
+        // apart (neighbouring frames of a sheet), else both are kept, overlapping.
+        auto merges = [&](const Part& p) {
+            if (!(p.x0 < want.x1 && want.x0 < p.x1 && p.y0 < want.y1 && want.y0 < p.y1))
+                return false;
+            const int x0 = std::min(want.x0, p.x0), y0 = std::min(want.y0, p.y0),
+                      x1 = std::max(want.x1, p.x1), y1 = std::max(want.y1, p.y1);
+            if (area(x0, y0, x1, y1) >
+                area(want.x0, want.y0, want.x1, want.y1) + area(p.x0, p.y0, p.x1, p.y1))
+                return false;
+            want.x0 = x0;
+            want.y0 = y0;
+            want.x1 = x1;
+            want.y1 = y1;
+            return true;
+        };
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < s.parts.size(); ++i)
+                if (!taken[i] && merges(s.parts[i])) taken[i] = merged = true;
+            for (size_t i = 0; i < made.size(); ++i)
+                if (merges(made[i])) {
+                    made.erase(made.begin() + static_cast<long>(i));
+                    merged = true;
+                    --i;
+                }
+        }
+        made.push_back(std::move(want));
+    }
+    return made;
+}
+
+bool SdlDrawer::cutParts(Source& s, const std::vector<Region>& regions) {
+    std::vector<bool> taken;
+    std::vector<Part> made = planParts(s, regions, taken);
+    if (made.empty()) return true;
+    int last = 0;
+    for (Part& p : made) {
+        p.pixels.resize(static_cast<size_t>(p.x1 - p.x0) * static_cast<size_t>(p.y1 - p.y0));
+        last = std::max(last, p.y1);
+    }
+    // Each row of the picture into the parts that hold it.
+    auto fill = [&](int y, const uint32_t* row, bool whiten) {
+        for (Part& p : made) {
+            if (y < p.y0 || y >= p.y1) continue;
+            const int w = p.x1 - p.x0;
+            uint32_t* to = p.pixels.data() + static_cast<size_t>(y - p.y0) * w;
+            std::memcpy(to, row + p.x0, static_cast<size_t>(w) * 4);
+            // Every pixel white, keeping its alpha: the vertex colour gives the silhouette's.
+            if (whiten)
+                for (int x = 0; x < w; ++x) to[x] |= 0x00ffffffu;
+        }
+    };
+    if (s.pixels) {
+        for (int y = 0; y < last; ++y)
+            fill(y,
+                 reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s.pixels->pixels) +
+                                                   static_cast<ptrdiff_t>(y) * s.pixels->pitch),
+                 false);
+    } else {
+        const TextureInfo& info = Textures::instance().info(s.id);
+        PngRows rows(info.path);
+        ++reads_;
+        bool read = rows.ok() && rows.width() == s.width && rows.height() == s.height;
+        for (int y = 0; read && y < last; ++y) {
+            const uint32_t* row = rows.next();
+            read = row != nullptr;
+            if (read) fill(y, row, s.silhouette);
+        }
+        if (!read) {
+            log("ERROR: cannot load picture \"" + info.path +
+                "\": " + (rows.ok() ? "its size changed" : rows.error()));
+            // Not drawn from now on; the parts held go once the blits queued from them have run.
+            for (Part& p : s.parts) retired_.push_back(std::move(p));
+            s.parts.clear();
+            s.inParts = s.streamed = false;
+            return false;
         }
     }
-    const int w = want.x1 - want.x0;
-    want.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(want.y1 - want.y0));
-    for (int y = want.y0; y < want.y1; ++y)
-        std::memcpy(want.pixels.data() + static_cast<size_t>(y - want.y0) * w,
-                    static_cast<const uint8_t*>(s.pixels->pixels) +
-                        static_cast<ptrdiff_t>(y) * s.pixels->pitch +
-                        static_cast<ptrdiff_t>(want.x0) * 4,
-                    static_cast<size_t>(w) * 4);
-    s.parts.push_back(std::move(want));
+    for (size_t i = s.parts.size(); i-- > 0;)
+        if (taken[i]) {
+            // Blits queued this frame may still read it.
+            retired_.push_back(std::move(s.parts[i]));
+            s.parts.erase(s.parts.begin() + static_cast<long>(i));
+        }
+    for (Part& p : made) s.parts.push_back(std::move(p));
     return true;
 }
 
-void SdlDrawer::cutShown(Source& s) {
+void SdlDrawer::shownRegions(const Source& s, std::vector<Region>& out) const {
     if (!list_ || !target_) return;
     const DrawList& list = *list_;
     // What the clips leave of the target, as the drawing keeps to it.
@@ -466,7 +580,7 @@ void SdlDrawer::cutShown(Source& s) {
             int c0, c1, r0, r1;
             texelSpan(u0, u1, s.width, c0, c1);
             texelSpan(v0, v1, s.height, r0, r1);
-            cut(s, c0, c1, r0, r1);
+            out.push_back({c0, c1, r0, r1});
         }
     }
 }

@@ -98,6 +98,8 @@ private:
         SDL_Texture* texture = nullptr;
         bool loaded = false, textureMade = false;
         bool inParts = false;
+        // In parts read from the file row by row: its whole is never held.
+        bool streamed = false;
         bool silhouette = false;
         int id = -1;                // the picture, when in parts
         int width = 0, height = 0;  // of the whole picture, when in parts
@@ -141,11 +143,18 @@ private:
     BlitSource texelsOf(Source& s, int c0, int c1, int r0, int r1);
     // texelsOf() with what of those texels is not clear.
     BlitSource shownTexelsOf(Source& s, int c0, int c1, int r0, int r1);
-    // Cuts a part holding the texels [c0, c1] x [r0, r1] from the whole (held), unless one has
-    // them already: false then.
-    bool cut(Source& s, int c0, int c1, int r0, int r1);
-    // Cuts the parts of `s` that the list being drawn (or about to be) shows inside the target.
-    void cutShown(Source& s);
+    // A region of texels c0 c1 r0 r1, inclusive.
+    using Region = std::array<int, 4>;
+    // Adds the regions of `s` that the list being drawn (or about to be) shows inside the target.
+    void shownRegions(const Source& s, std::vector<Region>& out) const;
+    // The parts to cut so that each of `regions` lies inside one; `taken`: which of the parts held
+    // they take in (to go once the new ones are cut).
+    std::vector<Part> planParts(const Source& s, const std::vector<Region>& regions,
+                                std::vector<bool>& taken) const;
+    // Cuts parts holding `regions` from the whole (held) or, for a streamed source, from its file
+    // read row by row; false (logged, the source then no longer drawn) when the file cannot be
+    // read.
+    bool cutParts(Source& s, const std::vector<Region>& regions);
     // Pictures not shown for a while let go.
     void evictPictures();
     // The wholes of pictures in parts that cut no new part for wholeKeepFrames let go, and the

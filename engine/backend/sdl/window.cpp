@@ -373,6 +373,14 @@ SdlBackend::Costs SdlBackend::costs() const {
     return c;
 }
 
+size_t SdlBackend::pictureBytes() const {
+    return frame_ && frame_->drawer() ? frame_->drawer()->pictureBytes() : 0;
+}
+
+long SdlBackend::pictureReads() const {
+    return frame_ && frame_->drawer() ? frame_->drawer()->pictureReads() : 0;
+}
+
 void SdlBackend::keepOrRender(const DrawList& list, const View& view,
                               std::vector<PixelRect>& rects) {
     const int w = pixelW_, h = pixelH_;

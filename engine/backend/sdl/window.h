@@ -89,6 +89,10 @@ public:
         damage_.measure(true);
     }
     Costs costs() const;
+    // Bytes of picture pixels the compositor holds, and how many picture files it read so far
+    // (benchmarks).
+    size_t pictureBytes() const;
+    long pictureReads() const;
     // The next frame is drawn and shown whole, changed or not.
     void invalidate() {
         damage_.invalidate();

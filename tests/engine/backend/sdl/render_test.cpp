@@ -373,19 +373,28 @@ TEST(Offscreen, BadPicturesAreSkippedWithALogLine) {
         sdltest::writePicture(dir / "ok.png", 4, 4, [](int, int) { return kWhite; });
     std::string png = *readText(okPath);
     writeFileAtomic(dir / "broken.png", png.substr(0, 40) + std::string(200, 'x'));
+    // A sheet large enough to be cut in parts as its rows are read, its file cut short.
+    std::string sheet =
+        *readText(sdltest::writePicture(dir / "sheet.png", 512, 300, [](int x, int y) {
+            return Rgba{x % 256, y % 256, 7, 255};
+        }));
+    writeFileAtomic(dir / "short.png", sheet.substr(0, sheet.size() / 2));
     EngineConfig cfg;
     cfg.contentWidth = cfg.contentHeight = 20;
     cfg.pixelWidth = cfg.pixelHeight = 20;
     Engine e(cfg);
-    auto img = newImage(&e.stage(), (dir / "broken.png").string(), 20, 20);
-    ASSERT_TRUE(img);
-    ScopedLogCapture logs;
-    OffscreenRenderer off(20, 20);
-    off.render(e.render(), View{});
-    off.render(e.render(), View{});
-    int said = 0;
-    for (auto& l : logs.lines()) said += l.find("cannot load picture") != std::string::npos;
-    EXPECT_EQ(said, 1);
+    for (const char* file : {"broken.png", "short.png"}) {
+        auto img = newImage(&e.stage(), (dir / file).string(), 20, 20);
+        ASSERT_TRUE(img) << file;
+        ScopedLogCapture logs;
+        OffscreenRenderer off(20, 20);
+        off.render(e.render(), View{});
+        off.render(e.render(), View{});
+        int said = 0;
+        for (auto& l : logs.lines()) said += l.find("cannot load picture") != std::string::npos;
+        EXPECT_EQ(said, 1) << file;
+        img->removeSelf();
+    }
     EXPECT_FALSE(
         saveScreenshotPng(e.render(), e.screen(), (dir / "no-such-dir" / "x.png").string()));
 }
@@ -584,8 +593,9 @@ TEST(Offscreen, ASheetIsReadOnceForAllThePartsAFrameShowsOfIt) {
         }
         off.render(list, view);
         EXPECT_EQ(d.pictureReads(), 2) << (askedFirst ? "asked first" : "drawn");
-        // Only what shows is held: 11 frames of 100 x 100 texels, within the grid they are cut on.
-        EXPECT_LE(d.pictureBytes(), 11u * 128u * 128u * 4u)
+        // Only what shows is held: 11 frames of 100 x 100 texels, within the grid of 8 texels
+        // they are cut on.
+        EXPECT_LE(d.pictureBytes(), 11u * 104u * 104u * 4u)
             << (askedFirst ? "asked first" : "drawn");
     }
 }
