@@ -526,23 +526,35 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
 #if defined(QL_BLIT_AVX2)
     const TurnedFn turned = path_ == BlitPath::Avx2 ? turnedKernel(mode, color) : nullptr;
 #endif
+    // Each row is worked out from the parallelogram's own left edge, not the clip's: drawn
+    // through several clips (the rectangles a window draws again), its pixels are those it has
+    // drawn whole.
+    const double left = std::max(std::floor(std::min({a.x, b.x, cx, d.x})), -1048576.0);
+    const double reach =
+        std::max(0.0, std::min(std::ceil(std::max({a.x, b.x, cx, d.x})), left + 4194304.0) - left);
     for (int py = y0; py < y1; ++py) {
-        const double ry = py + 0.5 - a.y, rx = x0 + 0.5 - a.x;
+        const double ry = py + 0.5 - a.y, rx = left + 0.5 - a.x;
         const double s0 = (rx * e2y - ry * e2x) / det, t0 = (e1x * ry - e1y * rx) / det;
         double sFrom, sTo, tFrom, tTo;
         solve(s0, dsx, 0, 1, sFrom, sTo);
         solve(t0, dtx, 0, 1, tFrom, tTo);
-        int from =
-            static_cast<int>(std::clamp(std::max(sFrom, tFrom), 0.0, static_cast<double>(x1 - x0)));
-        int to =
-            static_cast<int>(std::clamp(std::min(sTo, tTo), 0.0, static_cast<double>(x1 - x0)));
+        const auto first = static_cast<int64_t>(std::clamp(std::max(sFrom, tFrom), 0.0, reach));
+        const auto last = static_cast<int64_t>(std::clamp(std::min(sTo, tTo), 0.0, reach));
+        // The part of the row inside the clip, from x0 on.
+        const auto shift = static_cast<int64_t>(x0 - left);
+        const int from = static_cast<int>(std::max<int64_t>(first - shift, 0));
+        const int to = static_cast<int>(std::min<int64_t>(last - shift, x1 - x0));
         if (to <= from) continue;
-        // Texel coordinates in 16.16 fixed point, stepped along the row. Truncation instead of
-        // floor only differs below zero, which the clamp to the region takes back to the first
-        // texel.
-        const double sf = s0 + from * dsx, tf = t0 + from * dtx;
-        int64_t fu = static_cast<int64_t>((a.u + sf * du_s + tf * du_t) * src.width * 65536.0);
-        int64_t fv = static_cast<int64_t>((a.v + sf * dv_s + tf * dv_t) * src.height * 65536.0);
+        // Texel coordinates in 16.16 fixed point, stepped along the row from its first pixel.
+        // Truncation instead of floor only differs below zero, which the clamp to the region
+        // takes back to the first texel.
+        const double sf = s0 + static_cast<double>(first) * dsx,
+                     tf = t0 + static_cast<double>(first) * dtx;
+        const int64_t skipped = from + shift - first;
+        int64_t fu = static_cast<int64_t>((a.u + sf * du_s + tf * du_t) * src.width * 65536.0) +
+                     stepU * skipped;
+        int64_t fv = static_cast<int64_t>((a.v + sf * dv_s + tf * dv_t) * src.height * 65536.0) +
+                     stepV * skipped;
         uint32_t* d = dst.pixels + static_cast<ptrdiff_t>(py) * dst.pitch + x0 + from;
         const int n = to - from;
         blended_ += n;

@@ -464,3 +464,47 @@ TEST(BlitQueue, AFlatColourBlendsAsAWhiteTexelTintedByIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window draws again only the rectangles of a frame that changed, each through its own clip:
+// a picture drawn so, part by part, must be the picture drawn whole, whatever its turn, size and
+// place, and wherever the clips cut it.
+TEST(Blitter, AParallelogramDrawnClipByClipIsTheOneDrawnWhole) {
+    const int n = 96;
+    std::mt19937 rng(7);
+    std::vector<uint32_t> src(32 * 32);
+    for (uint32_t& p : src) p = rng() | 0x40000000u;
+    const BlitSource pic{src.data(), 32, 32, 32};
+    const BlitColor tint{250, 200, 150, 230};
+    int differing = 0, cases = 0;
+    for (double turn = 0; turn < 6.28; turn += 0.37) {
+        for (double size : {20.5, 57.25, 90.0}) {
+            const double cs = std::cos(turn), sn = std::sin(turn), cx = 47.3, cy = 45.8;
+            auto at = [&](double u, double v) {
+                return BlitCorner{cx + size * (u - 0.5) * cs - size * (v - 0.5) * sn,
+                                  cy + size * (u - 0.5) * sn + size * (v - 0.5) * cs, u, v};
+            };
+            for (BlitMode mode : {BlitMode::Over, BlitMode::Add}) {
+                std::vector<uint32_t> whole(static_cast<size_t>(n * n), argb(255, 20, 40, 60));
+                std::vector<uint32_t> parts = whole;
+                Blitter b;
+                b.parallelogram({whole.data(), n, 0, 0, n, n}, at(0, 0), at(1, 0), at(0, 1), pic,
+                                tint, mode);
+                for (int step : {16, 23}) {
+                    std::fill(parts.begin(), parts.end(), argb(255, 20, 40, 60));
+                    for (int y = 0; y < n; y += step)
+                        for (int x = 0; x < n; x += step)
+                            b.parallelogram({parts.data(), n, x, y, std::min(n, x + step),
+                                             std::min(n, y + step)},
+                                            at(0, 0), at(1, 0), at(0, 1), pic, tint, mode);
+                    ++cases;
+                    if (parts != whole) ++differing;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << cases;
+}
+
+}  // namespace

@@ -545,3 +545,76 @@ TEST(SdlComposited, AChangeBeneathAnOpaquePanelIsNotDrawnAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window's own pictures on its opaque panel beneath a picture that turns each frame (its
+// lights beneath its turning rays), the changed rectangles cutting the turned picture at their
+// edges: whatever changes beneath, on or above it, every frame is exactly what the off-screen
+// renderer draws of it.
+TEST(SdlComposited, APictureTurningEachFrameOnAPanelShowsExactlyInEveryFrame) {
+    auto dir = sdltest::tmpDir("window-turning");
+    CompositedWindow w(dir);
+    if (!w.window) GTEST_SKIP() << "no window, not even SDL's dummy one";
+    Group* st = &w.e->stage();
+    const std::string soft =
+        sdltest::writePicture(dir / "soft.png", 32, 32, [](int x, int y) -> sdltest::Rgba {
+            return {255, static_cast<uint8_t>(8 * x), static_cast<uint8_t>(8 * y),
+                    static_cast<uint8_t>(x + y < 12 ? 0 : 120 + 4 * y)};
+        });
+    Blocks blocks(dir);
+    newRect(st, 0, 0, 768, 1136)->setFillColor(0.1f, 0.2f, 0.3f);
+    auto under = newImage(st, blocks.white, 64, 64);  // beneath the panel
+    under->setPosition(200, 300);
+    auto panel = newRect(st, 100, 200, 560, 600);
+    panel->setFillColor(0.4f, 0.1f, 0.6f);
+    auto light = newImage(st, blocks.white, 360, 360);
+    light->setPosition(200, 300);
+    light->setFillColor(1, 1, 0.5f, 0.6f);
+    auto glow = newRect(st, 250, 350, 260, 260);
+    glow->setFillColor(1, 0.5f, 0, 0.3f);
+    auto rays = newImage(st, soft, 300, 300);
+    rays->setPosition(230, 330);
+    auto chest = newImage(st, blocks.white, 200, 120);
+    chest->setPosition(280, 420);
+    chest->setFillColor(0.6f, 0.3f, 0.1f, 0.5f);
+    auto beside = newRect(st, 20, 900, 60, 60);
+    beside->setFillColor(1, 1, 0);
+    const Screen& s = w.e->screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"turning", [] {}},
+        {"turning while a picture moves beneath the panel", [&] { under->setPosition(260, 340); }},
+        {"turning while a rectangle beside the panel moves", [&] { beside->setPosition(40, 920); }},
+        {"turning over a light tinted anew", [&] { light->setFillColor(0.5f, 1, 1, 0.6f); }},
+        {"turning beneath a picture moved above", [&] { chest->setPosition(300, 440); }},
+        {"turning with a glow gone from beneath", [&] { glow->isVisible = false; }},
+        {"turning on a panel moved", [&] { panel->setPosition(110, 210); }},
+        {"a glow back in beneath", [&] { glow->isVisible = true; }},
+    };
+    // Each change, then the turning alone for a few frames.
+    for (const Step& step : steps) {
+        step.change();
+        for (int frame = 0; frame < 6; ++frame) {
+            rays->rotation += 7;
+            w.e->step(16);
+            const DrawList& list = w.e->render();
+            w.window->present(list);
+            const auto windowPath = (dir / "window.png").string(),
+                       offPath = (dir / "off.png").string();
+            ASSERT_TRUE(w.window->saveScreenshot(list, windowPath)) << step.what;
+            OffscreenRenderer off(w.window->pixelWidth(), w.window->pixelHeight());
+            off.render(list, view);
+            ASSERT_TRUE(off.savePng(offPath));
+            sdltest::Picture shownPic(windowPath), offPic(offPath);
+            ASSERT_TRUE(shownPic.ok() && offPic.ok());
+            EXPECT_EQ(differences(shownPic, offPic), "") << step.what << ", frame " << frame;
+        }
+    }
+    EXPECT_GE(w.window->framesShownInPart(), 40) << "the turning frames were drawn again whole";
+}
+
+}  // namespace
