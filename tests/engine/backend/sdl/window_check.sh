@@ -66,15 +66,16 @@ for case in "return 1" "escape 3" "click 2"; do
     "$dir/alert-$1.log" || { echo "alert answered by $1 did not reach the test"; exit 1; }
 done
 # The game's own alert: an inventory file whose digest does not match. The game runs on under an
-# alert, so its run is long enough for the answer to come on a loaded machine.
+# alert, so its run is long enough for the answer to come on a loaded machine (the window can
+# show late in the run there).
 mkdir -p "$dir/damaged"
 printf '0123456789abcdef0123456789abcdef{"candys": "5"}' >"$dir/damaged/dovevedid.json"
 xvfb sh -c '
   . "$4/find_window.sh"
-  "$1" --seconds 8 --documents "$2" >"$3" 2>&1 &
+  "$1" --seconds 20 --documents "$2" >"$3" 2>&1 &
   pid=$!
   id=$(find_window Quellorn 20) && xdotool mousemove --window "$id" 5 5 && xdotool windowfocus "$id"
-  end=$(($(date +%s) + 20))
+  end=$(($(date +%s) + 25))
   until grep -q "ALERT: Error" "$3" || [ "$(date +%s)" -ge "$end" ]; do sleep 0.1; done
   # On a loaded machine the alert shows a while after its log line: Return is pressed again until
   # the game says it was answered.
