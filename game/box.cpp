@@ -179,6 +179,12 @@ std::shared_ptr<box> box::init(const MainData& main_data, BoxLinks links) {
     return b;
 }
 
+std::shared_ptr<box> currentGiftBox() {
+    auto list = currentSortList();
+    return list ? std::dynamic_pointer_cast<box>(MainData{.sortarray = list}.getObjectToID("box"))
+                : nullptr;
+}
+
 bool box::tap(double nowMs) {
     if (bubble) bubbleShown = bubble->state;
     if (bubbleShown) {
@@ -218,6 +224,8 @@ bool box::offerAvailable() {
 
 void box::newCountdown(std::optional<double> seconds) {
     const double delay = seconds.value_or(kHideSeconds) * 1000;
+    countdowns_.push_back(delay / 1000);
+    if (countdowns_.size() > kCountdownsKept) countdowns_.pop_front();
     timer_remove(timer);
     std::weak_ptr<bool> alive = alive_;
     timer = timer_add(alive, delay, [this] {

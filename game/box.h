@@ -9,6 +9,7 @@
 // the tickets, the balances, the catalogue, the grid, the window queue and the flights through the
 // registry.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -122,6 +123,10 @@ public:
 
     // The buddy held on the box, if any.
     buddy* pinned() const { return pinned_; }
+    // The lengths in seconds of its latest countdowns, oldest first; a restart replaces the
+    // timer, so this is what shows how often it was restarted. Short: the retries never end.
+    const std::deque<double>& countdowns() const { return countdowns_; }
+    static constexpr size_t kCountdownsKept = 8;
 
 private:
     bool offerAvailable();
@@ -130,8 +135,12 @@ private:
     std::shared_ptr<const sheetList> sheets_;
     BoxLinks links_;
     buddy* pinned_ = nullptr;
+    std::deque<double> countdowns_;
     std::shared_ptr<void> held_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The live scene's gift box, found in its depth-sort list, or null (no scene, or not built yet).
+std::shared_ptr<box> currentGiftBox();
 
 }  // namespace ql

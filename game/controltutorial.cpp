@@ -7,6 +7,7 @@
 #include "engine/runtime/engine.h"
 #include "game/adsapi.h"
 #include "game/bobsreward.h"
+#include "game/box.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
 #include "game/controlegg.h"
@@ -62,11 +63,6 @@ constexpr std::array<StepReport, 9> kReports{{
      "Tutorial:step7"},
     {"TUTORIAL: 08 - grow 2 tree", "a_t_08_open_new_buddy_and_load_ads", "Tutorial:step8"},
 }};
-
-template <class F, class... A>
-void call(const F& f, A&&... a) {
-    if (f) f(std::forward<A>(a)...);
-}
 
 // A step's three reports: the player event, the analytics event and the design event.
 void report(const char* player, const char* analytics, const char* design) {
@@ -287,6 +283,11 @@ void revealMiniBlocker() {
     if (!first) return;
     first->additional_visible = true;
     first->stateBubble();
+}
+
+// The gift box shows a second after the restart; before the scene builds it there is none.
+void restartGiftBox() {
+    if (auto b = currentGiftBox()) b->newCountdown(1.0);
 }
 
 }  // namespace
@@ -654,7 +655,7 @@ void controltutorial::placeBonus(BonusOrder order) {
     auto open = [weak, b = std::move(b), restartBox] {
         auto me2 = weak.lock();
         if (!me2) return;
-        if (restartBox) call(me2->links_.boxCountdown, 1.0);
+        if (restartBox) restartGiftBox();
         auto* windows = reach(R().controlwidget);
         auto win = windows ? windows->get<wgt_tutorialbonus>("tutorialbonus") : nullptr;
         if (!win) {
@@ -677,7 +678,7 @@ void controltutorial::lowCandyCheck() {
 }
 
 void controltutorial::giftBoxForCandies() {
-    if (links_.boxVisible && links_.boxVisible()) return;
+    if (auto b = currentGiftBox(); b && b->isVisible) return;
     const int tickets = inventoryCount("skipads");
     if (tickets == 0) {
         if (queued("tutorialbonus")) return;
@@ -692,7 +693,7 @@ void controltutorial::giftBoxForCandies() {
                              if (auto me = weak.lock()) me->checkState();
                          }});
     } else {
-        call(links_.boxCountdown, 1.0);
+        restartGiftBox();
     }
 }
 

@@ -59,18 +59,14 @@ struct TutorialScreen {
     double cx = 384, cy = 568;  // the content centre
 };
 
-// What the steps drive that the registry does not hold. An empty link does nothing, so each step
-// can be driven alone.
+// The presentation the steps drive, a per-run collaborator: the scene's or a test's. An empty link
+// does nothing, so each step can be driven alone.
 struct TutorialLinks {
     // The presentation, one per run: the scene makes the one that draws texts and the hand, a test
     // one that records them.
     std::function<std::shared_ptr<tutorialView>()> makeView;
-
-    // The scene's gift box (a field object of the scene, not a module).
-    std::function<bool()> boxVisible;
-    std::function<void(double)> boxCountdown;
 };
-QL_LINKS(TutorialLinks, makeView, boxVisible, boxCountdown);
+QL_LINKS(TutorialLinks, makeView);
 
 // What the rest of the game asks of the tutorial (the registry's slot holds this, so a test can
 // record the events the modules report).

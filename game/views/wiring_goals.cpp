@@ -114,16 +114,12 @@ private:
     std::shared_ptr<tutorial> t_;
 };
 
-TutorialLinks registryLinks(const GiftBoxHolder& giftBox) {
+TutorialLinks registryLinks() {
     TutorialLinks l;
     l.makeView = []() -> std::shared_ptr<tutorialView> {
         auto t = std::make_shared<tutorial>();
         t->init();
         return std::make_shared<presentationView>(t);
-    };
-    l.boxVisible = [giftBox] { return *giftBox && (*giftBox)->isVisible; };
-    l.boxCountdown = [giftBox](double s) {
-        if (*giftBox) (*giftBox)->newCountdown(s);
     };
     return l;
 }
@@ -158,10 +154,10 @@ void wireGoals(yasliLinks& links, const GiftBoxHolder& giftBox) {
                      .box_field = *giftBox});
     };
 
-    links.steps[35] = [giftBox](yasli&) {
+    links.steps[35] = [](yasli&) {
         auto& r = R();
         if (!r.controltutorial) r.controltutorial = std::make_shared<controltutorial>();
-        r.controltutorial->bind(registryLinks(giftBox));
+        r.controltutorial->bind(registryLinks());
         r.controltutorial->init();
     };
 }

@@ -97,8 +97,7 @@ protected:
     }
     // A neighbour call, or a call into the missions or the hints.
     bool has(const std::string& call) const {
-        return std::find(w.calls.begin(), w.calls.end(), call) != w.calls.end() ||
-               w.goals->count(call) > 0;
+        return w.count(call) > 0 || w.goals->count(call) > 0;
     }
     std::shared_ptr<ql::wgt_shop> shop() const { return w.windows->get<ql::wgt_shop>("store"); }
     // The shop's tabs showing, food, clothes, eggs, boosters: "1" shown, "0" hidden.
@@ -430,6 +429,7 @@ TEST_F(Tutorial, StepSixLeadsToTheGiftBoxWhenShortAndEndsWithEveryBuddyGrown) {
     e.runFor(250);
     EXPECT_EQ(w.view->hand.back(), "tap interface 384 938");
     t->event({{"type", "closeBoxMenu"}});
+    w.giftBox->hide();  // as the box window's close takes the box away
     EXPECT_EQ(w.view->hand.back(), "hide");
     e.runFor(3050);
     EXPECT_EQ(w.count("countdown 1"), 3) << "stage 1 again";
@@ -790,7 +790,7 @@ TEST_F(Tutorial, TheLowCandyCheckGrantsOneTicketPerWindow) {
     EXPECT_EQ(w.count("countdown 1"), 1);
     w.openQueued();
     EXPECT_EQ(w.count("countdown 1"), 2) << "the opening restarts the box";
-    w.boxVisible = true;
+    w.giftBox->isVisible = true;
     t->event({{"type", "slide_cloth"}});
     EXPECT_EQ(w.count("countdown 1"), 2);
 }

@@ -2,8 +2,8 @@
 // The tutorial's test world: a recording presentation (every text, hint and hand move is written
 // down) over the real settings record, inventory, window queue, booster grants, catalogue, candy
 // balance, candy flights, drum, buddy manager with its buddies, food piles, eggs on the field and
-// mini blockers and the tree module in the test's registry; the gift box still answers from a plain
-// field.
+// mini blockers and the tree module in the test's registry, and a real gift box, hidden, in the
+// scene's depth-sort list.
 // The buddies' own action tables write down their walks ("walk 0") and stops ("stop 1"), by
 // their place in the manager's list.
 
@@ -20,6 +20,7 @@
 #include "engine/display/object.h"
 #include "game/adsapi.h"
 #include "game/bobsreward.h"
+#include "game/box.h"
 #include "game/buddy/controlbuddy.h"
 #include "game/constdata.h"
 #include "game/controlegg.h"
@@ -36,6 +37,7 @@
 #include "game/reach.h"
 #include "game/stategrid.h"
 #include "game/treebeets.h"
+#include "game/views/yasli.h"
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "game/widgets/wgt_tutorialbonus.h"
@@ -155,6 +157,8 @@ struct World {
         made = {{"questreward", [chest = chest] { return chest; }}};
         windows->init({});
         made = all;
+        giftBox->isVisible = false;  // as the scene builds it
+        field->push_back(giftBox);
         install();
     }
     Settings settings;
@@ -179,7 +183,9 @@ struct World {
     std::shared_ptr<ql::adsapi> ads = std::make_shared<ql::adsapi>();
     std::shared_ptr<ql::controlwidget> windows = std::make_shared<ql::controlwidget>();
     std::shared_ptr<RecordingWindow> chest = std::make_shared<RecordingWindow>();
-    bool boxVisible = false;
+    // The gift box, a field object the steps find in the scene's depth-sort list.
+    std::shared_ptr<ql::box> giftBox = std::make_shared<ql::box>();
+    std::shared_ptr<ql::sortList> field = std::make_shared<ql::sortList>();
     std::shared_ptr<ql::controlbuddy> manager = std::make_shared<ql::controlbuddy>();
     std::shared_ptr<ql::controlfood> foods = std::make_shared<ql::controlfood>();
     // The tree module, with no tree on the spot until a test plants one.
@@ -212,6 +218,7 @@ struct World {
         ql::R().controlbuddy = manager;
         ql::R().controlfood = foods;
         ql::R().treebeets = trees;
+        ql::setCurrentSortList(field);
     }
     // A tree on the spot at (x, y), growing or not.
     void plantTree(double x = 0, double y = 0, bool growing = false) const {
@@ -312,9 +319,11 @@ struct World {
     bool drumIn() const { return drum->state == "drummer"; }
 
     void log(std::string s) { calls.push_back(std::move(s)); }
+    // Among the neighbour calls, or among the gift box's own restarts ("countdown 1").
     int count(const std::string& call) const {
         int n = 0;
         for (const auto& c : calls) n += c == call;
+        for (double s : giftBox->countdowns()) n += "countdown " + std::to_string(int(s)) == call;
         return n;
     }
     // An inventory count; 0 when absent.
@@ -358,8 +367,6 @@ struct World {
     ql::TutorialLinks links() {
         ql::TutorialLinks l;
         l.makeView = [this] { return view; };
-        l.boxVisible = [this] { return boxVisible; };
-        l.boxCountdown = [this](double s) { log("countdown " + std::to_string(int(s))); };
         return l;
     }
 };
