@@ -4,9 +4,16 @@
 #include <string>
 #include <utility>
 
+#include "engine/io/async_write.h"
 #include "engine/io/json.h"
+#include "engine/runtime/engine.h"
 #include "game/constdata.h"
 #include "game/globals.h"
+#include "game/globdata.h"
+#include "game/main.h"
+#include "game/modules.h"
+#include "game/ql.h"
+#include "game/views/yasli.h"
 
 namespace benchgame {
 
@@ -47,6 +54,16 @@ inline void lateGame(eng::Json& s) {
     for (int i = 1; i <= 15; ++i)
         s["buddy_to_tree"]["colour" + std::to_string(i)] = {
             {"used", 20 + i}, {"noused", i % 4}, {"second", i * 11}};
+}
+
+// Starts the game on that save and enters the main scene, its saves written.
+inline void enterLateGame(eng::Engine& e) {
+    ql::start(e);
+    lateGame(ql::R().GD->settings);
+    ql::clean_scene();
+    ql::R().modules->time_off_game();
+    e.scenes().gotoScene(ql::yasli::kName);
+    eng::AsyncWriter::shared().waitIdle();
 }
 
 }  // namespace benchgame

@@ -76,12 +76,7 @@ struct Windowed {
             window->attach(*e);
             e->setBackend(window.get());
         }
-        ql::start(*e);
-        benchgame::lateGame(ql::R().GD->settings);
-        ql::clean_scene();
-        ql::R().modules->time_off_game();
-        e->scenes().gotoScene(ql::yasli::kName);
-        eng::AsyncWriter::shared().waitIdle();
+        benchgame::enterLateGame(*e);
     }
     ~Windowed() {
         eng::AsyncWriter::shared().waitIdle();

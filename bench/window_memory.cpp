@@ -56,12 +56,7 @@ void BM_IdleLateGameWindowPictures(benchmark::State& state) {
         auto e = std::make_unique<eng::Engine>(cfg);
         window->attach(*e);
         e->setBackend(window.get());
-        ql::start(*e);
-        benchgame::lateGame(ql::R().GD->settings);
-        ql::clean_scene();
-        ql::R().modules->time_off_game();
-        e->scenes().gotoScene(ql::yasli::kName);
-        eng::AsyncWriter::shared().waitIdle();
+        benchgame::enterLateGame(*e);
         for (int i = 0; i < 600; ++i) {
             e->step(e->frameMs());
             window->present(e->render());

@@ -58,13 +58,8 @@ struct LateGame {
     explicit LateGame(const fs::path& docs) {
         e = std::make_unique<eng::Engine>(
             eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
-        ql::start(*e);
-        benchgame::lateGame(ql::R().GD->settings);
-        ql::clean_scene();
-        ql::R().modules->time_off_game();
-        e->scenes().gotoScene(ql::yasli::kName);
+        benchgame::enterLateGame(*e);
         scene = dynamic_cast<ql::yasli*>(e->scenes().current());
-        eng::AsyncWriter::shared().waitIdle();
     }
     ~LateGame() { eng::AsyncWriter::shared().waitIdle(); }
 };
