@@ -132,16 +132,15 @@ std::vector<Case> cases() {
                      queue("bonussun");
                  },
                  "bonuscandy"});
-    c.push_back(
-        {"boxrew",
-         [](eng::Engine&) {
-             auto win = ql::R().controlwidget->get<ql::wgt_boxreward>("boxreward");
-             ql::boxRewardParams rec;
-             rec.type = "drag_wgt_candy";
-             rec.value = "987654321";
-             ql::R().watchdog->appendStart({"boxrew", [win, rec] { win->showBoxReward(rec); }});
-         },
-         "boxreward"});
+    // The gift box's reward window on a long candy count, opened as the box opens it.
+    const auto openBoxReward = [](eng::Engine&) {
+        auto win = ql::R().controlwidget->get<ql::wgt_boxreward>("boxreward");
+        ql::boxRewardParams rec;
+        rec.type = "drag_wgt_candy";
+        rec.value = "987654321";
+        ql::R().watchdog->appendStart({"boxrew", [win, rec] { win->showBoxReward(rec); }});
+    };
+    c.push_back({"boxrew", openBoxReward, "boxreward"});
     c.push_back({"rewardquest",
                  [](eng::Engine&) {
                      queue("rewardquest", {{"id", "rewardquest"}});
@@ -150,16 +149,7 @@ std::vector<Case> cases() {
     // The two windows whose ticket label stands beside the ticket's icon, in each language
     // the desktop fonts draw.
     for (const char* lang : {"en", "de", "es", "fr", "it", "nl", "pt", "ru", "sv", "tr"}) {
-        c.push_back(
-            {std::string("boxrew-") + lang,
-             [](eng::Engine&) {
-                 auto win = ql::R().controlwidget->get<ql::wgt_boxreward>("boxreward");
-                 ql::boxRewardParams rec;
-                 rec.type = "drag_wgt_candy";
-                 rec.value = "987654321";
-                 ql::R().watchdog->appendStart({"boxrew", [win, rec] { win->showBoxReward(rec); }});
-             },
-             "boxreward", lang});
+        c.push_back({std::string("boxrew-") + lang, openBoxReward, "boxreward", lang});
         c.push_back({std::string("rewardquest-") + lang,
                      [](eng::Engine&) {
                          queue("rewardquest", {{"id", "rewardquest"}});
