@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "play.h"
 
@@ -41,28 +42,26 @@ std::map<std::string, std::string> readAllowList(std::vector<std::string>& bad) 
     return out;
 }
 
-// The links the run's log names as empty.
-std::set<std::string> emptyLinks(const std::string& log) {
+// What the run's log names in its lines of the form head + name + tail.
+std::set<std::string> namedInLines(const std::string& log, std::string_view head,
+                                   std::string_view tail) {
     std::set<std::string> out;
     std::istringstream lines(log);
     std::string line;
-    const std::string head = "links: ", tail = " is empty";
     while (std::getline(lines, line))
         if (line.starts_with(head) && line.ends_with(tail))
             out.insert(line.substr(head.size(), line.size() - head.size() - tail.size()));
     return out;
 }
 
+// The links the run's log names as empty.
+std::set<std::string> emptyLinks(const std::string& log) {
+    return namedInLines(log, "links: ", " is empty");
+}
+
 // The modules the run's log names as absent from the registry when a call reached for them.
 std::set<std::string> absentModules(const std::string& log) {
-    std::set<std::string> out;
-    std::istringstream lines(log);
-    std::string line;
-    const std::string head = "registry: ", tail = " is absent; its calls are skipped";
-    while (std::getline(lines, line))
-        if (line.starts_with(head) && line.ends_with(tail))
-            out.insert(line.substr(head.size(), line.size() - head.size() - tail.size()));
-    return out;
+    return namedInLines(log, "registry: ", " is absent; its calls are skipped");
 }
 
 std::string runGame(const std::filesystem::path& dir, std::vector<std::string> args) {
