@@ -23,6 +23,8 @@ namespace ql {
 namespace {
 
 constexpr double kWidth = 550, kHeight = 640;
+// The description's lines, centred, with a wide margin to the panel's sides.
+constexpr double kTextWidth = 430;
 
 using win::sheetsOf;
 using win::text;
@@ -73,7 +75,7 @@ std::shared_ptr<widgetWindow> wgt_new_artifact::show(const NewArtifactRequest& r
     // The item stands in the box's "item" slot, centred.
     auto sh = params_.sheets;
     RewardBoxEffect box = rewardBoxEffect(
-        {.parent = win.get(), .sheets = sh, .y = top + 330, .item = [pic = req.item, sh] {
+        {.parent = win.get(), .sheets = sh, .y = top + 290, .item = [pic = req.item, sh] {
              auto g = eng::newGroup();
              static const sheetList none;
              if (auto img = tk::ih().findInSheets(pic, sh ? *sh : none, 0, 0, g.get())) {
@@ -87,10 +89,15 @@ std::shared_ptr<widgetWindow> wgt_new_artifact::show(const NewArtifactRequest& r
 
     auto name = tk::fontText(req.name, "res/fonts/bold_30.fnt", {1, 1, 1}, win.get());
     name->x = -name->width() / 2;
-    name->y = top + 420;
-    auto desc = tk::fontText(req.description, "res/fonts/medium_25.fnt", {1, 1, 1}, win.get());
-    desc->x = -desc->width() / 2;
-    desc->y = top + 470;
+    name->y = top + 380;
+    // Wrapped well inside the panel: on one line the longer wordings ran to its edges.
+    auto desc = tk::ih().getFontTextRect({.txt = req.description,
+                                          .font = "res/fonts/medium_25.fnt",
+                                          .group = win.get(),
+                                          .width = kTextWidth,
+                                          .align = eng::TextAlign::Center});
+    desc->x = -kTextWidth / 2;
+    desc->y = top + 425;
 
     auto btn = getButtonGround({.txt = text({req.view ? "back" : "claim"}),
                                 .font = "res/fonts/bold_30.fnt",

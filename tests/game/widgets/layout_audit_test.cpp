@@ -207,9 +207,10 @@ std::vector<Case> cases() {
                  [](eng::Engine&) {
                      ql::NewArtifactRequest req;
                      req.item = "art_shishko_big";
-                     req.h = ql::R().constdata->getText({"collections", "h1"});
-                     req.name = "Element";
-                     req.description = "Collect it";
+                     // The first pick-up's texts, as the game passes them.
+                     for (auto [field, key] : {std::pair{&req.h, "h1"}, {&req.name, "name"},
+                                               {&req.description, "description"}})
+                         *field = ql::R().constdata->getText({"new_artifact", key});
                      ql::R().watchdog->appendStart(ql::newArtifactEntry(req));
                  },
                  "new_artifact"});

@@ -168,6 +168,65 @@ TEST_F(CollectionWindow, NewArtifactButtonClosesAndCallsBack) {
     EXPECT_FALSE(ql::R().watchdog->checkWgtToList("new_artifact"));
 }
 
+// The first pick-up's pop-up with the game's own texts, in every language the desktop fonts draw
+// (Japanese has no glyphs there): the description's drawn letters keep clear of the panel's sides
+// and of the button below, at the size of its font.
+TEST_F(CollectionWindow, TheNewFindsDescriptionReadsInsideItsPanelInEveryLanguage) {
+    const Json& all = ql::R().constdata->text["new_artifact"]["description"];
+    ASSERT_TRUE(all.is_object() && all.contains("fr")) << all;
+    for (const auto& [lang, wording] : all.items()) {
+        if (lang == "ja" || !wording.is_string()) continue;
+        SCOPED_TRACE(lang);
+        ql::R().GD->settings["lang"] = lang;
+        ql::NewArtifactRequest req;
+        req.item = "art_shishko_big";
+        for (auto [field, key] : {std::pair{&req.h, "h1"}, {&req.name, "name"},
+                                  {&req.description, "description"}})
+            *field = ql::R().constdata->getText({"new_artifact", key});
+        ASSERT_EQ(req.description, wording.get<std::string>());
+        ql::R().watchdog->appendStart(ql::newArtifactEntry(req));
+        auto pop = ql::R().controlwidget->get<ql::wgt_new_artifact>("new_artifact");
+        ASSERT_TRUE(pop && pop->isOpen() && pop->window());
+        engine->runFor(800);
+        std::shared_ptr<eng::Text> desc;
+        std::shared_ptr<eng::DisplayObject> button;
+        std::function<void(const eng::ObjectPtr&)> find = [&](const eng::ObjectPtr& o) {
+            if (auto t = std::dynamic_pointer_cast<eng::Text>(o); t && t->text() == wording)
+                desc = t;
+            if (!button && ql::getPressButton(*o)) button = o;
+            if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
+                for (const auto& c : g->children()) find(c);
+        };
+        find(pop->window());
+        ASSERT_TRUE(desc && button);
+        // The letters as drawn: the picture with the description against the one without it.
+        const eng::Screen& sc = engine->screen();
+        const int w = int(std::lround(sc.contentWidth * sc.scale));
+        const int h = int(std::lround(sc.contentHeight * sc.scale));
+        layoutaudit::Canvas with(w, h), without(w, h);
+        ASSERT_TRUE(with.ok() && without.ok());
+        with.render(engine->render(), eng::View{sc.scale, 0, 0});
+        desc->isVisible = false;
+        without.render(engine->render(), eng::View{sc.scale, 0, 0});
+        desc->isVisible = true;
+        eng::Bounds letters = eng::Bounds::none();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (with.at(x, y) != without.at(x, y))
+                    letters.add({x / sc.scale, y / sc.scale, (x + 1) / sc.scale,
+                                 (y + 1) / sc.scale});
+        ASSERT_FALSE(letters.empty());
+        const eng::Bounds panel = pop->window()->child(0)->contentBounds();
+        EXPECT_GE(letters.xMin - panel.xMin, 48) << "on the left, at " << letters.xMin;
+        EXPECT_GE(panel.xMax - letters.xMax, 48) << "on the right, at " << letters.xMax;
+        EXPECT_LE(letters.yMax, button->contentBounds().yMin - 12) << "above the button";
+        EXPECT_EQ(desc->fontSize(), 25);
+        if (lang == "fr") shoot("new_artifact_fr");
+        pop->press();
+        engine->runFor(600);
+    }
+}
+
 // The older list form, which nothing in the game loads.
 TEST_F(CollectionWindow, OlderListCraftsCoveredRowsAndShowsCraftedOnes) {
     auto list = std::make_shared<ql::wgt_collections>();
