@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kSlotW = 90, kSlotH = 108;
 const char* kBadgeFont = "res/fonts/medium_20.fnt";
+// The least a round count badge is across, content units.
+constexpr double kCountCircleLeast = 36;
 
 eng::Color rgb(double r, double g, double b) { return tk::rgb255(r, g, b); }
 colorList rgbList(double r, double g, double b) { return {r / 255, g / 255, b / 255}; }
@@ -93,6 +95,27 @@ void scrollStrip::placePriceBadge(stripItem& item) {
     IhLayout::moveFromBottom(item.price, b.height(), item.rectangle);
 }
 
+// The round count badge: its circle drawn just round the number, so that the icon it stands on
+// shows; 6 units below the slot's top at the slot's right edge, the number centred on it, one
+// unit right.
+void scrollStrip::fitCountCircle(stripItem& item) {
+    auto badge = std::dynamic_pointer_cast<eng::Group>(item.price);
+    if (!badge || !item.priceText) return;
+    if (badge->numChildren() > 1 && badge->child(0) != item.priceText) {
+        const auto& circle = badge->child(0);
+        circle->xScale = circle->yScale = 1;
+        const double full = circle->width();
+        if (full > 0) {
+            const double fit = std::max(kCountCircleLeast, item.priceText->width() + 10);
+            circle->xScale = circle->yScale = std::min(1.0, fit / full);
+        }
+        IhLayout::moveToCenter(item.priceText, circle);
+        item.priceText->x += 1;
+    }
+    IhLayout::moveFromTop(badge, 6, item.rectangle);
+    IhLayout::moveFromRight(badge, badge->contentBounds().width(), item.rectangle);
+}
+
 void scrollStrip::addBadge(stripItem& item) {
     const ItemButton& p = item.params;
     if (item.priced()) {
@@ -108,12 +131,9 @@ void scrollStrip::addBadge(stripItem& item) {
         auto circle = tk::ih().findInSheets("circle_60", *params.sheets, 0, 0, badge.get());
         if (circle) circle->fill = rgb(125, 5, 155);
         item.priceText = tk::fontText(n, kBadgeFont, {1, 1, 1}, badge.get());
-        if (circle) {
-            IhLayout::moveToCenter(item.priceText, circle);
-            item.priceText->x += 1;
-        }
         item.price = badge;
-        IhLayout::moveFromTop(badge, 6, item.rectangle);
+        fitCountCircle(item);
+        return;
     } else {
         auto badge = getButtonGround({.txt = n, .font = kBadgeFont, .size = 76, .width = 60});
         badge->set_color({125, 5, 155}, {125, 5, 155});
@@ -238,12 +258,7 @@ void scrollStrip::updateText(const std::string& name, const std::string& text) {
         item->pricePill->setText(shown);
     } else {
         item->priceText->setText(shown);
-        // The round badge: centred on its circle, one unit right.
-        auto badge = std::dynamic_pointer_cast<eng::Group>(item->price);
-        if (badge && badge->numChildren() > 0 && badge->child(0) != item->priceText) {
-            IhLayout::moveToCenter(item->priceText, badge->child(0));
-            item->priceText->x += 1;
-        }
+        fitCountCircle(*item);
     }
 }
 

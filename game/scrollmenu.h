@@ -98,6 +98,7 @@ private:
     void setPillBadge(stripItem& item, const std::string& text, const std::string& font,
                       const eng::Color& pill, const colorList& textColor);
     void placePriceBadge(stripItem& item);
+    static void fitCountCircle(stripItem& item);
     void layout();
     bool touchItem(const std::shared_ptr<stripItem>& item, eng::TouchEvent& e);
     bool touchTeaser(const std::shared_ptr<stripItem>& item, eng::TouchEvent& e);

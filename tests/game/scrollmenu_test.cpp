@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include <filesystem>
@@ -230,6 +231,37 @@ TEST_F(StripTest, BadgesAndIcons) {
     strip->checkPrice();
     EXPECT_FALSE(none->dad);  // neither price nor count: untouched
     EXPECT_DOUBLE_EQ(none->obj->alpha, 1);
+}
+
+// A booster's round count badge, 6 units below its slot's top at the slot's right edge, is a
+// small circle round its number: the icon beneath it shows. Each booster icon of the strip, with
+// counts of one to three digits, also after the count changes.
+TEST_F(StripTest, TheRoundCountBadgeLeavesItsIconInSight) {
+    const char* icons[] = {"ic_skiptime", "boost_seeker", "sugarberry", "boost_hat", "ic_skipads"};
+    auto area = [](const eng::Bounds& b) { return b.empty() ? 0.0 : b.width() * b.height(); };
+    int pos = 0;
+    for (const char* icon : icons)
+        for (const char* counts : {"2", "12", "150>7", "3>240"}) {
+            SCOPED_TRACE(std::string(icon) + " " + counts);
+            const std::string first(counts, std::strcspn(counts, ">"));
+            auto item = strip->add(
+                std::string(icon) + std::to_string(++pos),
+                row({.icon = icon, .position = pos, .count = std::stoi(first), .ground = "circle"}));
+            if (const char* next = std::strchr(counts, '>')) strip->updateText(item->path, next + 1);
+            auto badge = std::dynamic_pointer_cast<eng::Group>(item->price);
+            ASSERT_TRUE(item->obj && badge && badge->numChildren() == 2);
+            const eng::Bounds slot = item->rectangle->contentBounds();
+            const eng::Bounds circle = badge->child(0)->contentBounds();
+            const eng::Bounds count = item->priceText->contentBounds();
+            const eng::Bounds pic = item->obj->contentBounds();
+            EXPECT_NEAR(circle.yMin, slot.yMin + 6, 1e-6);
+            EXPECT_NEAR(circle.xMax, slot.xMax, 1e-6);
+            EXPECT_TRUE(count.xMin >= circle.xMin && count.xMax <= circle.xMax &&
+                        count.yMin >= circle.yMin && count.yMax <= circle.yMax)
+                << "the number inside its circle";
+            EXPECT_LE(area(pic.intersect(circle)), area(pic) / 3) << "the icon hidden";
+            EXPECT_EQ(item->priceText->fontSize(), 20);
+        }
 }
 
 TEST_F(StripTest, CopiesShowThePlainFrameAtFullSize) {
