@@ -483,9 +483,14 @@ void wgt_missions::dailyProgress(Row& row) {
     }
     if (auto img = placeAt(icon, sheets, g, 90, 72); img && custom) img->alpha = 0.4;
 
-    auto head = tk::fontText(header(row.record), "res/fonts/medium_23.fnt", {1, 1, 1}, &g);
+    // The header wraps before the progress count over the skip button (two lines stand above
+    // the reward line; a longer wording is drawn smaller to fit).
+    constexpr double kHeadRoom = kWidth - 81 - 50 - 10 - 178;
+    auto head = tk::ih().getFontTextRect(
+        {.txt = header(row.record), .font = "res/fonts/medium_23.fnt", .group = &g, .width = kHeadRoom});
     head->x = 178;
-    head->y = 18;
+    head->y = 14;
+    win::fitWithin(*head, kHeadRoom, 72);
     auto line = eng::newGroup(&g);
     line->x = 178;
     line->y = 96;

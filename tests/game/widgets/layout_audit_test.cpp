@@ -242,6 +242,19 @@ std::vector<Case> cases() {
                      queue("missions");
                  },
                  "missions"});
+    // A daily header naming a buddy kind, beside its progress count.
+    c.push_back({"missions-kind",
+                 [](eng::Engine&) {
+                     ql::R().missions->init();
+                     Json& m = ql::R().GD->settings["missions"];
+                     Json kind = rec("grow_buddys_sicher", 0, "rubys");
+                     kind["condition"] = Json::array({"pok1"});
+                     m["daily"] = Json::array({kind, rec("quell_orns", 1, "candys"),
+                                               rec("feed_buddys", 5, "skip_time")});
+                     m["weekly"] = rec("grow_buddys", 2, "pok2");
+                     queue("missions");
+                 },
+                 "missions"});
     c.push_back({"cograt_mission",
                  [](eng::Engine&) {
                      queue("cograt_mission",
