@@ -485,7 +485,8 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "btn_achiv", Kind::Glyph, glyph::Cup},
     {"res.common.*", "btn_daily", Kind::Glyph, glyph::Calendar},
     {"res.common.*", "btn_help", Kind::Glyph, glyph::Question},
-    {"res.common.*", "mistery_icon", Kind::Glyph, glyph::Question},
+    // the free-time box: a box, not the help button's question mark
+    {"res.common.*", "mistery_icon", Kind::GiftBox},
     {"res.common.*", "btn_artifacts", Kind::Glyph, glyph::Gem},
     {"res.common.*", "btn_allbtn", Kind::Glyph, glyph::Grid},
     {"res.common.*", "btn_vip_menu", Kind::Glyph, glyph::Crown},

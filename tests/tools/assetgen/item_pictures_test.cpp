@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -152,5 +153,22 @@ TEST(DigitPictures, EachDigitFrameWritesTheCharacterItsNameSpells) {
         ASSERT_TRUE(rule);
         EXPECT_EQ(rule->kind, assetgen::Kind::Char);
         EXPECT_EQ(assetgen::charOf(c.frame), c.writes);
+    }
+}
+
+// The HUD's buttons each show a look of their own: a player tells them apart at a glance. The
+// free-time box in the right column is a box, not the tutorial help button's question mark.
+TEST(HudPictures, NoTwoHudButtonsLookAlike) {
+    const char* icons[] = {"btn_settings", "btn_allbtn",  "btn_mission", "btn_achiv",
+                           "btn_artifacts", "btn_map",    "btn_help",    "mistery_icon",
+                           "btn_daily",    "btn_store",   "btn_food",    "btn_cloth",
+                           "btn_eggs",     "btn_boostmenu"};
+    std::map<std::pair<assetgen::Kind, int>, std::string> seen;
+    for (const char* icon : icons) {
+        SCOPED_TRACE(icon);
+        const auto rule = assetgen::classify("res.common.common_3", icon);
+        ASSERT_TRUE(rule);
+        const auto [at, fresh] = seen.emplace(std::pair{rule->kind, rule->param}, icon);
+        EXPECT_TRUE(fresh) << "drawn as " << at->second << " is";
     }
 }
