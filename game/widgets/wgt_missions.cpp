@@ -486,8 +486,10 @@ void wgt_missions::dailyProgress(Row& row) {
     // The header wraps before the progress count over the skip button (two lines stand above
     // the reward line; a longer wording is drawn smaller to fit).
     constexpr double kHeadRoom = kWidth - 81 - 50 - 10 - 178;
-    auto head = tk::ih().getFontTextRect(
-        {.txt = header(row.record), .font = "res/fonts/medium_23.fnt", .group = &g, .width = kHeadRoom});
+    auto head = tk::ih().getFontTextRect({.txt = header(row.record),
+                                          .font = "res/fonts/medium_23.fnt",
+                                          .group = &g,
+                                          .width = kHeadRoom});
     head->x = 178;
     head->y = 14;
     win::fitWithin(*head, kHeadRoom, 72);

@@ -244,10 +244,13 @@ TEST_F(StripTest, TheRoundCountBadgeLeavesItsIconInSight) {
         for (const char* counts : {"2", "12", "150>7", "3>240"}) {
             SCOPED_TRACE(std::string(icon) + " " + counts);
             const std::string first(counts, std::strcspn(counts, ">"));
-            auto item = strip->add(
-                std::string(icon) + std::to_string(++pos),
-                row({.icon = icon, .position = pos, .count = std::stoi(first), .ground = "circle"}));
-            if (const char* next = std::strchr(counts, '>')) strip->updateText(item->path, next + 1);
+            auto item = strip->add(std::string(icon) + std::to_string(++pos),
+                                   row({.icon = icon,
+                                        .position = pos,
+                                        .count = std::stoi(first),
+                                        .ground = "circle"}));
+            if (const char* next = std::strchr(counts, '>'))
+                strip->updateText(item->path, next + 1);
             auto badge = std::dynamic_pointer_cast<eng::Group>(item->price);
             ASSERT_TRUE(item->obj && badge && badge->numChildren() == 2);
             const eng::Bounds slot = item->rectangle->contentBounds();

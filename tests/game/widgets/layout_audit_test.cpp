@@ -203,17 +203,18 @@ std::vector<Case> cases() {
                      queue("subscribe_reward");
                  },
                  "subscribe"});
-    c.push_back({"new_artifact",
-                 [](eng::Engine&) {
-                     ql::NewArtifactRequest req;
-                     req.item = "art_shishko_big";
-                     // The first pick-up's texts, as the game passes them.
-                     for (auto [field, key] : {std::pair{&req.h, "h1"}, {&req.name, "name"},
-                                               {&req.description, "description"}})
-                         *field = ql::R().constdata->getText({"new_artifact", key});
-                     ql::R().watchdog->appendStart(ql::newArtifactEntry(req));
-                 },
-                 "new_artifact"});
+    c.push_back(
+        {"new_artifact",
+         [](eng::Engine&) {
+             ql::NewArtifactRequest req;
+             req.item = "art_shishko_big";
+             // The first pick-up's texts, as the game passes them.
+             for (auto [field, key] :
+                  {std::pair{&req.h, "h1"}, {&req.name, "name"}, {&req.description, "description"}})
+                 *field = ql::R().constdata->getText({"new_artifact", key});
+             ql::R().watchdog->appendStart(ql::newArtifactEntry(req));
+         },
+         "new_artifact"});
     c.push_back({"collections",
                  [](eng::Engine&) {
                      queue("collections", {{"number", 1}});

@@ -180,10 +180,11 @@ TEST_F(CollectionWindow, TheNewFindsDescriptionReadsInsideItsPanelInEveryLanguag
         ql::R().GD->settings["lang"] = lang;
         ql::NewArtifactRequest req;
         req.item = "art_shishko_big";
-        for (auto [field, key] : {std::pair{&req.h, "h1"}, {&req.name, "name"},
-                                  {&req.description, "description"}})
+        for (auto [field, key] :
+             {std::pair{&req.h, "h1"}, {&req.name, "name"}, {&req.description, "description"}})
             *field = ql::R().constdata->getText({"new_artifact", key});
-        ASSERT_EQ(req.description, wording.get<std::string>());
+        const std::string description = wording.get<std::string>();
+        ASSERT_EQ(req.description, description);
         ql::R().watchdog->appendStart(ql::newArtifactEntry(req));
         auto pop = ql::R().controlwidget->get<ql::wgt_new_artifact>("new_artifact");
         ASSERT_TRUE(pop && pop->isOpen() && pop->window());
@@ -191,7 +192,7 @@ TEST_F(CollectionWindow, TheNewFindsDescriptionReadsInsideItsPanelInEveryLanguag
         std::shared_ptr<eng::Text> desc;
         std::shared_ptr<eng::DisplayObject> button;
         std::function<void(const eng::ObjectPtr&)> find = [&](const eng::ObjectPtr& o) {
-            if (auto t = std::dynamic_pointer_cast<eng::Text>(o); t && t->text() == wording)
+            if (auto t = std::dynamic_pointer_cast<eng::Text>(o); t && t->text() == description)
                 desc = t;
             if (!button && ql::getPressButton(*o)) button = o;
             if (auto g = std::dynamic_pointer_cast<eng::Group>(o))
@@ -213,8 +214,8 @@ TEST_F(CollectionWindow, TheNewFindsDescriptionReadsInsideItsPanelInEveryLanguag
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (with.at(x, y) != without.at(x, y))
-                    letters.add({x / sc.scale, y / sc.scale, (x + 1) / sc.scale,
-                                 (y + 1) / sc.scale});
+                    letters.add(
+                        {x / sc.scale, y / sc.scale, (x + 1) / sc.scale, (y + 1) / sc.scale});
         ASSERT_FALSE(letters.empty());
         const eng::Bounds panel = pop->window()->child(0)->contentBounds();
         EXPECT_GE(letters.xMin - panel.xMin, 48) << "on the left, at " << letters.xMin;

@@ -159,10 +159,10 @@ TEST(DigitPictures, EachDigitFrameWritesTheCharacterItsNameSpells) {
 // The HUD's buttons each show a look of their own: a player tells them apart at a glance. The
 // free-time box in the right column is a box, not the tutorial help button's question mark.
 TEST(HudPictures, NoTwoHudButtonsLookAlike) {
-    const char* icons[] = {"btn_settings", "btn_allbtn",  "btn_mission", "btn_achiv",
-                           "btn_artifacts", "btn_map",    "btn_help",    "mistery_icon",
-                           "btn_daily",    "btn_store",   "btn_food",    "btn_cloth",
-                           "btn_eggs",     "btn_boostmenu"};
+    const char* icons[] = {"btn_settings",  "btn_allbtn",   "btn_mission", "btn_achiv",
+                           "btn_artifacts", "btn_map",      "btn_help",    "mistery_icon",
+                           "btn_daily",     "btn_store",    "btn_food",    "btn_cloth",
+                           "btn_eggs",      "btn_boostmenu"};
     std::map<std::pair<assetgen::Kind, int>, std::string> seen;
     for (const char* icon : icons) {
         SCOPED_TRACE(icon);
