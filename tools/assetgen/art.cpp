@@ -1798,6 +1798,23 @@ void drawHeart(cairo_t* cr, Box b, Rgb c) {
     cairo_close_path(cr);
     fillLine(cr, c, b.lw());
 }
+// The badge on a button with something waiting behind it: a red disc in a white ring, a white
+// "!" in its middle.
+void drawBadge(cairo_t* cr, Box b) {
+    const double r = b.m() * 0.46, cx = b.w / 2, cy = b.h / 2;
+    ellipse(cr, cx, cy, r, r);
+    paint(cr, {226, 36, 48});
+    cairo_fill_preserve(cr);
+    paint(cr, kWhite);
+    cairo_set_line_width(cr, std::max(1.0, r * 0.16));
+    cairo_stroke(cr);
+    const double w = std::max(1.5, r * 0.26);
+    cairo_move_to(cr, cx, cy - r * 0.5);
+    cairo_line_to(cr, cx, cy + r * 0.12);
+    stroke(cr, kWhite, w);
+    ellipse(cr, cx, cy + r * 0.46, w * 0.6, w * 0.6);
+    fill(cr, kWhite);
+}
 void drawClock(cairo_t* cr, Box b, Rgb face, Rgb ink) {
     const double r = b.m() * 0.42;
     ellipse(cr, b.w / 2, b.h * 0.54, r, r);
@@ -3055,7 +3072,7 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
             drawHeart(cr, b, {236, 60, 90});
             break;
         case Kind::Alarm:
-            drawClock(cr, b, {250, 240, 220}, kInk);
+            drawBadge(cr, b);
             break;
         case Kind::Star:
             star(cr, w / 2, h / 2, b.m() * 0.48);

@@ -387,3 +387,35 @@ TEST_F(SheetCatalogue, TheExperienceDropKeepsItsShapeInAWideFrame) {
     }
     FAIL() << "no sheet holds int_exp";
 }
+
+// The badge the HUD shows on a button when something waits behind it is a red sign with a white
+// mark in its middle, not a clock: a clock reads as "wait", and a player would not look behind
+// the button.
+TEST_F(SheetCatalogue, TheButtonBadgeIsARedSignWithAWhiteMark) {
+    for (const char* dotted : {"res.common.common_1", "res.common.common_2", "res.common.common_3",
+                               "res.common.common_4"}) {
+        auto info = ih->descriptors().load(dotted).sheet_info;
+        if (!info || !info->getFrameIndex("alarm")) continue;
+        std::string pic = dotted;
+        std::replace(pic.begin(), pic.end(), '.', '/');
+        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex("alarm") - 1)];
+        testpng::Png px((kRes / (pic + ".png")).string());
+        ASSERT_TRUE(px.ok());
+        int opaque = 0, red = 0, whiteMiddle = 0;
+        for (int y = 0; y < int(f.height); ++y)
+            for (int x = 0; x < int(f.width); ++x) {
+                const auto p = px.rgba(int(f.x) + x, int(f.y) + y);
+                if (p[3] < 200) continue;
+                ++opaque;
+                red += p[0] >= 180 && p[1] <= 90 && p[2] <= 90;
+                const bool middle = std::abs(x - f.width / 2.0) < f.width / 6.0 &&
+                                    std::abs(y - f.height / 2.0) < f.height / 3.0;
+                whiteMiddle += middle && std::min({p[0], p[1], p[2]}) >= 230;
+            }
+        EXPECT_GT(opaque, int(f.width * f.height) / 3) << "the badge is drawn";
+        EXPECT_GT(red, opaque / 2) << "of " << opaque << " points, red";
+        EXPECT_GT(whiteMiddle, 10) << "its white mark";
+        return;
+    }
+    FAIL() << "no sheet holds alarm";
+}
