@@ -2427,8 +2427,9 @@ void drawPiece(cairo_t* cr, Box b, int which) {
             lightFill(cr, lw);
             break;
         case piece::Bottom: {
-            // The bubble's bottom edge, and its tail pointing down in the middle.
-            const double body = b.h * 0.55, rr = std::min(body - in, 14.0);
+            // The bubble's bottom edge, and its tail pointing down in the middle: a short tail,
+            // so a text centred on the bubble's middle keeps its room above this rim.
+            const double body = b.h * 0.75, rr = std::min(body - in, 14.0);
             cairo_move_to(cr, in, -lw);
             cairo_line_to(cr, in, body - rr);
             cairo_arc_negative(cr, in + rr, body - rr, rr, kPi, kPi / 2);
