@@ -2850,20 +2850,16 @@ void drawVip(cairo_t* cr, Box b, int which) {
     drawCrown(cr, b.w / 2 - ch * 0.5, b.h * 0.08, ch, ch * 0.6, lw);
 }
 
+// Every collection element at once (what an all-resources reward adds): a heap of the elements'
+// gems, each in the colour of its own small picture.
 void drawResources(cairo_t* cr, Box b) {
-    cairo_save(cr);
-    cairo_translate(cr, b.w * 0.02, b.h * 0.35);
-    drawCandy(cr, {b.w * 0.5, b.h * 0.4}, 1);
-    cairo_restore(cr);
-    drawGem(cr, b.w * 0.68, b.h * 0.55, b.m() * 0.22, {226, 30, 72});
-    cairo_save(cr);
-    cairo_translate(cr, b.w * 0.3, b.h * 0.05);
-    drawSeed(cr, {b.w * 0.4, b.h * 0.45});
-    cairo_restore(cr);
-    cairo_save(cr);
-    cairo_translate(cr, b.w * 0.28, b.h * 0.55);
-    drawTicket(cr, {b.w * 0.44, b.h * 0.45}, {90, 170, 240}, glyph::Clock);
-    cairo_restore(cr);
+    const double r = b.m() * 0.22;
+    const std::pair<const char*, std::array<double, 2>> gems[] = {
+        {"art_amber_small", {0.27, 0.66}},     {"art_crown_small", {0.73, 0.66}},
+        {"art_shishko_small", {0.5, 0.7}},     {"art_stick_small", {0.36, 0.36}},
+        {"art_bubble_gum_small", {0.64, 0.36}},
+    };
+    for (const auto& [name, at] : gems) drawGem(cr, b.w * at[0], b.h * at[1], r, panelTint(name));
 }
 
 void drawFlask(cairo_t* cr, Box b) {
