@@ -364,7 +364,8 @@ TEST_F(Tree, AnElementRewardFliesTheElementsBigPicture) {
 namespace {
 
 // The pictures a display object shows now, each by its frame's name with its box on the screen.
-void shownFrames(const eng::DisplayObject& o, std::vector<std::pair<std::string, eng::Bounds>>& out) {
+void shownFrames(const eng::DisplayObject& o,
+                 std::vector<std::pair<std::string, eng::Bounds>>& out) {
     if (!o.isVisible || o.alpha < 0.05) return;
     if (auto* img = dynamic_cast<const eng::Image*>(&o))
         if (auto f = framefinder::FrameFinder::shared().find(*img))
@@ -404,7 +405,8 @@ TEST_F(Tree, ATapOnAWaitingTreeShowsTheKindsEggInItsBubbleUntilItGoesByItself) {
     EXPECT_EQ(frames1[1].first, "egg_1b_menu");
     const eng::Bounds bg = frames1[0].second, icon = frames1[1].second;
     EXPECT_NEAR((icon.xMin + icon.xMax) / 2, (bg.xMin + bg.xMax) / 2, 1) << "centred across";
-    EXPECT_NEAR((icon.yMin + icon.yMax) / 2, (bg.yMin + bg.yMax) / 2 - 5, 1) << "5 above the middle";
+    EXPECT_NEAR((icon.yMin + icon.yMax) / 2, (bg.yMin + bg.yMax) / 2 - 5, 1)
+        << "5 above the middle";
     EXPECT_LT(icon.width(), bg.width()) << "the egg inside its bubble";
     frames(250);  // 4 s more, and its pop-out
     EXPECT_TRUE(shown().empty()) << "gone by itself";

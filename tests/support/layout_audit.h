@@ -437,7 +437,8 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
             if (fx->isVisible && fx->worldAlpha() >= 0.05 && within(fx, subject.root.get())) {
                 Sparkles sp{fx, {}};
                 for (const auto& p : fx->system().particles())
-                    if (p.size > 0 && p.color.a > 0.1f) sp.at.push_back(fx->localToContent(p.x, p.y));
+                    if (p.size > 0 && p.color.a > 0.1f)
+                        sp.at.push_back(fx->localToContent(p.x, p.y));
                 sparkles.push_back(std::move(sp));
             }
             hidden.emplace_back(&o, o.isVisible);

@@ -2855,8 +2855,8 @@ void drawVip(cairo_t* cr, Box b, int which) {
 void drawResources(cairo_t* cr, Box b) {
     const double r = b.m() * 0.22;
     const std::pair<const char*, std::array<double, 2>> gems[] = {
-        {"art_amber_small", {0.27, 0.66}},     {"art_crown_small", {0.73, 0.66}},
-        {"art_shishko_small", {0.5, 0.7}},     {"art_stick_small", {0.36, 0.36}},
+        {"art_amber_small", {0.27, 0.66}},      {"art_crown_small", {0.73, 0.66}},
+        {"art_shishko_small", {0.5, 0.7}},      {"art_stick_small", {0.36, 0.36}},
         {"art_bubble_gum_small", {0.64, 0.36}},
     };
     for (const auto& [name, at] : gems) drawGem(cr, b.w * at[0], b.h * at[1], r, panelTint(name));

@@ -463,9 +463,9 @@ TEST_F(SheetCatalogue, TheAllResourcesPicturesShowTheCollectionsElements) {
         ASSERT_TRUE(fr) << e;
         const auto n = points(*fr);
         ASSERT_FALSE(n.empty()) << e;
-        elements.push_back(
-            std::max_element(n.begin(), n.end(), [](auto& a, auto& b) { return a.second < b.second; })
-                ->first);
+        elements.push_back(std::max_element(n.begin(), n.end(), [](auto& a, auto& b) {
+                               return a.second < b.second;
+                           })->first);
     }
     for (const char* name : {"resurses_all", "m_shop_allresource"}) {
         SCOPED_TRACE(name);
