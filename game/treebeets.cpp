@@ -34,6 +34,7 @@
 #include "game/saveread.h"
 #include "game/smart_finger.h"
 #include "game/src/achievement.h"
+#include "game/src/bubble.h"
 #include "game/src/forest_mining.h"
 #include "game/src/missions.h"
 #include "game/stategrid.h"
@@ -143,7 +144,7 @@ bool TreeObject::dropObject(buddy* b) {
     me->appenTreeSheets(newType);
     if (face && face->anim) IhAnim::resetAnimationImages(*face->anim);
     if (trunk && trunk->anim) IhAnim::resetAnimationImages(*trunk->anim);
-    if (bubble) bubble->isVisible = false;
+    if (bubble && bubble->state) bubble->hide();
     pushEventPlayer("pip: growtree " + b->params.color, nullptr);
     return true;
 }
@@ -300,10 +301,9 @@ TreeObjectPtr treebeets::createTree(const json& record) {
         };
     }
     // The hint bubble 78 above the foot, and the drop highlight in the field's interface layer.
-    tree->bubble = eng::newGroup();
-    tree->bubble->y = -78;
-    tree->bubble->isVisible = false;
-    tree->insert(tree->bubble);
+    tree->bubble = bubble::standart();
+    tree->bubble->group->y = -78;
+    tree->insert(tree->bubble->group);
     if (auto* ih = reach(R().ih); ih && p_.sheets && p_.int8group)
         tree->fxdrag_ = ih->getFxDrag(p_.sheets, p_.int8group.get());
     if (auto* grid = reach(R().stategrid))
@@ -720,8 +720,8 @@ void treebeets::rewardChestForTree(TreeObject& tree) {
 
 void treebeets::tap(TreeObject& tree, const eng::TouchEvent& e) {
     tree.timeClickable = e.time;
-    if (tree.bubble && tree.bubble->isVisible) {
-        tree.bubble->isVisible = false;
+    if (tree.bubble && tree.bubble->state) {
+        tree.bubble->hide();
         return;
     }
     if (!tree.growth || tree.params.contains("growtree") || tree.type() == "s0") return;
@@ -739,13 +739,7 @@ void treebeets::tap(TreeObject& tree, const eng::TouchEvent& e) {
         if (b) egg = cd.getEggFromColor(b->params.color);
     }
     if (egg.empty()) egg = cd.getRandomOpenEgg();
-    if (!tree.bubble) return;
-    tree.bubble->removeAll();
-    if (R().ih && p_.sheets) {
-        R().ih->findInSheets("bubble", *p_.sheets, 0, 0, tree.bubble.get());
-        R().ih->findInSheets(egg + "_menu", *p_.sheets, 0, 0, tree.bubble.get());
-    }
-    tree.bubble->isVisible = true;
+    if (tree.bubble) tree.bubble->show(egg + "_menu");
 }
 
 }  // namespace ql

@@ -38,6 +38,7 @@ namespace ql {
 class buddy;
 class constdata;
 class tree_reward;
+class iconBubble;
 class treebeets_sun;
 struct SheetEntry;
 using sheetList = std::vector<SheetEntry>;
@@ -49,7 +50,8 @@ public:
     bool growth = false;
     int requiredXp = 5;
     bool fly_seed_falg = false;
-    std::shared_ptr<eng::Group> bubble;  // the hint bubble, 78 above the foot
+    // The one-icon hint bubble, its tip 78 above the foot: the kind of buddy to bring.
+    std::shared_ptr<iconBubble> bubble;
     std::shared_ptr<fxdrag> fxdrag_;
     std::optional<double> time_last;
     std::optional<double> timeClickable;

@@ -56,7 +56,7 @@ widgetShape menuShape(const std::string& id, double height) {
 
 // The membership row: a label, not a button. A gold-edged purple pill without text, its two
 // decorative ends on its edges, the VIP icon near its left end, the yellow text and the sparkles
-// over the text. Its origin is the pill's centre, so it centres like the other rows.
+// around it. Its origin is the pill's centre, so it centres like the other rows.
 eng::GroupPtr membershipRow(eng::Group& win, const sheetList& sheets, double top) {
     auto row = eng::newGroup(&win);
     auto pill = getButtonGround({.font = kRowFont, .width = kPill});
@@ -80,15 +80,16 @@ eng::GroupPtr membershipRow(eng::Group& win, const sheetList& sheets, double top
         icon->x = -w / 2 + 46 - icon->width() * 0.33;
         icon->y = -icon->height() * 0.33;
     }
-    auto label = tk::fontText(text({"subscribe_on"}), kRowFont, {1, 0.9, 0.2}, row.get());
-    label->x = -label->width() / 2 + 10;
-    label->y = -label->height() / 2;
+    // The sparkles beneath the text: drawn over it they blot its letters.
     if (auto fx = eng::newEmitterFromPex(row.get(), "res/particle/btn/sub.pex",
                                          "res/particle/btn/sub.png")) {
         fx->x = 10;
         fx->y = 0;
         fx->start();
     }
+    auto label = tk::fontText(text({"subscribe_on"}), kRowFont, {1, 0.9, 0.2}, row.get());
+    label->x = -label->width() / 2 + 10;
+    label->y = -label->height() / 2;
     return row;
 }
 

@@ -24,6 +24,7 @@
 #include "support/controlquest_fake.h"
 #include "support/field_fakes.h"
 #include "support/forest_fixture.h"
+#include "support/frame_finder.h"
 
 using namespace ql;
 using foresttest::json;
@@ -358,4 +359,62 @@ TEST_F(Tree, AnElementRewardFliesTheElementsBigPicture) {
     frames(130);
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string>{"e1", "e10", "e9"})) << "each badge on arrival";
+}
+
+namespace {
+
+// The pictures a display object shows now, each by its frame's name with its box on the screen.
+void shownFrames(const eng::DisplayObject& o,
+                 std::vector<std::pair<std::string, eng::Bounds>>& out) {
+    if (!o.isVisible || o.alpha < 0.05) return;
+    if (auto* img = dynamic_cast<const eng::Image*>(&o))
+        if (auto f = framefinder::FrameFinder::shared().find(*img))
+            out.emplace_back(f->name, img->contentBounds());
+    if (auto* g = dynamic_cast<const eng::Group*>(&o))
+        for (const auto& c : g->children()) shownFrames(*c, out);
+}
+
+}  // namespace
+
+// A tap on a planted tree that waits for its grower shows which kind of buddy to bring: that
+// kind's small egg in the one-icon bubble over the tree, centred on the bubble, and the bubble
+// goes by itself a little after 4 s; a second tap while it shows takes it away.
+TEST_F(Tree, ATapOnAWaitingTreeShowsTheKindsEggInItsBubbleUntilItGoesByItself) {
+    inv->setItemValue("egg_1b", true);  // the only kind owned, no buddy on the meadow
+    TreeObject& t = planted();
+    auto shown = [&] {
+        std::vector<std::pair<std::string, eng::Bounds>> out;
+        shownFrames(t, out);
+        std::erase_if(out, [](const auto& f) {
+            return f.first != "mb_bubble_1" && f.first.find("_menu") == std::string::npos;
+        });
+        return out;
+    };
+    auto tap = [&](double ms) {
+        eng::TouchEvent ev;
+        ev.phase = eng::TouchPhase::Ended;
+        ev.time = ms;
+        tree->tap(t, ev);
+    };
+    ASSERT_TRUE(shown().empty());
+    tap(1000);
+    frames(20);  // its pop-in
+    const auto frames1 = shown();
+    ASSERT_EQ(frames1.size(), 2u) << ::testing::PrintToString(frames1.size());
+    EXPECT_EQ(frames1[0].first, "mb_bubble_1");
+    EXPECT_EQ(frames1[1].first, "egg_1b_menu");
+    const eng::Bounds bg = frames1[0].second, icon = frames1[1].second;
+    EXPECT_NEAR((icon.xMin + icon.xMax) / 2, (bg.xMin + bg.xMax) / 2, 1) << "centred across";
+    EXPECT_NEAR((icon.yMin + icon.yMax) / 2, (bg.yMin + bg.yMax) / 2 - 5, 1)
+        << "5 above the middle";
+    EXPECT_LT(icon.width(), bg.width()) << "the egg inside its bubble";
+    frames(250);  // 4 s more, and its pop-out
+    EXPECT_TRUE(shown().empty()) << "gone by itself";
+
+    tap(6000);
+    frames(20);
+    EXPECT_EQ(shown().size(), 2u);
+    tap(9000);
+    frames(20);
+    EXPECT_TRUE(shown().empty()) << "a second tap takes it away";
 }

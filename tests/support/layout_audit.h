@@ -54,7 +54,7 @@ struct CaseName {
 struct Finding {
     std::string window;   // what was audited ("mainmenu", "hud", ...)
     std::string check;    // "frame", "screen", "overlap", "contrast", "hit", "small", "picture",
-                          // "under", "over", "gap", "edge"
+                          // "under", "over", "gap", "edge", "sparkles"
     std::string subject;  // the text, or the button's name or text
     std::string detail;
     std::array<int, 3> ground{-1, -1, -1};  // a contrast finding: the ground under the glyphs
@@ -424,10 +424,23 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
     const eng::Bounds screen{sc.screenOriginX, sc.screenOriginY, sc.screenOriginX + sc.visibleWidth,
                              sc.screenOriginY + sc.visibleHeight};
 
-    // The emitters stay out of the pictures the checks read.
+    // The emitters stay out of the pictures the checks read. Where the sparkles of the
+    // subject's own emitters stand now, for the texts they are drawn over.
+    struct Sparkles {
+        const eng::DisplayObject* emitter;
+        std::vector<eng::Point> at;  // each sparkle's middle, content units
+    };
+    std::vector<Sparkles> sparkles;
     std::vector<std::pair<eng::DisplayObject*, bool>> hidden;
     std::function<void(eng::DisplayObject&)> hideEmitters = [&](eng::DisplayObject& o) {
-        if (dynamic_cast<eng::ParticleEmitter*>(&o)) {
+        if (auto* fx = dynamic_cast<eng::ParticleEmitter*>(&o)) {
+            if (fx->isVisible && fx->worldAlpha() >= 0.05 && within(fx, subject.root.get())) {
+                Sparkles sp{fx, {}};
+                for (const auto& p : fx->system().particles())
+                    if (p.size > 0 && p.color.a > 0.1f)
+                        sp.at.push_back(fx->localToContent(p.x, p.y));
+                sparkles.push_back(std::move(sp));
+            }
             hidden.emplace_back(&o, o.isVisible);
             o.isVisible = false;
             return;
@@ -628,6 +641,17 @@ inline std::vector<Finding> audit(eng::Engine& engine, const Subject& subject,
                         boxText(over ? p.middle : p.whole) + ", at " + boxText(m.box));
                 break;
             }
+        }
+        // Sparkles drawn over the glyphs blot the letters they cross: an emitter over a text
+        // stands beneath it.
+        for (const Sparkles& sp : sparkles) {
+            if (order[sp.emitter] < order[m.source]) continue;
+            const auto n = std::count_if(sp.at.begin(), sp.at.end(), [&](const eng::Point& p) {
+                return m.box.contains(p.x, p.y);
+            });
+            if (n >= 2)
+                add("sparkles", m.text,
+                    std::to_string(n) + " sparkles drawn over its glyphs at " + boxText(m.box));
         }
         // A label and the icon beside it on one button: with no room between them the last
         // letter runs into the picture.

@@ -1798,6 +1798,23 @@ void drawHeart(cairo_t* cr, Box b, Rgb c) {
     cairo_close_path(cr);
     fillLine(cr, c, b.lw());
 }
+// The badge on a button with something waiting behind it: a red disc in a white ring, a white
+// "!" in its middle.
+void drawBadge(cairo_t* cr, Box b) {
+    const double r = b.m() * 0.46, cx = b.w / 2, cy = b.h / 2;
+    ellipse(cr, cx, cy, r, r);
+    paint(cr, {226, 36, 48});
+    cairo_fill_preserve(cr);
+    paint(cr, kWhite);
+    cairo_set_line_width(cr, std::max(1.0, r * 0.16));
+    cairo_stroke(cr);
+    const double w = std::max(1.5, r * 0.26);
+    cairo_move_to(cr, cx, cy - r * 0.5);
+    cairo_line_to(cr, cx, cy + r * 0.12);
+    stroke(cr, kWhite, w);
+    ellipse(cr, cx, cy + r * 0.46, w * 0.6, w * 0.6);
+    fill(cr, kWhite);
+}
 void drawClock(cairo_t* cr, Box b, Rgb face, Rgb ink) {
     const double r = b.m() * 0.42;
     ellipse(cr, b.w / 2, b.h * 0.54, r, r);
@@ -2410,8 +2427,9 @@ void drawPiece(cairo_t* cr, Box b, int which) {
             lightFill(cr, lw);
             break;
         case piece::Bottom: {
-            // The bubble's bottom edge, and its tail pointing down in the middle.
-            const double body = b.h * 0.55, rr = std::min(body - in, 14.0);
+            // The bubble's bottom edge, and its tail pointing down in the middle: a short tail,
+            // so a text centred on the bubble's middle keeps its room above this rim.
+            const double body = b.h * 0.75, rr = std::min(body - in, 14.0);
             cairo_move_to(cr, in, -lw);
             cairo_line_to(cr, in, body - rr);
             cairo_arc_negative(cr, in + rr, body - rr, rr, kPi, kPi / 2);
@@ -2832,20 +2850,16 @@ void drawVip(cairo_t* cr, Box b, int which) {
     drawCrown(cr, b.w / 2 - ch * 0.5, b.h * 0.08, ch, ch * 0.6, lw);
 }
 
+// Every collection element at once (what an all-resources reward adds): a heap of the elements'
+// gems, each in the colour of its own small picture.
 void drawResources(cairo_t* cr, Box b) {
-    cairo_save(cr);
-    cairo_translate(cr, b.w * 0.02, b.h * 0.35);
-    drawCandy(cr, {b.w * 0.5, b.h * 0.4}, 1);
-    cairo_restore(cr);
-    drawGem(cr, b.w * 0.68, b.h * 0.55, b.m() * 0.22, {226, 30, 72});
-    cairo_save(cr);
-    cairo_translate(cr, b.w * 0.3, b.h * 0.05);
-    drawSeed(cr, {b.w * 0.4, b.h * 0.45});
-    cairo_restore(cr);
-    cairo_save(cr);
-    cairo_translate(cr, b.w * 0.28, b.h * 0.55);
-    drawTicket(cr, {b.w * 0.44, b.h * 0.45}, {90, 170, 240}, glyph::Clock);
-    cairo_restore(cr);
+    const double r = b.m() * 0.22;
+    const std::pair<const char*, std::array<double, 2>> gems[] = {
+        {"art_amber_small", {0.27, 0.66}},      {"art_crown_small", {0.73, 0.66}},
+        {"art_shishko_small", {0.5, 0.7}},      {"art_stick_small", {0.36, 0.36}},
+        {"art_bubble_gum_small", {0.64, 0.36}},
+    };
+    for (const auto& [name, at] : gems) drawGem(cr, b.w * at[0], b.h * at[1], r, panelTint(name));
 }
 
 void drawFlask(cairo_t* cr, Box b) {
@@ -3055,7 +3069,7 @@ void drawArt(cairo_t* cr, const ArtRule& rule, std::string_view sheet, std::stri
             drawHeart(cr, b, {236, 60, 90});
             break;
         case Kind::Alarm:
-            drawClock(cr, b, {250, 240, 220}, kInk);
+            drawBadge(cr, b);
             break;
         case Kind::Star:
             star(cr, w / 2, h / 2, b.m() * 0.48);

@@ -28,6 +28,7 @@
 #include "game/watchdog.h"
 #include "game/widgets/controlwidget.h"
 #include "support/layout_audit.h"
+#include "support/png_reader.h"
 #include "support/testdir.h"
 #include "support/window_fixture.h"
 
@@ -397,4 +398,55 @@ TEST_F(WorldMap, TheRegistrysTreesAndBuddiesComeAndGoWithTheRows) {
     map->close();
     engine->runFor(100);
     EXPECT_TRUE(ql::R().controlbuddy->listOtherbuddys.empty());
+}
+
+// An achievement bubble switched to its list of titles: the white bubble holds its lines with
+// room above and below, the last line clear of the bubble's lower rim (in the picture drawn).
+TEST_F(WorldMap, TheAchievementBubblesTitlesStandClearOfItsRim) {
+    Json& game = settings()["achievement"]["game"];
+    game["open_buddy_1"] = {{"id", "open_buddy"}, {"level", 1}, {"tree_number", 1}};
+    game["distance_1"] = {{"id", "distance"}, {"level", 1}, {"tree_number", 1}};
+    openIt();
+    engine->runFor(2500);
+    const ql::wgt_map::Drawn* d = nullptr;
+    for (const auto& r : map->drawn())
+        if (r.bubble) d = &r;
+    ASSERT_TRUE(d) << "a row with a bubble";
+    ASSERT_TRUE(map->tapBubble(d->row.number));
+    engine->runFor(800);
+    std::shared_ptr<eng::Text> titles;
+    for (const auto& c : d->bubble->children())
+        if (auto t = std::dynamic_pointer_cast<eng::Text>(c)) titles = t;
+    ASSERT_TRUE(titles);
+    ASSERT_NE(titles->text().find('\n'), std::string::npos) << titles->text();
+    const auto path = std::filesystem::path(QL_TEST_TMP) / "map" / "bubble_list.png";
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(eng::saveScreenshotPng(engine->render(), engine->screen(), path.string()));
+    testpng::Png px(path.string());
+    ASSERT_TRUE(px.ok());
+    const double k = engine->screen().scale;
+    const eng::Bounds box = titles->contentBounds();
+    // Down a column through the first letter: the last row of ink, then the white below it
+    // down to the rim.
+    const int x = static_cast<int>((box.xMin + 4) * k);
+    auto ink = [&](int y) {
+        for (int dx = 0; dx < static_cast<int>(30 * k); ++dx) {
+            const auto p = px.rgba(x + dx, y);
+            if (p[0] < 140 && p[2] > p[1]) return true;
+        }
+        return false;
+    };
+    int last = -1;
+    for (int y = static_cast<int>(box.yMin * k); y < static_cast<int>(box.yMax * k) + 10; ++y)
+        if (ink(y)) last = y;
+    ASSERT_GT(last, 0) << "the titles are drawn";
+    int rim = last + 1;
+    while (rim < px.height()) {
+        const auto p = px.rgba(x, rim);
+        if (std::min({p[0], p[1], p[2]}) < 235 && !ink(rim)) break;
+        ++rim;
+    }
+    std::cout << "picture: " << path.string() << "\n";
+    EXPECT_GE((rim - last) / k, 6) << "units of bubble under the last line";
+    map->close();
 }

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/display/assets.h"
 #include "engine/particles/emitter_params.h"
@@ -386,4 +388,99 @@ TEST_F(SheetCatalogue, TheExperienceDropKeepsItsShapeInAWideFrame) {
         return;
     }
     FAIL() << "no sheet holds int_exp";
+}
+
+// The badge the HUD shows on a button when something waits behind it is a red sign with a white
+// mark in its middle, not a clock: a clock reads as "wait", and a player would not look behind
+// the button.
+TEST_F(SheetCatalogue, TheButtonBadgeIsARedSignWithAWhiteMark) {
+    for (const char* dotted : {"res.common.common_1", "res.common.common_2", "res.common.common_3",
+                               "res.common.common_4"}) {
+        auto info = ih->descriptors().load(dotted).sheet_info;
+        if (!info || !info->getFrameIndex("alarm")) continue;
+        std::string pic = dotted;
+        std::replace(pic.begin(), pic.end(), '.', '/');
+        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex("alarm") - 1)];
+        testpng::Png px((kRes / (pic + ".png")).string());
+        ASSERT_TRUE(px.ok());
+        int opaque = 0, red = 0, whiteMiddle = 0;
+        for (int y = 0; y < int(f.height); ++y)
+            for (int x = 0; x < int(f.width); ++x) {
+                const auto p = px.rgba(int(f.x) + x, int(f.y) + y);
+                if (p[3] < 200) continue;
+                ++opaque;
+                red += p[0] >= 180 && p[1] <= 90 && p[2] <= 90;
+                const bool middle = std::abs(x - f.width / 2.0) < f.width / 6.0 &&
+                                    std::abs(y - f.height / 2.0) < f.height / 3.0;
+                whiteMiddle += middle && std::min({p[0], p[1], p[2]}) >= 230;
+            }
+        EXPECT_GT(opaque, int(f.width * f.height) / 3) << "the badge is drawn";
+        EXPECT_GT(red, opaque / 2) << "of " << opaque << " points, red";
+        EXPECT_GT(whiteMiddle, 10) << "its white mark";
+        return;
+    }
+    FAIL() << "no sheet holds alarm";
+}
+
+// The all-resources pictures (the calendar's day that adds every collection element, the shop's
+// "res" reward) show the elements themselves, each in its own colour, not the currencies (a
+// candy, a ruby, a seed, a ticket), which those rewards never pay.
+TEST_F(SheetCatalogue, TheAllResourcesPicturesShowTheCollectionsElements) {
+    struct Frame {
+        std::string file;
+        eng::SheetFrame f;
+    };
+    auto frameOf = [&](const std::string& name) -> std::optional<Frame> {
+        for (const char* dotted : {"res.common.common_1", "res.common.common_2",
+                                   "res.common.common_3", "res.common.common_4"}) {
+            auto info = ih->descriptors().load(dotted).sheet_info;
+            if (!info || !info->getFrameIndex(name)) continue;
+            std::string pic = dotted;
+            std::replace(pic.begin(), pic.end(), '.', '/');
+            return Frame{pic + ".png",
+                         info->getSheet().frames[size_t(*info->getFrameIndex(name) - 1)]};
+        }
+        return std::nullopt;
+    };
+    using Colour = std::array<int, 3>;
+    // A picture's points by colour (opaque ones).
+    auto points = [&](const Frame& fr) {
+        std::map<Colour, int> n;
+        testpng::Png px((kRes / fr.file).string());
+        if (!px.ok()) return n;
+        for (int y = 0; y < int(fr.f.height); ++y)
+            for (int x = 0; x < int(fr.f.width); ++x) {
+                const auto p = px.rgba(int(fr.f.x) + x, int(fr.f.y) + y);
+                if (p[3] == 255) n[{p[0], p[1], p[2]}]++;
+            }
+        return n;
+    };
+    // Each element's own colour: the one most of its small picture shows.
+    std::vector<Colour> elements;
+    for (const char* e : {"art_amber_small", "art_bubble_gum_small", "art_crown_small",
+                          "art_rope_small", "art_shishko_small", "art_stick_small"}) {
+        const auto fr = frameOf(e);
+        ASSERT_TRUE(fr) << e;
+        const auto n = points(*fr);
+        ASSERT_FALSE(n.empty()) << e;
+        elements.push_back(std::max_element(n.begin(), n.end(), [](auto& a, auto& b) {
+                               return a.second < b.second;
+                           })->first);
+    }
+    for (const char* name : {"resurses_all", "m_shop_allresource"}) {
+        SCOPED_TRACE(name);
+        const auto fr = frameOf(name);
+        ASSERT_TRUE(fr);
+        const auto n = points(*fr);
+        int shown = 0;
+        for (const Colour& c : elements) {
+            int near = 0;
+            for (const auto& [p, count] : n)
+                if (std::abs(p[0] - c[0]) <= 6 && std::abs(p[1] - c[1]) <= 6 &&
+                    std::abs(p[2] - c[2]) <= 6)
+                    near += count;
+            shown += near >= 20;
+        }
+        EXPECT_GE(shown, 3) << "elements in their own colours";
+    }
 }
