@@ -418,8 +418,8 @@ size_t SdlDrawer::ScaledKeyHash::operator()(const ScaledKey& k) const {
 }
 
 const SdlDrawer::Scaled* SdlDrawer::scaledOf(Source& s, int c0, int c1, int r0, int r1, double x0,
-                                             double x1, double y0, double y1, double u0,
-                                             double u1, double v0, double v1) {
+                                             double x1, double y0, double y1, double u0, double u1,
+                                             double v0, double v1) {
     // Only pictures read from files: a canvas's or a text line's pixels change under the same
     // source.
     const std::less<const void*> before;
@@ -435,9 +435,11 @@ const SdlDrawer::Scaled* SdlDrawer::scaledOf(Source& s, int c0, int c1, int r0, 
     const long area = static_cast<long>(tx1 - tx0) * (ty1 - ty0);
     if (area < scaledFrom) return nullptr;
     // Hashed by their bytes: + 0.0 makes a -0 the 0 it equals.
-    ScaledKey where{x0, x1, y0, y1, u0, u1, v0, v1, static_cast<double>(c0),
-                    static_cast<double>(c1), static_cast<double>(r0), static_cast<double>(r1)};
-    for (double& v : where) v += 0.0;
+    ScaledKey where;
+    const double place[8] = {x0, x1, y0, y1, u0, u1, v0, v1};
+    const int region[4] = {c0, c1, r0, r1};
+    for (size_t i = 0; i < 8; ++i) where[i] = place[i] + 0.0;
+    for (size_t i = 0; i < 4; ++i) where[8 + i] = region[i];
     auto [it, made] = s.scaled.try_emplace(where);
     Scaled& k = it->second;
     if (made || k.lastUsed != frames_) {
@@ -460,8 +462,8 @@ const SdlDrawer::Scaled* SdlDrawer::scaledOf(Source& s, int c0, int c1, int r0, 
     k.h = ty1 - ty0;
     k.pixels.resize(static_cast<size_t>(area));
     for (int j = 0; j < k.h; ++j) {
-        const uint32_t* row = from.pixels + static_cast<ptrdiff_t>(rows[static_cast<size_t>(j)]) *
-                                                from.pitch;
+        const uint32_t* row =
+            from.pixels + static_cast<ptrdiff_t>(rows[static_cast<size_t>(j)]) * from.pitch;
         uint32_t* to = k.pixels.data() + static_cast<size_t>(j) * static_cast<size_t>(k.w);
         for (int i = 0; i < k.w; ++i) to[i] = row[cols[static_cast<size_t>(i)]];
     }
@@ -1115,8 +1117,7 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
         // when kept.
         if (std::fabs((u1 - u0) * sw) != x1 - x0) {
             const Scaled* k = scaledOf(*src, c0, c1, r0, r1, x0, x1, y0, y1, u0, u1, v0, v1);
-            if (k && px0 >= k->x0 && px1 <= k->x0 + k->w && py0 >= k->y0 &&
-                py1 <= k->y0 + k->h) {
+            if (k && px0 >= k->x0 && px1 <= k->x0 + k->w && py0 >= k->y0 && py1 <= k->y0 + k->h) {
                 cols_.resize(static_cast<size_t>(px1 - px0));
                 rows_.resize(static_cast<size_t>(py1 - py0));
                 for (int i = px0; i < px1; ++i) cols_[static_cast<size_t>(i - px0)] = i - k->x0;
@@ -1413,4 +1414,3 @@ void forgetSaidBlendWarnings() {
 }
 
 }  // namespace eng
-

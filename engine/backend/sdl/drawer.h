@@ -256,8 +256,8 @@ private:
     long frame_ = 0;
     long rasterised_ = 0;
     long reads_ = 0;
-    size_t scaledBytes_ = 0;  // of the Scaled copies held
-    long frames_ = 0;         // draws of a new frame (not `again`)
+    size_t scaledBytes_ = 0;                    // of the Scaled copies held
+    long frames_ = 0;                           // draws of a new frame (not `again`)
     std::vector<std::pair<int, bool>> wholes_;  // pictures in parts whose whole is held
     uint64_t choices_ = 0;  // Textures::choiceGeneration() the pictures were loaded under
     // opaque()'s answers by picture, silhouette and texel region; emptied with the pictures.
