@@ -559,6 +559,14 @@ bool SdlDrawer::cutParts(Source& s, const std::vector<Region>& regions) {
         ++reads_;
         bool read = rows.ok() && rows.width() == s.width && rows.height() == s.height;
         for (int y = 0; read && y < last; ++y) {
+            // A row no new part holds is only passed over (most of a sheet read again for a part
+            // far down it).
+            bool wanted = false;
+            for (const Part& p : made) wanted = wanted || (y >= p.y0 && y < p.y1);
+            if (!wanted) {
+                read = rows.skip();
+                continue;
+            }
             const uint32_t* row = rows.next();
             read = row != nullptr;
             if (read) fill(y, row, s.silhouette);
