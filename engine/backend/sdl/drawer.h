@@ -96,9 +96,9 @@ private:
         std::vector<uint32_t> pixels;
     };
     // A picture region drawn upright at another size, again and again at the same place (a
-    // window's still art): the texels each of its pixels inside the target reads, in a row of
-    // their own, once it was drawn in a few draws, so that drawing it reads them in place
-    // rather than gathering them from the picture. Until then (pixels empty) only counted.
+    // window's still art): the texels each of its pixels inside the target reads, in rows of
+    // their own, once it was asked for in scaledAfter frames, so that drawing it reads them in
+    // place rather than gathering them from the picture. Until then (pixels empty) only counted.
     struct Scaled {
         int x0 = 0, y0 = 0, w = 0, h = 0;  // the target pixels it holds
         std::vector<uint32_t> pixels;
