@@ -423,8 +423,6 @@ void Blitter::rect(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
 void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
                    const int* cols, int col0, const int* rows, int row0, BlitColor color,
                    BlitMode mode) {
-    const RowFn blend =
-        cols ? rowKernel<false>(path_, mode, color) : rowKernel<true>(path_, mode, color);
     const int first = cols ? cols[0] : col0;
     auto source = [&](int j) {
         return src.pixels + static_cast<ptrdiff_t>(rows ? rows[j] : row0 + j) * src.pitch;
@@ -432,14 +430,17 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
     // A sprite's rows lie far apart in the target: asking for the rows ahead early keeps the
     // blending from waiting on memory.
     constexpr int kAhead = 2;
+    const int last = cols ? cols[w - 1] : col0 + w - 1;
+    // The texels a row reads lie between its first and last column: more of them than pixels
+    // where the picture is shrunk.
+    const int reads = std::max(first, last) - std::min(first, last) + 1;
     auto prefetch = [&](int j) {
         const uint32_t* row = dst.pixels + static_cast<ptrdiff_t>(y0 + j) * dst.pitch + x0;
-        const uint32_t* from = source(j) + first;
-        for (int i = 0; i < w; i += 16) {
-            __builtin_prefetch(row + i, 1);
-            __builtin_prefetch(from + i, 0);
-        }
+        const uint32_t* from = source(j) + std::min(first, last);
+        for (int i = 0; i < w; i += 16) __builtin_prefetch(row + i, 1);
         __builtin_prefetch(row + w - 1, 1);
+        for (int i = 0; i < reads; i += 16) __builtin_prefetch(from + i, 0);
+        __builtin_prefetch(from + reads - 1, 0);
     };
     // A clear texel leaves its pixel as it is whatever the mode and the colour, and most pictures
     // have clear margins (a round part in its box): where a picture reads its columns in one
@@ -448,11 +449,28 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
     // it can (see BlitShown), else a row drawn at another size reads its texels to find them (a
     // row read in place without it finds its clear texels eight at a time already).
     const bool sorted = !cols || std::is_sorted(cols, cols + w);
-    const int last = cols ? cols[w - 1] : col0 + w - 1;
     const BlitShown* shown =
         src.shown && sorted && src.shown->col0 <= first && last <= src.shown->col1 ? src.shown
                                                                                    : nullptr;
     const bool trim = cols && sorted;
+    const RowFn blend =
+        cols ? rowKernel<false>(path_, mode, color) : rowKernel<true>(path_, mode, color);
+    // Where a row's pixels reading texel columns from c on start, for every c from first to last
+    // + 1: found once for all the rows rather than searched for in each (the rows of a picture
+    // read the same columns). Not worth it for a row or two.
+    const bool table = trim && static_cast<long>(h) * 16 >= static_cast<long>(w) + reads;
+    if (table) {
+        starts_.resize(static_cast<size_t>(reads) + 1);
+        int i = 0;
+        for (int c = 0; c <= reads; ++c) {
+            while (i < w && cols[i] < first + c) ++i;
+            starts_[static_cast<size_t>(c)] = i;
+        }
+    }
+    auto pixelsFrom = [&](int c) {  // the first i with cols[i] >= c, for first <= c <= last + 1
+        return table ? starts_[static_cast<size_t>(c - first)]
+                     : static_cast<int>(std::lower_bound(cols, cols + w, c) - cols);
+    };
     for (int j = 0; j < std::min(h, kAhead); ++j) prefetch(j);
     for (int j = 0; j < h; ++j) {
         if (j + kAhead < h) prefetch(j + kAhead);
@@ -466,8 +484,8 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
             const int c1 = std::min<int>(last, shown->spans[k + 1]);
             if (c0 > c1) continue;  // a clear row
             if (cols) {
-                i0 = static_cast<int>(std::lower_bound(cols, cols + w, c0) - cols);
-                i1 = static_cast<int>(std::upper_bound(cols + i0, cols + w, c1) - cols);
+                i0 = pixelsFrom(c0);
+                i1 = pixelsFrom(c1 + 1);
             } else {
                 i0 = c0 - col0;
                 i1 = c1 - col0 + 1;
@@ -476,8 +494,8 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
             const int c0 = firstShown(texels, first, last);
             if (c0 > last) continue;  // a clear row
             const int c1 = lastShown(texels, c0, last);
-            i0 = static_cast<int>(std::lower_bound(cols, cols + w, c0) - cols);
-            i1 = static_cast<int>(std::upper_bound(cols + i0, cols + w, c1) - cols);
+            i0 = pixelsFrom(c0);
+            i1 = pixelsFrom(c1 + 1);
         }
         if (i1 <= i0) continue;
         blended_ += i1 - i0;

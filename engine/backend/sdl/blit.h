@@ -88,6 +88,7 @@ private:
 
     BlitPath path_;
     std::vector<int> offsets_;
+    std::vector<int> starts_;  // span(): where the pixels reading each texel column start
     long blended_ = 0;
 };
 

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -168,6 +170,7 @@ SdlDrawer::~SdlDrawer() {
 }
 
 void SdlDrawer::release(Source& s) {
+    for (const auto& [key, k] : s.scaled) scaledBytes_ -= k.pixels.size() * sizeof(uint32_t);
     if (s.texture) SDL_DestroyTexture(s.texture);
     freePixels(s.pixels);
     s = Source{};
@@ -409,6 +412,66 @@ BlitSource SdlDrawer::shownTexelsOf(Source& s, int c0, int c1, int r0, int r1) {
     return from;
 }
 
+size_t SdlDrawer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(k.data()), sizeof(double) * k.size()));
+}
+
+const SdlDrawer::Scaled* SdlDrawer::scaledOf(Source& s, int c0, int c1, int r0, int r1, double x0,
+                                             double x1, double y0, double y1, double u0, double u1,
+                                             double v0, double v1) {
+    // Only pictures read from files: a canvas's or a text line's pixels change under the same
+    // source.
+    const std::less<const void*> before;
+    const void* at = &s;
+    if (pictures_.empty() || before(at, pictures_.data()) ||
+        !before(at, pictures_.data() + pictures_.size()))
+        return nullptr;
+    const int tx0 = static_cast<int>(std::max<double>(0, roundHalfAway(x0)));
+    const int tx1 = static_cast<int>(std::min<double>(target_->w, roundHalfAway(x1)));
+    const int ty0 = static_cast<int>(std::max<double>(0, roundHalfAway(y0)));
+    const int ty1 = static_cast<int>(std::min<double>(target_->h, roundHalfAway(y1)));
+    if (tx1 <= tx0 || ty1 <= ty0) return nullptr;
+    const long area = static_cast<long>(tx1 - tx0) * (ty1 - ty0);
+    if (area < scaledFrom) return nullptr;
+    // Hashed by their bytes: + 0.0 makes a -0 the 0 it equals.
+    ScaledKey where;
+    const double place[8] = {x0, x1, y0, y1, u0, u1, v0, v1};
+    const int region[4] = {c0, c1, r0, r1};
+    for (size_t i = 0; i < 8; ++i) where[i] = place[i] + 0.0;
+    for (size_t i = 0; i < 4; ++i) where[8 + i] = region[i];
+    auto [it, made] = s.scaled.try_emplace(where);
+    Scaled& k = it->second;
+    if (made || k.lastUsed != frames_) {
+        k.lastUsed = frames_;
+        ++k.frames;
+    }
+    if (!k.pixels.empty()) return &k;
+    const size_t bytes = static_cast<size_t>(area) * sizeof(uint32_t);
+    if (k.frames < scaledAfter || scaledBytes_ + bytes > scaledBudget) return nullptr;
+    const BlitSource from = texelsOf(s, c0, c1, r0, r1);
+    if (!from.pixels) return nullptr;
+    // Each pixel's texel exactly as drawing it from the picture finds it: the same tables, over
+    // the pixels inside the target rather than the clip.
+    std::vector<int> cols, rows;
+    texels(cols, tx0, tx1, x0, x1, u0, u1, s.inParts ? s.width : s.pixels->w);
+    texels(rows, ty0, ty1, y0, y1, v0, v1, s.inParts ? s.height : s.pixels->h);
+    k.x0 = tx0;
+    k.y0 = ty0;
+    k.w = tx1 - tx0;
+    k.h = ty1 - ty0;
+    k.pixels.resize(static_cast<size_t>(area));
+    for (int j = 0; j < k.h; ++j) {
+        const uint32_t* row =
+            from.pixels + static_cast<ptrdiff_t>(rows[static_cast<size_t>(j)]) * from.pitch;
+        uint32_t* to = k.pixels.data() + static_cast<size_t>(j) * static_cast<size_t>(k.w);
+        for (int i = 0; i < k.w; ++i) to[i] = row[cols[static_cast<size_t>(i)]];
+    }
+    k.shown = BlitShown::of({k.pixels.data(), k.w, k.h, k.w}, 0, k.w - 1, 0, k.h - 1);
+    scaledBytes_ += bytes;
+    return &k;
+}
+
 std::vector<SdlDrawer::Part> SdlDrawer::planParts(const Source& s,
                                                   const std::vector<Region>& regions,
                                                   std::vector<bool>& taken) const {
@@ -496,6 +559,14 @@ bool SdlDrawer::cutParts(Source& s, const std::vector<Region>& regions) {
         ++reads_;
         bool read = rows.ok() && rows.width() == s.width && rows.height() == s.height;
         for (int y = 0; read && y < last; ++y) {
+            // A row no new part holds is only passed over (most of a sheet read again for a part
+            // far down it).
+            bool wanted = false;
+            for (const Part& p : made) wanted = wanted || (y >= p.y0 && y < p.y1);
+            if (!wanted) {
+                read = rows.skip();
+                continue;
+            }
             const uint32_t* row = rows.next();
             read = row != nullptr;
             if (read) fill(y, row, s.silhouette);
@@ -592,7 +663,7 @@ size_t SdlDrawer::pictureBytes() const {
             if (s->pixels) n += static_cast<size_t>(s->pixels->pitch) * s->pixels->h;
             for (const Part& part : s->parts) n += part.pixels.size() * sizeof(uint32_t);
         }
-    return n;
+    return n + scaledBytes_;
 }
 
 void SdlDrawer::evictPictures() {
@@ -600,6 +671,11 @@ void SdlDrawer::evictPictures() {
     // picture.
     auto forget = [&](Source& s) {
         std::erase_if(s.shown, [&](const auto& e) { return frame_ - e.second.second > 60; });
+        std::erase_if(s.scaled, [&](const auto& e) {
+            if (frames_ - e.second.lastUsed <= 30) return false;
+            scaledBytes_ -= e.second.pixels.size() * sizeof(uint32_t);
+            return true;
+        });
     };
     for (auto& p : pictures_) {
         if (frame_ - p.lastUsed > pictureKeepFrames) {
@@ -905,6 +981,7 @@ void SdlDrawer::showing(const DrawList* list, const View& view) {
 
 void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_t end, bool again) {
     ++frame_;
+    if (!again) ++frames_;
     showing(&list, view);
     reloadIfChosen();
     for (const RenderTarget& t : list.targets) renderCanvas(t, view.scale);
@@ -1044,6 +1121,22 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
         int c0, c1, r0, r1;
         texelSpan(u0, u1, sw, c0, c1);
         texelSpan(v0, v1, sh, r0, r1);
+        // Drawn at another size across (its texels gathered one by one): from its copy as drawn,
+        // when kept.
+        if (std::fabs((u1 - u0) * sw) != x1 - x0) {
+            const Scaled* k = scaledOf(*src, c0, c1, r0, r1, x0, x1, y0, y1, u0, u1, v0, v1);
+            if (k && px0 >= k->x0 && px1 <= k->x0 + k->w && py0 >= k->y0 && py1 <= k->y0 + k->h) {
+                cols_.resize(static_cast<size_t>(px1 - px0));
+                rows_.resize(static_cast<size_t>(py1 - py0));
+                for (int i = px0; i < px1; ++i) cols_[static_cast<size_t>(i - px0)] = i - k->x0;
+                for (int j = py0; j < py1; ++j) rows_[static_cast<size_t>(j - py0)] = j - k->y0;
+                flushSdl();
+                blits_.rect(to, px0, py0, px1 - px0, py1 - py0,
+                            {k->pixels.data(), k->w, k->h, k->w, &k->shown}, cols_.data(),
+                            rows_.data(), color, mode);
+                return true;
+            }
+        }
         const BlitSource from = shownTexelsOf(*src, c0, c1, r0, r1);
         if (!from.pixels) return true;  // the picture cannot be read (logged)
         texels(cols_, px0, px1, x0, x1, u0, u1, sw);

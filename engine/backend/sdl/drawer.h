@@ -63,6 +63,12 @@ public:
     size_t wholeBudget = 2 << 20;
     // Pictures of at least this many pixels, composited here, are kept in parts.
     long partsFrom = 128 * 1024;
+    // Bytes held at most of regions kept as drawn at another size (see Scaled), each of at least
+    // scaledFrom pixels and asked for in scaledAfter frames (a region shown for a moment, such as
+    // one step of a picture growing, is not copied).
+    size_t scaledBudget = 2 << 20;
+    long scaledFrom = 8192;
+    int scaledAfter = 10;
     // Bytes of picture pixels held, wholes and parts, and how many times picture files were read
     // (tests, benchmarks).
     size_t pictureBytes() const;
@@ -89,6 +95,22 @@ private:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         std::vector<uint32_t> pixels;
     };
+    // A picture region drawn upright at another size, again and again at the same place (a
+    // window's still art): the texels each of its pixels inside the target reads, in rows of
+    // their own, once it was asked for in scaledAfter frames, so that drawing it reads them in
+    // place rather than gathering them from the picture. Until then (pixels empty) only counted.
+    struct Scaled {
+        int x0 = 0, y0 = 0, w = 0, h = 0;  // the target pixels it holds
+        std::vector<uint32_t> pixels;
+        BlitShown shown;
+        int frames = 0;     // the frames it was asked for in
+        long lastUsed = 0;  // the last of them (frames_)
+    };
+    // Where and how: pixels x0 x1 y0 y1, picture coordinates u0 u1 v0 v1, texels c0 c1 r0 r1.
+    using ScaledKey = std::array<double, 12>;
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
     // One picture in ARGB8888 pixels and/or as an SDL texture, each made when first needed.
     // A large picture composited here keeps only the parts of it that are drawn (most of a
     // sheet is other scenes' frames): `pixels` then holds the whole picture only while new parts
@@ -108,6 +130,9 @@ private:
         // What of each region drawn is not clear, by its texels c0 c1 r0 r1 (16 bits each): found
         // on its first draw, kept with the pixels while drawn (and the draw it was last drawn by).
         std::unordered_map<uint64_t, std::pair<BlitShown, long>> shown;
+        // Regions drawn upright at another size, by where and how (see Scaled), with their
+        // texels as drawn.
+        std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled;
     };
     struct Picture {
         Source plain, silhouette;
@@ -143,6 +168,10 @@ private:
     BlitSource texelsOf(Source& s, int c0, int c1, int r0, int r1);
     // texelsOf() with what of those texels is not clear.
     BlitSource shownTexelsOf(Source& s, int c0, int c1, int r0, int r1);
+    // The region c0 c1 r0 r1 of `s` as drawn upright from x0 x1 y0 y1 (pixels) with picture
+    // coordinates u0 u1 v0 v1, kept (see Scaled); null while it is not (yet).
+    const Scaled* scaledOf(Source& s, int c0, int c1, int r0, int r1, double x0, double x1,
+                           double y0, double y1, double u0, double u1, double v0, double v1);
     // A region of texels c0 c1 r0 r1, inclusive.
     using Region = std::array<int, 4>;
     // Adds the regions of `s` that the list being drawn (or about to be) shows inside the target.
@@ -227,6 +256,8 @@ private:
     long frame_ = 0;
     long rasterised_ = 0;
     long reads_ = 0;
+    size_t scaledBytes_ = 0;                    // of the Scaled copies held
+    long frames_ = 0;                           // draws of a new frame (not `again`)
     std::vector<std::pair<int, bool>> wholes_;  // pictures in parts whose whole is held
     uint64_t choices_ = 0;  // Textures::choiceGeneration() the pictures were loaded under
     // opaque()'s answers by picture, silhouette and texel region; emptied with the pictures.

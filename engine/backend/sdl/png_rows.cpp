@@ -72,6 +72,16 @@ bool PngRows::readRow() {
     return true;
 }
 
+bool PngRows::skip() {
+    if (!ok_ || row_ >= height_) return false;
+    if (!readRow()) {
+        ok_ = false;
+        return false;
+    }
+    ++row_;
+    return true;
+}
+
 const uint32_t* PngRows::next() {
     if (!ok_ || row_ >= height_) return nullptr;
     if (!readRow()) {

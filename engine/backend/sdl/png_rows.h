@@ -24,6 +24,9 @@ public:
     // The next row, width() pixels; null past the last row or when the file turns out damaged
     // (error() says why; no later row is read).
     const uint32_t* next();
+    // Passes over the next row without giving its pixels (a row no part needs: the rows before it
+    // must still be read); false where next() would give null.
+    bool skip();
     const std::string& error() const { return error_; }
 
 private:

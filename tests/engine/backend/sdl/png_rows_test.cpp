@@ -34,9 +34,25 @@ TEST(PngRows, GiveTheWholeLoadersPixelsRowByRow) {
         differ += std::memcmp(row, static_cast<const uint8_t*>(whole->pixels) + y * whole->pitch,
                               67 * 4) != 0;
     }
-    SDL_FreeSurface(whole);
     EXPECT_EQ(differ, 0) << "rows that differ";
     EXPECT_EQ(rows.next(), nullptr) << "past the last row";
+    EXPECT_FALSE(rows.skip()) << "past the last row";
+    // Rows passed over in runs of every length: the rows read after them are still the right ones.
+    PngRows some(path);
+    ASSERT_TRUE(some.ok()) << some.error();
+    differ = 0;
+    for (int y = 0, run = 1; y < 45;) {
+        for (int k = 0; k < run && y < 45; ++k, ++y) ASSERT_TRUE(some.skip()) << "row " << y;
+        if (y == 45) break;
+        const uint32_t* row = some.next();
+        ASSERT_TRUE(row) << "row " << y << ": " << some.error();
+        differ += std::memcmp(row, static_cast<const uint8_t*>(whole->pixels) + y * whole->pitch,
+                              67 * 4) != 0;
+        ++y;
+        run = run % 4 + 1;
+    }
+    SDL_FreeSurface(whole);
+    EXPECT_EQ(differ, 0) << "rows read after rows passed over that differ";
 }
 
 // What it does not read row by row is said at once, left to the whole loader; a file damaged

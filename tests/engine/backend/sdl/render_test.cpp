@@ -633,3 +633,88 @@ TEST(Offscreen, AFrameDrawnAgainInRectanglesMatchesItDrawnWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures drawn upright at another size in the same place frame after frame are drawn from a
+// copy of their texels as drawn, kept once they have been shown for a while: frame by frame and
+// rectangle by rectangle, the same bytes as a drawer that keeps none, however the rectangles
+// cut them (one shrunk, one grown, tinted, added and partly outside the target, one flipped and
+// faded, over a picture at its own size); as they move (by whole pixels and less), the new
+// place kept anew; and the copies let go once nothing shows them.
+TEST(Offscreen, APictureAtAnotherSizeDrawsTheSameFromItsKeptCopy) {
+    auto dir = sdltest::tmpDir("scaled-copy");
+    // 150 x 120 texels, each of its own colour: clear margins around a disc with a soft rim.
+    const std::string art = sdltest::writePicture(dir / "art.png", 150, 120, [](int x, int y) {
+        const double d = std::hypot((x - 74.5) / 70, (y - 59.5) / 56);
+        const int a = d < 0.8 ? 255 : d < 1 ? static_cast<int>((1 - d) * 1200) % 256 : 0;
+        return Rgba{x * 7 % 256, y * 5 % 256, (x + y) % 256, a};
+    });
+    const std::string ground =
+        sdltest::writePicture(dir / "ground.png", 432, 640, [](int x, int y) {
+            return Rgba{x % 200, y % 250, 90, 255};
+        });
+    EngineConfig cfg;
+    cfg.pixelWidth = 432;
+    cfg.pixelHeight = 640;
+    Engine e(cfg);
+    const Screen& s = e.screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    // The ground at its own size in pixels, whatever the content's scale.
+    auto under = newImage(&e.stage(), ground, 432 / s.scale, 640 / s.scale);
+    ASSERT_TRUE(under);
+    under->setPosition(s.screenOriginX + 216 / s.scale, s.screenOriginY + 320 / s.scale);
+    auto shrunk = newImage(&e.stage(), art, 210, 168);
+    auto grown = newImage(&e.stage(), art, 520, 400);
+    auto flipped = newImage(&e.stage(), art, 300, 240);
+    ASSERT_TRUE(shrunk && grown && flipped);
+    shrunk->setPosition(300, 400);
+    grown->setPosition(60, 150);
+    grown->setFillColor(1, 0.6f, 0.3f, 0.8f);
+    grown->blendMode = BlendMode::Add;
+    flipped->setPosition(520, 760);
+    flipped->xScale = -1;
+    flipped->alpha = 0.5;
+    OffscreenRenderer kept(432, 640, 1), none(432, 640, 1);
+    ASSERT_TRUE(kept.ok() && none.ok());
+    none.drawer()->scaledBudget = 0;
+    int frame = 0;
+    auto same = [&](const char* what, int frames) {
+        for (int i = 0; i < frames; ++i, ++frame) {
+            const DrawList& list = e.render();
+            if (frame == 0) {
+                kept.render(list, view);
+                none.render(list, view);
+            } else {
+                // Rectangles that cut the pictures at other places each frame.
+                const int k = frame * 37 % 97;
+                const std::vector<PixelRect> rects = {{k, 20 + k, 200 + k, 120 + k},
+                                                      {300 - k, 200, 432, 260 + 2 * k},
+                                                      {0, 400 + k / 2, 432, 470 + k},
+                                                      {150 + k, 0, 181 + k, 640}};
+                kept.render(list, view, rects);
+                none.render(list, view, rects);
+            }
+            const SDL_Surface* a = kept.surface();
+            const SDL_Surface* b = none.surface();
+            long differ = 0;
+            for (int y = 0; y < a->h; ++y)
+                differ += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                                      static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
+                                      static_cast<size_t>(a->w) * 4) != 0;
+            ASSERT_EQ(differ, 0) << what << ", frame " << frame << ": rows that differ";
+        }
+    };
+    same("still", 16);
+    const size_t held = none.drawer()->pictureBytes();
+    EXPECT_GT(kept.drawer()->pictureBytes(), held) << "no copy was kept";
+    shrunk->setPosition(300 + 1 / s.scale, 400);
+    grown->setPosition(60.3, 150.7);
+    flipped->setFillColor(0.2f, 1, 1);
+    same("moved and tinted anew", 16);
+    for (const auto& p : {shrunk, grown, flipped}) p->isVisible = false;
+    same("hidden", 60);
+    EXPECT_EQ(kept.drawer()->pictureBytes(), none.drawer()->pictureBytes());
+}
+
+}  // namespace
