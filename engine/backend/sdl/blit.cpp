@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -394,6 +395,49 @@ int lastShown(const uint32_t* t, int from, int to) {
 }
 }  // namespace
 
+namespace {
+// The convex hull of the texels a region's row spans hold (each widened by kHullMargin), by the
+// monotone chain: counter-clockwise, x y pairs.
+constexpr double kHullMargin = 0.25;
+std::vector<float> hullOf(const BlitShown& s) {
+    struct P {
+        double x, y;
+    };
+    std::vector<P> pts;
+    for (int r = s.row0; r <= s.row1; ++r) {
+        const auto k = static_cast<size_t>(r - s.row0) * 2;
+        const int f = s.spans[k], l = s.spans[k + 1];
+        if (f > l) continue;
+        const double x0 = f - kHullMargin, x1 = l + 1 + kHullMargin;
+        const double y0 = r - kHullMargin, y1 = r + 1 + kHullMargin;
+        pts.insert(pts.end(), {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}});
+    }
+    if (pts.empty()) return {};
+    std::sort(pts.begin(), pts.end(),
+              [](const P& a, const P& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto turn = [](const P& o, const P& a, const P& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<P> h(pts.size() * 2);
+    size_t k = 0;
+    for (const P& p : pts) {  // the lower chain, left to right
+        while (k >= 2 && turn(h[k - 2], h[k - 1], p) <= 0) --k;
+        h[k++] = p;
+    }
+    for (size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {  // the upper, right to left
+        while (k >= lower && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+        h[k++] = pts[i];
+    }
+    std::vector<float> out;
+    out.reserve((k - 1) * 2);
+    for (size_t i = 0; i + 1 < k; ++i) {
+        out.push_back(static_cast<float>(h[i].x));
+        out.push_back(static_cast<float>(h[i].y));
+    }
+    return out;
+}
+}  // namespace
+
 BlitShown BlitShown::of(const BlitSource& src, int c0, int c1, int r0, int r1) {
     BlitShown s;
     constexpr int kMost = 32767;  // a row's span is kept in 16 bits
@@ -411,6 +455,7 @@ BlitShown BlitShown::of(const BlitSource& src, int c0, int c1, int r0, int r1) {
         s.spans[k + 1] = static_cast<int16_t>(f > c1 ? c1 - 1 : lastShown(t, f, c1));
         s.any = s.any || f <= c1;
     }
+    s.hull = hullOf(s);
     return s;
 }
 
@@ -486,6 +531,72 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
     }
 }
 
+namespace {
+// Rows longer than this are not cut to the hull: along them the fixed-point stepping could stray
+// from the exact sample by more than the hull is widened (a 65536th of a texel a pixel).
+constexpr double kHullReach = 4096;
+// Pixels, beyond the hull on either side, that are still blended: more than the rounding of
+// carrying the hull to the target can move its edges.
+constexpr double kHullSlack = 0.01;
+}  // namespace
+
+bool Blitter::hullRows(const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
+                       const BlitSource& src, int colFirst, int colLast, int rowFirst, int rowLast,
+                       double reach, int y0, int y1) {
+    const BlitShown* shown = src.shown;
+    if (!shown || shown->hull.size() < 6 || reach > kHullReach ||
+        !shown->covers(colFirst, colLast, rowFirst, rowLast))
+        return false;
+    // Only where no sample is clamped from far outside the region onto its edge texels: the
+    // corners' picture box lies in the region's texels.
+    const double cu = b.u + d.u - a.u, cv = b.v + d.v - a.v;
+    const double w = src.width, h = src.height, tol = 1e-3;
+    if (std::min({a.u, b.u, cu, d.u}) * w < colFirst - tol ||
+        std::max({a.u, b.u, cu, d.u}) * w > colLast + 1 + tol ||
+        std::min({a.v, b.v, cv, d.v}) * h < rowFirst - tol ||
+        std::max({a.v, b.v, cv, d.v}) * h > rowLast + 1 + tol)
+        return false;
+    // A texel point (U, V) is a + s (b - a) + t (d - a) in the picture's own coordinates.
+    const double du_s = b.u - a.u, du_t = d.u - a.u, dv_s = b.v - a.v, dv_t = d.v - a.v;
+    const double m = du_s * dv_t - du_t * dv_s;
+    if (!(std::fabs(m) > 1e-12)) return false;
+    const auto rows = static_cast<size_t>(y1 - y0);
+    hullFrom_.assign(rows, std::numeric_limits<double>::infinity());
+    hullTo_.assign(rows, -std::numeric_limits<double>::infinity());
+    const std::vector<float>& hull = shown->hull;
+    const size_t n = hull.size() / 2;
+    auto place = [&](size_t i, double& x, double& y) {
+        const double u = hull[2 * i] / w - a.u, v = hull[2 * i + 1] / h - a.v;
+        const double s = (u * dv_t - v * du_t) / m, t = (v * du_s - u * dv_s) / m;
+        x = a.x + s * (b.x - a.x) + t * (d.x - a.x);
+        y = a.y + s * (b.y - a.y) + t * (d.y - a.y);
+    };
+    double px, py;
+    place(n - 1, px, py);
+    for (size_t i = 0; i < n; ++i) {
+        double qx, qy;
+        place(i, qx, qy);
+        if (!std::isfinite(qx) || !std::isfinite(qy)) return false;
+        if (py != qy) {
+            // Rows whose centre line meets the edge: y0 <= r with lo <= r + 0.5 <= hi.
+            const double lo = std::min(py, qy), hi = std::max(py, qy);
+            const double xlo = std::min(px, qx), xhi = std::max(px, qx);
+            const double first = std::max<double>(std::ceil(lo - 0.5), y0);
+            const double last = std::min<double>(std::floor(hi - 0.5), y1 - 1);
+            const double slope = (qx - px) / (qy - py);
+            for (double r = first; r <= last; ++r) {
+                const double x = std::clamp(px + (r + 0.5 - py) * slope, xlo, xhi);
+                const auto k = static_cast<size_t>(static_cast<int>(r) - y0);
+                hullFrom_[k] = std::min(hullFrom_[k], x);
+                hullTo_[k] = std::max(hullTo_[k], x);
+            }
+        }
+        px = qx;
+        py = qy;
+    }
+    return true;
+}
+
 void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b,
                             const BlitCorner& d, const BlitSource& src, BlitColor color,
                             BlitMode mode) {
@@ -532,7 +643,11 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
     const double left = std::max(std::floor(std::min({a.x, b.x, cx, d.x})), -1048576.0);
     const double reach =
         std::max(0.0, std::min(std::ceil(std::max({a.x, b.x, cx, d.x})), left + 4194304.0) - left);
+    const bool hulled = hullRows(a, b, d, src, colFirst, colLast, rowFirst, rowLast, reach, y0, y1);
     for (int py = y0; py < y1; ++py) {
+        if (hulled &&
+            !(hullFrom_[static_cast<size_t>(py - y0)] <= hullTo_[static_cast<size_t>(py - y0)]))
+            continue;  // the row misses the hull: every texel it reads is clear
         const double ry = py + 0.5 - a.y, rx = left + 0.5 - a.x;
         const double s0 = (rx * e2y - ry * e2x) / det, t0 = (e1x * ry - e1y * rx) / det;
         double sFrom, sTo, tFrom, tTo;
@@ -542,8 +657,18 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
         const auto last = static_cast<int64_t>(std::clamp(std::min(sTo, tTo), 0.0, reach));
         // The part of the row inside the clip, from x0 on.
         const auto shift = static_cast<int64_t>(x0 - left);
-        const int from = static_cast<int>(std::max<int64_t>(first - shift, 0));
-        const int to = static_cast<int>(std::min<int64_t>(last - shift, x1 - x0));
+        int from = static_cast<int>(std::max<int64_t>(first - shift, 0));
+        int to = static_cast<int>(std::min<int64_t>(last - shift, x1 - x0));
+        if (hulled) {
+            // The pixels whose centres lie within the hull's reach on this row, a little wider.
+            const double hl = hullFrom_[static_cast<size_t>(py - y0)],
+                         hr = hullTo_[static_cast<size_t>(py - y0)];
+            const double span = x1 - x0;
+            from = std::max(from, static_cast<int>(std::clamp(std::ceil(hl - 0.5 - kHullSlack) - x0,
+                                                              0.0, span)));
+            to = std::min(to, static_cast<int>(std::clamp(
+                                  std::floor(hr - 0.5 + kHullSlack) - x0 + 1, 0.0, span)));
+        }
         if (to <= from) continue;
         // Texel coordinates in 16.16 fixed point, stepped along the row from its first pixel.
         // Truncation instead of floor only differs below zero, which the clamp to the region

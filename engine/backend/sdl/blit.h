@@ -30,6 +30,10 @@ struct BlitShown {
     int col0 = 0, col1 = -1, row0 = 0, row1 = -1;  // the region looked at, inclusive
     std::vector<int16_t> spans;  // per row from row0: first, last (first > last: all clear)
     bool any = false;            // some texel of the region is not clear
+    // The convex hull of the texels not clear, widened by a quarter texel, as x y pairs in texel
+    // coordinates (a texel spans [c, c + 1) x [r, r + 1)) counter-clockwise: a turned row blends
+    // only its pixels whose sample may fall inside it. Empty when every texel is clear.
+    std::vector<float> hull;
     // The region [c0, c1] x [r0, r1] of `src` looked at (it must lie inside the picture); none
     // (col1 < col0) for a picture too large to describe so.
     static BlitShown of(const BlitSource& src, int c0, int c1, int r0, int r1);
@@ -86,8 +90,16 @@ private:
     void span(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
               const int* cols, int col0, const int* rows, int row0, BlitColor color, BlitMode mode);
 
+    // For each row y0 .. y1 of a turned picture, where the hull of its texels not clear crosses
+    // the row's pixel centres (hullFrom_ > hullTo_: it does not); false when the picture has no
+    // hull or it cannot be used for this one.
+    bool hullRows(const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
+                  const BlitSource& src, int colFirst, int colLast, int rowFirst, int rowLast,
+                  double reach, int y0, int y1);
+
     BlitPath path_;
     std::vector<int> offsets_;
+    std::vector<double> hullFrom_, hullTo_;  // per row of a turned picture, where its hull lies
     long blended_ = 0;
 };
 
