@@ -219,7 +219,7 @@ struct Avx2Kernel {
 // A turned row, blended eight pixels at a time straight from the texels the scalar loop in
 // Blitter::parallelogram finds, while every fixed-point coordinate of the row fits in 32 bits (as
 // it does for any picture of a sane size): no table of offsets between finding and blending.
-// Returns how many pixels it drew.
+// Returns how many pixels it drew: all of them, or none when the coordinates do not fit.
 using TurnedFn = int (*)(uint32_t* d, const uint32_t* s, int n, int64_t fu, int64_t fv,
                          int64_t stepU, int64_t stepV, int colFirst, int colLast, int rowFirst,
                          int rowLast, int pitch, BlitColor c);
@@ -234,7 +234,7 @@ QL_AVX2 int turnedRowAvx2(uint32_t* d, const uint32_t* s, int n, int64_t fu, int
         const int64_t m = step < 0 ? -step : step;
         return v > -kLimit && v < kLimit && m < kLimit && (m + 1) * (n + 8) <= kLimit;
     };
-    if (n < 8 || !small(fu, stepU) || !small(fv, stepV)) return 0;
+    if (n < 1 || !small(fu, stepU) || !small(fv, stepV)) return 0;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i u =
         _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fu)),
@@ -255,6 +255,23 @@ QL_AVX2 int turnedRowAvx2(uint32_t* d, const uint32_t* s, int n, int64_t fu, int
         __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, p), col);
         blend8<M, White>(d + i, _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), at, 4),
                          mod);
+    }
+    if (i < n) {
+        // The last few pixels as eight, the lanes past the row's end reading and writing nothing
+        // (a texel of zero there is clear, and leaves its lane as it was).
+        const __m256i on = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+        __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), c0), c1);
+        __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), r0), r1);
+        __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, p), col);
+        const __m256i sp = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
+                                                       reinterpret_cast<const int*>(s), at, on, 4);
+        alignas(32) uint32_t kept[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(kept),
+                           _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), on));
+        blend8<M, White>(kept, sp, mod);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), on,
+                               _mm256_load_si256(reinterpret_cast<const __m256i*>(kept)));
+        i = n;
     }
     return i;
 }
