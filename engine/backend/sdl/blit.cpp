@@ -552,18 +552,21 @@ namespace {
 // Rows longer than this are not cut to the hull: along them the fixed-point stepping could stray
 // from the exact sample by more than the hull is widened (a 65536th of a texel a pixel).
 constexpr double kHullReach = 4096;
+// Hulls reaching over more rows than this are not used (a picture far larger than any target).
+constexpr double kHullRows = 16384;
 // Pixels, beyond the hull on either side, that are still blended: more than the rounding of
 // carrying the hull to the target can move its edges.
 constexpr double kHullSlack = 0.01;
 }  // namespace
 
-bool Blitter::hullRows(const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
-                       const BlitSource& src, int colFirst, int colLast, int rowFirst, int rowLast,
-                       double reach, int y0, int y1) {
+const Blitter::PlacedHull* Blitter::hullFor(const BlitCorner& a, const BlitCorner& b,
+                                            const BlitCorner& d, const BlitSource& src,
+                                            int colFirst, int colLast, int rowFirst, int rowLast,
+                                            double reach) {
     const BlitShown* shown = src.shown;
     if (!shown || shown->hull.size() < 6 || reach > kHullReach ||
         !shown->covers(colFirst, colLast, rowFirst, rowLast))
-        return false;
+        return nullptr;
     // Only where no sample is clamped from far outside the region onto its edge texels: the
     // corners' picture box lies in the region's texels.
     const double cu = b.u + d.u - a.u, cv = b.v + d.v - a.v;
@@ -572,46 +575,78 @@ bool Blitter::hullRows(const BlitCorner& a, const BlitCorner& b, const BlitCorne
         std::max({a.u, b.u, cu, d.u}) * w > colLast + 1 + tol ||
         std::min({a.v, b.v, cv, d.v}) * h < rowFirst - tol ||
         std::max({a.v, b.v, cv, d.v}) * h > rowLast + 1 + tol)
-        return false;
+        return nullptr;
+    return placedHull(a, b, d, src);
+}
+
+const Blitter::PlacedHull* Blitter::placedHull(const BlitCorner& a, const BlitCorner& b,
+                                               const BlitCorner& d, const BlitSource& src) {
+    // A picture is drawn through each rectangle of the frame that changed and each band of it,
+    // at the same corners: its hull is carried to the target once for all of them.
+    const std::vector<float>& hull = src.shown->hull;
+    auto same = [](const BlitCorner& p, const BlitCorner& q) {
+        return p.x == q.x && p.y == q.y && p.u == q.u && p.v == q.v;
+    };
+    size_t key = std::hash<const void*>{}(hull.data());
+    for (double v : {a.x, a.y, b.x, b.y, d.x, d.y}) key = key * 1000003u ^ std::hash<double>{}(v);
+    PlacedHull& slot = placed_[key % placed_.size()];
+    if (slot.width == src.width && slot.height == src.height && same(slot.a, a) &&
+        same(slot.b, b) && same(slot.d, d) && slot.hull == hull)
+        return &slot;
     // A texel point (U, V) is a + s (b - a) + t (d - a) in the picture's own coordinates.
     const double du_s = b.u - a.u, du_t = d.u - a.u, dv_s = b.v - a.v, dv_t = d.v - a.v;
     const double m = du_s * dv_t - du_t * dv_s;
-    if (!(std::fabs(m) > 1e-12)) return false;
-    const auto rows = static_cast<size_t>(y1 - y0);
-    hullFrom_.assign(rows, std::numeric_limits<double>::infinity());
-    hullTo_.assign(rows, -std::numeric_limits<double>::infinity());
-    const std::vector<float>& hull = shown->hull;
-    const size_t n = hull.size() / 2;
-    auto place = [&](size_t i, double& x, double& y) {
-        const double u = hull[2 * i] / w - a.u, v = hull[2 * i + 1] / h - a.v;
-        const double s = (u * dv_t - v * du_t) / m, t = (v * du_s - u * dv_s) / m;
-        x = a.x + s * (b.x - a.x) + t * (d.x - a.x);
-        y = a.y + s * (b.y - a.y) + t * (d.y - a.y);
-    };
-    double px, py;
-    place(n - 1, px, py);
+    if (!(std::fabs(m) > 1e-12)) return nullptr;
+    const double w = src.width, h = src.height;
+    const double sU = dv_t / (w * m), sV = -du_t / (h * m), s0 = (a.v * du_t - a.u * dv_t) / m;
+    const double tU = -dv_s / (w * m), tV = du_s / (h * m), t0 = (a.u * dv_s - a.v * du_s) / m;
+    const double e1x = b.x - a.x, e1y = b.y - a.y, e2x = d.x - a.x, e2y = d.y - a.y;
+    const double xU = sU * e1x + tU * e2x, xV = sV * e1x + tV * e2x, x0 = a.x + s0 * e1x + t0 * e2x;
+    const double yU = sU * e1y + tU * e2y, yV = sV * e1y + tV * e2y, y0 = a.y + s0 * e1y + t0 * e2y;
+    slot.width = -1;  // not valid until filled
+    std::vector<double>& xy = slot.xy;
+    xy.resize(hull.size());
+    double top = std::numeric_limits<double>::infinity(), bottom = -top;
+    for (size_t i = 0; i + 1 < hull.size(); i += 2) {
+        const double u = hull[i], v = hull[i + 1];
+        xy[i] = x0 + xU * u + xV * v;
+        xy[i + 1] = y0 + yU * u + yV * v;
+        if (!std::isfinite(xy[i]) || !std::isfinite(xy[i + 1])) return nullptr;
+        top = std::min(top, xy[i + 1]);
+        bottom = std::max(bottom, xy[i + 1]);
+    }
+    // Each row whose centre line r + 0.5 meets the hull, from the first such row on: where.
+    const double first = std::ceil(top - 0.5), last = std::floor(bottom - 0.5);
+    if (!(last - first < kHullRows) || std::fabs(first) > kHullRows * 64) return nullptr;
+    slot.top = static_cast<int>(first);
+    const auto rows = static_cast<size_t>(std::max(0.0, last - first + 1));
+    slot.from.assign(rows, std::numeric_limits<double>::infinity());
+    slot.to.assign(rows, -std::numeric_limits<double>::infinity());
+    const size_t n = xy.size() / 2;
+    double px = xy[2 * n - 2], py = xy[2 * n - 1];
     for (size_t i = 0; i < n; ++i) {
-        double qx, qy;
-        place(i, qx, qy);
-        if (!std::isfinite(qx) || !std::isfinite(qy)) return false;
+        const double qx = xy[2 * i], qy = xy[2 * i + 1];
         if (py != qy) {
-            // Rows whose centre line meets the edge: y0 <= r with lo <= r + 0.5 <= hi.
             const double lo = std::min(py, qy), hi = std::max(py, qy);
             const double xlo = std::min(px, qx), xhi = std::max(px, qx);
-            const double first = std::max<double>(std::ceil(lo - 0.5), y0);
-            const double last = std::min<double>(std::floor(hi - 0.5), y1 - 1);
             const double slope = (qx - px) / (qy - py);
-            for (double r = first; r <= last; ++r) {
+            for (double r = std::ceil(lo - 0.5); r <= std::floor(hi - 0.5); ++r) {
                 const double x = std::clamp(px + (r + 0.5 - py) * slope, xlo, xhi);
-                const auto k = static_cast<size_t>(static_cast<int>(r) - y0);
-                hullFrom_[k] = std::min(hullFrom_[k], x);
-                hullTo_[k] = std::max(hullTo_[k], x);
+                const auto k = static_cast<size_t>(static_cast<int>(r) - slot.top);
+                slot.from[k] = std::min(slot.from[k], x);
+                slot.to[k] = std::max(slot.to[k], x);
             }
         }
         px = qx;
         py = qy;
     }
-    return true;
+    slot.a = a;
+    slot.b = b;
+    slot.d = d;
+    slot.hull = hull;
+    slot.width = src.width;
+    slot.height = src.height;
+    return &slot;
 }
 
 void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b,
@@ -660,11 +695,10 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
     const double left = std::max(std::floor(std::min({a.x, b.x, cx, d.x})), -1048576.0);
     const double reach =
         std::max(0.0, std::min(std::ceil(std::max({a.x, b.x, cx, d.x})), left + 4194304.0) - left);
-    const bool hulled = hullRows(a, b, d, src, colFirst, colLast, rowFirst, rowLast, reach, y0, y1);
+    const PlacedHull* hull = hullFor(a, b, d, src, colFirst, colLast, rowFirst, rowLast, reach);
     for (int py = y0; py < y1; ++py) {
-        if (hulled &&
-            !(hullFrom_[static_cast<size_t>(py - y0)] <= hullTo_[static_cast<size_t>(py - y0)]))
-            continue;  // the row misses the hull: every texel it reads is clear
+        double hl = 0, hr = 0;
+        if (hull && !hull->row(py, hl, hr)) continue;  // it misses the hull: all it reads is clear
         const double ry = py + 0.5 - a.y, rx = left + 0.5 - a.x;
         const double s0 = (rx * e2y - ry * e2x) / det, t0 = (e1x * ry - e1y * rx) / det;
         double sFrom, sTo, tFrom, tTo;
@@ -676,10 +710,8 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
         const auto shift = static_cast<int64_t>(x0 - left);
         int from = static_cast<int>(std::max<int64_t>(first - shift, 0));
         int to = static_cast<int>(std::min<int64_t>(last - shift, x1 - x0));
-        if (hulled) {
+        if (hull) {
             // The pixels whose centres lie within the hull's reach on this row, a little wider.
-            const double hl = hullFrom_[static_cast<size_t>(py - y0)],
-                         hr = hullTo_[static_cast<size_t>(py - y0)];
             const double span = x1 - x0;
             from = std::max(from, static_cast<int>(std::clamp(std::ceil(hl - 0.5 - kHullSlack) - x0,
                                                               0.0, span)));

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -90,16 +91,35 @@ private:
     void span(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
               const int* cols, int col0, const int* rows, int row0, BlitColor color, BlitMode mode);
 
-    // For each row y0 .. y1 of a turned picture, where the hull of its texels not clear crosses
-    // the row's pixel centres (hullFrom_ > hullTo_: it does not); false when the picture has no
-    // hull or it cannot be used for this one.
-    bool hullRows(const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
-                  const BlitSource& src, int colFirst, int colLast, int rowFirst, int rowLast,
-                  double reach, int y0, int y1);
+    // A picture's hull carried to the target at a parallelogram's corners: its corners (x y
+    // pairs), and for each row from `top` whose pixel centre line meets it, where (from > to:
+    // it does not).
+    struct PlacedHull {
+        BlitCorner a{}, b{}, d{};
+        int width = -1, height = -1;
+        std::vector<float> hull;  // what was carried
+        std::vector<double> xy, from, to;
+        int top = 0;
+        bool row(int y, double& x0, double& x1) const {
+            if (y < top || static_cast<size_t>(y - top) >= from.size()) return false;
+            x0 = from[static_cast<size_t>(y - top)];
+            x1 = to[static_cast<size_t>(y - top)];
+            return x0 <= x1;
+        }
+    };
+    // The hull of a turned picture's texels that are not clear, carried to its corners; null
+    // when it has none or it cannot be used for this draw.
+    const PlacedHull* hullFor(const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
+                              const BlitSource& src, int colFirst, int colLast, int rowFirst,
+                              int rowLast, double reach);
+    // The hull carried, kept for the picture's next draws at the same corners (each rectangle of
+    // the frame that changed and each band of it); null when the corners cannot carry it.
+    const PlacedHull* placedHull(const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
+                                 const BlitSource& src);
 
     BlitPath path_;
     std::vector<int> offsets_;
-    std::vector<double> hullFrom_, hullTo_;  // per row of a turned picture, where its hull lies
+    std::array<PlacedHull, 32> placed_;
     long blended_ = 0;
 };
 

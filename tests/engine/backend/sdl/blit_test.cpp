@@ -515,10 +515,10 @@ namespace {
 // clear (the hull of them): the rest read clear texels and change nothing, so the bytes are those
 // of the picture drawn without knowing its clear texels. Shapes whose hull is tight (a wedge, as
 // the turning rays) and loose (a ring: its clear middle lies inside the hull; a glow with a soft
-// rim), one touching the region's edge at the sheet's corner (samples clamped onto it), the others
-// cut from a sheet that is not clear around them, each shrunk, grown, skewed and turned, through
-// clips, and with its picture box reaching past the region (the hull then not used), in each mode,
-// colour and path.
+// rim; a disc where the ring was, at the same corners), one touching the region's edge at the
+// sheet's corner (samples clamped onto it), the others cut from a sheet that is not clear around
+// them, each shrunk, grown, skewed and turned, through clips, and with its picture box reaching
+// past the region (the hull then not used), in each mode, colour and path.
 TEST(Blitter, ATurnedPictureBlendsOnlyNearItsTexelsThatAreNotClear) {
     std::mt19937 rng(23);
     auto byte = [&] { return static_cast<int>(rng() % 256); };
@@ -540,6 +540,8 @@ TEST(Blitter, ATurnedPictureBlendsOnlyNearItsTexelsThatAreNotClear) {
              return r > 0.25 && r < 0.45 ? 200 : 0;
          },
          false},
+        {"disc in the ring's place", 0, 71, 0, 63,
+         [](double x, double y, int) { return std::hypot(x - 0.5, y - 0.5) < 0.2 ? 90 : 0; }, true},
         {"glow", 10, 49, 8, 47,
          [](double x, double y, int noise) {
              const double r = std::hypot(x - 0.5, y - 0.5) * 2;
@@ -553,6 +555,8 @@ TEST(Blitter, ATurnedPictureBlendsOnlyNearItsTexelsThatAreNotClear) {
     const int n = 120;
     std::vector<uint32_t> start(static_cast<size_t>(n * n));
     for (auto& p : start) p = argb(byte(), byte(), byte(), byte());
+    // One blitter for each path draws every shape, as a window's does frame after frame.
+    Blitter kept[] = {Blitter(BlitPath::Plain), Blitter(BlitPath::Sse2), Blitter(BlitPath::Avx2)};
     for (const Shape& shape : shapes) {
         std::vector<uint32_t> sheet(static_cast<size_t>(sw * sh));
         for (int y = 0; y < sh; ++y)
@@ -587,7 +591,9 @@ TEST(Blitter, ATurnedPictureBlendsOnlyNearItsTexelsThatAreNotClear) {
                             const BlitColor& c = colors[cases % 3];
                             const BlitMode mode = static_cast<BlitMode>(cases % 3);
                             std::vector<uint32_t> want = start, got = start;
-                            Blitter wb(path), gb(path);
+                            Blitter wb(path);
+                            Blitter& gb = kept[static_cast<int>(path)];
+                            const long before = gb.blended();
                             wb.parallelogram({want.data(), n, 0, 0, n, n}, a, b, d, plain, c, mode);
                             // Through clips, as a window draws its changed rectangles.
                             for (int y = 0; y < n; y += 37)
@@ -599,13 +605,13 @@ TEST(Blitter, ATurnedPictureBlendsOnlyNearItsTexelsThatAreNotClear) {
                             differing += got != want;
                             if (reach == 0) {
                                 blendedPlain += wb.blended();
-                                blendedTold += gb.blended();
+                                blendedTold += gb.blended() - before;
                             }
                         }
             EXPECT_EQ(differing, 0)
                 << shape.name << ", path " << static_cast<int>(path) << ", of " << cases;
             EXPECT_LE(blendedTold, blendedPlain) << shape.name;
-            // The wedge's box is half clear: most of that half is not blended.
+            // The wedge's box is half clear, the disc's more: most of that is not blended.
             if (shape.tight) {
                 EXPECT_LT(blendedTold * 3, blendedPlain * 2) << shape.name;
             }
