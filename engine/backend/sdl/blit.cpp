@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -416,6 +417,7 @@ namespace {
 // The convex hull of the texels a region's row spans hold (each widened by kHullMargin), by the
 // monotone chain: counter-clockwise, x y pairs.
 constexpr double kHullMargin = 0.25;
+constexpr size_t kHullCorners = 16;  // the most a hull keeps
 std::vector<float> hullOf(const BlitShown& s) {
     struct P {
         double x, y;
@@ -446,10 +448,32 @@ std::vector<float> hullOf(const BlitShown& s) {
         h[k++] = pts[i];
     }
     std::vector<float> out;
-    out.reserve((k - 1) * 2);
-    for (size_t i = 0; i + 1 < k; ++i) {
-        out.push_back(static_cast<float>(h[i].x));
-        out.push_back(static_cast<float>(h[i].y));
+    if (k - 1 <= kHullCorners) {
+        for (size_t i = 0; i + 1 < k; ++i) {
+            out.push_back(static_cast<float>(h[i].x));
+            out.push_back(static_cast<float>(h[i].y));
+        }
+        return out;
+    }
+    // A round shape's hull has many corners, and a picture turned anew each frame carries them
+    // all each time: the polygon of its supporting lines in kHullCorners directions holds it with
+    // few (a little wider, for the rounding of its corners to floats).
+    const double step = 2 * std::numbers::pi / kHullCorners;
+    double offset[kHullCorners];
+    for (size_t j = 0; j < kHullCorners; ++j) {
+        const double cs = std::cos(step * j), sn = std::sin(step * j);
+        offset[j] = -std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i + 1 < k; ++i)
+            offset[j] = std::max(offset[j], cs * h[i].x + sn * h[i].y);
+        offset[j] += 1e-3;
+    }
+    const double det = std::sin(step);
+    for (size_t j = 0; j < kHullCorners; ++j) {
+        const size_t n = (j + 1) % kHullCorners;
+        const double c0 = std::cos(step * j), s0 = std::sin(step * j);
+        const double c1 = std::cos(step * n), s1 = std::sin(step * n);
+        out.push_back(static_cast<float>((offset[j] * s1 - offset[n] * s0) / det));
+        out.push_back(static_cast<float>((c0 * offset[n] - c1 * offset[j]) / det));
     }
     return out;
 }
