@@ -119,7 +119,7 @@ private:
 
     BlitPath path_;
     std::vector<int> offsets_;
-    std::array<PlacedHull, 32> placed_;
+    std::array<PlacedHull, 128> placed_;
     long blended_ = 0;
 };
 
