@@ -1,7 +1,8 @@
 // The compositor's picture rows alone: a part of a figure (a disc with a soft rim in the clear
 // box of its sheet region, about 45 x 56 pixels once drawn) at the window's scale, as the window
 // draws a buddy's parts: upright, with what the picture says of its clear texels (shown:1) or
-// without (shown:0, each row's clear ends found by reading its texels), and turned. Counters:
+// without (shown:0, each row's clear ends found by reading its texels), and turned (with or without
+// what the picture says: its hull). Counters:
 // pixels blended a draw, and the share of the region's box that is clear.
 #include <benchmark/benchmark.h>
 
@@ -82,6 +83,7 @@ BENCHMARK(BM_PictureRows)
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -218,7 +220,7 @@ struct Avx2Kernel {
 // A turned row, blended eight pixels at a time straight from the texels the scalar loop in
 // Blitter::parallelogram finds, while every fixed-point coordinate of the row fits in 32 bits (as
 // it does for any picture of a sane size): no table of offsets between finding and blending.
-// Returns how many pixels it drew.
+// Returns how many pixels it drew: all of them, or none when the coordinates do not fit.
 using TurnedFn = int (*)(uint32_t* d, const uint32_t* s, int n, int64_t fu, int64_t fv,
                          int64_t stepU, int64_t stepV, int colFirst, int colLast, int rowFirst,
                          int rowLast, int pitch, BlitColor c);
@@ -233,7 +235,7 @@ QL_AVX2 int turnedRowAvx2(uint32_t* d, const uint32_t* s, int n, int64_t fu, int
         const int64_t m = step < 0 ? -step : step;
         return v > -kLimit && v < kLimit && m < kLimit && (m + 1) * (n + 8) <= kLimit;
     };
-    if (n < 8 || !small(fu, stepU) || !small(fv, stepV)) return 0;
+    if (n < 1 || !small(fu, stepU) || !small(fv, stepV)) return 0;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i u =
         _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fu)),
@@ -254,6 +256,23 @@ QL_AVX2 int turnedRowAvx2(uint32_t* d, const uint32_t* s, int n, int64_t fu, int
         __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, p), col);
         blend8<M, White>(d + i, _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), at, 4),
                          mod);
+    }
+    if (i < n) {
+        // The last few pixels as eight, the lanes past the row's end reading and writing nothing
+        // (a texel of zero there is clear, and leaves its lane as it was).
+        const __m256i on = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lane);
+        __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), c0), c1);
+        __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), r0), r1);
+        __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, p), col);
+        const __m256i sp = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
+                                                       reinterpret_cast<const int*>(s), at, on, 4);
+        alignas(32) uint32_t kept[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(kept),
+                           _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), on));
+        blend8<M, White>(kept, sp, mod);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), on,
+                               _mm256_load_si256(reinterpret_cast<const __m256i*>(kept)));
+        i = n;
     }
     return i;
 }
@@ -394,6 +413,72 @@ int lastShown(const uint32_t* t, int from, int to) {
 }
 }  // namespace
 
+namespace {
+// The convex hull of the texels a region's row spans hold (each widened by kHullMargin), by the
+// monotone chain: counter-clockwise, x y pairs.
+constexpr double kHullMargin = 0.25;
+constexpr size_t kHullCorners = 16;  // the most a hull keeps
+std::vector<float> hullOf(const BlitShown& s) {
+    struct P {
+        double x, y;
+    };
+    std::vector<P> pts;
+    for (int r = s.row0; r <= s.row1; ++r) {
+        const auto k = static_cast<size_t>(r - s.row0) * 2;
+        const int f = s.spans[k], l = s.spans[k + 1];
+        if (f > l) continue;
+        const double x0 = f - kHullMargin, x1 = l + 1 + kHullMargin;
+        const double y0 = r - kHullMargin, y1 = r + 1 + kHullMargin;
+        pts.insert(pts.end(), {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}});
+    }
+    if (pts.empty()) return {};
+    std::sort(pts.begin(), pts.end(),
+              [](const P& a, const P& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto turn = [](const P& o, const P& a, const P& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<P> h(pts.size() * 2);
+    size_t k = 0;
+    for (const P& p : pts) {  // the lower chain, left to right
+        while (k >= 2 && turn(h[k - 2], h[k - 1], p) <= 0) --k;
+        h[k++] = p;
+    }
+    for (size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {  // the upper, right to left
+        while (k >= lower && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+        h[k++] = pts[i];
+    }
+    std::vector<float> out;
+    if (k - 1 <= kHullCorners) {
+        for (size_t i = 0; i + 1 < k; ++i) {
+            out.push_back(static_cast<float>(h[i].x));
+            out.push_back(static_cast<float>(h[i].y));
+        }
+        return out;
+    }
+    // A round shape's hull has many corners, and a picture turned anew each frame carries them
+    // all each time: the polygon of its supporting lines in kHullCorners directions holds it with
+    // few (a little wider, for the rounding of its corners to floats).
+    const double step = 2 * std::numbers::pi / kHullCorners;
+    double offset[kHullCorners];
+    for (size_t j = 0; j < kHullCorners; ++j) {
+        const double cs = std::cos(step * j), sn = std::sin(step * j);
+        offset[j] = -std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i + 1 < k; ++i)
+            offset[j] = std::max(offset[j], cs * h[i].x + sn * h[i].y);
+        offset[j] += 1e-3;
+    }
+    const double det = std::sin(step);
+    for (size_t j = 0; j < kHullCorners; ++j) {
+        const size_t n = (j + 1) % kHullCorners;
+        const double c0 = std::cos(step * j), s0 = std::sin(step * j);
+        const double c1 = std::cos(step * n), s1 = std::sin(step * n);
+        out.push_back(static_cast<float>((offset[j] * s1 - offset[n] * s0) / det));
+        out.push_back(static_cast<float>((c0 * offset[n] - c1 * offset[j]) / det));
+    }
+    return out;
+}
+}  // namespace
+
 BlitShown BlitShown::of(const BlitSource& src, int c0, int c1, int r0, int r1) {
     BlitShown s;
     constexpr int kMost = 32767;  // a row's span is kept in 16 bits
@@ -411,6 +496,7 @@ BlitShown BlitShown::of(const BlitSource& src, int c0, int c1, int r0, int r1) {
         s.spans[k + 1] = static_cast<int16_t>(f > c1 ? c1 - 1 : lastShown(t, f, c1));
         s.any = s.any || f <= c1;
     }
+    s.hull = hullOf(s);
     return s;
 }
 
@@ -504,6 +590,107 @@ void Blitter::span(const BlitTarget& dst, int x0, int y0, int w, int h, const Bl
     }
 }
 
+namespace {
+// Rows longer than this are not cut to the hull: along them the fixed-point stepping could stray
+// from the exact sample by more than the hull is widened (a 65536th of a texel a pixel).
+constexpr double kHullReach = 4096;
+// Hulls reaching over more rows than this are not used (a picture far larger than any target).
+constexpr double kHullRows = 16384;
+// Pixels, beyond the hull on either side, that are still blended: more than the rounding of
+// carrying the hull to the target can move its edges.
+constexpr double kHullSlack = 0.01;
+}  // namespace
+
+const Blitter::PlacedHull* Blitter::hullFor(const BlitCorner& a, const BlitCorner& b,
+                                            const BlitCorner& d, const BlitSource& src,
+                                            int colFirst, int colLast, int rowFirst, int rowLast,
+                                            double reach) {
+    const BlitShown* shown = src.shown;
+    if (!shown || shown->hull.size() < 6 || reach > kHullReach ||
+        !shown->covers(colFirst, colLast, rowFirst, rowLast))
+        return nullptr;
+    // Only where no sample is clamped from far outside the region onto its edge texels: the
+    // corners' picture box lies in the region's texels.
+    const double cu = b.u + d.u - a.u, cv = b.v + d.v - a.v;
+    const double w = src.width, h = src.height, tol = 1e-3;
+    if (std::min({a.u, b.u, cu, d.u}) * w < colFirst - tol ||
+        std::max({a.u, b.u, cu, d.u}) * w > colLast + 1 + tol ||
+        std::min({a.v, b.v, cv, d.v}) * h < rowFirst - tol ||
+        std::max({a.v, b.v, cv, d.v}) * h > rowLast + 1 + tol)
+        return nullptr;
+    return placedHull(a, b, d, src);
+}
+
+const Blitter::PlacedHull* Blitter::placedHull(const BlitCorner& a, const BlitCorner& b,
+                                               const BlitCorner& d, const BlitSource& src) {
+    // A picture is drawn through each rectangle of the frame that changed and each band of it,
+    // at the same corners: its hull is carried to the target once for all of them.
+    const std::vector<float>& hull = src.shown->hull;
+    auto same = [](const BlitCorner& p, const BlitCorner& q) {
+        return p.x == q.x && p.y == q.y && p.u == q.u && p.v == q.v;
+    };
+    size_t key = std::hash<const void*>{}(hull.data());
+    for (double v : {a.x, a.y, b.x, b.y, d.x, d.y}) key = key * 1000003u ^ std::hash<double>{}(v);
+    PlacedHull& slot = placed_[key % placed_.size()];
+    if (slot.width == src.width && slot.height == src.height && same(slot.a, a) &&
+        same(slot.b, b) && same(slot.d, d) && slot.hull == hull)
+        return &slot;
+    // A texel point (U, V) is a + s (b - a) + t (d - a) in the picture's own coordinates.
+    const double du_s = b.u - a.u, du_t = d.u - a.u, dv_s = b.v - a.v, dv_t = d.v - a.v;
+    const double m = du_s * dv_t - du_t * dv_s;
+    if (!(std::fabs(m) > 1e-12)) return nullptr;
+    const double w = src.width, h = src.height;
+    const double sU = dv_t / (w * m), sV = -du_t / (h * m), s0 = (a.v * du_t - a.u * dv_t) / m;
+    const double tU = -dv_s / (w * m), tV = du_s / (h * m), t0 = (a.u * dv_s - a.v * du_s) / m;
+    const double e1x = b.x - a.x, e1y = b.y - a.y, e2x = d.x - a.x, e2y = d.y - a.y;
+    const double xU = sU * e1x + tU * e2x, xV = sV * e1x + tV * e2x, x0 = a.x + s0 * e1x + t0 * e2x;
+    const double yU = sU * e1y + tU * e2y, yV = sV * e1y + tV * e2y, y0 = a.y + s0 * e1y + t0 * e2y;
+    slot.width = -1;  // not valid until filled
+    std::vector<double>& xy = slot.xy;
+    xy.resize(hull.size());
+    double top = std::numeric_limits<double>::infinity(), bottom = -top;
+    for (size_t i = 0; i + 1 < hull.size(); i += 2) {
+        const double u = hull[i], v = hull[i + 1];
+        xy[i] = x0 + xU * u + xV * v;
+        xy[i + 1] = y0 + yU * u + yV * v;
+        if (!std::isfinite(xy[i]) || !std::isfinite(xy[i + 1])) return nullptr;
+        top = std::min(top, xy[i + 1]);
+        bottom = std::max(bottom, xy[i + 1]);
+    }
+    // Each row whose centre line r + 0.5 meets the hull, from the first such row on: where.
+    const double first = std::ceil(top - 0.5), last = std::floor(bottom - 0.5);
+    if (!(last - first < kHullRows) || std::fabs(first) > kHullRows * 64) return nullptr;
+    slot.top = static_cast<int>(first);
+    const auto rows = static_cast<size_t>(std::max(0.0, last - first + 1));
+    slot.from.assign(rows, std::numeric_limits<double>::infinity());
+    slot.to.assign(rows, -std::numeric_limits<double>::infinity());
+    const size_t n = xy.size() / 2;
+    double px = xy[2 * n - 2], py = xy[2 * n - 1];
+    for (size_t i = 0; i < n; ++i) {
+        const double qx = xy[2 * i], qy = xy[2 * i + 1];
+        if (py != qy) {
+            const double lo = std::min(py, qy), hi = std::max(py, qy);
+            const double xlo = std::min(px, qx), xhi = std::max(px, qx);
+            const double slope = (qx - px) / (qy - py);
+            for (double r = std::ceil(lo - 0.5); r <= std::floor(hi - 0.5); ++r) {
+                const double x = std::clamp(px + (r + 0.5 - py) * slope, xlo, xhi);
+                const auto k = static_cast<size_t>(static_cast<int>(r) - slot.top);
+                slot.from[k] = std::min(slot.from[k], x);
+                slot.to[k] = std::max(slot.to[k], x);
+            }
+        }
+        px = qx;
+        py = qy;
+    }
+    slot.a = a;
+    slot.b = b;
+    slot.d = d;
+    slot.hull = hull;
+    slot.width = src.width;
+    slot.height = src.height;
+    return &slot;
+}
+
 void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const BlitCorner& b,
                             const BlitCorner& d, const BlitSource& src, BlitColor color,
                             BlitMode mode) {
@@ -550,7 +737,10 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
     const double left = std::max(std::floor(std::min({a.x, b.x, cx, d.x})), -1048576.0);
     const double reach =
         std::max(0.0, std::min(std::ceil(std::max({a.x, b.x, cx, d.x})), left + 4194304.0) - left);
+    const PlacedHull* hull = hullFor(a, b, d, src, colFirst, colLast, rowFirst, rowLast, reach);
     for (int py = y0; py < y1; ++py) {
+        double hl = 0, hr = 0;
+        if (hull && !hull->row(py, hl, hr)) continue;  // it misses the hull: all it reads is clear
         const double ry = py + 0.5 - a.y, rx = left + 0.5 - a.x;
         const double s0 = (rx * e2y - ry * e2x) / det, t0 = (e1x * ry - e1y * rx) / det;
         double sFrom, sTo, tFrom, tTo;
@@ -560,8 +750,16 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
         const auto last = static_cast<int64_t>(std::clamp(std::min(sTo, tTo), 0.0, reach));
         // The part of the row inside the clip, from x0 on.
         const auto shift = static_cast<int64_t>(x0 - left);
-        const int from = static_cast<int>(std::max<int64_t>(first - shift, 0));
-        const int to = static_cast<int>(std::min<int64_t>(last - shift, x1 - x0));
+        int from = static_cast<int>(std::max<int64_t>(first - shift, 0));
+        int to = static_cast<int>(std::min<int64_t>(last - shift, x1 - x0));
+        if (hull) {
+            // The pixels whose centres lie within the hull's reach on this row, a little wider.
+            const double span = x1 - x0;
+            from = std::max(from, static_cast<int>(std::clamp(std::ceil(hl - 0.5 - kHullSlack) - x0,
+                                                              0.0, span)));
+            to = std::min(to, static_cast<int>(std::clamp(
+                                  std::floor(hr - 0.5 + kHullSlack) - x0 + 1, 0.0, span)));
+        }
         if (to <= from) continue;
         // Texel coordinates in 16.16 fixed point, stepped along the row from its first pixel.
         // Truncation instead of floor only differs below zero, which the clamp to the region

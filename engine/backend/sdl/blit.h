@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +31,10 @@ struct BlitShown {
     int col0 = 0, col1 = -1, row0 = 0, row1 = -1;  // the region looked at, inclusive
     std::vector<int16_t> spans;  // per row from row0: first, last (first > last: all clear)
     bool any = false;            // some texel of the region is not clear
+    // The convex hull of the texels not clear, widened by a quarter texel, as x y pairs in texel
+    // coordinates (a texel spans [c, c + 1) x [r, r + 1)) counter-clockwise: a turned row blends
+    // only its pixels whose sample may fall inside it. Empty when every texel is clear.
+    std::vector<float> hull;
     // The region [c0, c1] x [r0, r1] of `src` looked at (it must lie inside the picture); none
     // (col1 < col0) for a picture too large to describe so.
     static BlitShown of(const BlitSource& src, int c0, int c1, int r0, int r1);
@@ -86,9 +91,36 @@ private:
     void span(const BlitTarget& dst, int x0, int y0, int w, int h, const BlitSource& src,
               const int* cols, int col0, const int* rows, int row0, BlitColor color, BlitMode mode);
 
+    // A picture's hull carried to the target at a parallelogram's corners: its corners (x y
+    // pairs), and for each row from `top` whose pixel centre line meets it, where (from > to:
+    // it does not).
+    struct PlacedHull {
+        BlitCorner a{}, b{}, d{};
+        int width = -1, height = -1;
+        std::vector<float> hull;  // what was carried
+        std::vector<double> xy, from, to;
+        int top = 0;
+        bool row(int y, double& x0, double& x1) const {
+            if (y < top || static_cast<size_t>(y - top) >= from.size()) return false;
+            x0 = from[static_cast<size_t>(y - top)];
+            x1 = to[static_cast<size_t>(y - top)];
+            return x0 <= x1;
+        }
+    };
+    // The hull of a turned picture's texels that are not clear, carried to its corners; null
+    // when it has none or it cannot be used for this draw.
+    const PlacedHull* hullFor(const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
+                              const BlitSource& src, int colFirst, int colLast, int rowFirst,
+                              int rowLast, double reach);
+    // The hull carried, kept for the picture's next draws at the same corners (each rectangle of
+    // the frame that changed and each band of it); null when the corners cannot carry it.
+    const PlacedHull* placedHull(const BlitCorner& a, const BlitCorner& b, const BlitCorner& d,
+                                 const BlitSource& src);
+
     BlitPath path_;
     std::vector<int> offsets_;
     std::vector<int> starts_;  // span(): where the pixels reading each texel column start
+    std::array<PlacedHull, 128> placed_;
     long blended_ = 0;
 };
 

@@ -508,3 +508,115 @@ TEST(Blitter, AParallelogramDrawnClipByClipIsTheOneDrawnWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A turned picture blends only the pixels whose samples may fall near its texels that are not
+// clear (the hull of them): the rest read clear texels and change nothing, so the bytes are those
+// of the picture drawn without knowing its clear texels. Shapes whose hull is tight (a wedge, as
+// the turning rays) and loose (a ring: its clear middle lies inside the hull; a glow with a soft
+// rim; a disc where the ring was, at the same corners), one touching the region's edge at the
+// sheet's corner (samples clamped onto it), the others cut from a sheet that is not clear around
+// them, each shrunk, grown, skewed and turned, through clips, and with its picture box reaching
+// past the region (the hull then not used), in each mode, colour and path.
+TEST(Blitter, ATurnedPictureBlendsOnlyNearItsTexelsThatAreNotClear) {
+    std::mt19937 rng(23);
+    auto byte = [&] { return static_cast<int>(rng() % 256); };
+    const int sw = 72, sh = 64;
+    // Each shape fills the region [c0, c1] x [r0, r1] of its own sheet; texels outside the
+    // region are opaque.
+    struct Shape {
+        const char* name;
+        int c0, c1, r0, r1;
+        int (*alpha)(double x, double y, int noise);  // x, y in 0..1 over the region
+        bool tight;                                   // its box is mostly clear around its hull
+    };
+    const Shape shapes[] = {
+        {"wedge", 4, 67, 2, 61,
+         [](double x, double y, int) { return std::fabs(x - 0.5) < (1 - y) / 2 ? 255 : 0; }, true},
+        {"ring", 0, 71, 0, 63,
+         [](double x, double y, int) {
+             const double r = std::hypot(x - 0.5, y - 0.5);
+             return r > 0.25 && r < 0.45 ? 200 : 0;
+         },
+         false},
+        {"disc in the ring's place", 0, 71, 0, 63,
+         [](double x, double y, int) { return std::hypot(x - 0.5, y - 0.5) < 0.2 ? 90 : 0; }, true},
+        {"glow", 10, 49, 8, 47,
+         [](double x, double y, int noise) {
+             const double r = std::hypot(x - 0.5, y - 0.5) * 2;
+             return r < 1 ? std::max(1, static_cast<int>(255 * (1 - r)) ^ (noise & 7)) : 0;
+         },
+         false},
+        {"edge", 0, 39, 0, 39, [](double x, double y, int) { return x < 0.2 || y < 0.1 ? 255 : 0; },
+         false},
+    };
+    const BlitColor colors[] = {{255, 255, 255, 255}, {255, 198, 45, 14}, {200, 90, 255, 140}};
+    const int n = 120;
+    std::vector<uint32_t> start(static_cast<size_t>(n * n));
+    for (auto& p : start) p = argb(byte(), byte(), byte(), byte());
+    // One blitter for each path draws every shape, as a window's does frame after frame.
+    Blitter kept[] = {Blitter(BlitPath::Plain), Blitter(BlitPath::Sse2), Blitter(BlitPath::Avx2)};
+    for (const Shape& shape : shapes) {
+        std::vector<uint32_t> sheet(static_cast<size_t>(sw * sh));
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const bool region =
+                    x >= shape.c0 && x <= shape.c1 && y >= shape.r0 && y <= shape.r1;
+                const double u = (x - shape.c0 + 0.5) / (shape.c1 - shape.c0 + 1);
+                const double v = (y - shape.r0 + 0.5) / (shape.r1 - shape.r0 + 1);
+                const int a = region ? shape.alpha(u, v, byte()) : 255;
+                sheet[static_cast<size_t>(y * sw + x)] = argb(a, byte(), byte(), byte());
+            }
+        const BlitSource plain{sheet.data(), sw, sh, sw};
+        const BlitShown said = BlitShown::of(plain, shape.c0, shape.c1, shape.r0, shape.r1);
+        ASSERT_FALSE(said.hull.empty()) << shape.name;
+        BlitSource told = plain;
+        told.shown = &said;
+        const double u0 = shape.c0 / double(sw), u1 = (shape.c1 + 1) / double(sw);
+        const double v0 = shape.r0 / double(sh), v1 = (shape.r1 + 1) / double(sh);
+        for (BlitPath path : {BlitPath::Plain, BlitPath::Sse2, BlitPath::Avx2}) {
+            if (!Blitter::available(path)) continue;
+            int differing = 0, cases = 0;
+            long blendedPlain = 0, blendedTold = 0;
+            for (double turn = 0.1; turn < 6.3; turn += 0.7)
+                for (double size : {9.5, 41.0, 130.0})
+                    for (double skew : {0.0, 0.4})
+                        for (double reach : {0.0, 0.1}) {  // the picture box past the region
+                            const double cs = std::cos(turn) * size, sn = std::sin(turn) * size;
+                            const double cx = 60 - cs / 2 + sn / 2, cy = 60 - sn / 2 - cs / 2;
+                            const BlitCorner a{cx, cy, u0, v0 - reach};
+                            const BlitCorner b{cx + cs, cy + sn, u1, v0 - reach};
+                            const BlitCorner d{cx - sn + skew * cs, cy + cs + skew * sn, u0, v1};
+                            const BlitColor& c = colors[cases % 3];
+                            const BlitMode mode = static_cast<BlitMode>(cases % 3);
+                            std::vector<uint32_t> want = start, got = start;
+                            Blitter wb(path);
+                            Blitter& gb = kept[static_cast<int>(path)];
+                            const long before = gb.blended();
+                            wb.parallelogram({want.data(), n, 0, 0, n, n}, a, b, d, plain, c, mode);
+                            // Through clips, as a window draws its changed rectangles.
+                            for (int y = 0; y < n; y += 37)
+                                for (int x = 0; x < n; x += 29)
+                                    gb.parallelogram({got.data(), n, x, y, std::min(n, x + 29),
+                                                      std::min(n, y + 37)},
+                                                     a, b, d, told, c, mode);
+                            ++cases;
+                            differing += got != want;
+                            if (reach == 0) {
+                                blendedPlain += wb.blended();
+                                blendedTold += gb.blended() - before;
+                            }
+                        }
+            EXPECT_EQ(differing, 0)
+                << shape.name << ", path " << static_cast<int>(path) << ", of " << cases;
+            EXPECT_LE(blendedTold, blendedPlain) << shape.name;
+            // The wedge's box is half clear, the disc's more: most of that is not blended.
+            if (shape.tight) {
+                EXPECT_LT(blendedTold * 3, blendedPlain * 2) << shape.name;
+            }
+        }
+    }
+}
+
+}  // namespace
