@@ -59,6 +59,12 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
+// Whether intersect(a, b) is not empty, without making it: the test most boxes take.
+bool meet(const PixelRect& a, const PixelRect& b) {
+    return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) &&
+           std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
+}
+
 // The pixel box around points of a draw command; a point that is not finite makes it the clip.
 struct PixelBox {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -155,28 +161,25 @@ void DamageTracker::uncovered(const PixelRect& box, size_t index, bool inPrev,
         covers_.begin(), covers_.end(), index,
         [inPrev](size_t i, const Cover& c) { return i < (inPrev ? c.prev : c.cur); });
     // Most boxes meet none of them.
-    bool meets = false;
-    for (auto c = after; c != covers_.end(); ++c)
-        if (!intersect(box, c->r).empty()) {
-            meets = true;
-            break;
-        }
-    if (!meets) {
+    auto c = after;
+    while (c != covers_.end() && !meet(box, c->r)) ++c;
+    if (c == covers_.end()) {
         out.push_back(box);
         return;
     }
     parts_.assign(1, box);
     // A box cut into more pieces than this is kept as it stands: rectangles enough.
     constexpr size_t kMaxParts = 16;
-    for (auto it = after; it != covers_.end(); ++it) {
-        const Cover& c = *it;
+    // The covers before the first it meets leave the box whole.
+    for (auto it = c; it != covers_.end(); ++it) {
+        const PixelRect& r = it->r;
         split_.clear();
         for (const PixelRect& p : parts_) {
-            const PixelRect o = intersect(p, c.r);
-            if (o.empty()) {
+            if (!meet(p, r)) {
                 split_.push_back(p);
                 continue;
             }
+            const PixelRect o = intersect(p, r);
             if (p.y0 < o.y0) split_.push_back({p.x0, p.y0, p.x1, o.y0});
             if (o.y1 < p.y1) split_.push_back({p.x0, o.y1, p.x1, p.y1});
             if (p.x0 < o.x0) split_.push_back({p.x0, o.y0, o.x0, o.y1});
@@ -379,45 +382,38 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
     if (!same) {
         boxes.push_back({0, 0, width, height});
     } else {
-        // Pieces matched in order: each new piece takes the first unmatched old one with its
-        // fingerprint after the last match; what stays unmatched on either side is damage.
-        byKey_.resize(prev_.size());
-        for (uint32_t i = 0; i < prev_.size(); ++i) byKey_[i] = i;
-        std::sort(byKey_.begin(), byKey_.end(), [this](uint32_t a, uint32_t b) {
-            return prev_[a].key != prev_[b].key ? prev_[a].key < prev_[b].key : a < b;
-        });
-        used_.assign(prev_.size(), 0);
+        // Pieces matched in order: each new piece takes the first old one with its fingerprint
+        // after the last match (all of them unmatched still); what stays unmatched on either
+        // side is damage. Mostly that is the old piece right after the last match; else the
+        // old pieces sorted by fingerprint, then place, are searched (sorted when first needed).
+        byKey_.clear();
         matched_.assign(prev_.size(), 0);
         fresh_.assign(cur_.size(), 0);
         covers_.clear();
-        long last = -1;
+        size_t next = 0;  // the first old piece after the last match
         for (size_t ci = 0; ci < cur_.size(); ++ci) {
             const Piece& p = cur_[ci];
-            const auto run =
-                std::lower_bound(byKey_.begin(), byKey_.end(), p.key,
-                                 [this](uint32_t i, uint64_t key) { return prev_[i].key < key; });
-            bool found = false;
-            if (run != byKey_.end() && prev_[*run].key == p.key) {
-                const size_t start = static_cast<size_t>(run - byKey_.begin());
-                uint32_t& at = used_[start];
-                auto id = [&](size_t k) -> long {
-                    const size_t j = start + k;
-                    return j < byKey_.size() && prev_[byKey_[j]].key == p.key
-                               ? static_cast<long>(byKey_[j])
-                               : -2;
-                };
-                while (id(at) != -2 && id(at) <= last) ++at;
-                if (id(at) != -2) {
-                    last = id(at);
-                    matched_[static_cast<size_t>(last)] = 1;
-                    if (!p.cover.empty())
-                        covers_.push_back(
-                            {p.cover, static_cast<uint32_t>(ci), static_cast<uint32_t>(last)});
-                    ++at;
-                    found = true;
+            size_t found = prev_.size();
+            if (next < prev_.size() && prev_[next].key == p.key) {
+                found = next;
+            } else {
+                if (byKey_.empty() && !prev_.empty()) {
+                    byKey_.resize(prev_.size());
+                    for (uint32_t i = 0; i < prev_.size(); ++i) byKey_[i] = {prev_[i].key, i};
+                    std::sort(byKey_.begin(), byKey_.end());
                 }
+                const auto at = std::lower_bound(byKey_.begin(), byKey_.end(),
+                                                 KeyAt{p.key, static_cast<uint32_t>(next)});
+                if (at != byKey_.end() && at->key == p.key) found = at->at;
             }
-            fresh_[ci] = !found;
+            if (found < prev_.size()) {
+                matched_[found] = 1;
+                if (!p.cover.empty())
+                    covers_.push_back(
+                        {p.cover, static_cast<uint32_t>(ci), static_cast<uint32_t>(found)});
+                next = found + 1;
+            }
+            fresh_[ci] = found == prev_.size();
         }
         for (size_t i = 0; i < cur_.size(); ++i)
             if (fresh_[i]) uncovered(cur_[i].box, i, false, boxes);
