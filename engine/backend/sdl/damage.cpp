@@ -59,12 +59,6 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-// Whether intersect(a, b) is not empty, without making it: the test most boxes take.
-bool meet(const PixelRect& a, const PixelRect& b) {
-    return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) &&
-           std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
-}
-
 // The pixel box around points of a draw command; a point that is not finite makes it the clip.
 struct PixelBox {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -160,7 +154,12 @@ void DamageTracker::uncovered(const PixelRect& box, size_t index, bool inPrev,
     const auto after = std::upper_bound(
         covers_.begin(), covers_.end(), index,
         [inPrev](size_t i, const Cover& c) { return i < (inPrev ? c.prev : c.cur); });
-    // Most boxes meet none of them.
+    // Whether intersect(a, b) is not empty, without making it: most boxes meet none of them.
+    // (A lambda: the compiler then inlines it in the loops.)
+    const auto meet = [](const PixelRect& a, const PixelRect& b) {
+        return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) &&
+               std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
+    };
     auto c = after;
     while (c != covers_.end() && !meet(box, c->r)) ++c;
     if (c == covers_.end()) {
