@@ -250,6 +250,22 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                 // Two triangles at a time: one picture of a batch.
                 for (size_t i = 0; i < count; i += 6) {
                     const size_t n = std::min<size_t>(6, count - i);
+                    const int* idx = &list.indices[first + i];
+                    PixelBox pb;
+                    bool bad = false;
+                    for (size_t k = 0; k < n; ++k) {
+                        if (idx[k] < 0 || static_cast<size_t>(idx[k]) >= nv) {
+                            bad = true;
+                            break;
+                        }
+                        const Vertex& v = list.vertices[static_cast<size_t>(idx[k])];
+                        pb.add((v.x - ox) * s, (v.y - oy) * s);
+                    }
+                    if (bad) break;  // the drawer skips such a batch as well
+                    // Over half a late game's pictures lie outside the window or their clip:
+                    // they are not fingerprinted.
+                    const PixelRect box = pb.in(clip);
+                    if (box.empty()) continue;
                     Hash h;
                     h.add(1);
                     h.add(static_cast<uint64_t>(static_cast<uint32_t>(cmd.texture)) << 16 |
@@ -258,21 +274,8 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                     h.add(version);
                     h.addRect(clip);
                     h.add(n);
-                    PixelBox pb;
-                    bool bad = false;
-                    for (size_t k = 0; k < n; ++k) {
-                        const int idx = list.indices[first + i + k];
-                        if (idx < 0 || static_cast<size_t>(idx) >= nv) {
-                            bad = true;
-                            break;
-                        }
-                        const Vertex& v = list.vertices[static_cast<size_t>(idx)];
-                        h.addVertex(v);
-                        pb.add((v.x - ox) * s, (v.y - oy) * s);
-                    }
-                    if (bad) break;  // the drawer skips such a batch as well
-                    const PixelRect box = pb.in(clip);
-                    if (box.empty()) continue;
+                    for (size_t k = 0; k < n; ++k)
+                        h.addVertex(list.vertices[static_cast<size_t>(idx[k])]);
                     PixelRect cover;
                     if (opaque_ && cmd.texture >= 0 && aligned)
                         aligned = n == 6 && blitsAsQuad(list, &list.indices[first + i], s);
@@ -288,26 +291,12 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                     break;
                 const TextRun& run = list.texts[static_cast<size_t>(cmd.text)];
                 if (run.size <= 0) break;
-                Hash h;
-                h.add(2);
-                h.add(static_cast<uint64_t>(cmd.blend));
-                h.addBytes(run.fontPath.data(), run.fontPath.size());
-                h.add(static_cast<uint64_t>(run.size));
-                h.addBytes(&run.color, sizeof run.color);
-                for (double d : {run.transform.a, run.transform.b, run.transform.c, run.transform.d,
-                                 run.transform.tx, run.transform.ty})
-                    h.addDouble(d);
-                h.addRect(clip);
                 // A line's picture is as wide as the font draws it at the window's size, which
                 // may exceed the laid-out width a little, and as tall as the font's line: the
                 // box is taken generously around both.
                 const double pad = run.size;
                 PixelBox pb;
                 for (const TextLine& line : run.lines) {
-                    h.addBytes(line.text.data(), line.text.size());
-                    h.addDouble(line.x);
-                    h.addDouble(line.y);
-                    h.addDouble(line.width);
                     if (line.text.empty()) continue;
                     const double lx0 = line.x - pad, ly0 = line.y - pad,
                                  lx1 = line.x + std::max(0.0, line.width) * 1.25 + pad,
@@ -319,7 +308,24 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                 }
                 if (pb.empty()) break;  // no line shows
                 const PixelRect box = pb.in(clip);
-                if (!box.empty()) cur_.push_back({h.h, box, at, {}});
+                if (box.empty()) break;  // outside the window or its clip: not fingerprinted
+                Hash h;
+                h.add(2);
+                h.add(static_cast<uint64_t>(cmd.blend));
+                h.addBytes(run.fontPath.data(), run.fontPath.size());
+                h.add(static_cast<uint64_t>(run.size));
+                h.addBytes(&run.color, sizeof run.color);
+                for (double d : {run.transform.a, run.transform.b, run.transform.c, run.transform.d,
+                                 run.transform.tx, run.transform.ty})
+                    h.addDouble(d);
+                h.addRect(clip);
+                for (const TextLine& line : run.lines) {
+                    h.addBytes(line.text.data(), line.text.size());
+                    h.addDouble(line.x);
+                    h.addDouble(line.y);
+                    h.addDouble(line.width);
+                }
+                cur_.push_back({h.h, box, at, {}});
                 break;
             }
         }
