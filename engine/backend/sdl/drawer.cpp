@@ -917,6 +917,9 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
     verts_.resize(list.vertices.size());
     raw_.resize(target_ ? list.vertices.size() : 0);
     if (!reuse || reach_.size() != list.cmds.size()) reach_.assign(list.cmds.size(), Reach{});
+    // The first rectangle of a frame looks its lines up; the others take what it found.
+    if (!reuse) textLines_.clear();
+    linesKept_ = !textLines_.empty();
     for (size_t i = reuse ? list.vertices.size() : 0; i < list.vertices.size(); ++i) {
         const Vertex& v = list.vertices[i];
         SDL_Vertex& o = verts_[i];
@@ -951,7 +954,8 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
             case DrawCmd::Kind::Text:
                 if (!clipEmpty_ && cmd.text >= 0 &&
                     static_cast<size_t>(cmd.text) < list.texts.size())
-                    drawText(list.texts[static_cast<size_t>(cmd.text)], cmd.blend, view);
+                    drawText(list.texts[static_cast<size_t>(cmd.text)], cmd.blend, view,
+                             knownLines(list, static_cast<size_t>(cmd.text)));
                 break;
         }
     }
@@ -1195,10 +1199,11 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd, size_t c
         flatBySdl(0, count);
         return;
     }
-    const std::string what = src ? "picture " + std::to_string(cmd.texture) : std::string();
+    // Named only for a log line: most batches never make a texture.
+    auto what = [&] { return "picture " + std::to_string(cmd.texture); };
     const bool blits = target_ && (!src || src->pixels || src->inParts) && blitMode;
     if (!blits) {
-        SDL_Texture* tex = texture(*src, what);
+        SDL_Texture* tex = texture(*src, what());
         if (!tex) return;
         SDL_SetTextureBlendMode(tex, mode);
         geometry(tex, v, nv, idx_.data(), static_cast<int>(count));
@@ -1210,7 +1215,7 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd, size_t c
         if (end <= run) return;
         if (!src) {
             flatBySdl(run, end);
-        } else if (SDL_Texture* tex = texture(*src, what)) {
+        } else if (SDL_Texture* tex = texture(*src, what())) {
             SDL_SetTextureBlendMode(tex, mode);
             geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
         }
@@ -1279,16 +1284,41 @@ SdlDrawer::TextLinePicture& SdlDrawer::linePicture(const TextRun& run, const std
     return t;
 }
 
-void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) {
+SdlDrawer::TextLinePicture** SdlDrawer::knownLines(const DrawList& list, size_t text) {
+    // Each rectangle a frame draws again walks its texts again: a line's picture is found by
+    // its font, size and words once, not once per rectangle.
+    if (textLines_.size() != list.texts.size() + 1) {
+        textLines_.resize(list.texts.size() + 1);
+        size_t n = 0;
+        for (size_t i = 0; i < list.texts.size(); ++i) {
+            textLines_[i] = n;
+            n += list.texts[i].lines.size();
+        }
+        textLines_[list.texts.size()] = n;
+        linePictures_.assign(n, nullptr);
+    }
+    return linePictures_.data() + textLines_[text];
+}
+
+void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view,
+                         TextLinePicture** known) {
     if (run.size <= 0) return;
     int px = std::max(1, static_cast<int>(std::lround(run.size * view.scale)));
     SDL_Color c{toByte(run.color.r), toByte(run.color.g), toByte(run.color.b), toByte(run.color.a)};
     auto mode = static_cast<SDL_BlendMode>(sdlBlend(blend));
     const std::optional<BlitMode> blitMode = compositing(blend);
     const bool blits = target_ && blitMode;
-    for (const TextLine& line : run.lines) {
+    for (size_t li = 0; li < run.lines.size(); ++li) {
+        const TextLine& line = run.lines[li];
         if (line.text.empty()) continue;
-        TextLinePicture& t = linePicture(run, line.text, px);
+        TextLinePicture* found = known && linesKept_ ? known[li] : nullptr;
+        if (found) {
+            found->lastUsed = frame_;  // as linePicture() marks it
+        } else {
+            found = &linePicture(run, line.text, px);
+            if (known) known[li] = found;
+        }
+        TextLinePicture& t = *found;
         if (!t.src.pixels && !t.src.texture) continue;
         double x0 = line.x, y0 = line.y;
         double x1 = x0 + t.width * t.unitsPerPixel, y1 = y0 + t.height * t.unitsPerPixel;
@@ -1313,6 +1343,7 @@ void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) 
 }
 
 void SdlDrawer::evictTexts() {
+    textLines_.clear();  // the pictures kept for the frame's texts may go
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > textKeepFrames) {
             release(it->second.src);
