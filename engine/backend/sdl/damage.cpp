@@ -534,24 +534,50 @@ std::vector<PixelRect> DamageTracker::merge(const std::vector<PixelRect>& boxes,
                    std::max(all.y1, r.y1)};
         rects.assign(1, all);
     }
-    while (rects.size() > static_cast<size_t>(kMaxRects)) {
-        size_t bi = 0, bj = 1;
-        long best = std::numeric_limits<long>::max();
-        for (size_t i = 0; i < rects.size(); ++i)
-            for (size_t j = i + 1; j < rects.size(); ++j) {
-                const PixelRect u{
-                    std::min(rects[i].x0, rects[j].x0), std::min(rects[i].y0, rects[j].y0),
-                    std::max(rects[i].x1, rects[j].x1), std::max(rects[i].y1, rects[j].y1)};
-                const long grow = u.area() - rects[i].area() - rects[j].area();
-                if (grow < best) {
-                    best = grow;
-                    bi = i;
-                    bj = j;
-                }
+    if (rects.size() > static_cast<size_t>(kMaxRects)) {
+        // Merged two at a time, the pair that grows least first (the first such pair in order),
+        // until few enough are left. What each pair would grow is worked out once and again only
+        // for the rectangle a merge changed.
+        const size_t n = rects.size();
+        auto joined = [&](size_t i, size_t j) {
+            return PixelRect{std::min(rects[i].x0, rects[j].x0), std::min(rects[i].y0, rects[j].y0),
+                             std::max(rects[i].x1, rects[j].x1),
+                             std::max(rects[i].y1, rects[j].y1)};
+        };
+        auto growOf = [&](size_t i, size_t j) {
+            return joined(i, j).area() - rects[i].area() - rects[j].area();
+        };
+        grow_.resize(n * n);
+        alive_.assign(n, 1);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j) grow_[i * n + j] = growOf(i, j);
+        for (size_t left = n; left > static_cast<size_t>(kMaxRects); --left) {
+            size_t bi = 0, bj = 1;
+            long best = std::numeric_limits<long>::max();
+            for (size_t i = 0; i < n; ++i) {
+                if (!alive_[i]) continue;
+                const long* row = &grow_[i * n];
+                for (size_t j = i + 1; j < n; ++j)
+                    if (alive_[j] && row[j] < best) {
+                        best = row[j];
+                        bi = i;
+                        bj = j;
+                    }
             }
-        rects[bi] = {std::min(rects[bi].x0, rects[bj].x0), std::min(rects[bi].y0, rects[bj].y0),
-                     std::max(rects[bi].x1, rects[bj].x1), std::max(rects[bi].y1, rects[bj].y1)};
-        rects.erase(rects.begin() + static_cast<long>(bj));
+            rects[bi] = joined(bi, bj);
+            alive_[bj] = 0;
+            for (size_t k = 0; k < n; ++k) {
+                if (!alive_[k] || k == bi) continue;
+                if (k < bi)
+                    grow_[k * n + bi] = growOf(k, bi);
+                else
+                    grow_[bi * n + k] = growOf(bi, k);
+            }
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (alive_[i]) rects[kept++] = rects[i];
+        rects.resize(kept);
     }
     for (const PixelRect& r : rects)
         out.push_back({r.x0 * kTile, r.y0 * kTile, std::min(width, r.x1 * kTile),

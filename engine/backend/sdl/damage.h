@@ -106,6 +106,8 @@ private:
     std::vector<KeyAt> byKey_;
     std::vector<uint8_t> matched_, fresh_;
     std::vector<uint8_t> tiles_;
+    std::vector<long> grow_;      // merge(): what each pair of rectangles grows when merged
+    std::vector<uint8_t> alive_;  // merge(): the rectangles not yet merged into another
     std::vector<uint8_t> outsideClips_, prevOutsideClips_;  // per command: no clip open before it
     size_t commands_ = 0, prevCommands_ = 0;
     std::vector<uint64_t> prefixKeys_;  // of the last list: [n] covers its first n pieces
