@@ -1220,9 +1220,31 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd, size_t c
             geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
         }
     };
+    // Two triangles wholly outside the clip draw nothing, composited or by SDL: skipped before
+    // their colours and picture are looked at. A batch spreads over the window, and each of a
+    // frame's rectangles walks all of it.
+    const Point* raw = raw_.data() + lo;
+    auto away = [&](const int* tri) {
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (int k = 0; k < 6; ++k) {
+            const Point& p = raw[tri[k]];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        return x1 + 1 < clipX0_ || x0 - 1 > clipX1_ || y1 + 1 < clipY0_ || y0 - 1 > clipY1_;
+    };
     size_t i = 0;
     while (i < count) {
-        if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, src, *blitMode)) {
+        if (i + 6 <= count && away(idx_.data() + i)) {
+            flushRun(i);
+            i += 6;
+            run = i;
+            continue;
+        }
+        if (i + 6 <= count && blitQuad(v, raw, idx_.data() + i, src, *blitMode)) {
             flushRun(i);
             i += 6;
             run = i;
