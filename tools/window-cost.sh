@@ -16,12 +16,16 @@
 # that as soon as it opens, whatever size the game opens it at; QL_COST_SIZE=467x691 is the size
 # the game opens at on this script's 1024 × 768 screen (nine tenths of its height). The X server
 # takes the first free display number, or QL_COST_DISPLAY's (a machine shared with other runs).
+# The save opens on the day's VIP bonus window over the meadow; with QL_COST_VIP_COLLECTED=1 that
+# bonus was already collected on the clock's day, so the meadow shows alone (what a player idles
+# on after closing the window).
 set -eu
 game=${1:-build/app/quellorn}
 seconds=${2:-30}
 runs=${3:-3}
 size=${QL_COST_SIZE:-432x640}
 clock=${QL_COST_CLOCK:-1798486200}
+collected=${QL_COST_VIP_COLLECTED:-}
 server=-a
 [ -n "${QL_COST_DISPLAY:-}" ] && server="-n ${QL_COST_DISPLAY#:}"
 work=$(mktemp -d /tmp/quellorn-window-cost.XXXXXX)
@@ -32,10 +36,14 @@ make_save() {
     "$game" --headless --documents "$docs" --clock "$clock" --seconds 0 >/dev/null 2>&1
     # The measured size, kept as a player's own so that the game also opens at it.
     printf '{"width":%s,"height":%s}' "${size%x*}" "${size#*x}" >"$docs/window.json"
-    python3 - "$docs/settings.json" <<'EOF'
-import json, sys
+    python3 - "$docs/settings.json" "$clock" "$collected" <<'EOF'
+import json, sys, time
 path = sys.argv[1]
 s = json.load(open(path))
+if sys.argv[3]:
+    # The VIP bonus's last claim on the clock's own day (the game's local calendar).
+    day = time.localtime(int(sys.argv[2]))
+    s["subscribe"] = {"reward_date": time.strftime("%Y-%m-%d", day), "reward_day": day.tm_yday}
 colors = ["orange", "pink_girl", "green", "purple", "blue", "red", "yellow", "green2",
           "pink_boy", "blue_light", "red2", "vior", "whpink", "pinkpu", "pink_red"]
 def dress(i):

@@ -154,29 +154,31 @@ void DamageTracker::uncovered(const PixelRect& box, size_t index, bool inPrev,
     const auto after = std::upper_bound(
         covers_.begin(), covers_.end(), index,
         [inPrev](size_t i, const Cover& c) { return i < (inPrev ? c.prev : c.cur); });
-    // Most boxes meet none of them.
-    bool meets = false;
-    for (auto c = after; c != covers_.end(); ++c)
-        if (!intersect(box, c->r).empty()) {
-            meets = true;
-            break;
-        }
-    if (!meets) {
+    // Whether intersect(a, b) is not empty, without making it: most boxes meet none of them.
+    // (A lambda: the compiler then inlines it in the loops.)
+    const auto meet = [](const PixelRect& a, const PixelRect& b) {
+        return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) &&
+               std::max(a.y0, b.y0) < std::min(a.y1, b.y1);
+    };
+    auto c = after;
+    while (c != covers_.end() && !meet(box, c->r)) ++c;
+    if (c == covers_.end()) {
         out.push_back(box);
         return;
     }
     parts_.assign(1, box);
     // A box cut into more pieces than this is kept as it stands: rectangles enough.
     constexpr size_t kMaxParts = 16;
-    for (auto it = after; it != covers_.end(); ++it) {
-        const Cover& c = *it;
+    // The covers before the first it meets leave the box whole.
+    for (auto it = c; it != covers_.end(); ++it) {
+        const PixelRect& r = it->r;
         split_.clear();
         for (const PixelRect& p : parts_) {
-            const PixelRect o = intersect(p, c.r);
-            if (o.empty()) {
+            if (!meet(p, r)) {
                 split_.push_back(p);
                 continue;
             }
+            const PixelRect o = intersect(p, r);
             if (p.y0 < o.y0) split_.push_back({p.x0, p.y0, p.x1, o.y0});
             if (o.y1 < p.y1) split_.push_back({p.x0, o.y1, p.x1, p.y1});
             if (p.x0 < o.x0) split_.push_back({p.x0, o.y0, o.x0, o.y1});
@@ -248,6 +250,22 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                 // Two triangles at a time: one picture of a batch.
                 for (size_t i = 0; i < count; i += 6) {
                     const size_t n = std::min<size_t>(6, count - i);
+                    const int* idx = &list.indices[first + i];
+                    PixelBox pb;
+                    bool bad = false;
+                    for (size_t k = 0; k < n; ++k) {
+                        if (idx[k] < 0 || static_cast<size_t>(idx[k]) >= nv) {
+                            bad = true;
+                            break;
+                        }
+                        const Vertex& v = list.vertices[static_cast<size_t>(idx[k])];
+                        pb.add((v.x - ox) * s, (v.y - oy) * s);
+                    }
+                    if (bad) break;  // the drawer skips such a batch as well
+                    // Over half a late game's pictures lie outside the window or their clip:
+                    // they are not fingerprinted.
+                    const PixelRect box = pb.in(clip);
+                    if (box.empty()) continue;
                     Hash h;
                     h.add(1);
                     h.add(static_cast<uint64_t>(static_cast<uint32_t>(cmd.texture)) << 16 |
@@ -256,21 +274,8 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                     h.add(version);
                     h.addRect(clip);
                     h.add(n);
-                    PixelBox pb;
-                    bool bad = false;
-                    for (size_t k = 0; k < n; ++k) {
-                        const int idx = list.indices[first + i + k];
-                        if (idx < 0 || static_cast<size_t>(idx) >= nv) {
-                            bad = true;
-                            break;
-                        }
-                        const Vertex& v = list.vertices[static_cast<size_t>(idx)];
-                        h.addVertex(v);
-                        pb.add((v.x - ox) * s, (v.y - oy) * s);
-                    }
-                    if (bad) break;  // the drawer skips such a batch as well
-                    const PixelRect box = pb.in(clip);
-                    if (box.empty()) continue;
+                    for (size_t k = 0; k < n; ++k)
+                        h.addVertex(list.vertices[static_cast<size_t>(idx[k])]);
                     PixelRect cover;
                     if (opaque_ && cmd.texture >= 0 && aligned)
                         aligned = n == 6 && blitsAsQuad(list, &list.indices[first + i], s);
@@ -286,26 +291,12 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                     break;
                 const TextRun& run = list.texts[static_cast<size_t>(cmd.text)];
                 if (run.size <= 0) break;
-                Hash h;
-                h.add(2);
-                h.add(static_cast<uint64_t>(cmd.blend));
-                h.addBytes(run.fontPath.data(), run.fontPath.size());
-                h.add(static_cast<uint64_t>(run.size));
-                h.addBytes(&run.color, sizeof run.color);
-                for (double d : {run.transform.a, run.transform.b, run.transform.c, run.transform.d,
-                                 run.transform.tx, run.transform.ty})
-                    h.addDouble(d);
-                h.addRect(clip);
                 // A line's picture is as wide as the font draws it at the window's size, which
                 // may exceed the laid-out width a little, and as tall as the font's line: the
                 // box is taken generously around both.
                 const double pad = run.size;
                 PixelBox pb;
                 for (const TextLine& line : run.lines) {
-                    h.addBytes(line.text.data(), line.text.size());
-                    h.addDouble(line.x);
-                    h.addDouble(line.y);
-                    h.addDouble(line.width);
                     if (line.text.empty()) continue;
                     const double lx0 = line.x - pad, ly0 = line.y - pad,
                                  lx1 = line.x + std::max(0.0, line.width) * 1.25 + pad,
@@ -317,7 +308,24 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                 }
                 if (pb.empty()) break;  // no line shows
                 const PixelRect box = pb.in(clip);
-                if (!box.empty()) cur_.push_back({h.h, box, at, {}});
+                if (box.empty()) break;  // outside the window or its clip: not fingerprinted
+                Hash h;
+                h.add(2);
+                h.add(static_cast<uint64_t>(cmd.blend));
+                h.addBytes(run.fontPath.data(), run.fontPath.size());
+                h.add(static_cast<uint64_t>(run.size));
+                h.addBytes(&run.color, sizeof run.color);
+                for (double d : {run.transform.a, run.transform.b, run.transform.c, run.transform.d,
+                                 run.transform.tx, run.transform.ty})
+                    h.addDouble(d);
+                h.addRect(clip);
+                for (const TextLine& line : run.lines) {
+                    h.addBytes(line.text.data(), line.text.size());
+                    h.addDouble(line.x);
+                    h.addDouble(line.y);
+                    h.addDouble(line.width);
+                }
+                cur_.push_back({h.h, box, at, {}});
                 break;
             }
         }
@@ -379,45 +387,38 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
     if (!same) {
         boxes.push_back({0, 0, width, height});
     } else {
-        // Pieces matched in order: each new piece takes the first unmatched old one with its
-        // fingerprint after the last match; what stays unmatched on either side is damage.
-        byKey_.resize(prev_.size());
-        for (uint32_t i = 0; i < prev_.size(); ++i) byKey_[i] = i;
-        std::sort(byKey_.begin(), byKey_.end(), [this](uint32_t a, uint32_t b) {
-            return prev_[a].key != prev_[b].key ? prev_[a].key < prev_[b].key : a < b;
-        });
-        used_.assign(prev_.size(), 0);
+        // Pieces matched in order: each new piece takes the first old one with its fingerprint
+        // after the last match (all of them unmatched still); what stays unmatched on either
+        // side is damage. Mostly that is the old piece right after the last match; else the
+        // old pieces sorted by fingerprint, then place, are searched (sorted when first needed).
+        byKey_.clear();
         matched_.assign(prev_.size(), 0);
         fresh_.assign(cur_.size(), 0);
         covers_.clear();
-        long last = -1;
+        size_t next = 0;  // the first old piece after the last match
         for (size_t ci = 0; ci < cur_.size(); ++ci) {
             const Piece& p = cur_[ci];
-            const auto run =
-                std::lower_bound(byKey_.begin(), byKey_.end(), p.key,
-                                 [this](uint32_t i, uint64_t key) { return prev_[i].key < key; });
-            bool found = false;
-            if (run != byKey_.end() && prev_[*run].key == p.key) {
-                const size_t start = static_cast<size_t>(run - byKey_.begin());
-                uint32_t& at = used_[start];
-                auto id = [&](size_t k) -> long {
-                    const size_t j = start + k;
-                    return j < byKey_.size() && prev_[byKey_[j]].key == p.key
-                               ? static_cast<long>(byKey_[j])
-                               : -2;
-                };
-                while (id(at) != -2 && id(at) <= last) ++at;
-                if (id(at) != -2) {
-                    last = id(at);
-                    matched_[static_cast<size_t>(last)] = 1;
-                    if (!p.cover.empty())
-                        covers_.push_back(
-                            {p.cover, static_cast<uint32_t>(ci), static_cast<uint32_t>(last)});
-                    ++at;
-                    found = true;
+            size_t found = prev_.size();
+            if (next < prev_.size() && prev_[next].key == p.key) {
+                found = next;
+            } else {
+                if (byKey_.empty() && !prev_.empty()) {
+                    byKey_.resize(prev_.size());
+                    for (uint32_t i = 0; i < prev_.size(); ++i) byKey_[i] = {prev_[i].key, i};
+                    std::sort(byKey_.begin(), byKey_.end());
                 }
+                const auto at = std::lower_bound(byKey_.begin(), byKey_.end(),
+                                                 KeyAt{p.key, static_cast<uint32_t>(next)});
+                if (at != byKey_.end() && at->key == p.key) found = at->at;
             }
-            fresh_[ci] = !found;
+            if (found < prev_.size()) {
+                matched_[found] = 1;
+                if (!p.cover.empty())
+                    covers_.push_back(
+                        {p.cover, static_cast<uint32_t>(ci), static_cast<uint32_t>(found)});
+                next = found + 1;
+            }
+            fresh_[ci] = found == prev_.size();
         }
         for (size_t i = 0; i < cur_.size(); ++i)
             if (fresh_[i]) uncovered(cur_[i].box, i, false, boxes);
@@ -533,24 +534,50 @@ std::vector<PixelRect> DamageTracker::merge(const std::vector<PixelRect>& boxes,
                    std::max(all.y1, r.y1)};
         rects.assign(1, all);
     }
-    while (rects.size() > static_cast<size_t>(kMaxRects)) {
-        size_t bi = 0, bj = 1;
-        long best = std::numeric_limits<long>::max();
-        for (size_t i = 0; i < rects.size(); ++i)
-            for (size_t j = i + 1; j < rects.size(); ++j) {
-                const PixelRect u{
-                    std::min(rects[i].x0, rects[j].x0), std::min(rects[i].y0, rects[j].y0),
-                    std::max(rects[i].x1, rects[j].x1), std::max(rects[i].y1, rects[j].y1)};
-                const long grow = u.area() - rects[i].area() - rects[j].area();
-                if (grow < best) {
-                    best = grow;
-                    bi = i;
-                    bj = j;
-                }
+    if (rects.size() > static_cast<size_t>(kMaxRects)) {
+        // Merged two at a time, the pair that grows least first (the first such pair in order),
+        // until few enough are left. What each pair would grow is worked out once and again only
+        // for the rectangle a merge changed.
+        const size_t n = rects.size();
+        auto joined = [&](size_t i, size_t j) {
+            return PixelRect{std::min(rects[i].x0, rects[j].x0), std::min(rects[i].y0, rects[j].y0),
+                             std::max(rects[i].x1, rects[j].x1),
+                             std::max(rects[i].y1, rects[j].y1)};
+        };
+        auto growOf = [&](size_t i, size_t j) {
+            return joined(i, j).area() - rects[i].area() - rects[j].area();
+        };
+        grow_.resize(n * n);
+        alive_.assign(n, 1);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j) grow_[i * n + j] = growOf(i, j);
+        for (size_t left = n; left > static_cast<size_t>(kMaxRects); --left) {
+            size_t bi = 0, bj = 1;
+            long best = std::numeric_limits<long>::max();
+            for (size_t i = 0; i < n; ++i) {
+                if (!alive_[i]) continue;
+                const long* row = &grow_[i * n];
+                for (size_t j = i + 1; j < n; ++j)
+                    if (alive_[j] && row[j] < best) {
+                        best = row[j];
+                        bi = i;
+                        bj = j;
+                    }
             }
-        rects[bi] = {std::min(rects[bi].x0, rects[bj].x0), std::min(rects[bi].y0, rects[bj].y0),
-                     std::max(rects[bi].x1, rects[bj].x1), std::max(rects[bi].y1, rects[bj].y1)};
-        rects.erase(rects.begin() + static_cast<long>(bj));
+            rects[bi] = joined(bi, bj);
+            alive_[bj] = 0;
+            for (size_t k = 0; k < n; ++k) {
+                if (!alive_[k] || k == bi) continue;
+                if (k < bi)
+                    grow_[k * n + bi] = growOf(k, bi);
+                else
+                    grow_[bi * n + k] = growOf(bi, k);
+            }
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (alive_[i]) rects[kept++] = rects[i];
+        rects.resize(kept);
     }
     for (const PixelRect& r : rects)
         out.push_back({r.x0 * kTile, r.y0 * kTile, std::min(width, r.x1 * kTile),

@@ -1,4 +1,5 @@
 #pragma once
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -96,11 +97,17 @@ private:
     std::vector<Cover> covers_;
     std::vector<PixelRect> parts_, split_;
     std::vector<uint32_t> covering_;  // the last list's pieces with a cover, in order
-    // The last list's pieces by fingerprint, then by place (indices in prev_), and how far each
-    // run of one fingerprint was matched (by the run's first position in byKey_).
-    std::vector<uint32_t> byKey_, used_;
+    // The last list's pieces by fingerprint, then by place (index in prev_).
+    struct KeyAt {
+        uint64_t key;
+        uint32_t at;
+        auto operator<=>(const KeyAt&) const = default;
+    };
+    std::vector<KeyAt> byKey_;
     std::vector<uint8_t> matched_, fresh_;
     std::vector<uint8_t> tiles_;
+    std::vector<long> grow_;      // merge(): what each pair of rectangles grows when merged
+    std::vector<uint8_t> alive_;  // merge(): the rectangles not yet merged into another
     std::vector<uint8_t> outsideClips_, prevOutsideClips_;  // per command: no clip open before it
     size_t commands_ = 0, prevCommands_ = 0;
     std::vector<uint64_t> prefixKeys_;  // of the last list: [n] covers its first n pieces

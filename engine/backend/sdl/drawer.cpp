@@ -994,6 +994,9 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
     verts_.resize(list.vertices.size());
     raw_.resize(target_ ? list.vertices.size() : 0);
     if (!reuse || reach_.size() != list.cmds.size()) reach_.assign(list.cmds.size(), Reach{});
+    // The first rectangle of a frame looks its lines up; the others take what it found.
+    if (!reuse) textLines_.clear();
+    linesKept_ = !textLines_.empty();
     for (size_t i = reuse ? list.vertices.size() : 0; i < list.vertices.size(); ++i) {
         const Vertex& v = list.vertices[i];
         SDL_Vertex& o = verts_[i];
@@ -1028,7 +1031,8 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
             case DrawCmd::Kind::Text:
                 if (!clipEmpty_ && cmd.text >= 0 &&
                     static_cast<size_t>(cmd.text) < list.texts.size())
-                    drawText(list.texts[static_cast<size_t>(cmd.text)], cmd.blend, view);
+                    drawText(list.texts[static_cast<size_t>(cmd.text)], cmd.blend, view,
+                             knownLines(list, static_cast<size_t>(cmd.text)));
                 break;
         }
     }
@@ -1288,10 +1292,11 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd, size_t c
         flatBySdl(0, count);
         return;
     }
-    const std::string what = src ? "picture " + std::to_string(cmd.texture) : std::string();
+    // Named only for a log line: most batches never make a texture.
+    auto what = [&] { return "picture " + std::to_string(cmd.texture); };
     const bool blits = target_ && (!src || src->pixels || src->inParts) && blitMode;
     if (!blits) {
-        SDL_Texture* tex = texture(*src, what);
+        SDL_Texture* tex = texture(*src, what());
         if (!tex) return;
         SDL_SetTextureBlendMode(tex, mode);
         geometry(tex, v, nv, idx_.data(), static_cast<int>(count));
@@ -1303,14 +1308,36 @@ void SdlDrawer::drawTriangles(const DrawList& list, const DrawCmd& cmd, size_t c
         if (end <= run) return;
         if (!src) {
             flatBySdl(run, end);
-        } else if (SDL_Texture* tex = texture(*src, what)) {
+        } else if (SDL_Texture* tex = texture(*src, what())) {
             SDL_SetTextureBlendMode(tex, mode);
             geometry(tex, v, nv, idx_.data() + run, static_cast<int>(end - run));
         }
     };
+    // Two triangles wholly outside the clip draw nothing, composited or by SDL: skipped before
+    // their colours and picture are looked at. A batch spreads over the window, and each of a
+    // frame's rectangles walks all of it.
+    const Point* raw = raw_.data() + lo;
+    auto away = [&](const int* tri) {
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (int k = 0; k < 6; ++k) {
+            const Point& p = raw[tri[k]];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        return x1 + 1 < clipX0_ || x0 - 1 > clipX1_ || y1 + 1 < clipY0_ || y0 - 1 > clipY1_;
+    };
     size_t i = 0;
     while (i < count) {
-        if (i + 6 <= count && blitQuad(v, raw_.data() + lo, idx_.data() + i, src, *blitMode)) {
+        if (i + 6 <= count && away(idx_.data() + i)) {
+            flushRun(i);
+            i += 6;
+            run = i;
+            continue;
+        }
+        if (i + 6 <= count && blitQuad(v, raw, idx_.data() + i, src, *blitMode)) {
             flushRun(i);
             i += 6;
             run = i;
@@ -1372,16 +1399,41 @@ SdlDrawer::TextLinePicture& SdlDrawer::linePicture(const TextRun& run, const std
     return t;
 }
 
-void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) {
+SdlDrawer::TextLinePicture** SdlDrawer::knownLines(const DrawList& list, size_t text) {
+    // Each rectangle a frame draws again walks its texts again: a line's picture is found by
+    // its font, size and words once, not once per rectangle.
+    if (textLines_.size() != list.texts.size() + 1) {
+        textLines_.resize(list.texts.size() + 1);
+        size_t n = 0;
+        for (size_t i = 0; i < list.texts.size(); ++i) {
+            textLines_[i] = n;
+            n += list.texts[i].lines.size();
+        }
+        textLines_[list.texts.size()] = n;
+        linePictures_.assign(n, nullptr);
+    }
+    return linePictures_.data() + textLines_[text];
+}
+
+void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view,
+                         TextLinePicture** known) {
     if (run.size <= 0) return;
     int px = std::max(1, static_cast<int>(std::lround(run.size * view.scale)));
     SDL_Color c{toByte(run.color.r), toByte(run.color.g), toByte(run.color.b), toByte(run.color.a)};
     auto mode = static_cast<SDL_BlendMode>(sdlBlend(blend));
     const std::optional<BlitMode> blitMode = compositing(blend);
     const bool blits = target_ && blitMode;
-    for (const TextLine& line : run.lines) {
+    for (size_t li = 0; li < run.lines.size(); ++li) {
+        const TextLine& line = run.lines[li];
         if (line.text.empty()) continue;
-        TextLinePicture& t = linePicture(run, line.text, px);
+        TextLinePicture* found = known && linesKept_ ? known[li] : nullptr;
+        if (found) {
+            found->lastUsed = frame_;  // as linePicture() marks it
+        } else {
+            found = &linePicture(run, line.text, px);
+            if (known) known[li] = found;
+        }
+        TextLinePicture& t = *found;
         if (!t.src.pixels && !t.src.texture) continue;
         double x0 = line.x, y0 = line.y;
         double x1 = x0 + t.width * t.unitsPerPixel, y1 = y0 + t.height * t.unitsPerPixel;
@@ -1406,6 +1458,7 @@ void SdlDrawer::drawText(const TextRun& run, BlendMode blend, const View& view) 
 }
 
 void SdlDrawer::evictTexts() {
+    textLines_.clear();  // the pictures kept for the frame's texts may go
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > textKeepFrames) {
             release(it->second.src);

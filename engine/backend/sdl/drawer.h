@@ -203,7 +203,12 @@ private:
     };
     // Whether such a batch lies wholly outside the clip of the own compositing.
     bool outside(const Reach& r) const;
-    void drawText(const TextRun& run, BlendMode blend, const View& view);
+    // `known`: the run's line pictures already looked up in this frame, one slot per line (null
+    // slots are looked up and filled); null to look each up.
+    void drawText(const TextRun& run, BlendMode blend, const View& view,
+                  TextLinePicture** known = nullptr);
+    // The slots of text `text` of `list` for drawText(), kept for all of a frame's rectangles.
+    TextLinePicture** knownLines(const DrawList& list, size_t text);
     // Composites one quad (triangles a b c, a c d) of one colour when it is a rectangle or a
     // parallelogram with its picture region mapped on affinely (no picture: a flat colour);
     // false when SDL has to draw it. `v` holds positions on whole pixels (software), `raw` the
@@ -229,6 +234,10 @@ private:
     SDL_Surface* target_;
     std::vector<Picture> pictures_;
     std::unordered_map<std::string, TextLinePicture> texts_;
+    // knownLines(): where each text's slots begin in linePictures_ (empty: none kept).
+    std::vector<size_t> textLines_;
+    std::vector<TextLinePicture*> linePictures_;
+    bool linesKept_ = false;  // this draw() may take the pictures linePictures_ holds
     std::unordered_map<std::string, void*> fonts_;
     const DrawList* list_ = nullptr;  // showing()
     View view_;

@@ -79,6 +79,14 @@ TEST(DamageTracker, ReportsWhatChangedAndLeavesTheRestOut) {
          [](Engine& e, Scene&) { newRect(&e.stage(), 600, 600, 20, 20)->setFillColor(0, 1, 0); },
          {{610, 610}},
          {{30, 30}, {30, 900}, {400, 1050}}},
+        // Alike to a piece drawn before it, so it is matched to none: its place comes after
+        // what the list drew since, which it may hide.
+        {"a copy of one added on top",
+         [](Engine& e, Scene&) {
+             newRect(&e.stage(), 310, 10, 40, 40)->setFillColor(0.2f, 0.4f, 0.6f);
+         },
+         {{330, 30}},
+         {{30, 30}, {700, 700}, {400, 1050}}},
         {"an overlapping pair reordered",
          [](Engine&, Scene& sc) {
              sc.r[1]->setPosition(80, 20);  // over r0 and r2's gap

@@ -632,6 +632,40 @@ TEST(Offscreen, AFrameDrawnAgainInRectanglesMatchesItDrawnWhole) {
             << "row " << y;
 }
 
+// The rectangles of one frame find each line's picture once between them: lines of several texts,
+// changing words, and pictures let go between two rectangles of a frame (none kept past the
+// rectangle that last drew them) still draw what the whole frame draws, frame after frame.
+TEST(Offscreen, TextsDrawnAgainInRectanglesMatchThemDrawnWholeFrameAfterFrame) {
+    EngineConfig cfg;
+    cfg.contentWidth = cfg.contentHeight = 100;
+    cfg.pixelWidth = cfg.pixelHeight = 100;
+    Engine e(cfg);
+    newRect(&e.stage(), 0, 0, 100, 100)->setFillColor(0.2f, 0.3f, 0.4f);
+    auto top = newText(&e.stage(), "one\ntwo", 5, 5, "", 16);
+    auto low = newText(&e.stage(), "three\nfour", 40, 55, "", 14);
+    low->setFillColor(1, 0.5f, 0);
+    OffscreenRenderer parts(100, 100, 1), whole(100, 100, 1);
+    ASSERT_TRUE(parts.ok() && whole.ok());
+    parts.drawer()->textKeepFrames = 0;
+    const std::vector<PixelRect> rects{
+        {0, 0, 50, 100}, {50, 0, 100, 100}, {0, 40, 100, 70}, {0, 0, 100, 100}};
+    for (int frame = 0; frame < 70; ++frame) {
+        if (frame % 7 == 0) top->setText(frame % 14 == 0 ? "one\ntwo" : "five\nsix");
+        const DrawList& list = e.render();
+        whole.render(list, View{});
+        if (frame == 0) parts.render(list, View{});
+        parts.render(list, View{}, rects);
+        const SDL_Surface* a = parts.surface();
+        const SDL_Surface* b = whole.surface();
+        for (int y = 0; y < a->h; ++y)
+            ASSERT_EQ(std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                                  static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
+                                  static_cast<size_t>(a->w) * 4),
+                      0)
+                << "frame " << frame << ", row " << y;
+    }
+}
+
 }  // namespace
 
 namespace {
