@@ -311,7 +311,7 @@ inline const BoosterPicture* boosterPicture(std::string_view frame) {
 
 // The collection's pictures: the eight artifacts by the noun of their catalogue names, the
 // elements they are made of by what their frame names say ("art_shishko" a pine cone). A small
-// frame ("art_amber_small") shows its large one's look.
+// or big frame ("art_amber_small", "art_flag_big") shows its plain one's look.
 enum class ArtifactLook {
     Ancestor,    // a buddy carved in stone on a plinth
     Factory,     // a house with a chimney and a honeycomb sign
@@ -356,9 +356,9 @@ inline constexpr ArtifactPicture kArtifactPictures[] = {
     {"art_crown", ArtifactLook::Crown, "crown"},
 };
 inline const ArtifactPicture* artifactPicture(std::string_view frame) {
-    constexpr std::string_view kSmall = "_small";
-    if (frame.size() > kSmall.size() && frame.substr(frame.size() - kSmall.size()) == kSmall)
-        frame.remove_suffix(kSmall.size());
+    for (const std::string_view size : {"_small", "_big"})
+        if (frame.size() > size.size() && frame.substr(frame.size() - size.size()) == size)
+            frame.remove_suffix(size.size());
     for (const ArtifactPicture& a : kArtifactPictures)
         if (a.frame == frame) return &a;
     return nullptr;

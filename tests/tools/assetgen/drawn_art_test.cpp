@@ -225,7 +225,13 @@ struct FrameAt {
 std::optional<FrameAt> frameAt(ql::ImgHelper& ih, const std::string& dotted,
                                const std::string& name) {
     ql::Descriptor d = ih.descriptors().load(dotted);
-    if (!d.loaded() || !d.sheet_info) return std::nullopt;
+    if (!d.loaded()) return std::nullopt;
+    if (d.imageList) {
+        const auto im = d.imageList->images.find(name);
+        if (im == d.imageList->images.end()) return std::nullopt;
+        return FrameAt{kRes / im->second.path, 0, 0, int(im->second.w), int(im->second.h)};
+    }
+    if (!d.sheet_info) return std::nullopt;
     const auto& index = d.sheet_info->frameIndex();
     const auto it = index.find(name);
     if (it == index.end()) return std::nullopt;
@@ -263,8 +269,9 @@ double sharedShape(const Outline& a, const Outline& b) {
 }  // namespace
 
 // The collection window's eight artifacts and the elements they are made of each show a thing of
-// their own (a statue, a flag, a rocket, an amber drop, a coil of rope, ...): no two share one
-// shape, as they did when every one was a gem on a plinth.
+// their own (a statue, a flag, a rocket, an amber drop, a coil of rope, ...), in their sheets'
+// frames and in the window's big pictures: no two share one shape, as they did when every one
+// was a gem on a plinth.
 TEST_F(DrawnArt, NoTwoCollectionPicturesShareAShape) {
     const struct {
         const char* sheet;
@@ -279,6 +286,16 @@ TEST_F(DrawnArt, NoTwoCollectionPicturesShareAShape) {
         {"res.common.common_1", "art_rope"},         {"res.common.common_1", "art_crown"},
         {"res.common.common_3", "art_stone"},        {"res.common.common_3", "art_cristal"},
         {"res.common.common_4", "art_listik"},
+        // the collection window's big pictures
+        {"res.common.other.other", "art_old_gran_big"},
+        {"res.common.other.other", "art_medovaya_big"},
+        {"res.common.other.other", "art_flag_big"},
+        {"res.common.other.other", "art_fontain_big"},
+        {"res.common.other.other", "art_beet_statue_big"},
+        {"res.common.other.other", "art_rainbow_big"},
+        {"res.common.other.other", "art_beet_lamp_big"},
+        {"res.common.other.other", "art_beet_rocket_big"},
+        {"res.common.other.other", "art_shishko_big"},
     };
     std::map<fs::path, std::unique_ptr<testpng::Png>> files;
     std::vector<std::pair<std::string, Outline>> seen;
@@ -290,8 +307,10 @@ TEST_F(DrawnArt, NoTwoCollectionPicturesShareAShape) {
         if (!png) png = std::make_unique<testpng::Png>(at->file.string());
         ASSERT_TRUE(png->ok()) << at->file;
         const Outline o = outline(*png, *at);
+        const std::string stem = std::regex_replace(p.frame, std::regex("_big$"), "");
         for (const auto& [other, shape] : seen)
-            EXPECT_LT(sharedShape(o, shape), 0.75) << "drawn in the shape of " << other;
-        seen.emplace_back(p.frame, o);
+            if (other != stem)  // a big picture is its plain one, larger
+                EXPECT_LT(sharedShape(o, shape), 0.75) << "drawn in the shape of " << other;
+        seen.emplace_back(stem, o);
     }
 }

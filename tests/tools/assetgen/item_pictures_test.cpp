@@ -154,6 +154,14 @@ TEST_F(ItemPictures, EachArtifactShowsWhatItsTitleSays) {
         const auto rule = assetgen::classify("res.common.artifacts", r.ic);
         ASSERT_TRUE(rule);
         EXPECT_EQ(rule->kind, assetgen::Kind::Artifact);
+        // The collection window shows the big picture.
+        const std::string big = r.ic + "_big";
+        const auto bigRule = assetgen::classify("res.common.other.other", big);
+        ASSERT_TRUE(bigRule);
+        EXPECT_EQ(bigRule->kind, assetgen::Kind::Artifact);
+        const assetgen::ArtifactPicture* bp = assetgen::artifactPicture(big);
+        ASSERT_NE(bp, nullptr) << big;
+        EXPECT_EQ(bp->look, p->look) << big;
     }
 }
 
