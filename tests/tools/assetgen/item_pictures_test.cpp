@@ -191,6 +191,16 @@ TEST(ElementPictures, EachElementShowsWhatItsFrameNameSays) {
     }
 }
 
+// The collection window pages with "art_arrow": an arrow (pointing right; the left one is it
+// mirrored), not an element of the collection.
+TEST(ElementPictures, TheCollectionsPagingArrowIsAnArrow) {
+    const auto rule = assetgen::classify("res.common.common_3", "art_arrow");
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->kind, assetgen::Kind::Glyph);
+    EXPECT_EQ(rule->param, assetgen::glyph::ArrowRight);
+    EXPECT_EQ(assetgen::artifactPicture("art_arrow"), nullptr);
+}
+
 }  // namespace
 
 // A digit frame writes the digit its name spells: the gift box window's bonus badge "five" is a
