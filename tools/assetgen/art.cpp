@@ -3132,9 +3132,9 @@ void drawResources(cairo_t* cr, Box b) {
         {"art_shishko_small", {0.5, 0.7}},      {"art_stick_small", {0.36, 0.36}},
         {"art_bubble_gum_small", {0.64, 0.36}},
     };
-    for (const auto& [name, at] : elements)
-        inBox(cr, b.w * at[0] - r * 1.2, b.h * at[1] - r * 1.2, r * 2.4, r * 2.4,
-              [&](Box s) { drawArtifact(cr, s, name); });
+    for (const auto& e : elements)
+        inBox(cr, b.w * e.second[0] - r * 1.2, b.h * e.second[1] - r * 1.2, r * 2.4, r * 2.4,
+              [&](Box s) { drawArtifact(cr, s, e.first); });
 }
 
 void drawFlask(cairo_t* cr, Box b) {
