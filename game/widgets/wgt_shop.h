@@ -59,6 +59,8 @@ public:
     std::string pipType;  // the buddy type that hatches from it
     double cellHeight = 140;
     std::shared_ptr<eng::Image> separator;
+    // Upgrade and plain unique cells: the kind's picture and the round bubble it sits in.
+    std::shared_ptr<eng::Image> bubble, picture;
     // Upgrade cells.
     std::shared_ptr<hudProgressBar> bar;
     std::shared_ptr<FontText> barText, badge;

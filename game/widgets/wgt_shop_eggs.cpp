@@ -80,6 +80,17 @@ std::pair<wgt_shop::Bubble, std::shared_ptr<eng::Image>> badgedBubble(const wgt_
                                                                       const std::string& icon,
                                                                       eng::Color fill) {
     auto b = shop.createBubbleWithIcon({.icon = icon, .group = &cell});
+    // A kind's picture may be as tall as the bubble: shrunk so that, shifted 6 units left, it
+    // stays inside the circle within its 4-unit rim.
+    if (b.icon && b.bg) {
+        const double room = b.bg->width() - 2 * (6 + 4);
+        const double side = std::max(b.icon->width(), b.icon->height());
+        if (side > room) {
+            b.icon->xScale = b.icon->yScale = room / side;
+            IhLayout::moveToCenter(b.icon, b.bg);
+            b.icon->x += -6;
+        }
+    }
     b.group->x = 35;
     b.group->y = 32;
     auto ring = shop.frame("circle80", b.group.get());
@@ -261,6 +272,8 @@ std::shared_ptr<shopEggCell> shopEggsPanel::cellOpenBuddy(const EggRow& row) {
     band(card.get(), 0, 155, 515, 107, {144, 136, 255});
     band(card.get(), 0, 262, 515, 38, {100, 91, 221});
     const auto [b, disc] = badgedBubble(*shop, *cell, row.name + "_menu", tk::rgb255(0, 179, 4));
+    cell->bubble = b.bg;
+    cell->picture = b.icon;
     if (disc) {
         cell->badge = tk::fontText("1", "res/fonts/medium_20.fnt", {1, 1, 1}, b.group.get());
         cell->badge->fields["cx"] = disc->x + disc->width() / 2;
@@ -371,6 +384,8 @@ std::shared_ptr<shopEggCell> shopEggsPanel::cellOpenBuddyUnique(const EggRow& ro
     } else {
         const auto [b, disc] =
             badgedBubble(*shop, *cell, row.name + "_menu", tk::rgb255(15, 213, 255));
+        cell->bubble = b.bg;
+        cell->picture = b.icon;
         if (disc) {
             auto t = tk::fontText("max", "res/fonts/medium_13.fnt", {1, 1, 1}, b.group.get());
             t->x = disc->x + disc->width() / 2 - t->width() / 2;

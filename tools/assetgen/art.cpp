@@ -1751,11 +1751,284 @@ void drawClothItem(cairo_t* cr, Box b, std::string_view name) {
         drawGlassesLook(cr, b, *p);
 }
 
+void drawFigure(cairo_t* cr, Box b, Rgb c, int mood);
+void drawStone(cairo_t* cr, Box b);
+void drawBranch(cairo_t* cr, Box b);
+void drawRainbow(cairo_t* cr, Box b);
+void drawCloud(cairo_t* cr, Box b);
+void drawCrown(cairo_t* cr, double x, double y, double w, double h, double lw);
+
+// Draws `draw` into the box (x, y, w, h) of the current one.
+template <class Draw>
+void inBox(cairo_t* cr, double x, double y, double w, double h, Draw draw) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    draw(Box{w, h});
+    cairo_restore(cr);
+}
+// A beet's root, its tail at the bottom, without leaves.
+void beetPath(cairo_t* cr, double cx, double cy, double r) {
+    cairo_move_to(cr, cx, cy + r);
+    cairo_curve_to(cr, cx - r * 0.2, cy + r * 0.7, cx - r * 0.8, cy + r * 0.5, cx - r * 0.75, cy);
+    cairo_curve_to(cr, cx - r * 0.7, cy - r * 0.55, cx + r * 0.7, cy - r * 0.55, cx + r * 0.75, cy);
+    cairo_curve_to(cr, cx + r * 0.8, cy + r * 0.5, cx + r * 0.2, cy + r * 0.7, cx, cy + r);
+    cairo_close_path(cr);
+}
+constexpr Rgb kCandyStone{214, 196, 204};
+constexpr Rgb kBeet{170, 40, 90};
+constexpr Rgb kRope{214, 176, 110};
+// A stone plinth across the bottom fifth of the box.
+void plinth(cairo_t* cr, Box b) {
+    roundRect(cr, b.w * 0.16, b.h * 0.8, b.w * 0.68, b.h * 0.16, b.h * 0.03);
+    fillLine(cr, {170, 150, 140}, b.lw());
+    roundRect(cr, b.w * 0.24, b.h * 0.72, b.w * 0.52, b.h * 0.1, b.h * 0.02);
+    fillLine(cr, {190, 172, 162}, b.lw());
+}
+
 void drawArtifact(cairo_t* cr, Box b, std::string_view name) {
-    const Rgb c = panelTint(name);
-    roundRect(cr, b.w * 0.2, b.h * 0.75, b.w * 0.6, b.h * 0.2, b.h * 0.04);
-    fillLine(cr, {170, 140, 110}, b.lw());
-    drawGem(cr, b.w / 2, b.h * 0.45, b.m() * 0.34, c);
+    const ArtifactPicture* p = artifactPicture(name);
+    const double w = b.w, h = b.h, cx = w / 2, lw = b.lw();
+    if (!p) {  // a collection sign with no item of its own: a gem on a plinth
+        roundRect(cr, w * 0.2, h * 0.75, w * 0.6, h * 0.2, h * 0.04);
+        fillLine(cr, {170, 140, 110}, lw);
+        drawGem(cr, cx, h * 0.45, b.m() * 0.34, panelTint(name));
+        return;
+    }
+    switch (p->look) {
+        case ArtifactLook::Ancestor:  // a buddy carved in candy stone, on a plinth
+            plinth(cr, b);
+            inBox(cr, w * 0.14, h * 0.04, w * 0.72, h * 0.7,
+                  [&](Box s) { drawFigure(cr, s, kCandyStone, 0); });
+            break;
+        case ArtifactLook::BeetStatue: {  // a beet carved in stone, high on a column
+            roundRect(cr, w * 0.26, h * 0.88, w * 0.48, h * 0.09, h * 0.02);
+            fillLine(cr, {170, 150, 140}, lw);
+            cairo_rectangle(cr, w * 0.36, h * 0.58, w * 0.28, h * 0.31);
+            fillLine(cr, {190, 172, 162}, lw);
+            for (int k = 1; k <= 2; ++k) {
+                cairo_move_to(cr, w * (0.36 + 0.093 * k), h * 0.62);
+                cairo_line_to(cr, w * (0.36 + 0.093 * k), h * 0.85);
+            }
+            stroke(cr, {160, 142, 132}, lw * 0.6);
+            roundRect(cr, w * 0.3, h * 0.54, w * 0.4, h * 0.06, h * 0.02);
+            fillLine(cr, {170, 150, 140}, lw);
+            const double r = std::min(w * 0.38, h * 0.22);
+            for (int k = -1; k <= 1; ++k)
+                leafAt(cr, cx + k * r * 0.1, h * 0.32 - r * 0.35, r * 0.8, -kPi / 2 + k * 0.5,
+                       mix(kCandyStone, kLeaf, 0.35), lw);
+            beetPath(cr, cx, h * 0.32 + r * 0.2, r);
+            fillLine(cr, kCandyStone, lw);
+            shine(cr, cx - r * 0.35, h * 0.32 + r * 0.1, r * 0.12, r * 0.22, 0.6);
+            break;
+        }
+        case ArtifactLook::Factory: {  // a honey house: chimney with smoke, a honeycomb sign
+            const Rgb wall{240, 200, 110}, roof{200, 110, 50};
+            cairo_rectangle(cr, w * 0.62, h * 0.2, w * 0.12, h * 0.3);
+            fillLine(cr, {170, 90, 60}, lw);
+            for (int k = 0; k < 3; ++k) {
+                ellipse(cr, w * (0.7 + 0.06 * k), h * (0.14 - 0.05 * k), w * (0.07 + 0.02 * k),
+                        w * (0.06 + 0.02 * k));
+                fill(cr, {236, 236, 240}, 0.9);
+            }
+            cairo_rectangle(cr, w * 0.12, h * 0.48, w * 0.76, h * 0.46);
+            fillLine(cr, wall, lw);
+            cairo_move_to(cr, w * 0.04, h * 0.5);
+            cairo_line_to(cr, w * 0.5, h * 0.26);
+            cairo_line_to(cr, w * 0.96, h * 0.5);
+            cairo_close_path(cr);
+            fillLine(cr, roof, lw);
+            roundRect(cr, w * 0.42, h * 0.72, w * 0.16, h * 0.22, w * 0.04);
+            fillLine(cr, {150, 90, 50}, lw);
+            for (int side : {-1, 1}) {  // honeycomb windows
+                const double hx = cx + side * w * 0.24, hy = h * 0.66, r = w * 0.09;
+                for (int k = 0; k < 6; ++k) {
+                    const double a = kPi / 3 * k;
+                    (k ? cairo_line_to : cairo_move_to)(cr, hx + r * std::cos(a),
+                                                        hy + r * std::sin(a));
+                }
+                cairo_close_path(cr);
+                fillLine(cr, {250, 180, 40}, lw);
+            }
+            break;
+        }
+        case ArtifactLook::Flag: {  // a red flag with a gold star on a pole in a mound
+            ellipse(cr, w * 0.3, h * 0.95, w * 0.22, h * 0.05);
+            fillLine(cr, {120, 180, 70}, lw);
+            roundRect(cr, w * 0.24, h * 0.06, w * 0.07, h * 0.9, w * 0.03);
+            fillLine(cr, kBark, lw);
+            ellipse(cr, w * 0.275, h * 0.06, w * 0.07, w * 0.07);
+            fillLine(cr, kGold, lw);
+            const Rgb red{220, 50, 60};
+            cairo_move_to(cr, w * 0.31, h * 0.12);
+            cairo_curve_to(cr, w * 0.5, h * 0.06, w * 0.7, h * 0.2, w * 0.94, h * 0.12);
+            cairo_line_to(cr, w * 0.94, h * 0.48);
+            cairo_curve_to(cr, w * 0.7, h * 0.56, w * 0.5, h * 0.42, w * 0.31, h * 0.48);
+            cairo_close_path(cr);
+            fillLine(cr, red, lw);
+            star(cr, w * 0.62, h * 0.3, w * 0.13);
+            fillLine(cr, kGold, lw * 0.7);
+            break;
+        }
+        case ArtifactLook::Fountain: {  // a basin, a column, a bowl, jets of water and candies
+            const Rgb water{110, 190, 240}, bowl{200, 190, 220};
+            for (int side : {-1, 1}) {
+                cairo_move_to(cr, cx, h * 0.2);
+                cairo_curve_to(cr, cx + side * w * 0.3, h * 0.0, cx + side * w * 0.42, h * 0.3,
+                               cx + side * w * 0.4, h * 0.62);
+            }
+            stroke(cr, water, std::max(1.5, w * 0.05));
+            ellipse(cr, cx, h * 0.8, w * 0.46, h * 0.14);
+            fillLine(cr, bowl, lw);
+            ellipse(cr, cx, h * 0.76, w * 0.36, h * 0.07);
+            fill(cr, water);
+            cairo_rectangle(cr, cx - w * 0.06, h * 0.36, w * 0.12, h * 0.4);
+            fillLine(cr, bowl, lw);
+            ellipse(cr, cx, h * 0.36, w * 0.26, h * 0.07);
+            fillLine(cr, bowl, lw);
+            const Rgb candies[] = {{240, 80, 120}, {250, 200, 50}, {120, 200, 90}};
+            for (int k = 0; k < 3; ++k) {
+                ellipse(cr, cx + (k - 1) * w * 0.3, h * (0.16 + 0.06 * (k % 2)), w * 0.06,
+                        w * 0.06);
+                fillLine(cr, candies[k], lw * 0.7);
+            }
+            break;
+        }
+        case ArtifactLook::Rainbow:  // the arch of bands standing on two clouds
+            inBox(cr, 0, h * 0.2, w, h * 0.66, [&](Box s) { drawRainbow(cr, s); });
+            for (int side : {-1, 1})
+                inBox(cr, cx + side * w * 0.3 - w * 0.19, h * 0.7, w * 0.38, h * 0.26,
+                      [&](Box s) { drawCloud(cr, s); });
+            break;
+        case ArtifactLook::BeetLamp: {  // a lamp post whose lamp is a glowing beet
+            radialGlow(cr, cx, h * 0.3, w * 0.48, {255, 240, 150}, 0.7);
+            roundRect(cr, cx - w * 0.05, h * 0.5, w * 0.1, h * 0.4, w * 0.03);
+            fillLine(cr, {90, 90, 110}, lw);
+            roundRect(cr, cx - w * 0.22, h * 0.88, w * 0.44, h * 0.08, h * 0.02);
+            fillLine(cr, {90, 90, 110}, lw);
+            const double r = std::min(w * 0.3, h * 0.22);
+            for (int k = -1; k <= 1; ++k)
+                leafAt(cr, cx + k * r * 0.1, h * 0.3 - r * 0.35, r * 0.7, -kPi / 2 + k * 0.5, kLeaf,
+                       lw);
+            beetPath(cr, cx, h * 0.3 + r * 0.1, r);
+            fillLine(cr, mix(kBeet, {255, 220, 120}, 0.45), lw);
+            ellipse(cr, cx, h * 0.3 + r * 0.05, r * 0.35, r * 0.3);
+            fill(cr, {255, 250, 200}, 0.8);
+            break;
+        }
+        case ArtifactLook::BeetRocket: {  // a beet on its tail as a rocket, flying up
+            const double top = h * 0.04, bot = h * 0.74, bw = w * 0.3;
+            for (int side : {-1, 1}) {  // fins
+                cairo_move_to(cr, cx + side * bw * 0.8, h * 0.5);
+                cairo_line_to(cr, cx + side * w * 0.46, h * 0.8);
+                cairo_line_to(cr, cx + side * bw * 0.5, h * 0.72);
+                cairo_close_path(cr);
+                fillLine(cr, kLeaf, lw);
+            }
+            cairo_move_to(cr, cx - w * 0.12, bot);  // the flame
+            cairo_curve_to(cr, cx - w * 0.14, h * 0.86, cx - w * 0.04, h * 0.9, cx, h * 0.98);
+            cairo_curve_to(cr, cx + w * 0.04, h * 0.9, cx + w * 0.14, h * 0.86, cx + w * 0.12, bot);
+            cairo_close_path(cr);
+            fillLine(cr, {250, 160, 40}, lw, 0.8);
+            cairo_move_to(cr, cx, top);  // the body: the beet's tail is the nose
+            cairo_curve_to(cr, cx + bw * 0.3, h * 0.2, cx + bw, h * 0.35, cx + bw, h * 0.55);
+            cairo_curve_to(cr, cx + bw, h * 0.7, cx + bw * 0.6, bot, cx, bot);
+            cairo_curve_to(cr, cx - bw * 0.6, bot, cx - bw, h * 0.7, cx - bw, h * 0.55);
+            cairo_curve_to(cr, cx - bw, h * 0.35, cx - bw * 0.3, h * 0.2, cx, top);
+            cairo_close_path(cr);
+            fillLine(cr, kBeet, lw);
+            ellipse(cr, cx, h * 0.48, w * 0.1, w * 0.1);
+            fillLine(cr, {170, 220, 250}, lw);
+            shine(cr, cx - bw * 0.55, h * 0.55, bw * 0.12, h * 0.08, 0.5);
+            break;
+        }
+        case ArtifactLook::PineCone: {  // an egg-shaped cone of overlapping scales, lying aslant
+            const double r = b.m() * 0.34, cy = h * 0.5;
+            cairo_save(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_rotate(cr, 0.7);
+            cairo_translate(cr, -cx, -cy);
+            cairo_move_to(cr, cx, cy - r * 1.25);  // its stalk
+            cairo_line_to(cr, cx, cy - r * 1.5);
+            stroke(cr, kBark, lw * 1.6);
+            cairo_move_to(cr, cx, cy - r * 1.25);
+            cairo_curve_to(cr, cx + r * 0.9, cy - r * 0.9, cx + r * 0.95, cy + r * 0.6, cx,
+                           cy + r * 1.2);
+            cairo_curve_to(cr, cx - r * 0.95, cy + r * 0.6, cx - r * 0.9, cy - r * 0.9, cx,
+                           cy - r * 1.25);
+            cairo_close_path(cr);
+            fillLine(cr, {160, 100, 50}, lw);
+            for (int row = 0; row < 4; ++row) {
+                const double y = cy - r * 0.7 + row * r * 0.5;
+                const int n = row == 0 || row == 3 ? 2 : 3;
+                for (int k = 0; k < n; ++k) {
+                    const double x = cx + (k - (n - 1) / 2.0) * r * 0.55;
+                    cairo_move_to(cr, x - r * 0.26, y);
+                    cairo_curve_to(cr, x - r * 0.2, y + r * 0.3, x + r * 0.2, y + r * 0.3,
+                                   x + r * 0.26, y);
+                }
+            }
+            stroke(cr, {110, 64, 30}, lw);
+            cairo_restore(cr);
+            break;
+        }
+        case ArtifactLook::Stone:  // a wide grey pebble
+            inBox(cr, w * 0.04, h * 0.4, w * 0.92, h * 0.54, [&](Box s) { drawStone(cr, s); });
+            break;
+        case ArtifactLook::Leaf:  // one broad leaf on its stalk, tip up and right
+            leafAt(cr, w * 0.14, h * 0.86, b.m() * 1.0, -kPi / 4, kLeaf, lw);
+            cairo_move_to(cr, w * 0.06, h * 0.94);
+            cairo_line_to(cr, w * 0.14 + b.m() * 0.6, h * 0.86 - b.m() * 0.6);
+            stroke(cr, shade(kLeaf, 0.65), lw);
+            break;
+        case ArtifactLook::Crystal:
+            drawGem(cr, cx, h * 0.48, b.m() * 0.42, {150, 210, 250});
+            break;
+        case ArtifactLook::Amber: {  // a honey drop with a shine
+            const double r = b.m() * 0.38;
+            dropPath(cr, cx, h * 0.52, r);
+            fillLine(cr, {240, 150, 30}, lw, 0.65);
+            shine(cr, cx - r * 0.35, h * 0.52 + r * 0.1, r * 0.14, r * 0.25, 0.6);
+            break;
+        }
+        case ArtifactLook::BubbleGum: {  // a wrapped stick of gum and a pink bubble blown big
+            const Rgb pink{250, 120, 180};
+            roundRect(cr, w * 0.06, h * 0.7, w * 0.62, h * 0.22, h * 0.04);
+            fillLine(cr, {140, 200, 240}, lw);
+            cairo_rectangle(cr, w * 0.28, h * 0.7, w * 0.16, h * 0.22);
+            fillLine(cr, pink, lw);
+            const double r = b.m() * 0.33, bx = w * 0.6, by = h * 0.4;
+            ellipse(cr, bx, by, r, r);
+            fillLine(cr, pink, lw, 0.7, 0.9);
+            shine(cr, bx - r * 0.4, by - r * 0.4, r * 0.22, r * 0.14, 0.8);
+            ellipse(cr, bx + r * 0.35, by + r * 0.4, r * 0.08, r * 0.08);
+            fill(cr, kWhite, 0.7);
+            break;
+        }
+        case ArtifactLook::Stick:  // a forked stick with a leaf at one twig
+            inBox(cr, 0, 0, w, h, [&](Box s) { drawBranch(cr, s); });
+            break;
+        case ArtifactLook::Rope: {  // a coil of rope, its end trailing out
+            const double cy = h * 0.55;
+            for (int k = 0; k < 4; ++k) {
+                ellipse(cr, cx, cy - k * h * 0.04, w * (0.4 - k * 0.08), h * (0.22 - k * 0.04));
+                stroke(cr, shade(kRope, 0.6), std::max(2.0, b.m() * 0.11));
+                ellipse(cr, cx, cy - k * h * 0.04, w * (0.4 - k * 0.08), h * (0.22 - k * 0.04));
+                stroke(cr, kRope, std::max(1.2, b.m() * 0.07));
+            }
+            cairo_move_to(cr, cx + w * 0.4, cy);
+            cairo_curve_to(cr, cx + w * 0.46, cy + h * 0.2, cx + w * 0.2, cy + h * 0.3, cx,
+                           h * 0.94);
+            stroke(cr, shade(kRope, 0.6), std::max(2.0, b.m() * 0.11));
+            cairo_move_to(cr, cx + w * 0.4, cy);
+            cairo_curve_to(cr, cx + w * 0.46, cy + h * 0.2, cx + w * 0.2, cy + h * 0.3, cx,
+                           h * 0.94);
+            stroke(cr, kRope, std::max(1.2, b.m() * 0.07));
+            break;
+        }
+        case ArtifactLook::Crown:
+            drawCrown(cr, w * 0.1, h * 0.14, w * 0.8, h * 0.64, lw);
+            break;
+    }
 }
 void drawLaurel(cairo_t* cr, Box b, std::string_view name) {
     const Rgb c = has(name, "gold")     ? kGold
@@ -2850,16 +3123,18 @@ void drawVip(cairo_t* cr, Box b, int which) {
     drawCrown(cr, b.w / 2 - ch * 0.5, b.h * 0.08, ch, ch * 0.6, lw);
 }
 
-// Every collection element at once (what an all-resources reward adds): a heap of the elements'
-// gems, each in the colour of its own small picture.
+// Every collection element at once (what an all-resources reward adds): a heap of the elements
+// themselves, each drawn as its own picture.
 void drawResources(cairo_t* cr, Box b) {
     const double r = b.m() * 0.22;
-    const std::pair<const char*, std::array<double, 2>> gems[] = {
+    const std::pair<const char*, std::array<double, 2>> elements[] = {
         {"art_amber_small", {0.27, 0.66}},      {"art_crown_small", {0.73, 0.66}},
         {"art_shishko_small", {0.5, 0.7}},      {"art_stick_small", {0.36, 0.36}},
         {"art_bubble_gum_small", {0.64, 0.36}},
     };
-    for (const auto& [name, at] : gems) drawGem(cr, b.w * at[0], b.h * at[1], r, panelTint(name));
+    for (const auto& e : elements)
+        inBox(cr, b.w * e.second[0] - r * 1.2, b.h * e.second[1] - r * 1.2, r * 2.4, r * 2.4,
+              [&](Box s) { drawArtifact(cr, s, e.first); });
 }
 
 void drawFlask(cairo_t* cr, Box b) {

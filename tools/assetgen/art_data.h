@@ -309,6 +309,61 @@ inline const BoosterPicture* boosterPicture(std::string_view frame) {
     return best;
 }
 
+// The collection's pictures: the eight artifacts by the noun of their catalogue names, the
+// elements they are made of by what their frame names say ("art_shishko" a pine cone). A small
+// or big frame ("art_amber_small", "art_flag_big") shows its plain one's look.
+enum class ArtifactLook {
+    Ancestor,    // a buddy carved in stone on a plinth
+    Factory,     // a house with a chimney and a honeycomb sign
+    Flag,        // a flag on its pole
+    Fountain,    // a basin with jets of water and candies
+    BeetStatue,  // a beet carved in stone on a plinth
+    Rainbow,     // an arch of bands between two clouds
+    BeetLamp,    // a lamp post with a glowing beet for its lamp
+    BeetRocket,  // a beet standing on its tail as a rocket: fins, a window, a flame
+    PineCone,
+    Stone,
+    Leaf,
+    Crystal,
+    Amber,      // a honey-coloured drop
+    BubbleGum,  // a pink ball in a twisted wrapper
+    Stick,
+    Rope,  // a coil of rope
+    Crown,
+};
+struct ArtifactPicture {
+    std::string_view frame;
+    ArtifactLook look;
+    std::string_view noun;  // what the item's name says it is
+};
+inline constexpr ArtifactPicture kArtifactPictures[] = {
+    {"art_old_gran", ArtifactLook::Ancestor, "statue of the ancestor"},
+    {"art_medovaya", ArtifactLook::Factory, "factory"},
+    {"art_flag", ArtifactLook::Flag, "flag"},
+    {"art_fontain", ArtifactLook::Fountain, "fountain"},
+    {"art_beet_statue", ArtifactLook::BeetStatue, "statue of the first beet"},
+    {"art_rainbow", ArtifactLook::Rainbow, "rainbow"},
+    {"art_beet_lamp", ArtifactLook::BeetLamp, "beet lamp"},
+    {"art_beet_rocket", ArtifactLook::BeetRocket, "beet rocket"},
+    {"art_shishko", ArtifactLook::PineCone, "pine cone"},
+    {"art_stone", ArtifactLook::Stone, "stone"},
+    {"art_listik", ArtifactLook::Leaf, "leaf"},
+    {"art_cristal", ArtifactLook::Crystal, "crystal"},
+    {"art_amber", ArtifactLook::Amber, "amber"},
+    {"art_bubble_gum", ArtifactLook::BubbleGum, "bubble gum"},
+    {"art_stick", ArtifactLook::Stick, "stick"},
+    {"art_rope", ArtifactLook::Rope, "rope"},
+    {"art_crown", ArtifactLook::Crown, "crown"},
+};
+inline const ArtifactPicture* artifactPicture(std::string_view frame) {
+    for (const std::string_view size : {"_small", "_big"})
+        if (frame.size() > size.size() && frame.substr(frame.size() - size.size()) == size)
+            frame.remove_suffix(size.size());
+    for (const ArtifactPicture& a : kArtifactPictures)
+        if (a.frame == frame) return &a;
+    return nullptr;
+}
+
 }  // namespace assetgen
 
 namespace assetgen {

@@ -428,6 +428,8 @@ inline constexpr ArtRule kArtRules[] = {
     {"res.common.*", "m_feed_buddys", Kind::Food},
     {"res.common.*", "m_open_giftbox", Kind::GiftBox},
     {"res.common.*", "m_touch_drum", Kind::Drum},
+    // the collection window's paging arrow, not an item
+    {"res.common.*", "art_arrow", Kind::Glyph, glyph::ArrowRight},
     {"res.common.*", "art_*_small", Kind::Artifact},
     {"res.common.*", "art_light", Kind::Glow},
     {"res.common.*", "art_*", Kind::Artifact},

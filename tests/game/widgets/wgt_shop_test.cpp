@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -231,6 +233,24 @@ TEST_F(ShopEggs, EachRowShowsItsKindForThePreparedSave) {
     EXPECT_EQ(description.find("№"), std::string::npos) << description;
     // The level badge of a kind at level 3.
     EXPECT_EQ(cell("egg_1a")->badge->text(), "3");
+}
+
+// The kind's picture on an upgrade card and a plain unique card stands inside its round bubble:
+// the oval the picture's box holds is within the bubble's circle.
+TEST_F(ShopEggs, TheKindsPictureStaysInsideItsBubble) {
+    build();
+    for (const char* egg : {"egg_1a", "egg_1c", "real_egg_1"}) {
+        SCOPED_TRACE(egg);
+        auto row = cell(egg);
+        ASSERT_TRUE(row && row->bubble && row->picture);
+        const eng::Bounds bub = row->bubble->contentBounds(), pic = row->picture->contentBounds();
+        const double r = (bub.xMax - bub.xMin) / 2;
+        const double dx = (pic.xMin + pic.xMax) / 2 - (bub.xMin + bub.xMax) / 2;
+        const double dy = (pic.yMin + pic.yMax) / 2 - (bub.yMin + bub.yMax) / 2;
+        const double half = std::max(pic.xMax - pic.xMin, pic.yMax - pic.yMin) / 2;
+        EXPECT_LE(std::hypot(dx, dy) + half, r) << "the picture runs over the bubble's edge";
+        EXPECT_GT(half, r * 0.6) << "the picture shrank out of sight";
+    }
 }
 
 TEST_F(ShopEggs, AnUpgradeTheBalanceDoesNotCoverChangesNothing) {

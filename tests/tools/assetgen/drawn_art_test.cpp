@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -211,5 +212,113 @@ TEST_F(DrawnArt, TheFirstPlanLeavesTheMeadowClearAndTheStripsAreWhole) {
             EXPECT_GT(sky[2], meadow[2]) << "blue sky over green grass";
             EXPECT_GT(meadow[1], meadow[2]);
         }
+    }
+}
+
+namespace {
+
+// Where a frame of a sheet lies in its generated picture.
+struct FrameAt {
+    fs::path file;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+std::optional<FrameAt> frameAt(ql::ImgHelper& ih, const std::string& dotted,
+                               const std::string& name) {
+    ql::Descriptor d = ih.descriptors().load(dotted);
+    if (!d.loaded()) return std::nullopt;
+    if (d.imageList) {
+        const auto im = d.imageList->images.find(name);
+        if (im == d.imageList->images.end()) return std::nullopt;
+        return FrameAt{kRes / im->second.path, 0, 0, int(im->second.w), int(im->second.h)};
+    }
+    if (!d.sheet_info) return std::nullopt;
+    const auto& index = d.sheet_info->frameIndex();
+    const auto it = index.find(name);
+    if (it == index.end()) return std::nullopt;
+    const auto& f = d.sheet_info->getSheet().frames[size_t(it->second - 1)];
+    return FrameAt{kRes / picturePath(dotted), int(f.x), int(f.y), int(f.width), int(f.height)};
+}
+
+// A picture's outline on a coarse grid laid over its frame: which cells are mostly drawn.
+constexpr int kGrid = 16;
+using Outline = std::array<bool, kGrid * kGrid>;
+Outline outline(const testpng::Png& s, const FrameAt& f) {
+    Outline o{};
+    for (int gy = 0; gy < kGrid; ++gy)
+        for (int gx = 0; gx < kGrid; ++gx) {
+            int seen = 0, n = 0;
+            for (int y = f.y + gy * f.h / kGrid; y < f.y + (gy + 1) * f.h / kGrid; ++y)
+                for (int x = f.x + gx * f.w / kGrid; x < f.x + (gx + 1) * f.w / kGrid; ++x) {
+                    seen += s.rgba(x, y)[3] >= 128;
+                    ++n;
+                }
+            o[size_t(gy * kGrid + gx)] = n > 0 && seen * 2 > n;
+        }
+    return o;
+}
+// How much two outlines share: their overlap over their union.
+double sharedShape(const Outline& a, const Outline& b) {
+    int both = 0, either = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        both += a[i] && b[i];
+        either += a[i] || b[i];
+    }
+    return either ? double(both) / either : 1.0;
+}
+
+}  // namespace
+
+// The collection window's eight artifacts and the elements they are made of each show a thing of
+// their own (a statue, a flag, a rocket, an amber drop, a coil of rope, ...), in their sheets'
+// frames and in the window's big pictures: no two share one shape, as they did when every one
+// was a gem on a plinth.
+TEST_F(DrawnArt, NoTwoCollectionPicturesShareAShape) {
+    const struct {
+        const char* sheet;
+        const char* frame;
+    } pictures[] = {
+        {"res.common.artifacts", "art_old_gran"},
+        {"res.common.artifacts", "art_medovaya"},
+        {"res.common.artifacts", "art_flag"},
+        {"res.common.artifacts", "art_fontain"},
+        {"res.common.artifacts", "art_beet_statue"},
+        {"res.common.artifacts", "art_rainbow"},
+        {"res.common.artifacts", "art_beet_lamp"},
+        {"res.common.artifacts", "art_beet_rocket"},
+        {"res.common.common_1", "art_shishko"},
+        {"res.common.common_1", "art_amber"},
+        {"res.common.common_1", "art_bubble_gum"},
+        {"res.common.common_1", "art_stick"},
+        {"res.common.common_1", "art_rope"},
+        {"res.common.common_1", "art_crown"},
+        {"res.common.common_3", "art_stone"},
+        {"res.common.common_3", "art_cristal"},
+        {"res.common.common_4", "art_listik"},
+        // the collection window's big pictures
+        {"res.common.other.other", "art_old_gran_big"},
+        {"res.common.other.other", "art_medovaya_big"},
+        {"res.common.other.other", "art_flag_big"},
+        {"res.common.other.other", "art_fontain_big"},
+        {"res.common.other.other", "art_beet_statue_big"},
+        {"res.common.other.other", "art_rainbow_big"},
+        {"res.common.other.other", "art_beet_lamp_big"},
+        {"res.common.other.other", "art_beet_rocket_big"},
+        {"res.common.other.other", "art_shishko_big"},
+    };
+    std::map<fs::path, std::unique_ptr<testpng::Png>> files;
+    std::vector<std::pair<std::string, Outline>> seen;
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.frame);
+        const auto at = frameAt(*ih, p.sheet, p.frame);
+        ASSERT_TRUE(at) << p.sheet;
+        auto& png = files[at->file];
+        if (!png) png = std::make_unique<testpng::Png>(at->file.string());
+        ASSERT_TRUE(png->ok()) << at->file;
+        const Outline o = outline(*png, *at);
+        const std::string stem = std::regex_replace(p.frame, std::regex("_big$"), "");
+        for (const auto& [other, shape] : seen)
+            if (other != stem)  // a big picture is its plain one, larger
+                EXPECT_LT(sharedShape(o, shape), 0.75) << "drawn in the shape of " << other;
+        seen.emplace_back(stem, o);
     }
 }

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "game/artifacts.h"
 #include "game/constdata.h"
 #include "tools/assetgen/art_data.h"
 #include "tools/assetgen/art_kinds.h"
@@ -24,9 +26,11 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The item's English name: the text itself, or the "header" part of a record.
-std::string englishName(const ql::constdata& cd, const std::string& id) {
-    const nlohmann::json* e = cd.textEntry({id});
+// The item's English name: the text itself, or the "header" part of a record; under `group` when
+// its texts keep it there.
+std::string englishName(const ql::constdata& cd, const std::string& id,
+                        const std::string& group = {}) {
+    const nlohmann::json* e = group.empty() ? cd.textEntry({id}) : cd.textEntry({group, id});
     if (!e || !e->contains("en")) return {};
     const nlohmann::json& en = (*e)["en"];
     if (en.is_string()) return en.get<std::string>();
@@ -132,6 +136,69 @@ TEST_F(ItemPictures, EachBoosterShowsWhatItsNameSays) {
             EXPECT_NE(rule->kind, assetgen::Kind::Glyph) << frame << " is a picture, not a button";
         }
     }
+}
+
+// The collection's artifacts each show what their title says, and no two are drawn alike.
+TEST_F(ItemPictures, EachArtifactShowsWhatItsTitleSays) {
+    ASSERT_EQ(ql::artifacts::views().size(), 8u);
+    std::set<assetgen::ArtifactLook> looks;
+    for (const ql::ArtifactRecipe& r : ql::artifacts::views()) {
+        SCOPED_TRACE(r.ic);
+        const std::string title = lower(englishName(cd, r.name, "collections"));
+        ASSERT_FALSE(title.empty());
+        const assetgen::ArtifactPicture* p = assetgen::artifactPicture(r.ic);
+        ASSERT_NE(p, nullptr) << "no look declared";
+        EXPECT_NE(title.find(p->noun), std::string::npos)
+            << "\"" << title << "\" drawn as " << p->noun;
+        EXPECT_TRUE(looks.insert(p->look).second) << "drawn as another artifact is";
+        const auto rule = assetgen::classify("res.common.artifacts", r.ic);
+        ASSERT_TRUE(rule);
+        EXPECT_EQ(rule->kind, assetgen::Kind::Artifact);
+        // The collection window shows the big picture.
+        const std::string big = r.ic + "_big";
+        const auto bigRule = assetgen::classify("res.common.other.other", big);
+        ASSERT_TRUE(bigRule);
+        EXPECT_EQ(bigRule->kind, assetgen::Kind::Artifact);
+        const assetgen::ArtifactPicture* bp = assetgen::artifactPicture(big);
+        ASSERT_NE(bp, nullptr) << big;
+        EXPECT_EQ(bp->look, p->look) << big;
+    }
+}
+
+// The elements have no titles: their frame names say what they are, some in the words of the
+// team that named them. Large and small frames alike show it; no two elements look alike.
+TEST(ElementPictures, EachElementShowsWhatItsFrameNameSays) {
+    const std::map<std::string, std::string> words = {
+        {"art_shishko", "pine cone"}, {"art_listik", "leaf"}, {"art_cristal", "crystal"}};
+    std::set<assetgen::ArtifactLook> looks;
+    ASSERT_EQ(ql::artifacts::elements().size(), 9u);
+    for (const ql::ArtifactElement& e : ql::artifacts::elements()) {
+        SCOPED_TRACE(e.img_big);
+        std::string says = e.img_big.substr(4);  // past "art_"
+        std::replace(says.begin(), says.end(), '_', ' ');
+        if (const auto w = words.find(e.img_big); w != words.end()) says = w->second;
+        const assetgen::ArtifactPicture* big = assetgen::artifactPicture(e.img_big);
+        const assetgen::ArtifactPicture* small = assetgen::artifactPicture(e.img_small);
+        ASSERT_TRUE(big && small) << "no look declared";
+        EXPECT_EQ(big->noun, says);
+        EXPECT_EQ(small->look, big->look) << e.img_small;
+        EXPECT_TRUE(looks.insert(big->look).second) << "drawn as another element is";
+        for (const std::string& frame : {e.img_big, e.img_small}) {
+            const auto rule = assetgen::classify("res.common.common_1", frame);
+            ASSERT_TRUE(rule) << frame;
+            EXPECT_EQ(rule->kind, assetgen::Kind::Artifact) << frame;
+        }
+    }
+}
+
+// The collection window pages with "art_arrow": an arrow (pointing right; the left one is it
+// mirrored), not an element of the collection.
+TEST(ElementPictures, TheCollectionsPagingArrowIsAnArrow) {
+    const auto rule = assetgen::classify("res.common.common_3", "art_arrow");
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->kind, assetgen::Kind::Glyph);
+    EXPECT_EQ(rule->param, assetgen::glyph::ArrowRight);
+    EXPECT_EQ(assetgen::artifactPicture("art_arrow"), nullptr);
 }
 
 }  // namespace
