@@ -316,9 +316,11 @@ TEST_F(DrawnArt, NoTwoCollectionPicturesShareAShape) {
         ASSERT_TRUE(png->ok()) << at->file;
         const Outline o = outline(*png, *at);
         const std::string stem = std::regex_replace(p.frame, std::regex("_big$"), "");
-        for (const auto& [other, shape] : seen)
-            if (other != stem)  // a big picture is its plain one, larger
+        for (const auto& [other, shape] : seen) {
+            if (other != stem) {  // a big picture is its plain one, larger
                 EXPECT_LT(sharedShape(o, shape), 0.75) << "drawn in the shape of " << other;
+            }
+        }
         seen.emplace_back(stem, o);
     }
 }
