@@ -1,6 +1,8 @@
 #include "game/skelview.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/log.h"
 #include "engine/display/assets.h"
@@ -74,6 +76,24 @@ void applyColourToChildren(eng::Group& g, std::vector<SlotImage::Child>& records
     }
 }
 
+// How a bone's world values compare with those a transform was last worked out from, to the
+// bit: a zero's sign turns angles, and NaN never matches, so it is worked out anew as ever.
+enum class PoseChange { None, Moved, Changed };
+
+PoseChange comparePose(PoseKey& key, const skel::Bone& bone, bool flipX, bool flipY) {
+    const auto same = [](float p, float q) {
+        return std::bit_cast<std::uint32_t>(p) == std::bit_cast<std::uint32_t>(q) && p == p;
+    };
+    PoseChange change = PoseChange::Changed;
+    if (key.valid && key.flipX == flipX && key.flipY == flipY && same(key.a, bone.a) &&
+        same(key.b, bone.b) && same(key.c, bone.c) && same(key.d, bone.d)) {
+        if (same(key.x, bone.worldX) && same(key.y, bone.worldY)) return PoseChange::None;
+        change = PoseChange::Moved;
+    }
+    key = {true, flipX, flipY, bone.a, bone.b, bone.c, bone.d, bone.worldX, bone.worldY};
+    return change;
+}
+
 // Sets a value at the first update; later, moves the object by the change only.
 void applyTransform(eng::DisplayObject& o, AppliedTransform& t, double x, double y, double sx,
                     double sy, double rot) {
@@ -130,7 +150,9 @@ std::shared_ptr<eng::Mesh> defaultMesh(const skel::MeshAttachment& att, const Me
 
 BoundSkeleton::BoundSkeleton(std::shared_ptr<const skel::SkeletonData> data,
                              std::shared_ptr<eng::Group> g)
-    : skel::Skeleton(std::move(data)), group(g ? std::move(g) : eng::newGroup()) {
+    : skel::Skeleton(std::move(data)),
+      group(g ? std::move(g) : eng::newGroup()),
+      marker_(&skelview::failureMarker()) {
     images.resize(slots().size());
     createImage = [](const skel::RegionAttachment& att, const skel::Slot&) -> eng::ObjectPtr {
         return eng::newImage(nullptr, att.name() + ".png");
@@ -146,7 +168,7 @@ void BoundSkeleton::updateWorldTransform() {
 
 void BoundSkeleton::hideRegion(SlotImages& rec) {
     if (!rec.attachment) return;
-    if (SlotImage* cur = rec.find(rec.attachment); cur && cur->object != skelview::failureMarker())
+    if (SlotImage* cur = rec.find(rec.attachment); cur && cur->object != *marker_)
         cur->object->isVisible = false;
 }
 
@@ -209,13 +231,14 @@ void BoundSkeleton::updateDisplay() {
 
 void BoundSkeleton::showRegion(skel::Slot& slot, SlotImages& rec,
                                const skel::RegionAttachment& att) {
-    const eng::ObjectPtr& marker = skelview::failureMarker();
+    const eng::ObjectPtr& marker = *marker_;
     if (rec.attachment != &att) hideRegion(rec);
     SlotImage* e = rec.find(&att);
     rec.attachment = &att;
     if (!e) {
-        rec.list.push_back(SlotImage{&att, marker, {}, {}, {}});
+        rec.list.push_back(SlotImage{&att, marker});
         e = &rec.list.back();
+        e->quarterTurned = std::fmod(std::fabs(att.rotation), 180.0f) == 90.0f;
         ++imagesMade_;
         // The marker stays unless a maker returns an object, so a throwing maker is not asked
         // again.
@@ -237,22 +260,33 @@ void BoundSkeleton::showRegion(skel::Slot& slot, SlotImages& rec,
     o.isVisible = true;
 
     const skel::Bone& bone = slot.bone();
-    const double fx = bone.worldFlipX() ? -1 : 1, fy = bone.worldFlipY() ? -1 : 1;
-    const double x = bone.worldX + att.x * bone.a + att.y * bone.b;
-    const double y = -(bone.worldY + att.x * bone.c + att.y * bone.d);
-    double sx = att.scaleX * fx, sy = att.scaleY * fy;
-    const double wsx = bone.getWorldScaleX(), wsy = bone.getWorldScaleY();
-    if (std::fmod(std::fabs(att.rotation), 180.0f) == 90.0f) {
-        sx *= wsy;
-        sy *= wsx;
-    } else {
-        sx *= wsx;
-        sy *= wsy;
+    const bool flipX = bone.skeleton().flipX, flipY = bone.skeleton().flipY;
+    // Most parts hold still for frames on end, and many only move: an unchanged bone gives the
+    // transform the object already has, an unturned one its scales and rotation.
+    const PoseChange change = comparePose(e->pose, bone, flipX, flipY);
+    if (change != PoseChange::None) {
+        const double x = bone.worldX + att.x * bone.a + att.y * bone.b;
+        const double y = -(bone.worldY + att.x * bone.c + att.y * bone.d);
+        if (change == PoseChange::Moved) {
+            const AppliedTransform& t = e->transform;
+            applyTransform(o, e->transform, x, y, t.xScale, t.yScale, t.rotation);
+        } else {
+            const double fx = flipX ? -1 : 1, fy = flipY ? -1 : 1;
+            double sx = att.scaleX * fx, sy = att.scaleY * fy;
+            const double wsx = bone.getWorldScaleX(), wsy = bone.getWorldScaleY();
+            if (e->quarterTurned) {
+                sx *= wsy;
+                sy *= wsx;
+            } else {
+                sx *= wsx;
+                sy *= wsy;
+            }
+            // The bone's world rotation without the skeleton's mirroring, which the flips carry.
+            const double worldRotation = std::atan2(bone.c * fy, bone.a * fx) * kRadDeg;
+            const double rot = -(worldRotation + att.rotation) * fx * fy;
+            applyTransform(o, e->transform, x, y, sx, sy, rot);
+        }
     }
-    // The bone's world rotation without the skeleton's mirroring, which the flips carry.
-    const double worldRotation = std::atan2(bone.c * fy, bone.a * fx) * kRadDeg;
-    const double rot = -(worldRotation + att.rotation) * fx * fy;
-    applyTransform(o, e->transform, x, y, sx, sy, rot);
 
     const skel::Color& k = color;
     const skel::Color& s = slot.color;

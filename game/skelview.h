@@ -41,11 +41,20 @@ struct AppliedColour {
     bool tinted = false, faded = false;
     float r = 1, g = 1, b = 1, a = 1;
 };
+// The bone's world values a transform was worked out from: the same values give the same
+// transform, which the object already has.
+struct PoseKey {
+    bool valid = false, flipX = false, flipY = false;
+    float a = 0, b = 0, c = 0, d = 0, x = 0, y = 0;
+};
 
 // One entry of a slot's cache: an attachment and the object made for it.
 struct SlotImage {
     const eng::skel::Attachment* attachment = nullptr;
     eng::ObjectPtr object;  // the failure marker when no object could be made
+    // The attachment is turned by a quarter (or three quarters) turn: its scales swap axes.
+    bool quarterTurned = false;
+    PoseKey pose;
     AppliedTransform transform;
     AppliedColour colour;  // for a plain object
     // For a group: the last tint and alpha given to each of its children, nested ones included.
@@ -119,6 +128,7 @@ private:
     void showMesh(eng::skel::Slot& slot, SlotImages& rec, const eng::skel::MeshAttachment& att);
     void hideRegion(SlotImages& rec);
 
+    const eng::ObjectPtr* marker_;            // the failure marker, looked up once
     std::vector<char> hiddenSlots_;           // by slot index
     std::vector<eng::DisplayObject*> stack_;  // visible objects of this frame, in draw order
     std::vector<float> worldScratch_;

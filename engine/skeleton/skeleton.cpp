@@ -128,8 +128,6 @@ void Bone::updateWorldTransformWith(float lx, float ly, float lrot, float lsx, f
 
 float Bone::getWorldRotationX() const { return std::atan2(c, a) * kRadDeg; }
 float Bone::getWorldRotationY() const { return std::atan2(d, b) * kRadDeg; }
-float Bone::getWorldScaleX() const { return std::sqrt(a * a + c * c); }
-float Bone::getWorldScaleY() const { return std::sqrt(b * b + d * d); }
 bool Bone::worldFlipX() const { return skeleton_->flipX; }
 bool Bone::worldFlipY() const { return skeleton_->flipY; }
 

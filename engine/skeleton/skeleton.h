@@ -3,6 +3,7 @@
 // slots showing attachments, the active skin and the draw order.
 // Skeleton space has its y axis pointing up; whoever draws it flips y.
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -39,8 +40,9 @@ public:
 
     float getWorldRotationX() const;  // degrees
     float getWorldRotationY() const;
-    float getWorldScaleX() const;
-    float getWorldScaleY() const;
+    // Inline: the display binding asks for them for every part of every frame.
+    float getWorldScaleX() const { return std::sqrt(a * a + c * c); }
+    float getWorldScaleY() const { return std::sqrt(b * b + d * d); }
     // True when the skeleton is mirrored on that axis.
     bool worldFlipX() const;
     bool worldFlipY() const;

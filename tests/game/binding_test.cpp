@@ -257,6 +257,68 @@ TEST_F(Binding, ChangesMadeByOtherCodeStayOnTopOfTheAnimation) {
     EXPECT_NEAR(x.xScale, 1, 1e-6);
 }
 
+// Frame after frame the object holds what a skeleton posed at once would give it (plus what other
+// code added), whether its bone held still, only moved, or turned, scaled or mirrored.
+TEST_F(Binding, EachFrameLeavesTheTransformAFreshPoseWouldGive) {
+    struct Row {
+        const char* what;
+        float x, rotation, scaleX;
+        bool flipX;
+    };
+    const Row rows[] = {
+        {"first pose", 10, 0, 1, false},
+        {"held still", 10, 0, 1, false},
+        {"moved only", 14, 0, 1, false},
+        {"turned", 14, 30, 1, false},
+        {"held still after turning", 14, 30, 1, false},
+        {"moved while turned", 9, 30, 1, false},
+        {"scaled", 9, 30, 2, false},
+        {"mirrored, bone unchanged", 9, 30, 2, true},
+        {"mirrored and moved", 12, 30, 2, true},
+        {"back to the first", 10, 0, 1, false},
+    };
+    auto fresh = ql::skelview::newSkeleton(data);
+    fresh->createImage = sk->createImage;
+    auto pose = [](ql::BoundSkeleton& s, const Row& r) {
+        Bone* arm = s.findBone("arm");
+        arm->x = r.x;
+        arm->rotation = r.rotation;
+        arm->scaleX = r.scaleX;
+        s.flipX = r.flipX;
+        s.updateWorldTransform();
+    };
+    // What other code gave the picture stays on top, unchanged by frames that leave it alone.
+    bool offset = false;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        pose(*sk, r);
+        eng::DisplayObject& o = objectOf("front", "x");
+        if (!offset) {
+            o.translate(3, -2);
+            offset = true;
+        }
+        fresh->images.assign(fresh->images.size(), {});
+        pose(*fresh, r);
+        const eng::DisplayObject& want =
+            *fresh->images[static_cast<size_t>(fresh->findSlotIndex("front"))].list.at(0).object;
+        EXPECT_NEAR(o.x, want.x + 3, 1e-9);
+        EXPECT_NEAR(o.y, want.y - 2, 1e-9);
+        EXPECT_NEAR(o.rotation, want.rotation, 1e-9);
+        EXPECT_NEAR(o.xScale, want.xScale, 1e-9);
+        EXPECT_NEAR(o.yScale, want.yScale, 1e-9);
+        EXPECT_TRUE(o.isVisible);
+    }
+    // An unchanged pose leaves the object exactly as it is, whatever other code set meanwhile.
+    eng::DisplayObject& o = objectOf("front", "x");
+    o.x = 500;
+    o.rotation = 7;
+    o.xScale = 4;
+    sk->updateWorldTransform();
+    EXPECT_EQ(o.x, 500);
+    EXPECT_EQ(o.rotation, 7);
+    EXPECT_EQ(o.xScale, 4);
+}
+
 TEST_F(Binding, VisiblePicturesStackInDrawOrder) {
     show("deco", "g");
     sk->updateWorldTransform();
