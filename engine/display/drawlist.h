@@ -73,6 +73,9 @@ struct DrawList {
     }
     void addVertex(const Point& p, const Color& c, float u = 0, float v = 0);
     void addTriangle(int base, int i0, int i1, int i2);
+    // One quad of the current batch as the two triangles (0, 1, 2) and (0, 2, 3): the same
+    // vertices and indices as four addVertex and two addTriangle calls, the colour converted once.
+    void addQuad(const Point (&p)[4], const Color& c, const float (&uv)[8]);
 };
 
 // What one canvas texture holds: `content` in the texture's own units (0..width, 0..height).
@@ -115,6 +118,19 @@ inline uint32_t DrawList::beginTriangles(int texture, BlendMode blend, FillEffec
 inline void DrawList::addVertex(const Point& p, const Color& c, float u, float v) {
     vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y), toByte(c.r), toByte(c.g),
                         toByte(c.b), toByte(c.a), u, v});
+}
+inline void DrawList::addQuad(const Point (&p)[4], const Color& c, const float (&uv)[8]) {
+    const uint8_t r = toByte(c.r), g = toByte(c.g), b = toByte(c.b), a = toByte(c.a);
+    const int base = static_cast<int>(vertices.size());
+    const Vertex q[4] = {
+        {static_cast<float>(p[0].x), static_cast<float>(p[0].y), r, g, b, a, uv[0], uv[1]},
+        {static_cast<float>(p[1].x), static_cast<float>(p[1].y), r, g, b, a, uv[2], uv[3]},
+        {static_cast<float>(p[2].x), static_cast<float>(p[2].y), r, g, b, a, uv[4], uv[5]},
+        {static_cast<float>(p[3].x), static_cast<float>(p[3].y), r, g, b, a, uv[6], uv[7]}};
+    vertices.insert(vertices.end(), q, q + 4);
+    const int ix[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    indices.insert(indices.end(), ix, ix + 6);
+    cmds.back().indexCount += 6;
 }
 inline void DrawList::addTriangle(int base, int i0, int i1, int i2) {
     indices.push_back(base + i0);

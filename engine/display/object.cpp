@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -196,7 +197,20 @@ void DisplayObject::toBack() {
 }
 
 Affine DisplayObject::localTransform() const {
-    Affine m = Affine::fromTRS(x, y, rotation, xScale, yScale);
+    Affine m;
+    if (rotation == 0) {
+        m = Affine::fromTRS(x, y, rotation, xScale, yScale);
+    } else {
+        // Made from the same bits the result is the same, so the memo changes no figure.
+        const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+        if (!turnValid_ || turn_.rotation != bits(rotation) || turn_.xScale != bits(xScale) ||
+            turn_.yScale != bits(yScale)) {
+            const Affine t = Affine::fromTRS(0, 0, rotation, xScale, yScale);
+            turn_ = {bits(rotation), bits(xScale), bits(yScale), t.a, t.b, t.c, t.d};
+            turnValid_ = true;
+        }
+        m = {turn_.a, turn_.b, turn_.c, turn_.d, x, y};
+    }
     if (isGroup_) {
         Point o = static_cast<const Group*>(this)->childrenOffset();
         if (o.x != 0 || o.y != 0) m = m * Affine{1, 0, 0, 1, o.x, o.y};
@@ -612,13 +626,11 @@ void Image::draw(DrawList& out, const Affine& m, const Color& tint, double alpha
     double bw = b.width(), bh = b.height();
     double x0 = b.xMin + trimX0 * bw, x1 = b.xMin + trimX1 * bw;
     double y0 = b.yMin + trimY0 * bh, y1 = b.yMin + trimY1 * bh;
-    int base = static_cast<int>(out.beginTriangles(texture, blendMode, fillEffect));
-    out.addVertex(m.apply(x0, y0), c, static_cast<float>(u0), static_cast<float>(v0));
-    out.addVertex(m.apply(x1, y0), c, static_cast<float>(u1), static_cast<float>(v0));
-    out.addVertex(m.apply(x1, y1), c, static_cast<float>(u1), static_cast<float>(v1));
-    out.addVertex(m.apply(x0, y1), c, static_cast<float>(u0), static_cast<float>(v1));
-    out.addTriangle(base, 0, 1, 2);
-    out.addTriangle(base, 0, 2, 3);
+    out.beginTriangles(texture, blendMode, fillEffect);
+    const float fu0 = static_cast<float>(u0), fv0 = static_cast<float>(v0),
+                fu1 = static_cast<float>(u1), fv1 = static_cast<float>(v1);
+    out.addQuad({m.apply(x0, y0), m.apply(x1, y0), m.apply(x1, y1), m.apply(x0, y1)}, c,
+                {fu0, fv0, fu1, fv0, fu1, fv1, fu0, fv1});
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -164,6 +165,14 @@ protected:
     bool isGroup_ = false;
 
 private:
+    // The turn and scale of the last turned local transform made, by their bits, and that
+    // transform: a turned object that stands still costs no sine and cosine again.
+    struct TurnMemo {
+        uint64_t rotation = 0, xScale = 0, yScale = 0;
+        double a = 1, b = 0, c = 0, d = 1;
+    };
+    mutable TurnMemo turn_;
+    mutable bool turnValid_ = false;
     Group* parent_ = nullptr;
     bool removed_ = false;
     bool inRemoveOverride_ = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/runtime/engine.h"
 
 using namespace eng;
@@ -106,4 +109,64 @@ TEST(Display, RemoveOverrideRunsInsteadAndCanRemoveForReal) {
     EXPECT_EQ(overridden, 2);
     EXPECT_TRUE(r->removed());
     EXPECT_FALSE(r->removeOverride);
+}
+
+namespace {
+// Everything a list holds of its vertices and indices, to compare two lists exactly.
+std::vector<float> figuresOf(const DrawList& list) {
+    std::vector<float> out;
+    for (const Vertex& v : list.vertices)
+        out.insert(out.end(), {v.x, v.y, static_cast<float>(v.r), static_cast<float>(v.g),
+                               static_cast<float>(v.b), static_cast<float>(v.a), v.u, v.v});
+    for (int i : list.indices) out.push_back(static_cast<float>(i));
+    return out;
+}
+}  // namespace
+
+// A turned picture inside a turned group, edited frame after frame, draws exactly what a picture
+// made afresh with the same figures draws: nothing of an earlier frame's transform stays behind.
+TEST(Display, TurnedPicturesFollowEveryChangeExactly) {
+    struct Edit {
+        const char* what;
+        std::function<void(DisplayObject&)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"still", [](DisplayObject&) {}},
+        {"moved", [](DisplayObject& o) { o.translate(3.25, -7.5); }},
+        {"turned", [](DisplayObject& o) { o.rotation = 47.5; }},
+        {"scaled across", [](DisplayObject& o) { o.xScale = 1.75; }},
+        {"scaled down", [](DisplayObject& o) { o.yScale = 0.5; }},
+        {"mirrored", [](DisplayObject& o) { o.xScale = -o.xScale; }},
+        {"signed zero scale", [](DisplayObject& o) { o.yScale = -0.0; }},
+        {"straightened", [](DisplayObject& o) { o.rotation = 0; }},
+        {"turned back", [](DisplayObject& o) { o.rotation = 47.5; }},
+        {"scale back", [](DisplayObject& o) { o.yScale = 0.5; }},
+    };
+    auto build = [](Engine& e, double turn, const PlainProps* props) {
+        auto g = newGroup(&e.stage());
+        g->setPosition(200, 300);
+        g->rotation = turn;
+        auto pic = make<Image>(g.get(), 1, 0.0, 0.0, 1.0, 1.0, 40.0, 20.0);
+        pic->anchorX = pic->anchorY = 0.5;
+        pic->rotation = 12.5;
+        if (props) pic->applyPlainProps(*props);
+        return std::pair{g, std::static_pointer_cast<DisplayObject>(pic)};
+    };
+    for (double groupTurn : {0.0, 33.0}) {
+        Engine e;
+        auto [g, pic] = build(e, groupTurn, nullptr);
+        for (const Edit& edit : edits) {
+            edit.apply(*pic);
+            if (groupTurn != 0) g->rotation += 1.5;  // the parent changes too
+            const auto shown = figuresOf(e.render());
+            Engine fresh;
+            const PlainProps props = pic->plainProps();
+            auto [g2, twin] = build(fresh, g->rotation, &props);
+            SCOPED_TRACE(std::string(edit.what) + (groupTurn != 0 ? " in a turning group" : ""));
+            EXPECT_EQ(shown, figuresOf(fresh.render()));
+            const Point p = pic->localToContent(5, 5), q = twin->localToContent(5, 5);
+            EXPECT_EQ(p.x, q.x);
+            EXPECT_EQ(p.y, q.y);
+        }
+    }
 }
