@@ -27,6 +27,26 @@ namespace {
 
 const fs::path kRes = QL_RES_DIR;
 
+// A frame of the common sheets: the picture file that holds it (under the resource folder) and
+// its rectangle there; none when no common sheet names it.
+struct CommonFrame {
+    std::string file;
+    eng::SheetFrame f;
+};
+
+std::optional<CommonFrame> commonFrame(ql::ImgHelper& ih, const std::string& name) {
+    for (const char* dotted : {"res.common.common_1", "res.common.common_2", "res.common.common_3",
+                               "res.common.common_4"}) {
+        auto info = ih.descriptors().load(dotted).sheet_info;
+        if (!info || !info->getFrameIndex(name)) continue;
+        std::string pic = dotted;
+        std::replace(pic.begin(), pic.end(), '.', '/');
+        return CommonFrame{pic + ".png",
+                           info->getSheet().frames[size_t(*info->getFrameIndex(name) - 1)]};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 using assetstest::SheetCatalogue;
@@ -282,21 +302,13 @@ TEST(Generated, EveryEmitterFileReadsAndItsTextureExists) {
 TEST_F(SheetCatalogue, TheReceivedCardsRimLeavesItsMiddleClear) {
     for (const char* name : {"daily_border_1", "daily_border_2", "daily_border_3"}) {
         SCOPED_TRACE(name);
-        bool found = false;
-        for (const char* dotted : {"res.common.common_1", "res.common.common_2",
-                                   "res.common.common_3", "res.common.common_4"}) {
-            auto info = ih->descriptors().load(dotted).sheet_info;
-            if (!info || !info->getFrameIndex(name)) continue;
-            found = true;
-            const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex(name) - 1)];
-            std::string pic = dotted;
-            std::replace(pic.begin(), pic.end(), '.', '/');
-            testpng::Png px((kRes / (pic + ".png")).string());
-            ASSERT_TRUE(px.ok());
-            EXPECT_EQ(px.rgba(int(f.x + f.width / 2), int(f.y + f.height / 2))[3], 0);
-            EXPECT_GT(px.rgba(int(f.x + f.width / 2), int(f.y) + 2)[3], 0) << "the rim is drawn";
-        }
-        EXPECT_TRUE(found);
+        const auto fr = commonFrame(*ih, name);
+        ASSERT_TRUE(fr);
+        const auto& f = fr->f;
+        testpng::Png px((kRes / fr->file).string());
+        ASSERT_TRUE(px.ok());
+        EXPECT_EQ(px.rgba(int(f.x + f.width / 2), int(f.y + f.height / 2))[3], 0);
+        EXPECT_GT(px.rgba(int(f.x + f.width / 2), int(f.y) + 2)[3], 0) << "the rim is drawn";
     }
 }
 
@@ -304,25 +316,14 @@ TEST_F(SheetCatalogue, TheReceivedCardsRimLeavesItsMiddleClear) {
 // across that whole frame, its long stroke ran out through the ring and read as a "no" sign; it
 // stays inside the ring, clear of its line.
 TEST_F(SheetCatalogue, TheShopsTickStaysInsideItsRing) {
-    auto frameOf = [&](const char* name) -> std::optional<std::pair<std::string, eng::SheetFrame>> {
-        for (const char* dotted : {"res.common.common_1", "res.common.common_2",
-                                   "res.common.common_3", "res.common.common_4"}) {
-            auto info = ih->descriptors().load(dotted).sheet_info;
-            if (!info || !info->getFrameIndex(name)) continue;
-            std::string pic = dotted;
-            std::replace(pic.begin(), pic.end(), '.', '/');
-            return std::pair{pic + ".png",
-                             info->getSheet().frames[size_t(*info->getFrameIndex(name) - 1)]};
-        }
-        return std::nullopt;
-    };
-    const auto tick = frameOf("btn_ok_shop"), ring = frameOf("btn_circle_shop_mini");
+    const auto tick = commonFrame(*ih, "btn_ok_shop"),
+               ring = commonFrame(*ih, "btn_circle_shop_mini");
     ASSERT_TRUE(tick && ring);
-    testpng::Png px((kRes / tick->first).string());
+    testpng::Png px((kRes / tick->file).string());
     ASSERT_TRUE(px.ok());
-    const auto& f = tick->second;
+    const auto& f = tick->f;
     // The ring's inner edge, in the tick's frame, with its line's width kept clear.
-    const double inner = std::min(ring->second.width, ring->second.height) / 2.0 * 0.82;
+    const double inner = std::min(ring->f.width, ring->f.height) / 2.0 * 0.82;
     int drawn = 0, outside = 0;
     for (int y = 0; y < int(f.height); ++y)
         for (int x = 0; x < int(f.width); ++x) {
@@ -338,113 +339,76 @@ TEST_F(SheetCatalogue, TheShopsTickStaysInsideItsRing) {
 // mark and its title in white on nothing, not a blue band of its own that reads as a second
 // button over the row's.
 TEST_F(SheetCatalogue, TheLoginPictureIsItsRowsContentNotASecondButton) {
-    for (const char* dotted : {"res.common.common_1", "res.common.common_2", "res.common.common_3",
-                               "res.common.common_4"}) {
-        auto info = ih->descriptors().load(dotted).sheet_info;
-        if (!info || !info->getFrameIndex("btn_login_fb")) continue;
-        std::string pic = dotted;
-        std::replace(pic.begin(), pic.end(), '.', '/');
-        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex("btn_login_fb") - 1)];
-        testpng::Png px((kRes / (pic + ".png")).string());
-        ASSERT_TRUE(px.ok());
-        int white = 0, coloured = 0;
-        for (int y = int(f.y); y < int(f.y + f.height); ++y)
-            for (int x = int(f.x); x < int(f.x + f.width); ++x) {
-                const auto p = px.rgba(x, y);
-                if (p[3] < 128) continue;
-                (std::min({p[0], p[1], p[2]}) >= 230 ? white : coloured)++;
-            }
-        EXPECT_GT(white, 150) << "the mark and the title are drawn";
-        EXPECT_EQ(coloured, 0) << "points of a ground of its own";
-        return;
-    }
-    FAIL() << "no sheet holds btn_login_fb";
+    const auto fr = commonFrame(*ih, "btn_login_fb");
+    ASSERT_TRUE(fr) << "no sheet holds btn_login_fb";
+    const auto& f = fr->f;
+    testpng::Png px((kRes / fr->file).string());
+    ASSERT_TRUE(px.ok());
+    int white = 0, coloured = 0;
+    for (int y = int(f.y); y < int(f.y + f.height); ++y)
+        for (int x = int(f.x); x < int(f.x + f.width); ++x) {
+            const auto p = px.rgba(x, y);
+            if (p[3] < 128) continue;
+            (std::min({p[0], p[1], p[2]}) >= 230 ? white : coloured)++;
+        }
+    EXPECT_GT(white, 150) << "the mark and the title are drawn";
+    EXPECT_EQ(coloured, 0) << "points of a ground of its own";
 }
 
 // The experience drop keeps its shape in the income bubble's wide frame (200 x 40): drawn no
 // wider than it is tall, it reads as the drop the shop's and the eggs' experience pictures show,
 // not as a smear under the bubble's bar.
 TEST_F(SheetCatalogue, TheExperienceDropKeepsItsShapeInAWideFrame) {
-    for (const char* dotted : {"res.common.common_1", "res.common.common_2", "res.common.common_3",
-                               "res.common.common_4"}) {
-        auto info = ih->descriptors().load(dotted).sheet_info;
-        if (!info || !info->getFrameIndex("int_exp")) continue;
-        std::string pic = dotted;
-        std::replace(pic.begin(), pic.end(), '.', '/');
-        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex("int_exp") - 1)];
-        ASSERT_GT(f.width, f.height * 2) << "a wide frame";
-        testpng::Png px((kRes / (pic + ".png")).string());
-        ASSERT_TRUE(px.ok());
-        int x0 = int(f.width), x1 = -1, y0 = int(f.height), y1 = -1;
-        for (int y = 0; y < int(f.height); ++y)
-            for (int x = 0; x < int(f.width); ++x)
-                if (px.rgba(int(f.x) + x, int(f.y) + y)[3] >= 200) {
-                    x0 = std::min(x0, x), x1 = std::max(x1, x);
-                    y0 = std::min(y0, y), y1 = std::max(y1, y);
-                }
-        ASSERT_GE(x1, x0) << "the drop is drawn";
-        EXPECT_LE(x1 - x0, (y1 - y0) * 1.1) << "drawn " << x1 - x0 + 1 << " x " << y1 - y0 + 1;
-        EXPECT_NEAR((x0 + x1) / 2.0, f.width / 2.0, 3) << "in the frame's middle";
-        return;
-    }
-    FAIL() << "no sheet holds int_exp";
+    const auto fr = commonFrame(*ih, "int_exp");
+    ASSERT_TRUE(fr) << "no sheet holds int_exp";
+    const auto& f = fr->f;
+    ASSERT_GT(f.width, f.height * 2) << "a wide frame";
+    testpng::Png px((kRes / fr->file).string());
+    ASSERT_TRUE(px.ok());
+    int x0 = int(f.width), x1 = -1, y0 = int(f.height), y1 = -1;
+    for (int y = 0; y < int(f.height); ++y)
+        for (int x = 0; x < int(f.width); ++x)
+            if (px.rgba(int(f.x) + x, int(f.y) + y)[3] >= 200) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, x0) << "the drop is drawn";
+    EXPECT_LE(x1 - x0, (y1 - y0) * 1.1) << "drawn " << x1 - x0 + 1 << " x " << y1 - y0 + 1;
+    EXPECT_NEAR((x0 + x1) / 2.0, f.width / 2.0, 3) << "in the frame's middle";
 }
 
 // The badge the HUD shows on a button when something waits behind it is a red sign with a white
 // mark in its middle, not a clock: a clock reads as "wait", and a player would not look behind
 // the button.
 TEST_F(SheetCatalogue, TheButtonBadgeIsARedSignWithAWhiteMark) {
-    for (const char* dotted : {"res.common.common_1", "res.common.common_2", "res.common.common_3",
-                               "res.common.common_4"}) {
-        auto info = ih->descriptors().load(dotted).sheet_info;
-        if (!info || !info->getFrameIndex("alarm")) continue;
-        std::string pic = dotted;
-        std::replace(pic.begin(), pic.end(), '.', '/');
-        const auto& f = info->getSheet().frames[size_t(*info->getFrameIndex("alarm") - 1)];
-        testpng::Png px((kRes / (pic + ".png")).string());
-        ASSERT_TRUE(px.ok());
-        int opaque = 0, red = 0, whiteMiddle = 0;
-        for (int y = 0; y < int(f.height); ++y)
-            for (int x = 0; x < int(f.width); ++x) {
-                const auto p = px.rgba(int(f.x) + x, int(f.y) + y);
-                if (p[3] < 200) continue;
-                ++opaque;
-                red += p[0] >= 180 && p[1] <= 90 && p[2] <= 90;
-                const bool middle = std::abs(x - f.width / 2.0) < f.width / 6.0 &&
-                                    std::abs(y - f.height / 2.0) < f.height / 3.0;
-                whiteMiddle += middle && std::min({p[0], p[1], p[2]}) >= 230;
-            }
-        EXPECT_GT(opaque, int(f.width * f.height) / 3) << "the badge is drawn";
-        EXPECT_GT(red, opaque / 2) << "of " << opaque << " points, red";
-        EXPECT_GT(whiteMiddle, 10) << "its white mark";
-        return;
-    }
-    FAIL() << "no sheet holds alarm";
+    const auto fr = commonFrame(*ih, "alarm");
+    ASSERT_TRUE(fr) << "no sheet holds alarm";
+    const auto& f = fr->f;
+    testpng::Png px((kRes / fr->file).string());
+    ASSERT_TRUE(px.ok());
+    int opaque = 0, red = 0, whiteMiddle = 0;
+    for (int y = 0; y < int(f.height); ++y)
+        for (int x = 0; x < int(f.width); ++x) {
+            const auto p = px.rgba(int(f.x) + x, int(f.y) + y);
+            if (p[3] < 200) continue;
+            ++opaque;
+            red += p[0] >= 180 && p[1] <= 90 && p[2] <= 90;
+            const bool middle = std::abs(x - f.width / 2.0) < f.width / 6.0 &&
+                                std::abs(y - f.height / 2.0) < f.height / 3.0;
+            whiteMiddle += middle && std::min({p[0], p[1], p[2]}) >= 230;
+        }
+    EXPECT_GT(opaque, int(f.width * f.height) / 3) << "the badge is drawn";
+    EXPECT_GT(red, opaque / 2) << "of " << opaque << " points, red";
+    EXPECT_GT(whiteMiddle, 10) << "its white mark";
 }
 
 // The all-resources pictures (the calendar's day that adds every collection element, the shop's
 // "res" reward) show the elements themselves, each in its own colour, not the currencies (a
 // candy, a ruby, a seed, a ticket), which those rewards never pay.
 TEST_F(SheetCatalogue, TheAllResourcesPicturesShowTheCollectionsElements) {
-    struct Frame {
-        std::string file;
-        eng::SheetFrame f;
-    };
-    auto frameOf = [&](const std::string& name) -> std::optional<Frame> {
-        for (const char* dotted : {"res.common.common_1", "res.common.common_2",
-                                   "res.common.common_3", "res.common.common_4"}) {
-            auto info = ih->descriptors().load(dotted).sheet_info;
-            if (!info || !info->getFrameIndex(name)) continue;
-            std::string pic = dotted;
-            std::replace(pic.begin(), pic.end(), '.', '/');
-            return Frame{pic + ".png",
-                         info->getSheet().frames[size_t(*info->getFrameIndex(name) - 1)]};
-        }
-        return std::nullopt;
-    };
     using Colour = std::array<int, 3>;
     // A picture's points by colour (opaque ones).
-    auto points = [&](const Frame& fr) {
+    auto points = [&](const CommonFrame& fr) {
         std::map<Colour, int> n;
         testpng::Png px((kRes / fr.file).string());
         if (!px.ok()) return n;
@@ -459,7 +423,7 @@ TEST_F(SheetCatalogue, TheAllResourcesPicturesShowTheCollectionsElements) {
     std::vector<Colour> elements;
     for (const char* e : {"art_amber_small", "art_bubble_gum_small", "art_crown_small",
                           "art_rope_small", "art_shishko_small", "art_stick_small"}) {
-        const auto fr = frameOf(e);
+        const auto fr = commonFrame(*ih, e);
         ASSERT_TRUE(fr) << e;
         const auto n = points(*fr);
         ASSERT_FALSE(n.empty()) << e;
@@ -469,7 +433,7 @@ TEST_F(SheetCatalogue, TheAllResourcesPicturesShowTheCollectionsElements) {
     }
     for (const char* name : {"resurses_all", "m_shop_allresource"}) {
         SCOPED_TRACE(name);
-        const auto fr = frameOf(name);
+        const auto fr = commonFrame(*ih, name);
         ASSERT_TRUE(fr);
         const auto n = points(*fr);
         int shown = 0;
