@@ -148,6 +148,8 @@ void DisplayObject::removeSelf() {
         inRemoveOverride_ = false;
         return;
     }
+    // The parent may hold the last reference: stay alive until this object is marked removed.
+    const auto keep = weak_from_this().lock();
     if (parent_) parent_->detach(this);
     if (!removed_) markRemoved();
 }

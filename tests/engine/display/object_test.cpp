@@ -50,6 +50,18 @@ TEST(Display, RemoveSelfMarksTheSubtreeAndStaleHandlesAreHarmless) {
     EXPECT_EQ(e.stage().numChildren(), 0);
 }
 
+// A child its parent alone holds, removed through a plain pointer (as a loop emptying a group
+// does): it must outlive its own removal, its finalizers run once, the group is left empty.
+TEST(Display, AChildOnlyItsParentHoldsRemovesItselfWhole) {
+    Engine e;
+    auto g = newGroup(&e.stage());
+    int finalized = 0;
+    for (int i = 0; i < 3; ++i) newRect(g.get(), 0, 0, 10, 10)->onFinalize([&] { ++finalized; });
+    while (g->numChildren() > 0) g->children().front()->removeSelf();
+    EXPECT_EQ(finalized, 3);
+    EXPECT_EQ(g->numChildren(), 0);
+}
+
 TEST(Display, InsertAtIndexToFrontToBackAndDrawOrder) {
     Engine e;
     auto a = newRect(&e.stage(), 0, 0, 1, 1);
