@@ -20,6 +20,16 @@ namespace {
 constexpr Rgba kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0},
     kBlue{0, 0, 255}, kCyan{0, 255, 255}, kYellow{255, 255, 0};
 
+// How many rows of two surfaces of one size differ in any byte.
+long rowsThatDiffer(const SDL_Surface* a, const SDL_Surface* b) {
+    long differ = 0;
+    for (int y = 0; y < a->h; ++y)
+        differ += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                              static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
+                              static_cast<size_t>(a->w) * 4) != 0;
+    return differ;
+}
+
 struct Pictures {
     std::string quad, sheet, white;
 };
@@ -498,14 +508,8 @@ TEST(Offscreen, ALargeSheetKeptInPartsDrawsExactlyWhatTheWholeSheetDraws) {
     auto same = [&](const char* what) {
         parts.render(e.render(), view);
         whole.render(e.render(), view);
-        const SDL_Surface* a = parts.surface();
-        const SDL_Surface* b = whole.surface();
-        long differ = 0;
-        for (int y = 0; y < a->h; ++y)
-            differ += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
-                                  static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
-                                  static_cast<size_t>(a->w) * 4) != 0;
-        EXPECT_EQ(differ, 0) << what << ": rows that differ";
+        EXPECT_EQ(rowsThatDiffer(parts.surface(), whole.surface()), 0)
+            << what << ": rows that differ";
     };
     const size_t wholeBytes = 640u * 512u * 4u;
     show({1, 2, 10, 20, 27});
@@ -729,14 +733,8 @@ TEST(Offscreen, APictureAtAnotherSizeDrawsTheSameFromItsKeptCopy) {
                 kept.render(list, view, rects);
                 none.render(list, view, rects);
             }
-            const SDL_Surface* a = kept.surface();
-            const SDL_Surface* b = none.surface();
-            long differ = 0;
-            for (int y = 0; y < a->h; ++y)
-                differ += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
-                                      static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
-                                      static_cast<size_t>(a->w) * 4) != 0;
-            ASSERT_EQ(differ, 0) << what << ", frame " << frame << ": rows that differ";
+            ASSERT_EQ(rowsThatDiffer(kept.surface(), none.surface()), 0)
+                << what << ", frame " << frame << ": rows that differ";
         }
     };
     same("still", 16);
