@@ -12,9 +12,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bench/late_game.h"
 #include "engine/backend/sdl/offscreen.h"
@@ -54,7 +56,8 @@ struct Windowed {
     ql::RegistryScope reg;
     std::unique_ptr<eng::Engine> e;
 
-    explicit Windowed(Path path, int width = kW, int height = kH, int64_t unixStart = 0) {
+    explicit Windowed(Path path, int width = kW, int height = kH, int64_t unixStart = 0,
+                      bool vipCollected = false) {
         if (!eng::SdlBackend::displayAvailable()) setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         if (path != Path::Offscreen && path != Path::OffscreenOneThread)
@@ -71,6 +74,7 @@ struct Windowed {
             cfg.pixelWidth = window->pixelWidth();
             cfg.pixelHeight = window->pixelHeight();
         }
+        benchgame::writeLateGameSave(docs, unixStart, vipCollected);
         e = std::make_unique<eng::Engine>(cfg);
         if (window) {
             window->attach(*e);
@@ -156,16 +160,28 @@ namespace {
 // and new), the pixels drawn again, the blends per pixel drawn again, and the share of each stage
 // (the game's step, its draw list, finding what changed, drawing, handing the picture to SDL,
 // showing it). core_at_60fps is the share of one core the frames take at the game's 60 frames a
-// second.
+// second. The second argument (meadow) has the day's VIP bonus already claimed, so the meadow
+// shows alone, as a player idles on it after closing that window. The third (paced) waits out each
+// frame's 1/60 s as the game's loop does and reports the process's processor time a frame
+// (cpu_ms): on an idle core between frames the caches and clocks go cold, and the same work costs
+// more than in a run of frames back to back.
 // The device clock of the idle figures (2026-12-28 19:30 UTC), as tools/window-cost.sh sets it:
 // what the scene shows, its windows among it, follows the day and the hour.
 constexpr int64_t kIdleClock = 1798486200;
+
+// The processor time of the whole process so far, its helper threads included.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 // Fewer changed pixels a frame than this: the buddies did not walk (about 95 k when they do).
 constexpr double kStillPixels = 20000;
 
 void BM_IdleLateGameWindow(benchmark::State& state) {
     constexpr int kFrames = 600;
-    Windowed w(Path::Compositor, 432, 640, kIdleClock);
+    Windowed w(Path::Compositor, 432, 640, kIdleClock, state.range(1) != 0);
+    const bool paced = state.range(2) != 0;
     if (!w.window || !w.window->composited()) {
         state.SkipWithError("no composited window");
         return;
@@ -178,11 +194,12 @@ void BM_IdleLateGameWindow(benchmark::State& state) {
     w.window->measureCosts();
     const eng::SdlBackend::Costs c0 = w.window->costs();
     using Clock = std::chrono::steady_clock;
-    double stepMs = 0, listMs = 0, allMs = 0;
+    double stepMs = 0, listMs = 0, allMs = 0, cpuMs = 0;
     long frames = 0;
     for (auto _ : state) {
         for (int i = 0; i < kFrames; ++i) {
             const auto t0 = Clock::now();
+            const double cpu0 = processCpuMs();
             w.e->step(w.e->frameMs());
             const auto t1 = Clock::now();
             const eng::DrawList& list = w.e->render();
@@ -192,6 +209,8 @@ void BM_IdleLateGameWindow(benchmark::State& state) {
             stepMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
             listMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
             allMs += std::chrono::duration<double, std::milli>(t3 - t0).count();
+            cpuMs += processCpuMs() - cpu0;
+            if (paced) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         }
         frames += kFrames;
     }
@@ -216,7 +235,8 @@ void BM_IdleLateGameWindow(benchmark::State& state) {
     state.counters["blends_per_px"] =
         composited > 0 ? static_cast<double>(c.blended - c0.blended) / composited : 0;
     state.counters["frame_ms"] = allMs / n;
-    state.counters["core_at_60fps"] = allMs / n * 60 / 1000;
+    state.counters["cpu_ms"] = cpuMs / n;
+    state.counters["core_at_60fps"] = (paced ? cpuMs : allMs) / n * 60 / 1000;
     auto share = [&](double ms) { return allMs > 0 ? ms / allMs : 0; };
     state.counters["share_step"] = share(stepMs);
     state.counters["share_list"] = share(listMs);
@@ -226,9 +246,12 @@ void BM_IdleLateGameWindow(benchmark::State& state) {
     state.counters["share_present"] = share(c.presentMs - c0.presentMs);
 }
 BENCHMARK(BM_IdleLateGameWindow)
-    ->ArgName("settled")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"settled", "meadow", "paced"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

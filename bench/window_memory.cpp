@@ -47,6 +47,7 @@ void BM_IdleLateGameWindowPictures(benchmark::State& state) {
     size_t peak = 0, end = 0;
     long reads = 0;
     for (auto _ : state) {
+        benchgame::writeLateGameSave(docs, kIdleClock);
         ql::RegistryScope reg;
         eng::EngineConfig cfg{.pixelWidth = window->pixelWidth(),
                               .pixelHeight = window->pixelHeight(),

@@ -1,5 +1,5 @@
 // The main scene of a late-game player (9 forest trees, 40 forest houses, 30 buddies, a grown
-// tree count of 60), headless: one frame of the scene, and the longest frame across an
+// tree count of 58), headless: one frame of the scene, and the longest frame across an
 // autosave, whose disk work (both files with their fsyncs, the file check, both backups) runs
 // behind the frame. The synchronous save of today's path is measured beside it for comparison.
 // The saves touch the disk: set QL_BENCH_DIR to pick the folder.
@@ -56,6 +56,7 @@ struct LateGame {
     ql::yasli* scene = nullptr;
 
     explicit LateGame(const fs::path& docs) {
+        benchgame::writeLateGameSave(docs, 0);
         e = std::make_unique<eng::Engine>(
             eng::EngineConfig{.resourceDir = QL_RES_DIR, .documentsDir = docs.string()});
         benchgame::enterLateGame(*e);
