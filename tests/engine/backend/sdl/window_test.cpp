@@ -618,3 +618,78 @@ TEST(SdlComposited, APictureTurningEachFrameOnAPanelShowsExactlyInEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Large pictures added onto the meadow beneath them that hold still for many frames (a game's
+// lights): the window adds them from one copy of what they add once they have held still, and
+// every frame is still exactly what the off-screen renderer draws of it, whatever moves beneath
+// or above them, while they hold still, when they move, change colour or go, and when two of
+// them turn over one another in one batch.
+TEST(SdlComposited, PicturesAddedOntoTheSceneShowExactlyWhileTheyHoldStillAndWhenTheyChange) {
+    auto dir = sdltest::tmpDir("window-added");
+    CompositedWindow w(dir);
+    if (!w.window) GTEST_SKIP() << "no window, not even SDL's dummy one";
+    Group* st = &w.e->stage();
+    const std::string ray =
+        sdltest::writePicture(dir / "ray.png", 64, 64, [](int x, int y) -> sdltest::Rgba {
+            return {static_cast<uint8_t>(100 + 2 * x), static_cast<uint8_t>(4 * y), 90,
+                    static_cast<uint8_t>(x + y < 8 ? 0 : 30 + 3 * x)};
+        });
+    Blocks blocks(dir);
+    newRect(st, 0, 0, 768, 1136)->setFillColor(0.3f, 0.6f, 0.2f);
+    auto walker = newImage(st, blocks.white, 80, 80);
+    walker->setPosition(150, 400);
+    walker->setFillColor(0.9f, 0.4f, 0.1f);
+    // Two lights of one picture (one batch), turned, over most of the window.
+    std::shared_ptr<Image> lights[2];
+    for (int i = 0; i < 2; ++i) {
+        lights[i] = newImage(st, ray, 900, 700);
+        lights[i]->setPosition(384 + 60 * i, 500 + 80 * i);
+        lights[i]->rotation = 25.0 + 40 * i;
+        lights[i]->setFillColor(1, 0.9f, 0.7f, 0.8f);
+        lights[i]->blendMode = BlendMode::Add;
+    }
+    auto bird = newImage(st, blocks.white, 40, 40);
+    bird->setPosition(500, 200);
+    const Screen& s = w.e->screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    int frame = 0;
+    auto exact = [&](const std::string& what) {
+        w.e->step(16);
+        const DrawList& list = w.e->render();
+        w.window->present(list);
+        const auto windowPath = (dir / "window.png").string(), offPath = (dir / "off.png").string();
+        ASSERT_TRUE(w.window->saveScreenshot(list, windowPath)) << what;
+        OffscreenRenderer off(w.window->pixelWidth(), w.window->pixelHeight());
+        off.render(list, view);
+        ASSERT_TRUE(off.savePng(offPath));
+        sdltest::Picture shownPic(windowPath), offPic(offPath);
+        ASSERT_TRUE(shownPic.ok() && offPic.ok());
+        EXPECT_EQ(differences(shownPic, offPic), "") << what << ", frame " << frame;
+        ++frame;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"lights still", [] {}},
+        {"lights moved", [&] { lights[0]->setPosition(400, 520); }},
+        {"lights tinted", [&] { lights[1]->setFillColor(0.6f, 1, 1, 0.9f); }},
+        {"a light gone", [&] { lights[1]->isVisible = false; }},
+        {"the light back", [&] { lights[1]->isVisible = true; }},
+    };
+    // Each change, then frames enough for the lights to be added from their copy, a picture
+    // walking beneath them and one flying above.
+    for (const Step& step : steps) {
+        step.change();
+        for (int i = 0; i < 16; ++i) {
+            walker->setPosition(100 + 5 * frame, 820 + 3 * (frame % 7));
+            bird->setPosition(600 - 4 * frame, 950 + 2 * (frame % 5));
+            exact(step.what);
+        }
+    }
+    EXPECT_GE(w.window->framesShownInPart(), 60) << "the frames were drawn again whole";
+}
+
+}  // namespace
