@@ -14,6 +14,7 @@ union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -111,6 +112,13 @@ private:
     // shows it and nothing needs presenting.
     bool drawFrame(const DrawList& list);
     bool composite(const DrawList& list);
+    // The window's own pixels, when the compositor can draw straight into them (SDL's software
+    // renderer, 32-bit XRGB or ARGB, of the drawable size); else null.
+    SDL_Surface* drawableSurface();
+    // Makes the compositor's picture for a new size or target; false when none can be made.
+    bool makeFrame(SDL_Surface* target);
+    // Shows the frame drawn: on the window's own pixels only the parts drawn again.
+    void show();
     // Draws the frame's damaged rectangles, over the kept picture of the list's still beginning
     // when it has one (taking a new one when worth it; `rects` then becomes the whole window).
     void keepOrRender(const DrawList& list, const View& view, std::vector<PixelRect>& rects);
@@ -122,6 +130,11 @@ private:
     bool composited_ = false;
     bool softwareTarget_ = false;  // SDL's own software renderer: its back buffer is kept
     std::unique_ptr<OffscreenRenderer> frame_;  // the composited picture
+    // It is the window's own surface: shown by handing X the parts drawn again, with no texture.
+    bool direct_ = false;
+    bool surfaceLost_ = false;             // a resize replaced the window's surface
+    bool directRefused_ = false;           // the window's pixels were found unusable (logged once)
+    std::vector<PixelRect> showParts_;     // what show() hands over (empty: the whole window)
     SDL_Texture* frameTexture_ = nullptr;       // it, on the window's renderer
     uint32_t frameFormat_ = 0;
     DamageTracker damage_;
