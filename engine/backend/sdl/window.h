@@ -22,11 +22,11 @@ class SdlDrawer;
 class SdlAudioOutput;
 class OffscreenRenderer;
 
-// How a window draws its frames: with the engine's own compositor into a picture in memory that
-// is shown as one texture, or by handing every picture to SDL's renderer. Auto takes the
-// compositor where SDL's renderer draws on the CPU anyway (SDL's software renderer, or OpenGL
-// in software such as llvmpipe), SDL's renderer on a graphics card; QL_WINDOW_DRAWING=compositor
-// or =renderer in the environment decides instead.
+// How a window draws its frames: with the engine's own compositor (into the window's own pixels
+// on SDL's software renderer, else into a picture in memory shown as one texture), or by handing
+// every picture to SDL's renderer. Auto takes the compositor where SDL's renderer draws on the
+// CPU anyway (SDL's software renderer, or OpenGL in software such as llvmpipe), SDL's renderer on
+// a graphics card; QL_WINDOW_DRAWING=compositor or =renderer in the environment decides instead.
 enum class WindowDrawing { Auto, Compositor, Renderer };
 
 // The game in a desktop window: SDL2 window and renderer (accelerated, else software), mouse and
