@@ -130,12 +130,12 @@ private:
     bool composited_ = false;
     bool softwareTarget_ = false;  // SDL's own software renderer: its back buffer is kept
     std::unique_ptr<OffscreenRenderer> frame_;  // the composited picture
+    SDL_Texture* frameTexture_ = nullptr;       // it, on the window's renderer (when not direct_)
     // It is the window's own surface: shown by handing X the parts drawn again, with no texture.
     bool direct_ = false;
-    bool surfaceLost_ = false;             // a resize replaced the window's surface
-    bool directRefused_ = false;           // the window's pixels were found unusable (logged once)
-    std::vector<PixelRect> showParts_;     // what show() hands over (empty: the whole window)
-    SDL_Texture* frameTexture_ = nullptr;       // it, on the window's renderer
+    bool surfaceLost_ = false;          // a resize replaced the window's surface
+    bool directRefused_ = false;        // the window's pixels were found unusable (logged once)
+    std::vector<PixelRect> showParts_;  // what show() hands over (empty: the whole window)
     uint32_t frameFormat_ = 0;
     DamageTracker damage_;
     size_t keptPieces_ = 0;  // what the compositor's kept picture holds: the list's first pieces

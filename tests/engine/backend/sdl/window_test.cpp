@@ -695,19 +695,20 @@ TEST(SdlComposited, WhatTheXServerShowsAfterFramesDrawnInPartIsTheWholeFrame) {
         const SDL_Surface* pic = off.surface();
         long differ = 0;
         std::string first;
-        for (int y = 0; y < ph; ++y)
+        for (int y = 0; y < ph; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(pic->pixels) + static_cast<ptrdiff_t>(y) * pic->pitch);
             for (int x = 0; x < pw; ++x) {
-                const uint32_t want = static_cast<const uint32_t*>(
-                                          pic->pixels)[static_cast<size_t>(y) * pic->pitch / 4 + x] &
-                                      0xFFFFFFu;
+                const uint32_t want = row[x] & 0xFFFFFFu;
                 const uint32_t got = shown[static_cast<size_t>(y) * pw + x];
                 if (want != got && !differ++) {
                     char b[96];
-                    std::snprintf(b, sizeof b, " first at %d,%d: %06x shown, %06x drawn", x, y,
-                                  got, want);
+                    std::snprintf(b, sizeof b, " first at %d,%d: %06x shown, %06x drawn", x, y, got,
+                                  want);
                     first = b;
                 }
             }
+        }
         EXPECT_EQ(differ, 0) << step.what << ":" << first;
     }
     EXPECT_GE(w.window->framesShownInPart(), 5) << "the changed frames were shown whole";
