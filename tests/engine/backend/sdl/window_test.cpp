@@ -16,6 +16,7 @@
 #include "engine/backend/sdl/window.h"
 #include "engine/runtime/engine.h"
 #include "support/picture_fixture.h"
+#include "x_pixels.h"
 
 using namespace eng;
 
@@ -615,6 +616,102 @@ TEST(SdlComposited, APictureTurningEachFrameOnAPanelShowsExactlyInEveryFrame) {
         }
     }
     EXPECT_GE(w.window->framesShownInPart(), 40) << "the turning frames were drawn again whole";
+}
+
+// The first window SDL holds (the tests open one at a time).
+SDL_Window* openWindow() {
+    for (Uint32 id = 1; id < 256; ++id)
+        if (SDL_Window* win = SDL_GetWindowFromID(id)) return win;
+    return nullptr;
+}
+
+// What the X server shows, read back from it after each frame, is exactly what the off-screen
+// renderer draws of the whole frame, though the window hands it only the parts drawn again:
+// through changes here and there, a resize (a new surface of the window), and an uncovering.
+TEST(SdlComposited, WhatTheXServerShowsAfterFramesDrawnInPartIsTheWholeFrame) {
+    auto dir = sdltest::tmpDir("window-xserver");
+    CompositedWindow w(dir);
+    if (!w.window) GTEST_SKIP() << "no window, not even SDL's dummy one";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") GTEST_SKIP() << "not under an X server";
+    SDL_Window* win = openWindow();
+    ASSERT_NE(win, nullptr);
+    Group* st = &w.e->stage();
+    Blocks blocks(dir);
+    blocks.build(st);
+    auto label = newText(st, "Candies 1200", 300, 820, "", 40);
+    auto mover = newImage(st, blocks.white, 100, 100);
+    mover->setPosition(100, 900);
+    auto corner = newRect(st, 700, 1080, 40, 40);
+    corner->setFillColor(0, 1, 1);
+    auto resize = [&](int pw, int ph) {
+        SDL_SetWindowSize(win, pw, ph);
+        for (int i = 0; i < 200 && w.window->pixelWidth() != pw; ++i) {
+            w.window->pollInput(*w.e);
+            SDL_Delay(10);
+        }
+        ASSERT_EQ(w.window->pixelWidth(), pw) << "the window was not resized";
+    };
+    auto uncover = [&] {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&ev);
+        w.window->pollInput(*w.e);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the first frame", [] {}},
+        {"a picture moved", [&] { mover->setPosition(160, 940); }},
+        {"a picture tinted", [&] { mover->setFillColor(1, 0, 0); }},
+        {"a text changed", [&] { label->setText("Candies 1215"); }},
+        {"a corner and a picture moved apart",
+         [&] {
+             corner->setPosition(20, 1080);
+             mover->setPosition(500, 100);
+         }},
+        {"the window made smaller", [&] { resize(400, 592); }},
+        {"a picture moved after the resize", [&] { mover->setPosition(300, 600); }},
+        {"the window uncovered", [&] { uncover(); }},
+        {"a picture turned", [&] { mover->rotation = 30; }},
+        {"the window made larger", [&] { resize(448, 664); }},
+        {"a picture hidden", [&] { mover->isVisible = false; }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        if (HasFatalFailure()) return;
+        w.e->step(16);
+        const DrawList& list = w.e->render();
+        w.window->present(list);
+        const int pw = w.window->pixelWidth(), ph = w.window->pixelHeight();
+        std::vector<uint32_t> shown;
+        std::string why;
+        ASSERT_TRUE(sdltest::readXWindow(win, pw, ph, shown, why)) << step.what << ": " << why;
+        const Screen& s = w.e->screen();
+        OffscreenRenderer off(pw, ph);
+        off.render(list, View{s.scale, s.screenOriginX, s.screenOriginY});
+        const SDL_Surface* pic = off.surface();
+        long differ = 0;
+        std::string first;
+        for (int y = 0; y < ph; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(pic->pixels) + static_cast<ptrdiff_t>(y) * pic->pitch);
+            for (int x = 0; x < pw; ++x) {
+                const uint32_t want = row[x] & 0xFFFFFFu;
+                const uint32_t got = shown[static_cast<size_t>(y) * pw + x];
+                if (want != got && !differ++) {
+                    char b[96];
+                    std::snprintf(b, sizeof b, " first at %d,%d: %06x shown, %06x drawn", x, y, got,
+                                  want);
+                    first = b;
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0) << step.what << ":" << first;
+    }
+    EXPECT_GE(w.window->framesShownInPart(), 5) << "the changed frames were shown whole";
 }
 
 }  // namespace
