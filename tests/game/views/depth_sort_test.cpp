@@ -123,6 +123,10 @@ TEST(DepthSort, TheDrawOrderIsTheOneBringingEachToTheFrontGives) {
         {"listed twice", {{"b", "a"}}, {"a", "b", "a"}, {}},
         {"listed twice, the tail as once", {{"ground", "a", "b"}}, {"a", "b", "b"}, {}},
         {"a removed one among them", {{"a", "gone", "b"}}, {"a", "gone", "b"}, {"gone"}},
+        {"the first walked down past the others", {{"ground", "a", "b", "c"}}, {"b", "c", "a"}, {}},
+        {"the last walked up past the others", {{"ground", "a", "b", "c"}}, {"c", "a", "b"}, {}},
+        {"one of them behind a stranger", {{"a", "x", "b", "c"}}, {"b", "c", "a"}, {}},
+        {"listed ones below, in order", {{"a", "b", "x", "c"}}, {"a", "b", "c"}, {}},
         {"an empty list", {{"a", "b"}}, {}, {}},
     };
     struct Scene {
