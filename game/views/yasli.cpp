@@ -109,62 +109,6 @@ bool alreadyInFront(const sortList& list) {
     return true;
 }
 
-// Brings the listed objects to the front of their parents as bringing each to the front in the
-// list's order would, moving only those that must move: of a parent's listed objects, the first
-// ones that already stand in order in the part of its children that holds only listed objects
-// stay. A list that names an object twice is brought to the front one by one, as ever.
-void bringToFront(const sortList& list) {
-    static thread_local std::vector<eng::DisplayObject*> members;
-    static thread_local std::vector<std::pair<const eng::DisplayObject*, size_t>> places;
-    static thread_local std::vector<const eng::Group*> parents;
-    const auto moved = [](const eng::ObjectPtr& o) { return o && !o->removed() && o->parent(); };
-    members.clear();
-    parents.clear();
-    for (const auto& o : list) {
-        if (!moved(o)) continue;
-        members.push_back(o.get());
-        if (std::find(parents.begin(), parents.end(), o->parent()) == parents.end())
-            parents.push_back(o->parent());
-    }
-    std::sort(members.begin(), members.end());
-    const bool twice = std::adjacent_find(members.begin(), members.end()) != members.end();
-    const auto member = [](const eng::DisplayObject* o) {
-        return std::binary_search(members.begin(), members.end(), o);
-    };
-    for (const eng::Group* parent : parents) {
-        // The place of each child, and where the run of listed objects at its front begins.
-        const auto& kids = parent->children();
-        places.clear();
-        size_t tail = kids.size();
-        bool inTail = true;
-        for (size_t i = kids.size(); i-- > 0;) {
-            places.emplace_back(kids[i].get(), i);
-            inTail = inTail && member(kids[i].get());
-            if (inTail) tail = i;
-        }
-        std::sort(places.begin(), places.end());
-        const auto placeOf = [](const eng::DisplayObject* o) -> std::optional<size_t> {
-            auto it = std::lower_bound(places.begin(), places.end(),
-                                       std::pair<const eng::DisplayObject*, size_t>(o, 0));
-            if (it == places.end() || it->first != o) return std::nullopt;
-            return it->second;
-        };
-        // The first listed objects that stand in order within that run stay where they are.
-        bool staying = !twice;
-        std::optional<size_t> last;
-        for (const auto& o : list) {
-            if (!moved(o) || o->parent() != parent) continue;
-            if (staying) {
-                const auto at = placeOf(o.get());
-                staying = at && *at >= tail && (!last || *at > *last);
-                last = at;
-                if (staying) continue;
-            }
-            o->toFront();
-        }
-    }
-}
-
 }  // namespace
 
 void sortPoks(sortList& list) {
@@ -207,7 +151,8 @@ void sortPoks(sortList& list) {
     }
     // Most frames nobody crossed anybody: the objects already stand in this order at the front.
     if (alreadyInFront(list)) return;
-    bringToFront(list);
+    for (const auto& o : list)
+        if (o && !o->removed()) o->toFront();
 }
 
 eng::ObjectPtr MainData::getObjectToID(std::string_view id) const {
