@@ -89,6 +89,21 @@ bool enterframe_find(const EnterFramePtr& listener) {
 
 void enterframe_dispatch(const eng::FrameEvent& e) {
     QL& r = R();
+    // What the listeners read once a frame is read anew each frame, and not kept past it.
+    struct FrameScope {
+        QL& r;
+        const bool outer;
+        explicit FrameScope(QL& q) : r(q), outer(!q.enterframe_running) {
+            if (!outer) return;
+            r.enterframe_running = true;
+            r.frame_debug_boxes.reset();
+        }
+        ~FrameScope() {
+            if (!outer) return;
+            r.enterframe_running = false;
+            r.frame_debug_boxes.reset();
+        }
+    } scope(r);
     const auto generation = r.enterframe_generation;
     const size_t n = r.enterframe_listeners.size();
     for (size_t i = 0; i < n; ++i) {

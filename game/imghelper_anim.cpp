@@ -216,12 +216,26 @@ void animInstance::update(const eng::FrameEvent& e) {
     drawDebugBox();
 }
 
+namespace {
+
+// The "debug_boxes" setting, read once a frame while the frame's listeners run.
+bool debugBoxesOn() {
+    if (!hasRegistry()) return false;
+    QL& r = R();
+    if (r.frame_debug_boxes) return *r.frame_debug_boxes;
+    const bool on = tk::settingBool("debug_boxes", false);
+    if (r.enterframe_running) r.frame_debug_boxes = on;
+    return on;
+}
+
+}  // namespace
+
 void animInstance::drawDebugBox() {
     if (debugBox_) {
         debugBox_->removeSelf();
         debugBox_.reset();
     }
-    if (!tk::settingBool("debug_boxes", false)) return;
+    if (!debugBoxesOn()) return;
     eng::Group* parent = skeleton->group->parent();
     if (!parent) return;
     const eng::Bounds b = skeleton->group->contentBounds();

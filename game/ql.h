@@ -133,6 +133,10 @@ struct QL {
     std::vector<std::string> atlases;
     // Bumped by every clean_scene, so a dispatch in progress knows its list was emptied.
     unsigned long enterframe_generation = 0;
+    // While a frame's listeners run: the "debug_boxes" setting as the first animation of the
+    // frame read it (every animation asks it each frame; the settings are a deep record).
+    std::optional<bool> frame_debug_boxes;
+    bool enterframe_running = false;
 
     eng::Audio* audio = nullptr;
     // The device services (alerts, browser, notifications, adverts, social network, games

@@ -294,7 +294,8 @@ void AnimationState::apply(Skeleton& skeleton) {
 }
 
 void AnimationState::drain() {
-    if (draining_) return;  // the outer drain delivers what nested calls queue
+    // The outer drain delivers what nested calls queue; most frames queue nothing at all.
+    if (draining_ || pending_.empty()) return;
     draining_ = true;
     const std::shared_ptr<bool> alive = alive_;
     std::size_t i = 0;

@@ -69,6 +69,48 @@ std::optional<std::string> sortIdOf(const eng::DisplayObject& object) {
     return std::nullopt;
 }
 
+namespace {
+
+// Whether bringing each listed object to the front of its parent, in the list's order, would
+// leave every parent's children as they are: so when each parent's children already end with
+// exactly its listed objects in the list's order. A list that names an object twice, or an
+// object its parent does not hold, never passes, and is brought to the front as ever.
+bool alreadyInFront(const sortList& list) {
+    struct Tail {
+        const eng::Group* parent;
+        size_t count, seen;
+    };
+    // Kept between frames, so a frame allocates nothing; the objects share one or two parents.
+    static thread_local std::vector<Tail> tails;
+    tails.clear();
+    const auto tailOf = [](const eng::Group* parent) -> Tail* {
+        for (Tail& t : tails)
+            if (t.parent == parent) return &t;
+        return nullptr;
+    };
+    const auto moved = [](const eng::ObjectPtr& o) { return o && !o->removed() && o->parent(); };
+    for (const auto& o : list) {
+        if (!moved(o)) continue;
+        Tail* t = tailOf(o->parent());
+        if (!t) {
+            tails.push_back({o->parent(), 0, 0});
+            t = &tails.back();
+        }
+        ++t->count;
+    }
+    for (const auto& o : list) {
+        if (!moved(o)) continue;
+        Tail& t = *tailOf(o->parent());
+        const auto& kids = t.parent->children();
+        if (kids.size() < t.count || kids[kids.size() - t.count + t.seen].get() != o.get())
+            return false;
+        ++t.seen;
+    }
+    return true;
+}
+
+}  // namespace
+
 void sortPoks(sortList& list) {
     // The keys of this frame beside the list; the buffer is kept, so a frame allocates nothing.
     static thread_local std::vector<double> keys;
@@ -107,6 +149,8 @@ void sortPoks(sortList& list) {
         list[j] = std::move(moving);
         keys[j] = k;
     }
+    // Most frames nobody crossed anybody: the objects already stand in this order at the front.
+    if (alreadyInFront(list)) return;
     for (const auto& o : list)
         if (o && !o->removed()) o->toFront();
 }

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/core/log.h"
 #include "engine/display/object.h"
 #include "game/views/yasli.h"
@@ -99,4 +101,72 @@ TEST(DepthSort, LookupByIdAndOperationsByName) {
     EXPECT_THAT(called, ElementsAre("second {\"n\":1}"));
     EXPECT_EQ(data.executeFunctionToID("box", "vanish"), std::nullopt);
     EXPECT_EQ(data.executeFunctionToID("nobody", "redraw"), std::nullopt);
+}
+
+// The sort brings its objects to the front of their parents only when they are not already there
+// in its order: the children come out as bringing each to the front, one after the other, leaves
+// them, whatever else their parents hold.
+TEST(DepthSort, TheDrawOrderIsTheOneBringingEachToTheFrontGives) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> layers;  // the children of each layer
+        std::vector<std::string> list;                 // equal keys: the sort keeps this order
+        std::vector<std::string> removed;
+    };
+    const Case cases[] = {
+        {"already at the front in order", {{"ground", "a", "b", "c"}}, {"a", "b", "c"}, {}},
+        {"an effect came in over them", {{"a", "b", "fx"}}, {"a", "b"}, {}},
+        {"two of them swapped", {{"ground", "b", "a"}}, {"a", "b"}, {}},
+        {"one below a stranger", {{"a", "fx", "b"}}, {"a", "b"}, {}},
+        {"two parents, in order", {{"x", "a", "b"}, {"y", "c"}}, {"a", "c", "b"}, {}},
+        {"two parents, one out of order", {{"x", "a", "b"}, {"c", "y"}}, {"a", "c", "b"}, {}},
+        {"listed twice", {{"b", "a"}}, {"a", "b", "a"}, {}},
+        {"listed twice, the tail as once", {{"ground", "a", "b"}}, {"a", "b", "b"}, {}},
+        {"a removed one among them", {{"a", "gone", "b"}}, {"a", "gone", "b"}, {"gone"}},
+        {"the first walked down past the others", {{"ground", "a", "b", "c"}}, {"b", "c", "a"}, {}},
+        {"the last walked up past the others", {{"ground", "a", "b", "c"}}, {"c", "a", "b"}, {}},
+        {"one of them behind a stranger", {{"a", "x", "b", "c"}}, {"b", "c", "a"}, {}},
+        {"listed ones below, in order", {{"a", "b", "x", "c"}}, {"a", "b", "c"}, {}},
+        {"an empty list", {{"a", "b"}}, {}, {}},
+    };
+    struct Scene {
+        std::vector<eng::GroupPtr> layers;
+        std::map<std::string, eng::ObjectPtr> byName;
+        ql::sortList list;
+        std::vector<std::vector<std::string>> drawOrder() const {
+            std::vector<std::vector<std::string>> out;
+            for (const auto& l : layers) {
+                out.emplace_back();
+                for (const auto& c : l->children()) out.back().push_back(c->name);
+            }
+            return out;
+        }
+    };
+    const auto build = [](const Case& c) {
+        Scene s;
+        for (const auto& names : c.layers) {
+            s.layers.push_back(eng::newGroup());
+            for (const auto& n : names) {
+                auto o = eng::newRect(s.layers.back().get(), 0, 0, 10, 10);
+                o->name = n;
+                s.byName[n] = o;
+            }
+        }
+        for (const auto& n : c.list) {
+            auto& o = s.byName.at(n);
+            o->fields["sortY"] = 0.0;
+            s.list.push_back(o);
+        }
+        for (const auto& n : c.removed) s.byName.at(n)->removeSelf();
+        return s;
+    };
+    for (const Case& c : cases) {
+        Scene sorted = build(c), expected = build(c);
+        for (const auto& o : expected.list)
+            if (o && !o->removed()) o->toFront();
+        for (int frame = 0; frame < 2; ++frame) {
+            ql::sortPoks(sorted.list);
+            EXPECT_EQ(sorted.drawOrder(), expected.drawOrder()) << c.what << ", frame " << frame;
+        }
+    }
 }
