@@ -98,7 +98,8 @@ void BM_TurnedRays(benchmark::State& state) {
     std::vector<uint32_t> px(static_cast<size_t>(kRayW) * kRayH);
     for (int y = 0; y < kRayH; ++y)
         for (int x = 0; x < kRayW; ++x) {
-            const double edge = (kRayW / 2.0) * (y + 0.5) / kRayH - std::fabs(x + 0.5 - kRayW / 2.0);
+            const double edge =
+                (kRayW / 2.0) * (y + 0.5) / kRayH - std::fabs(x + 0.5 - kRayW / 2.0);
             const uint32_t a = edge < 0 ? 0 : edge < 2 ? 60 + rng() % 120 : 200;
             px[static_cast<size_t>(y) * kRayW + x] = a << 24 | 0xfff0c0u;
         }

@@ -410,9 +410,9 @@ QL_AVX2 void rowStartsAvx2(const RowFrame& f, int y0, int y1, double* out) {
     int py = y0;
     for (; py + 4 <= y1; py += 4, out += 24) {
         const __m256d ry = _mm256_sub_pd(
-            _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(py),
-                                                           _mm_setr_epi32(0, 1, 2, 3))),
-                          half),
+            _mm256_add_pd(
+                _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(py), _mm_setr_epi32(0, 1, 2, 3))),
+                half),
             ay);
         const __m256d s0 = _mm256_div_pd(_mm256_sub_pd(rxe2y, _mm256_mul_pd(ry, e2x)), det);
         const __m256d t0 = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(e1x, ry), e1yrx), det);
