@@ -281,8 +281,9 @@ QL_AVX2 int turnedRowAvx2(uint32_t* d, const uint32_t* s, int n, int64_t fu, int
         __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), c0), c1);
         __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), r0), r1);
         __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, p), col);
-        const __m256i sp = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
-                                                       reinterpret_cast<const int*>(s), at, on, 4);
+        // Every lane's texel lies in the region (its coordinates are clamped to it): read all
+        // eight, and clear the ones past the end.
+        const __m256i sp = _mm256_and_si256(gather8(s, at), on);
         alignas(32) uint32_t kept[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(kept),
                            _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), on));
