@@ -228,11 +228,28 @@ struct Avx2Kernel {
                 sp = gather8(s, offs + x);
             blend8<M, White>(d + x, sp, mod);
         }
-        if (x + 4 <= w) {
-            blend4<M, White>(d + x, load4<Contiguous>(s, offs, x), colorLanes(c));
-            x += 4;
+        if (x < w) {
+            // The last few pixels as eight, the lanes past the row's end reading and writing
+            // nothing (a texel of zero there is clear, and leaves its lane as it was).
+            const __m256i on = _mm256_cmpgt_epi32(_mm256_set1_epi32(w - x),
+                                                  _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            __m256i sp;
+            if constexpr (Contiguous) {
+                sp = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x), on);
+            } else {
+                // Past the end the offset read is 0: the row's first texel, read and cleared.
+                alignas(32) int at[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                                   _mm256_maskload_epi32(offs + x, on));
+                sp = _mm256_and_si256(gather8(s, at), on);
+            }
+            alignas(32) uint32_t kept[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(kept),
+                               _mm256_maskload_epi32(reinterpret_cast<const int*>(d + x), on));
+            blend8<M, White>(kept, sp, mod);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + x), on,
+                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(kept)));
         }
-        rowTail<M, White, Contiguous>(d, s, offs, x, w, c);
     }
 };
 // A turned row, blended eight pixels at a time straight from the texels the scalar loop in
