@@ -237,10 +237,13 @@ struct Avx2Kernel {
             if constexpr (Contiguous) {
                 sp = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x), on);
             } else {
-                // Past the end the offset read is 0: the row's first texel, read and cleared.
+                // Past the end the lanes read the first pixel's texel again (the only texels
+                // known to be there: a picture may hold only those it is drawn from), then
+                // cleared.
                 alignas(32) int at[8];
                 _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                                   _mm256_maskload_epi32(offs + x, on));
+                                   _mm256_blendv_epi8(_mm256_set1_epi32(offs[x]),
+                                                      _mm256_maskload_epi32(offs + x, on), on));
                 sp = _mm256_and_si256(gather8(s, at), on);
             }
             alignas(32) uint32_t kept[8];

@@ -392,6 +392,51 @@ TEST(Blitter, TallTurnedPicturesOfEveryOrientationGiveThePlainPathsBytesOnEveryP
     }
 }
 
+TEST(Blitter, APictureHoldingOnlyAPartOfItselfIsReadOnlyInsideIt) {
+    // Pictures cut into parts keep a part's texels at the picture's own coordinates, and nothing
+    // around them: drawn from the part, upright (in place and sampled, every width, so every
+    // row's end) and turned, each path gives the bytes drawn from the whole picture, and reads
+    // nothing outside the part (which a memory checker sees).
+    std::mt19937 rng(41);
+    const int pw = 64, ph = 40, x0 = 40, x1 = 64, y0 = 10, y1 = 22, n = 48;
+    std::vector<uint32_t> whole(static_cast<size_t>(pw * ph));
+    for (auto& p : whole) p = rng() % 4 == 0 ? 0 : rng();
+    std::vector<uint32_t> part;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) part.push_back(whole[static_cast<size_t>(y * pw + x)]);
+    const int pitch = x1 - x0;
+    const auto* base = reinterpret_cast<const uint32_t*>(reinterpret_cast<uintptr_t>(part.data()) -
+                                                         static_cast<uintptr_t>(y0 * pitch + x0) *
+                                                             sizeof(uint32_t));
+    const BlitSource fromWhole{whole.data(), pw, ph, pw}, fromPart{base, pw, ph, pitch};
+    const BlitColor tint{250, 200, 150, 230};
+    auto paint = [&](BlitPath path, const BlitSource& src) {
+        std::vector<uint32_t> dst(static_cast<size_t>(n * n), argb(255, 20, 40, 60));
+        Blitter b(path);
+        const BlitTarget to{dst.data(), n, 0, 0, n, n};
+        std::vector<int> cols(static_cast<size_t>(n)), rows(static_cast<size_t>(y1 - y0));
+        for (int j = 0; j < y1 - y0; ++j) rows[static_cast<size_t>(j)] = y0 + j;
+        for (BlitMode mode : {BlitMode::Over, BlitMode::Add})
+            for (int w = 1; w <= x1 - x0; ++w) {
+                for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = x1 - w + i;
+                b.rect(to, w % 9, 0, w, y1 - y0, src, cols.data(), rows.data(), tint, mode);
+                for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = x0 + i * (x1 - x0) / w;
+                b.rect(to, w % 7, 14, w, y1 - y0, src, cols.data(), rows.data(), tint, mode);
+                const double t = w * 0.41, cs = std::cos(t), sn = std::sin(t);
+                const double u0 = double(x0) / pw, u1 = double(x1) / pw, v0 = double(y0) / ph,
+                             v1 = double(y1) / ph;
+                b.parallelogram(to, {24, 34, u0, v0}, {24 + w * cs, 34 + w * sn, u1, v0},
+                                {24 - 11 * sn, 34 + 11 * cs, u0, v1}, src, tint, mode);
+            }
+        return dst;
+    };
+    for (BlitPath path : {BlitPath::Plain, BlitPath::Sse2, BlitPath::Avx2}) {
+        if (!Blitter::available(path)) continue;
+        EXPECT_EQ(paint(path, fromPart), paint(path, fromWhole))
+            << "path " << static_cast<int>(path);
+    }
+}
+
 TEST(BlitQueue, DrawingByBandsOnSeveralThreadsGivesThePictureOfOneBlitAfterAnother) {
     // Overlapping pictures, upright and turned, in every mode: drawn at once one after another,
     // then through queues that cut the rows into bands of 7 (so most blits are split) on one and
