@@ -3,11 +3,13 @@
 // draws a buddy's parts: upright, with what the picture says of its clear texels (shown:1) or
 // without (shown:0, each row's clear ends found by reading its texels), and turned (with or without
 // what the picture says: its hull). Counters:
-// pixels blended a draw, and the share of the region's box that is clear.
+// pixels blended a draw, and the share of the region's box that is clear. And the rays of a window
+// turning behind its panel: large turned wedges, half of each box clear, added with a colour.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -85,5 +87,46 @@ BENCHMARK(BM_PictureRows)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// Twelve rays about the window's middle, each a wedge 64 x 256 texels (its box half clear, its
+// edge soft) drawn 1.2 times its size, added with a warm faded colour and turned a little more
+// each time, as a window's rays are drawn anew every frame; with what the picture says of its
+// clear texels. Counter: pixels blended a draw of all twelve.
+void BM_TurnedRays(benchmark::State& state) {
+    constexpr int kRayW = 64, kRayH = 256;
+    std::mt19937 rng(5);
+    std::vector<uint32_t> px(static_cast<size_t>(kRayW) * kRayH);
+    for (int y = 0; y < kRayH; ++y)
+        for (int x = 0; x < kRayW; ++x) {
+            const double edge =
+                (kRayW / 2.0) * (y + 0.5) / kRayH - std::fabs(x + 0.5 - kRayW / 2.0);
+            const uint32_t a = edge < 0 ? 0 : edge < 2 ? 60 + rng() % 120 : 200;
+            px[static_cast<size_t>(y) * kRayW + x] = a << 24 | 0xfff0c0u;
+        }
+    eng::BlitSource src{px.data(), kRayW, kRayH, kRayW};
+    const eng::BlitShown shown = eng::BlitShown::of(src, 0, kRayW - 1, 0, kRayH - 1);
+    src.shown = &shown;
+    std::vector<uint32_t> target(static_cast<size_t>(kW) * kH, 0xff336699u);
+    const eng::BlitTarget to{target.data(), kW, 0, 0, kW, kH};
+    eng::Blitter b;
+    const eng::BlitColor color{255, 240, 200, 180};
+    const double cx = kW / 2.0, cy = kH / 2.0, w = kRayW * 1.2, h = kRayH * 1.2;
+    double phase = 0;
+    long draws = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 12; ++k) {
+            const double t = phase + k * std::numbers::pi / 6, cs = std::cos(t), sn = std::sin(t);
+            // The wedge's tip at the middle, its wide end outwards along (cs, sn).
+            const double ax = cx + sn * w / 2, ay = cy - cs * w / 2;
+            b.parallelogram(to, {ax, ay, 0, 0}, {ax - sn * w, ay + cs * w, 1, 0},
+                            {ax + cs * h, ay + sn * h, 0, 1}, src, color, eng::BlitMode::Add);
+        }
+        phase += 0.01;
+        ++draws;
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.counters["blended_px"] = static_cast<double>(b.blended()) / static_cast<double>(draws);
+}
+BENCHMARK(BM_TurnedRays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

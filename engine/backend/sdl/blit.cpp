@@ -195,6 +195,26 @@ QL_AVX2 inline void blend8(uint32_t* d, __m256i sp, __m256i mod) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(lo, hi));
 }
 
+// Eight texels at s[at[0..7]]. Loaded one by one: on the processors this runs on, vpgatherdd
+// costs more than eight loads put in place.
+QL_AVX2 inline __m256i gather8(const uint32_t* s, const int* at) {
+    __m128i lo = _mm_cvtsi32_si128(static_cast<int>(s[at[0]]));
+    __m128i hi = _mm_cvtsi32_si128(static_cast<int>(s[at[4]]));
+    lo = _mm_insert_epi32(lo, static_cast<int>(s[at[1]]), 1);
+    hi = _mm_insert_epi32(hi, static_cast<int>(s[at[5]]), 1);
+    lo = _mm_insert_epi32(lo, static_cast<int>(s[at[2]]), 2);
+    hi = _mm_insert_epi32(hi, static_cast<int>(s[at[6]]), 2);
+    lo = _mm_insert_epi32(lo, static_cast<int>(s[at[3]]), 3);
+    hi = _mm_insert_epi32(hi, static_cast<int>(s[at[7]]), 3);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+QL_AVX2 inline __m256i gather8(const uint32_t* s, __m256i at) {
+    alignas(32) int i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
+    return gather8(s, i);
+}
+
 struct Avx2Kernel {
     template <BlitMode M, bool White, bool Contiguous>
     QL_AVX2 static void row(uint32_t* d, const uint32_t* s, const int* offs, int w, BlitColor c) {
@@ -205,16 +225,34 @@ struct Avx2Kernel {
             if constexpr (Contiguous)
                 sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
             else
-                sp = _mm256_i32gather_epi32(
-                    reinterpret_cast<const int*>(s),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offs + x)), 4);
+                sp = gather8(s, offs + x);
             blend8<M, White>(d + x, sp, mod);
         }
-        if (x + 4 <= w) {
-            blend4<M, White>(d + x, load4<Contiguous>(s, offs, x), colorLanes(c));
-            x += 4;
+        if (x < w) {
+            // The last few pixels as eight, the lanes past the row's end reading and writing
+            // nothing (a texel of zero there is clear, and leaves its lane as it was).
+            const __m256i on = _mm256_cmpgt_epi32(_mm256_set1_epi32(w - x),
+                                                  _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            __m256i sp;
+            if constexpr (Contiguous) {
+                sp = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x), on);
+            } else {
+                // Past the end the lanes read the first pixel's texel again (the only texels
+                // known to be there: a picture may hold only those it is drawn from), then
+                // cleared.
+                alignas(32) int at[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                                   _mm256_blendv_epi8(_mm256_set1_epi32(offs[x]),
+                                                      _mm256_maskload_epi32(offs + x, on), on));
+                sp = _mm256_and_si256(gather8(s, at), on);
+            }
+            alignas(32) uint32_t kept[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(kept),
+                               _mm256_maskload_epi32(reinterpret_cast<const int*>(d + x), on));
+            blend8<M, White>(kept, sp, mod);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + x), on,
+                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(kept)));
         }
-        rowTail<M, White, Contiguous>(d, s, offs, x, w, c);
     }
 };
 // A turned row, blended eight pixels at a time straight from the texels the scalar loop in
@@ -254,8 +292,7 @@ QL_AVX2 int turnedRowAvx2(uint32_t* d, const uint32_t* s, int n, int64_t fu, int
         __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), c0), c1);
         __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), r0), r1);
         __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, p), col);
-        blend8<M, White>(d + i, _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), at, 4),
-                         mod);
+        blend8<M, White>(d + i, gather8(s, at), mod);
     }
     if (i < n) {
         // The last few pixels as eight, the lanes past the row's end reading and writing nothing
@@ -264,8 +301,9 @@ QL_AVX2 int turnedRowAvx2(uint32_t* d, const uint32_t* s, int n, int64_t fu, int
         __m256i col = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), c0), c1);
         __m256i row = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), r0), r1);
         __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, p), col);
-        const __m256i sp = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(),
-                                                       reinterpret_cast<const int*>(s), at, on, 4);
+        // Every lane's texel lies in the region (its coordinates are clamped to it): read all
+        // eight, and clear the ones past the end.
+        const __m256i sp = _mm256_and_si256(gather8(s, at), on);
         alignas(32) uint32_t kept[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(kept),
                            _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), on));
@@ -343,6 +381,84 @@ void solve(double f0, double k, double lo, double hi, double& from, double& to) 
         to = std::floor((lo - f0) / k) + 1;
     }
 }
+
+// Where each row of a parallelogram starts (its first pixel centre's s and t) and which of its
+// pixels lie inside in s and in t, for rows y0 .. y1, six numbers a row: s0 t0 sFrom sTo tFrom tTo.
+struct RowFrame {
+    double ay, rx, e1x, e1y, e2x, e2y, det, dsx, dtx;
+};
+
+inline void rowStart(const RowFrame& f, int py, double* out) {
+    const double ry = py + 0.5 - f.ay;
+    const double s0 = (f.rx * f.e2y - ry * f.e2x) / f.det, t0 = (f.e1x * ry - f.e1y * f.rx) / f.det;
+    out[0] = s0;
+    out[1] = t0;
+    solve(s0, f.dsx, 0, 1, out[2], out[3]);
+    solve(t0, f.dtx, 0, 1, out[4], out[5]);
+}
+
+void rowStarts(const RowFrame& f, int y0, int y1, double* out) {
+    for (int py = y0; py < y1; ++py, out += 6) rowStart(f, py, out);
+}
+
+#if defined(QL_BLIT_AVX2)
+// Integers n with 0 <= f0 + n k < 1 in each lane, as solve() finds them for k other than 0.
+template <bool Up>
+QL_AVX2 inline void range4(__m256d f0, __m256d k, __m256d& from, __m256d& to) {
+    const __m256d one = _mm256_set1_pd(1);
+    const __m256d lo = _mm256_div_pd(_mm256_sub_pd(_mm256_setzero_pd(), f0), k),
+                  hi = _mm256_div_pd(_mm256_sub_pd(one, f0), k);
+    if constexpr (Up) {
+        from = _mm256_round_pd(lo, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        to = _mm256_round_pd(hi, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    } else {
+        from = _mm256_add_pd(_mm256_round_pd(hi, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), one);
+        to = _mm256_add_pd(_mm256_round_pd(lo, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), one);
+    }
+}
+
+// As rowStarts, four rows at a time: each lane does the scalar steps in the same order, so the
+// numbers are the same to the bit (and a turned picture's many short rows pay their divisions a
+// quarter as often).
+QL_AVX2 void rowStartsAvx2(const RowFrame& f, int y0, int y1, double* out) {
+    if (f.dsx == 0 || f.dtx == 0) return rowStarts(f, y0, y1, out);
+    const __m256d det = _mm256_set1_pd(f.det), dsx = _mm256_set1_pd(f.dsx),
+                  dtx = _mm256_set1_pd(f.dtx);
+    const __m256d rxe2y = _mm256_set1_pd(f.rx * f.e2y), e1yrx = _mm256_set1_pd(f.e1y * f.rx);
+    const __m256d e2x = _mm256_set1_pd(f.e2x), e1x = _mm256_set1_pd(f.e1x),
+                  ay = _mm256_set1_pd(f.ay), half = _mm256_set1_pd(0.5);
+    const bool sUp = f.dsx > 0, tUp = f.dtx > 0;
+    int py = y0;
+    for (; py + 4 <= y1; py += 4, out += 24) {
+        const __m256d ry = _mm256_sub_pd(
+            _mm256_add_pd(
+                _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(py), _mm_setr_epi32(0, 1, 2, 3))),
+                half),
+            ay);
+        const __m256d s0 = _mm256_div_pd(_mm256_sub_pd(rxe2y, _mm256_mul_pd(ry, e2x)), det);
+        const __m256d t0 = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(e1x, ry), e1yrx), det);
+        __m256d sFrom, sTo, tFrom, tTo;
+        if (sUp)
+            range4<true>(s0, dsx, sFrom, sTo);
+        else
+            range4<false>(s0, dsx, sFrom, sTo);
+        if (tUp)
+            range4<true>(t0, dtx, tFrom, tTo);
+        else
+            range4<false>(t0, dtx, tFrom, tTo);
+        alignas(32) double lanes[6][4];
+        _mm256_store_pd(lanes[0], s0);
+        _mm256_store_pd(lanes[1], t0);
+        _mm256_store_pd(lanes[2], sFrom);
+        _mm256_store_pd(lanes[3], sTo);
+        _mm256_store_pd(lanes[4], tFrom);
+        _mm256_store_pd(lanes[5], tTo);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 6; ++k) out[6 * r + k] = lanes[k][r];
+    }
+    rowStarts(f, py, y1, out);
+}
+#endif
 
 }  // namespace
 
@@ -738,14 +854,20 @@ void Blitter::parallelogram(const BlitTarget& dst, const BlitCorner& a, const Bl
     const double reach =
         std::max(0.0, std::min(std::ceil(std::max({a.x, b.x, cx, d.x})), left + 4194304.0) - left);
     const PlacedHull* hull = hullFor(a, b, d, src, colFirst, colLast, rowFirst, rowLast, reach);
+    const RowFrame frame{a.y, left + 0.5 - a.x, e1x, e1y, e2x, e2y, det, dsx, dtx};
+    rowStarts_.resize(static_cast<size_t>(y1 - y0) * 6);
+#if defined(QL_BLIT_AVX2)
+    if (path_ == BlitPath::Avx2)
+        rowStartsAvx2(frame, y0, y1, rowStarts_.data());
+    else
+#endif
+        rowStarts(frame, y0, y1, rowStarts_.data());
     for (int py = y0; py < y1; ++py) {
         double hl = 0, hr = 0;
         if (hull && !hull->row(py, hl, hr)) continue;  // it misses the hull: all it reads is clear
-        const double ry = py + 0.5 - a.y, rx = left + 0.5 - a.x;
-        const double s0 = (rx * e2y - ry * e2x) / det, t0 = (e1x * ry - e1y * rx) / det;
-        double sFrom, sTo, tFrom, tTo;
-        solve(s0, dsx, 0, 1, sFrom, sTo);
-        solve(t0, dtx, 0, 1, tFrom, tTo);
+        const double* start = rowStarts_.data() + static_cast<size_t>(py - y0) * 6;
+        const double s0 = start[0], t0 = start[1];
+        const double sFrom = start[2], sTo = start[3], tFrom = start[4], tTo = start[5];
         const auto first = static_cast<int64_t>(std::clamp(std::max(sFrom, tFrom), 0.0, reach));
         const auto last = static_cast<int64_t>(std::clamp(std::min(sTo, tTo), 0.0, reach));
         // The part of the row inside the clip, from x0 on.

@@ -119,7 +119,8 @@ private:
 
     BlitPath path_;
     std::vector<int> offsets_;
-    std::vector<int> starts_;  // span(): where the pixels reading each texel column start
+    std::vector<int> starts_;        // span(): where the pixels reading each texel column start
+    std::vector<double> rowStarts_;  // parallelogram(): where each row starts, six numbers a row
     std::array<PlacedHull, 128> placed_;
     long blended_ = 0;
 };

@@ -338,6 +338,105 @@ TEST(Blitter, EveryInstructionSetGivesThePlainPathsBytes) {
     EXPECT_TRUE(Blitter::available(Blitter::bestPath()));
 }
 
+TEST(Blitter, TallTurnedPicturesOfEveryOrientationGiveThePlainPathsBytesOnEveryPath) {
+    // Rows are set up several at a time on the vector paths: parallelograms of many rows (and row
+    // counts that leave every remainder), turned every way, mirrored, upright (a row then steps
+    // in one of its axes only), sheared, reaching past the target, and through clips that start
+    // and end mid-picture, in each mode with a colour.
+    std::mt19937 rng(31);
+    const int n = 120, sw = 40, sh = 36;
+    std::vector<uint32_t> src(static_cast<size_t>(sw * sh)), start(static_cast<size_t>(n * n));
+    for (auto& p : src) p = rng() % 3 == 0 ? rng() & 0x00ffffffu : rng();
+    for (auto& p : start) p = rng();
+    const BlitSource pic{src.data(), sw, sh, sw};
+    struct Case {
+        const char* name;
+        BlitCorner a, b, d;
+    };
+    std::vector<Case> cases = {
+        {"upright", {10.25, 7.5, 0, 0}, {71.75, 7.5, 1, 0}, {10.25, 90.5, 0, 1}},
+        {"upright, flipped", {71.5, 90.25, 1, 1}, {10.5, 90.25, 0, 1}, {71.5, 7.75, 1, 0}},
+        {"quarter turn", {100, 5.5, 0, 0}, {100, 70.5, 1, 0}, {17.25, 5.5, 0, 1}},
+        {"mirrored", {20.5, 10.5, 0, 0}, {20.5, 100.25, 0, 1}, {90.75, 14.5, 1, 0}},
+        {"sheared", {5.5, 3.25, 0.1, 0.2}, {60.5, 40.75, 0.9, 0.2}, {30.25, 110.5, 0.1, 0.8}},
+        {"past the target", {-30.5, -20.25, 0, 0}, {150.5, 30.5, 1, 0}, {-60.75, 140.5, 0, 1}},
+    };
+    for (double t = 0.1; t < 6.28; t += 0.55) {
+        const double cs = std::cos(t), sn = std::sin(t), cx = 60.3, cy = 58.7;
+        auto at = [&](double u, double v) {
+            return BlitCorner{cx + 70 * (u - 0.5) * cs - 55 * (v - 0.5) * sn,
+                              cy + 70 * (u - 0.5) * sn + 55 * (v - 0.5) * cs, u, v};
+        };
+        cases.push_back({"turned", at(0, 0), at(1, 0), at(0, 1)});
+    }
+    const BlitColor colors[] = {{255, 255, 255, 255}, {250, 200, 150, 230}};
+    auto paint = [&](BlitPath path, const Case& c) {
+        std::vector<uint32_t> dst = start;
+        Blitter b(path);
+        for (const BlitColor& color : colors)
+            for (BlitMode mode : {BlitMode::Over, BlitMode::Add, BlitMode::Erase}) {
+                b.parallelogram({dst.data(), n, 0, 0, n, n}, c.a, c.b, c.d, pic, color, mode);
+                for (int y0 : {3, 29, 58})
+                    b.parallelogram({dst.data(), n, 7, y0, 113, y0 + 1 + y0 % 7}, c.a, c.b, c.d,
+                                    pic, color, mode);
+            }
+        return dst;
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint32_t> plain = paint(BlitPath::Plain, c);
+        EXPECT_NE(plain, start) << c.name;
+        for (BlitPath path : {BlitPath::Sse2, BlitPath::Avx2}) {
+            if (!Blitter::available(path)) continue;
+            EXPECT_EQ(paint(path, c), plain) << c.name << ", path " << static_cast<int>(path);
+        }
+    }
+}
+
+TEST(Blitter, APictureHoldingOnlyAPartOfItselfIsReadOnlyInsideIt) {
+    // Pictures cut into parts keep a part's texels at the picture's own coordinates, and nothing
+    // around them: drawn from the part, upright (in place and sampled, every width, so every
+    // row's end) and turned, each path gives the bytes drawn from the whole picture, and reads
+    // nothing outside the part (which a memory checker sees).
+    std::mt19937 rng(41);
+    const int pw = 64, ph = 40, x0 = 40, x1 = 64, y0 = 10, y1 = 22, n = 48;
+    std::vector<uint32_t> whole(static_cast<size_t>(pw * ph));
+    for (auto& p : whole) p = rng() % 4 == 0 ? 0 : rng();
+    std::vector<uint32_t> part;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) part.push_back(whole[static_cast<size_t>(y * pw + x)]);
+    const int pitch = x1 - x0;
+    const auto* base = reinterpret_cast<const uint32_t*>(reinterpret_cast<uintptr_t>(part.data()) -
+                                                         static_cast<uintptr_t>(y0 * pitch + x0) *
+                                                             sizeof(uint32_t));
+    const BlitSource fromWhole{whole.data(), pw, ph, pw}, fromPart{base, pw, ph, pitch};
+    const BlitColor tint{250, 200, 150, 230};
+    auto paint = [&](BlitPath path, const BlitSource& src) {
+        std::vector<uint32_t> dst(static_cast<size_t>(n * n), argb(255, 20, 40, 60));
+        Blitter b(path);
+        const BlitTarget to{dst.data(), n, 0, 0, n, n};
+        std::vector<int> cols(static_cast<size_t>(n)), rows(static_cast<size_t>(y1 - y0));
+        for (int j = 0; j < y1 - y0; ++j) rows[static_cast<size_t>(j)] = y0 + j;
+        for (BlitMode mode : {BlitMode::Over, BlitMode::Add})
+            for (int w = 1; w <= x1 - x0; ++w) {
+                for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = x1 - w + i;
+                b.rect(to, w % 9, 0, w, y1 - y0, src, cols.data(), rows.data(), tint, mode);
+                for (int i = 0; i < w; ++i) cols[static_cast<size_t>(i)] = x0 + i * (x1 - x0) / w;
+                b.rect(to, w % 7, 14, w, y1 - y0, src, cols.data(), rows.data(), tint, mode);
+                const double t = w * 0.41, cs = std::cos(t), sn = std::sin(t);
+                const double u0 = double(x0) / pw, u1 = double(x1) / pw, v0 = double(y0) / ph,
+                             v1 = double(y1) / ph;
+                b.parallelogram(to, {24, 34, u0, v0}, {24 + w * cs, 34 + w * sn, u1, v0},
+                                {24 - 11 * sn, 34 + 11 * cs, u0, v1}, src, tint, mode);
+            }
+        return dst;
+    };
+    for (BlitPath path : {BlitPath::Plain, BlitPath::Sse2, BlitPath::Avx2}) {
+        if (!Blitter::available(path)) continue;
+        EXPECT_EQ(paint(path, fromPart), paint(path, fromWhole))
+            << "path " << static_cast<int>(path);
+    }
+}
+
 TEST(BlitQueue, DrawingByBandsOnSeveralThreadsGivesThePictureOfOneBlitAfterAnother) {
     // Overlapping pictures, upright and turned, in every mode: drawn at once one after another,
     // then through queues that cut the rows into bands of 7 (so most blits are split) on one and
