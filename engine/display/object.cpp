@@ -345,12 +345,31 @@ Point Group::childrenOffset() const {
     return {-(b.xMin + anchorX * b.width()), -(b.yMin + anchorY * b.height())};
 }
 
+namespace {
+// The number of the draw pass going on (0: none), and of the last one begun.
+thread_local uint64_t passNow = 0, passLast = 0;
+thread_local int passDepth = 0;
+}  // namespace
+
+DrawPass::DrawPass() {
+    if (passDepth++ == 0) passNow = ++passLast;
+}
+DrawPass::~DrawPass() {
+    if (--passDepth == 0) passNow = 0;
+}
+
 Bounds Group::localBounds() const {
+    const uint64_t pass = passNow;
+    if (pass != 0 && boundsPass_ == pass) return bounds_;
     Bounds b = Bounds::none();
     for (auto& c : children_) {
         Bounds cb = c->localBounds();
         if (cb.empty()) continue;
         b.add(c->localTransform().mapBounds(cb));
+    }
+    if (pass != 0) {
+        boundsPass_ = pass;
+        bounds_ = b;
     }
     return b;
 }

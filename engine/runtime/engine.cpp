@@ -281,6 +281,7 @@ void Engine::queueSystem(SystemEventType t) {
 }
 
 const DrawList& Engine::render() {
+    const DrawPass pass;
     drawList_.clear();
     // What the window shows and what a headless screenshot shows (the whole content area), with
     // two pixels and a unit of room for rounding: pictures wholly outside both are not listed.
