@@ -414,6 +414,12 @@ Bounds reach(const Affine& m, const Bounds& b, double by) {
     return m.mapBounds({x0 - by, y0 - by, x1 + by, y1 + by});
 }
 
+Bounds boundsOf(const Point (&q)[4]) {
+    Bounds b = Bounds::none();
+    for (const Point& p : q) b.add(p.x, p.y);
+    return b;
+}
+
 Color withAlpha(Color c, double alpha) {
     c.a = static_cast<float>(c.a * alpha);
     return c;
@@ -569,9 +575,19 @@ std::vector<Point> ellipse(double cx, double cy, double r, int seg) {
 
 void Rect::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
     Bounds b = localBounds();
+    Color c = withAlpha(effectiveTint(tint), alpha);
+    if (cornerRadius <= 0 && strokeWidth <= 0 && !paint) {
+        // The plain rectangle, most of them: its corners are mapped once.
+        if (c.a <= 0) return;
+        const Point q[4] = {m.apply(b.xMin, b.yMin), m.apply(b.xMax, b.yMin),
+                            m.apply(b.xMax, b.yMax), m.apply(b.xMin, b.yMax)};
+        if (out.culling && out.unseen(boundsOf(q))) return;
+        out.beginTriangles(-1, blendMode, FillEffect::None);
+        out.addQuad(q, c, {0, 0, 0, 0, 0, 0, 0, 0});
+        return;
+    }
     // A stroke reaches half its width beyond the edges.
     if (out.culling && out.unseen(reach(m, b, strokeWidth > 0 ? strokeWidth / 2 : 0))) return;
-    Color c = withAlpha(effectiveTint(tint), alpha);
     const bool painted = c.a > 0 && paint &&
                          paintPolygon(out, m,
                                       cornerRadius <= 0 ? std::vector<Point>{{b.xMin, b.yMin},
@@ -673,11 +689,7 @@ void Image::draw(DrawList& out, const Affine& m, const Color& tint, double alpha
     double x0 = b.xMin + trimX0 * bw, x1 = b.xMin + trimX1 * bw;
     double y0 = b.yMin + trimY0 * bh, y1 = b.yMin + trimY1 * bh;
     const Point q[4] = {m.apply(x0, y0), m.apply(x1, y0), m.apply(x1, y1), m.apply(x0, y1)};
-    if (out.culling) {
-        Bounds qb = Bounds::none();
-        for (const Point& p : q) qb.add(p.x, p.y);
-        if (out.unseen(qb)) return;
-    }
+    if (out.culling && out.unseen(boundsOf(q))) return;
     out.beginTriangles(texture, blendMode, fillEffect);
     const float fu0 = static_cast<float>(u0), fv0 = static_cast<float>(v0),
                 fu1 = static_cast<float>(u1), fv1 = static_cast<float>(v1);
