@@ -1009,9 +1009,16 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
     }
     clips_.clear();
     setClip();
+    if (!again) planAdded(list, view);
     end = std::min(end, list.cmds.size());
+    size_t nextAdded = 0;  // addedAt_ runs in command order
     for (size_t ci = first; ci < end; ++ci) {
         const DrawCmd& cmd = list.cmds[ci];
+        while (nextAdded < addedAt_.size() && addedAt_[nextAdded].first < ci) ++nextAdded;
+        if (nextAdded < addedAt_.size() && addedAt_[nextAdded].first == ci) {
+            if (!clipEmpty_) drawAdded(added_[addedAt_[nextAdded].second]);
+            continue;
+        }
         switch (cmd.kind) {
             case DrawCmd::Kind::PushClip: {
                 Bounds b{(cmd.clip.xMin - ox) * s, (cmd.clip.yMin - oy) * s,
@@ -1056,8 +1063,180 @@ void SdlDrawer::draw(const DrawList& list, const View& view, size_t first, size_
     }
 }
 
+void SdlDrawer::planAdded(const DrawList& list, const View& view) {
+    addedAt_.clear();
+    if (!target_ || target_->w <= 0 || target_->h <= 0) {
+        added_.clear();
+        return;
+    }
+    const long whole = static_cast<long>(target_->w) * target_->h;
+    for (Added& a : added_) a.seen = false;
+    int depth = 0;
+    for (size_t ci = 0; ci < list.cmds.size(); ++ci) {
+        const DrawCmd& cmd = list.cmds[ci];
+        if (cmd.kind == DrawCmd::Kind::PushClip) ++depth;
+        if (cmd.kind == DrawCmd::Kind::PopClip) depth = std::max(0, depth - 1);
+        // A few pictures at most: a batch of many is rarely still, and its copy would cost more
+        // to check than it saves.
+        constexpr uint32_t kMostIndices = 60;
+        if (depth > 0 || cmd.kind != DrawCmd::Kind::Triangles || cmd.blend != BlendMode::Add ||
+            cmd.texture < 0 || cmd.indexCount < 6 || cmd.indexCount > kMostIndices ||
+            cmd.firstIndex > list.indices.size() ||
+            cmd.indexCount > list.indices.size() - cmd.firstIndex)
+            continue;
+        bool canvas = false;
+        for (const RenderTarget& t : list.targets) canvas = canvas || t.texture == cmd.texture;
+        if (canvas) continue;  // its picture changes with its version
+        uint64_t h = 0x243F6A8885A308D3ull;
+        auto mix = [&h](uint64_t v) {
+            h = (h + v) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        };
+        auto mixDouble = [&mix](double d) {
+            uint64_t v;
+            std::memcpy(&v, &d, sizeof v);
+            mix(v);
+        };
+        mix(static_cast<uint64_t>(cmd.texture) << 8 | static_cast<uint64_t>(cmd.effect));
+        mix(choices_);
+        mix(static_cast<uint64_t>(target_->w) << 32 | static_cast<uint32_t>(target_->h));
+        mixDouble(view.scale);
+        mixDouble(view.originX);
+        mixDouble(view.originY);
+        mix(cmd.indexCount);
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        bool bad = false;
+        for (uint32_t i = 0; i < cmd.indexCount && !bad; ++i) {
+            const int k = list.indices[cmd.firstIndex + i];
+            if (k < 0 || static_cast<size_t>(k) >= list.vertices.size()) {
+                bad = true;
+                break;
+            }
+            const Vertex& v = list.vertices[static_cast<size_t>(k)];
+            uint64_t w[3] = {0, 0, 0};
+            static_assert(sizeof(Vertex) <= sizeof w);
+            std::memcpy(w, &v, sizeof v);
+            mix(w[0]);
+            mix(w[1]);
+            mix(w[2]);
+            const Point& p = raw_[static_cast<size_t>(k)];
+            bad = !std::isfinite(p.x) || !std::isfinite(p.y);
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        if (bad) continue;
+        // Only a picture over much of the target: a small one is cheap to draw as it is.
+        const double w = std::clamp(x1, 0.0, static_cast<double>(target_->w)) -
+                         std::clamp(x0, 0.0, static_cast<double>(target_->w));
+        const double ht = std::clamp(y1, 0.0, static_cast<double>(target_->h)) -
+                          std::clamp(y0, 0.0, static_cast<double>(target_->h));
+        if (w * ht * 8 < static_cast<double>(whole)) continue;
+        auto it =
+            std::find_if(added_.begin(), added_.end(), [h](const Added& a) { return a.key == h; });
+        if (it == added_.end()) {
+            if (added_.size() >= kAddedMost) {
+                // The entry seen least recently makes room.
+                auto old = std::find_if(added_.begin(), added_.end(),
+                                        [](const Added& a) { return !a.seen; });
+                if (old == added_.end()) continue;
+                *old = Added{};
+                it = old;
+            } else {
+                it = added_.emplace(added_.end());
+            }
+            it->key = h;
+        }
+        if (it->seen) continue;  // the same batch twice in one list: drawn as it is
+        it->seen = true;
+        ++it->stable;
+        if (it->failed || it->stable < kAddedAfter) continue;
+        if (it->pixels.empty() && !makeAdded(*it, list, ci)) continue;
+        addedAt_.push_back({ci, static_cast<size_t>(it - added_.begin())});
+    }
+    // What this list did not draw as it was goes (its copy is stale).
+    for (size_t i = 0; i < added_.size();) {
+        if (added_[i].seen) {
+            ++i;
+            continue;
+        }
+        for (auto& at : addedAt_)
+            if (at.second > i) --at.second;
+        added_.erase(added_.begin() + static_cast<ptrdiff_t>(i));
+    }
+}
+
+bool SdlDrawer::makeAdded(Added& a, const DrawList& list, size_t ci) {
+    const int w = target_->w, h = target_->h;
+    blits_.run();  // what was queued for the target goes there first
+    a.width = w;
+    a.height = h;
+    a.pixels.assign(static_cast<size_t>(w) * h, 0);
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormatFrom(a.pixels.data(), w, h, 32, w * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!copy) {
+        a.pixels.clear();
+        a.failed = true;
+        return false;
+    }
+    SDL_Surface* real = target_;
+    const bool bounded = bounded_;
+    target_ = copy;
+    bounded_ = false;
+    setClip();
+    making_ = true;
+    makeFailed_ = false;
+    drawTriangles(list, list.cmds[ci], ci);
+    blits_.run();
+    making_ = false;
+    target_ = real;
+    bounded_ = bounded;
+    setClip();
+    SDL_FreeSurface(copy);
+    if (makeFailed_) {
+        a.pixels.clear();
+        a.pixels.shrink_to_fit();
+        a.failed = true;
+        return false;
+    }
+    // An add keeps the alpha beneath (here none): the copy adds where it holds a colour.
+    for (uint32_t& p : a.pixels)
+        if (p & 0x00ffffffu) p |= 0xff000000u;
+    a.shown = BlitShown::of({a.pixels.data(), w, h, w, nullptr}, 0, w - 1, 0, h - 1);
+    return true;
+}
+
+void SdlDrawer::drawAdded(const Added& a) {
+    const int x0 = std::max(clipX0_, 0), y0 = std::max(clipY0_, 0);
+    const int x1 = std::min({clipX1_, a.width, target_->w}),
+              y1 = std::min({clipY1_, a.height, target_->h});
+    if (x1 <= x0 || y1 <= y0 || !a.shown.any) return;
+    cols_.resize(static_cast<size_t>(x1 - x0));
+    rows_.resize(static_cast<size_t>(y1 - y0));
+    for (int x = x0; x < x1; ++x) cols_[static_cast<size_t>(x - x0)] = x;
+    for (int y = y0; y < y1; ++y) rows_[static_cast<size_t>(y - y0)] = y;
+    const BlitTarget to{static_cast<uint32_t*>(target_->pixels),
+                        target_->pitch / 4,
+                        clipX0_,
+                        clipY0_,
+                        clipX1_,
+                        clipY1_};
+    if (sdlPending_) {
+        SDL_RenderFlush(r_);  // what SDL queued lies beneath
+        sdlPending_ = false;
+    }
+    blits_.rect(to, x0, y0, x1 - x0, y1 - y0,
+                {a.pixels.data(), a.width, a.height, a.width, &a.shown}, cols_.data(), rows_.data(),
+                {255, 255, 255, 255}, BlitMode::Add);
+}
+
 void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
     if (ni <= 0) return;
+    if (making_) {
+        makeFailed_ = true;  // not onto the copy: the batch is drawn as it is instead
+        return;
+    }
     blits_.run();  // what was composited lies beneath
     SDL_RenderGeometry(r_, tex, v, nv, idx, ni);
     sdlPending_ = true;

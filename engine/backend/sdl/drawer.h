@@ -216,6 +216,28 @@ private:
     bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source* src,
                   BlitMode mode);
     void geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
+    // A large picture added onto what lies beneath (a light over the meadow) that stays as it is
+    // frame after frame: what it adds to each pixel of the target, worked out once, so that each
+    // frame's changed rectangles add it from one upright copy instead of sampling its turned
+    // texels again. Adding is order-free for what an add leaves (each channel saturates at 255
+    // and the alpha stays), so the copy adds exactly what the batch adds.
+    struct Added {
+        uint64_t key = 0;  // the batch's picture, vertices, view and target
+        int stable = 0;    // frames in a row it was drawn as it is
+        bool seen = false, failed = false;
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;  // what it adds (alpha 255 where it adds anything)
+        BlitShown shown;
+    };
+    // Frames a batch must hold still before its copy is made, and copies held at most.
+    static constexpr int kAddedAfter = 10;
+    static constexpr size_t kAddedMost = 2;
+    // The batches of the list (its first draw of a frame) that may be added from a copy.
+    void planAdded(const DrawList& list, const View& view);
+    // Makes `a`'s copy by drawing batch `ci` onto an empty picture; false when some of it would
+    // go to SDL (the batch is then drawn as it is).
+    bool makeAdded(Added& a, const DrawList& list, size_t ci);
+    void drawAdded(const Added& a);
     TextLinePicture& linePicture(const TextRun& run, const std::string& text, int pixelSize);
     void* font(const std::string& path, int pixelSize);
     int sdlBlend(BlendMode m);
@@ -247,6 +269,9 @@ private:
     bool changedVerts_ = false;
     BlitQueue blits_;           // drawn before SDL draws anything over them, and at the end
     std::vector<Reach> reach_;  // per command of the list drawn
+    std::vector<Added> added_;
+    std::vector<std::pair<size_t, size_t>> addedAt_;  // command, its entry in added_ (ready)
+    bool making_ = false, makeFailed_ = false;        // makeAdded() is drawing
     std::vector<int> idx_;
     std::vector<int> cols_, rows_;
     std::vector<Bounds> clips_;

@@ -15,6 +15,19 @@ namespace eng {
 OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight, int threads)
     : width_(std::max(1, pixelWidth)), height_(std::max(1, pixelHeight)) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    makeDrawer(threads);
+}
+
+OffscreenRenderer::OffscreenRenderer(void* pixels, int pitch, int pixelWidth, int pixelHeight,
+                                     int threads)
+    : width_(std::max(1, pixelWidth)), height_(std::max(1, pixelHeight)) {
+    if (pixels && pitch >= width_ * 4)
+        surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width_, height_, 32, pitch,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    makeDrawer(threads);
+}
+
+void OffscreenRenderer::makeDrawer(int threads) {
     if (!surface_) {
         log("ERROR: cannot make an off-screen picture of " + std::to_string(width_) + " x " +
             std::to_string(height_) + ": " + SDL_GetError());
@@ -27,6 +40,11 @@ OffscreenRenderer::OffscreenRenderer(int pixelWidth, int pixelHeight, int thread
     }
     renderer_ = r;
     drawer_ = std::make_unique<SdlDrawer>(r, surface_, threads);
+}
+
+bool OffscreenRenderer::drawsInto(const void* pixels, int pitch) const {
+    return surface_ && (surface_->flags & SDL_PREALLOC) && surface_->pixels == pixels &&
+           surface_->pitch == pitch;
 }
 
 OffscreenRenderer::~OffscreenRenderer() {

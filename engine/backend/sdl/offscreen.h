@@ -20,6 +20,9 @@ class OffscreenRenderer {
 public:
     // `threads` composite together (0: a few, as many as the machine gives; see BlitQueue).
     OffscreenRenderer(int pixelWidth, int pixelHeight, int threads = 0);
+    // Draws into pixels held elsewhere (a window's own, laid out as ARGB8888 or XRGB8888 rows of
+    // `pitch` bytes), which must outlive it: nothing is copied out of the picture to show it.
+    OffscreenRenderer(void* pixels, int pitch, int pixelWidth, int pixelHeight, int threads);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
@@ -45,11 +48,15 @@ public:
     void dropKept() { kept_ = {}; }
     // The picture itself: ARGB8888, width() x height().
     SDL_Surface* surface() const { return surface_; }
+    // Whether it draws into these pixels held elsewhere.
+    bool drawsInto(const void* pixels, int pitch) const;
     // The picture as a PNG file (written atomically); false, logged, when it cannot be.
     bool savePng(const std::string& path) const;
     SdlDrawer* drawer() { return drawer_.get(); }
 
 private:
+    void makeDrawer(int threads);
+
     int width_, height_;
     SDL_Surface* surface_ = nullptr;
     void* renderer_ = nullptr;

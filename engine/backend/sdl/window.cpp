@@ -217,6 +217,7 @@ bool SdlBackend::pollInput(Engine& engine) {
                 open = false;
                 break;
             case SdlInput::Action::Resized:
+                surfaceLost_ = true;
                 updateSize();
                 keepSize();
                 break;
@@ -276,23 +277,41 @@ bool SdlBackend::drawFrame(const DrawList& list) {
     return true;
 }
 
-bool SdlBackend::composite(const DrawList& list) {
+SDL_Surface* SdlBackend::drawableSurface() {
+    if (!softwareTarget_ || directRefused_) return nullptr;
+    // SDL's software renderer draws into this surface too and shows it whole: the compositor
+    // takes its place, drawing into it and showing the parts it drew.
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || !s->pixels || s->w != pixelW_ || s->h != pixelH_) return nullptr;
+    const uint32_t f = s->format->format;
+    if (f != SDL_PIXELFORMAT_RGB888 && f != SDL_PIXELFORMAT_ARGB8888) {
+        // ARGB and XRGB pixels are laid out alike; other layouts go through a texture.
+        log(std::string("window: its pixels are ") + SDL_GetPixelFormatName(f) +
+            ": composited into a picture of its own and copied");
+        directRefused_ = true;
+        return nullptr;
+    }
+    return s;
+}
+
+bool SdlBackend::makeFrame(SDL_Surface* target) {
     const int w = pixelW_, h = pixelH_;
-    if (!frame_ || frame_->width() != w || frame_->height() != h) {
-        // A new size: a new picture and texture, drawn whole.
-        if (frameTexture_) SDL_DestroyTexture(frameTexture_);
-        frameTexture_ = nullptr;
-        // On the game's thread alone: a frame mostly redraws small parts, for which helper
-        // threads waiting for their bands cost more processor time than they save.
-        frame_ = std::make_unique<OffscreenRenderer>(w, h, 1);
-        if (!frame_->ok()) {
-            log("ERROR: no picture to composite the window into: drawing with SDL's renderer");
-            frame_.reset();
-            composited_ = false;
-            return drawFrame(list);
-        }
-        // SDL's software renderer copies a texture of the window's own format without converting
-        // it; ARGB and XRGB pixels are laid out alike.
+    if (frameTexture_) SDL_DestroyTexture(frameTexture_);
+    frameTexture_ = nullptr;
+    // On the game's thread alone: a frame mostly redraws small parts, for which helper
+    // threads waiting for their bands cost more processor time than they save.
+    frame_.reset();
+    direct_ = target != nullptr;
+    frame_ = direct_ ? std::make_unique<OffscreenRenderer>(target->pixels, target->pitch, w, h, 1)
+                     : std::make_unique<OffscreenRenderer>(w, h, 1);
+    if (!frame_->ok()) {
+        log("ERROR: no picture to composite the window into: drawing with SDL's renderer");
+        frame_.reset();
+        return false;
+    }
+    if (!direct_) {
+        // SDL's software renderer copies a texture of the window's own format without
+        // converting it; ARGB and XRGB pixels are laid out alike.
         frameFormat_ = SDL_PIXELFORMAT_ARGB8888;
         if (softwareTarget_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888)
             frameFormat_ = SDL_PIXELFORMAT_RGB888;
@@ -301,18 +320,34 @@ bool SdlBackend::composite(const DrawList& list) {
         if (!frameTexture_) {
             log(std::string("ERROR: cannot make the window's texture: ") + SDL_GetError());
             frame_.reset();
-            composited_ = false;
-            return drawFrame(list);
+            return false;
         }
         SDL_SetTextureBlendMode(frameTexture_, SDL_BLENDMODE_NONE);
-        // A change beneath what the compositor draws opaque does not show: not drawn again.
-        damage_.setOpaque(
-            [this](int texture, FillEffect effect, float& u0, float& v0, float& u1, float& v1) {
-                return frame_ && frame_->drawer() &&
-                       frame_->drawer()->opaque(texture, effect, u0, v0, u1, v1);
-            });
-        damage_.invalidate();
-        mustShow_ = true;
+    }
+    // A change beneath what the compositor draws opaque does not show: not drawn again.
+    damage_.setOpaque(
+        [this](int texture, FillEffect effect, float& u0, float& v0, float& u1, float& v1) {
+            return frame_ && frame_->drawer() &&
+                   frame_->drawer()->opaque(texture, effect, u0, v0, u1, v1);
+        });
+    damage_.invalidate();
+    mustShow_ = true;
+    return true;
+}
+
+bool SdlBackend::composite(const DrawList& list) {
+    const int w = pixelW_, h = pixelH_;
+    SDL_Surface* target = drawableSurface();
+    // A new size or a new surface of the window: a new picture, drawn whole.
+    if (!frame_ || frame_->width() != w || frame_->height() != h || surfaceLost_ ||
+        direct_ != (target != nullptr) ||
+        (target && !frame_->drawsInto(target->pixels, target->pitch))) {
+        surfaceLost_ = false;
+        if (!makeFrame(target)) {
+            composited_ = false;
+            direct_ = false;
+            return drawFrame(list);
+        }
     }
     std::vector<PixelRect> rects;
     auto t = std::chrono::steady_clock::now();
@@ -341,8 +376,15 @@ bool SdlBackend::composite(const DrawList& list) {
         }
     }
     if (rects.empty() && !mustShow_) return false;
-    SDL_Surface* pic = frame_->surface();
     const bool whole = mustShow_ || (rects.size() == 1 && rects[0] == PixelRect{0, 0, w, h});
+    if (!whole) ++shownInPart_;
+    mustShow_ = false;
+    if (direct_) {
+        // Already in the window's pixels: show() hands X these parts.
+        showParts_ = whole ? std::vector<PixelRect>{} : std::move(rects);
+        return true;
+    }
+    SDL_Surface* pic = frame_->surface();
     std::vector<PixelRect> upload = whole ? std::vector<PixelRect>{{0, 0, w, h}} : rects;
     for (const PixelRect& r : upload) {
         const SDL_Rect rc{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
@@ -361,10 +403,29 @@ bool SdlBackend::composite(const DrawList& list) {
     } else {
         SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
     }
-    if (!whole) ++shownInPart_;
-    mustShow_ = false;
     if (measuring_) costs_.uploadMs += msSince(t);
     return true;
+}
+
+void SdlBackend::show() {
+    if (!(composited_ && direct_)) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    if (showParts_.empty()) {
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    std::vector<SDL_Rect> parts;
+    parts.reserve(showParts_.size());
+    for (const PixelRect& r : showParts_) {
+        const PixelRect c{std::max(0, r.x0), std::max(0, r.y0), std::min(pixelW_, r.x1),
+                          std::min(pixelH_, r.y1)};
+        if (!c.empty()) parts.push_back({c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0});
+    }
+    if (!parts.empty())
+        SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size()));
+    showParts_.clear();
 }
 
 SdlBackend::Costs SdlBackend::costs() const {
@@ -427,15 +488,16 @@ void SdlBackend::present(const DrawList& list) {
     pendingShots_.clear();
     if (!changed) return;
     const auto t = std::chrono::steady_clock::now();
-    SDL_RenderPresent(renderer_);
+    show();
     if (measuring_) costs_.presentMs += msSince(t);
     ++shown_;
 }
 
 bool SdlBackend::writeWindowPng(const std::string& path) {
-    if (composited_ && frame_ && !softwareTarget_) {
-        // The picture the window's one texture shows. Read back from OpenGL right after a resize,
-        // the window's pixels may still be cut to its former size.
+    if (composited_ && frame_ && (direct_ || !softwareTarget_)) {
+        // The picture the window shows: its own pixels, or those of its one texture. Read back
+        // from OpenGL right after a resize, the window's pixels may still be cut to its former
+        // size.
         if (!frame_->savePng(path)) {
             log("ERROR: cannot write the screenshot \"" + path + "\"");
             return false;
@@ -472,7 +534,7 @@ bool SdlBackend::saveScreenshot(const DrawList& list, const std::string& path) {
     const bool changed = drawFrame(list);
     bool ok = writeWindowPng(path);
     if (changed) {
-        SDL_RenderPresent(renderer_);
+        show();
         ++shown_;
     }
     return ok;

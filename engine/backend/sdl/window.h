@@ -14,6 +14,7 @@ union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -21,11 +22,11 @@ class SdlDrawer;
 class SdlAudioOutput;
 class OffscreenRenderer;
 
-// How a window draws its frames: with the engine's own compositor into a picture in memory that
-// is shown as one texture, or by handing every picture to SDL's renderer. Auto takes the
-// compositor where SDL's renderer draws on the CPU anyway (SDL's software renderer, or OpenGL
-// in software such as llvmpipe), SDL's renderer on a graphics card; QL_WINDOW_DRAWING=compositor
-// or =renderer in the environment decides instead.
+// How a window draws its frames: with the engine's own compositor (into the window's own pixels
+// on SDL's software renderer, else into a picture in memory shown as one texture), or by handing
+// every picture to SDL's renderer. Auto takes the compositor where SDL's renderer draws on the
+// CPU anyway (SDL's software renderer, or OpenGL in software such as llvmpipe), SDL's renderer on
+// a graphics card; QL_WINDOW_DRAWING=compositor or =renderer in the environment decides instead.
 enum class WindowDrawing { Auto, Compositor, Renderer };
 
 // The game in a desktop window: SDL2 window and renderer (accelerated, else software), mouse and
@@ -111,6 +112,13 @@ private:
     // shows it and nothing needs presenting.
     bool drawFrame(const DrawList& list);
     bool composite(const DrawList& list);
+    // The window's own pixels, when the compositor can draw straight into them (SDL's software
+    // renderer, 32-bit XRGB or ARGB, of the drawable size); else null.
+    SDL_Surface* drawableSurface();
+    // Makes the compositor's picture for a new size or target; false when none can be made.
+    bool makeFrame(SDL_Surface* target);
+    // Shows the frame drawn: on the window's own pixels only the parts drawn again.
+    void show();
     // Draws the frame's damaged rectangles, over the kept picture of the list's still beginning
     // when it has one (taking a new one when worth it; `rects` then becomes the whole window).
     void keepOrRender(const DrawList& list, const View& view, std::vector<PixelRect>& rects);
@@ -122,7 +130,12 @@ private:
     bool composited_ = false;
     bool softwareTarget_ = false;  // SDL's own software renderer: its back buffer is kept
     std::unique_ptr<OffscreenRenderer> frame_;  // the composited picture
-    SDL_Texture* frameTexture_ = nullptr;       // it, on the window's renderer
+    SDL_Texture* frameTexture_ = nullptr;       // it, on the window's renderer (when not direct_)
+    // It is the window's own surface: shown by handing X the parts drawn again, with no texture.
+    bool direct_ = false;
+    bool surfaceLost_ = false;          // a resize replaced the window's surface
+    bool directRefused_ = false;        // the window's pixels were found unusable (logged once)
+    std::vector<PixelRect> showParts_;  // what show() hands over (empty: the whole window)
     uint32_t frameFormat_ = 0;
     DamageTracker damage_;
     size_t keptPieces_ = 0;  // what the compositor's kept picture holds: the list's first pieces

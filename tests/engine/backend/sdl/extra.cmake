@@ -12,3 +12,10 @@ if(QL_XVFB_RUN)
   set_tests_properties(sdl_window_under_xvfb PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+
+# What the X server itself shows of a window, read back by the window tests under Xvfb.
+find_package(X11)
+if(X11_FOUND)
+  target_link_libraries(test_${name} PRIVATE X11::X11)
+  target_compile_definitions(test_${name} PRIVATE QL_TEST_X11=1)
+endif()

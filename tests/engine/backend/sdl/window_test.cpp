@@ -16,6 +16,7 @@
 #include "engine/backend/sdl/window.h"
 #include "engine/runtime/engine.h"
 #include "support/picture_fixture.h"
+#include "x_pixels.h"
 
 using namespace eng;
 
@@ -615,6 +616,177 @@ TEST(SdlComposited, APictureTurningEachFrameOnAPanelShowsExactlyInEveryFrame) {
         }
     }
     EXPECT_GE(w.window->framesShownInPart(), 40) << "the turning frames were drawn again whole";
+}
+
+// The first window SDL holds (the tests open one at a time).
+SDL_Window* openWindow() {
+    for (Uint32 id = 1; id < 256; ++id)
+        if (SDL_Window* win = SDL_GetWindowFromID(id)) return win;
+    return nullptr;
+}
+
+// What the X server shows, read back from it after each frame, is exactly what the off-screen
+// renderer draws of the whole frame, though the window hands it only the parts drawn again:
+// through changes here and there, a resize (a new surface of the window), and an uncovering.
+TEST(SdlComposited, WhatTheXServerShowsAfterFramesDrawnInPartIsTheWholeFrame) {
+    auto dir = sdltest::tmpDir("window-xserver");
+    CompositedWindow w(dir);
+    if (!w.window) GTEST_SKIP() << "no window, not even SDL's dummy one";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") GTEST_SKIP() << "not under an X server";
+    SDL_Window* win = openWindow();
+    ASSERT_NE(win, nullptr);
+    Group* st = &w.e->stage();
+    Blocks blocks(dir);
+    blocks.build(st);
+    auto label = newText(st, "Candies 1200", 300, 820, "", 40);
+    auto mover = newImage(st, blocks.white, 100, 100);
+    mover->setPosition(100, 900);
+    auto corner = newRect(st, 700, 1080, 40, 40);
+    corner->setFillColor(0, 1, 1);
+    auto resize = [&](int pw, int ph) {
+        SDL_SetWindowSize(win, pw, ph);
+        for (int i = 0; i < 200 && w.window->pixelWidth() != pw; ++i) {
+            w.window->pollInput(*w.e);
+            SDL_Delay(10);
+        }
+        ASSERT_EQ(w.window->pixelWidth(), pw) << "the window was not resized";
+    };
+    auto uncover = [&] {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&ev);
+        w.window->pollInput(*w.e);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the first frame", [] {}},
+        {"a picture moved", [&] { mover->setPosition(160, 940); }},
+        {"a picture tinted", [&] { mover->setFillColor(1, 0, 0); }},
+        {"a text changed", [&] { label->setText("Candies 1215"); }},
+        {"a corner and a picture moved apart",
+         [&] {
+             corner->setPosition(20, 1080);
+             mover->setPosition(500, 100);
+         }},
+        {"the window made smaller", [&] { resize(400, 592); }},
+        {"a picture moved after the resize", [&] { mover->setPosition(300, 600); }},
+        {"the window uncovered", [&] { uncover(); }},
+        {"a picture turned", [&] { mover->rotation = 30; }},
+        {"the window made larger", [&] { resize(448, 664); }},
+        {"a picture hidden", [&] { mover->isVisible = false; }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        if (HasFatalFailure()) return;
+        w.e->step(16);
+        const DrawList& list = w.e->render();
+        w.window->present(list);
+        const int pw = w.window->pixelWidth(), ph = w.window->pixelHeight();
+        std::vector<uint32_t> shown;
+        std::string why;
+        ASSERT_TRUE(sdltest::readXWindow(win, pw, ph, shown, why)) << step.what << ": " << why;
+        const Screen& s = w.e->screen();
+        OffscreenRenderer off(pw, ph);
+        off.render(list, View{s.scale, s.screenOriginX, s.screenOriginY});
+        const SDL_Surface* pic = off.surface();
+        long differ = 0;
+        std::string first;
+        for (int y = 0; y < ph; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(pic->pixels) + static_cast<ptrdiff_t>(y) * pic->pitch);
+            for (int x = 0; x < pw; ++x) {
+                const uint32_t want = row[x] & 0xFFFFFFu;
+                const uint32_t got = shown[static_cast<size_t>(y) * pw + x];
+                if (want != got && !differ++) {
+                    char b[96];
+                    std::snprintf(b, sizeof b, " first at %d,%d: %06x shown, %06x drawn", x, y, got,
+                                  want);
+                    first = b;
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0) << step.what << ":" << first;
+    }
+    EXPECT_GE(w.window->framesShownInPart(), 5) << "the changed frames were shown whole";
+}
+
+}  // namespace
+
+namespace {
+
+// Large pictures added onto the meadow beneath them that hold still for many frames (a game's
+// lights): the window adds them from one copy of what they add once they have held still, and
+// every frame is still exactly what the off-screen renderer draws of it, whatever moves beneath
+// or above them, while they hold still, when they move, change colour or go, and when two of
+// them turn over one another in one batch.
+TEST(SdlComposited, PicturesAddedOntoTheSceneShowExactlyWhileTheyHoldStillAndWhenTheyChange) {
+    auto dir = sdltest::tmpDir("window-added");
+    CompositedWindow w(dir);
+    if (!w.window) GTEST_SKIP() << "no window, not even SDL's dummy one";
+    Group* st = &w.e->stage();
+    const std::string ray =
+        sdltest::writePicture(dir / "ray.png", 64, 64, [](int x, int y) -> sdltest::Rgba {
+            return {static_cast<uint8_t>(100 + 2 * x), static_cast<uint8_t>(4 * y), 90,
+                    static_cast<uint8_t>(x + y < 8 ? 0 : 30 + 3 * x)};
+        });
+    Blocks blocks(dir);
+    newRect(st, 0, 0, 768, 1136)->setFillColor(0.3f, 0.6f, 0.2f);
+    auto walker = newImage(st, blocks.white, 80, 80);
+    walker->setPosition(150, 400);
+    walker->setFillColor(0.9f, 0.4f, 0.1f);
+    // Two lights of one picture (one batch), turned, over most of the window.
+    std::shared_ptr<Image> lights[2];
+    for (int i = 0; i < 2; ++i) {
+        lights[i] = newImage(st, ray, 900, 700);
+        lights[i]->setPosition(384 + 60 * i, 500 + 80 * i);
+        lights[i]->rotation = 25.0 + 40 * i;
+        lights[i]->setFillColor(1, 0.9f, 0.7f, 0.8f);
+        lights[i]->blendMode = BlendMode::Add;
+    }
+    auto bird = newImage(st, blocks.white, 40, 40);
+    bird->setPosition(500, 200);
+    const Screen& s = w.e->screen();
+    const View view{s.scale, s.screenOriginX, s.screenOriginY};
+    int frame = 0;
+    auto exact = [&](const std::string& what) {
+        w.e->step(16);
+        const DrawList& list = w.e->render();
+        w.window->present(list);
+        const auto windowPath = (dir / "window.png").string(), offPath = (dir / "off.png").string();
+        ASSERT_TRUE(w.window->saveScreenshot(list, windowPath)) << what;
+        OffscreenRenderer off(w.window->pixelWidth(), w.window->pixelHeight());
+        off.render(list, view);
+        ASSERT_TRUE(off.savePng(offPath));
+        sdltest::Picture shownPic(windowPath), offPic(offPath);
+        ASSERT_TRUE(shownPic.ok() && offPic.ok());
+        EXPECT_EQ(differences(shownPic, offPic), "") << what << ", frame " << frame;
+        ++frame;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"lights still", [] {}},
+        {"lights moved", [&] { lights[0]->setPosition(400, 520); }},
+        {"lights tinted", [&] { lights[1]->setFillColor(0.6f, 1, 1, 0.9f); }},
+        {"a light gone", [&] { lights[1]->isVisible = false; }},
+        {"the light back", [&] { lights[1]->isVisible = true; }},
+    };
+    // Each change, then frames enough for the lights to be added from their copy, a picture
+    // walking beneath them and one flying above.
+    for (const Step& step : steps) {
+        step.change();
+        for (int i = 0; i < 16; ++i) {
+            walker->setPosition(100 + 5 * frame, 820 + 3 * (frame % 7));
+            bird->setPosition(600 - 4 * frame, 950 + 2 * (frame % 5));
+            exact(step.what);
+        }
+    }
+    EXPECT_GE(w.window->framesShownInPart(), 60) << "the frames were drawn again whole";
 }
 
 }  // namespace
