@@ -58,7 +58,17 @@ struct DrawList {
     // Canvas textures this list shows, each with what is drawn into it; a backend renders them
     // before the list itself.
     std::vector<RenderTarget> targets;
+    // With `culling` on, `shown` holds every content point a view of this list can show (with a
+    // margin for pixel rounding): what lies wholly outside it is not added. clear() keeps both.
+    bool culling = false;
+    Bounds shown;
+    double shownMargin = 0;  // the margin in `shown`, content units
     int drawCalls() const { return static_cast<int>(cmds.size()); }
+    // Whether content-space bounds `b` lie wholly outside what is shown (never for NaN bounds).
+    bool unseen(const Bounds& b) const {
+        return culling && (b.xMax < shown.xMin || b.xMin > shown.xMax || b.yMax < shown.yMin ||
+                           b.yMin > shown.yMax);
+    }
 
     void clear();
     // Appends triangles, merging into the previous batch when state matches.

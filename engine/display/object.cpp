@@ -345,12 +345,31 @@ Point Group::childrenOffset() const {
     return {-(b.xMin + anchorX * b.width()), -(b.yMin + anchorY * b.height())};
 }
 
+namespace {
+// The number of the draw pass going on (0: none), and of the last one begun.
+thread_local uint64_t passNow = 0, passLast = 0;
+thread_local int passDepth = 0;
+}  // namespace
+
+DrawPass::DrawPass() {
+    if (passDepth++ == 0) passNow = ++passLast;
+}
+DrawPass::~DrawPass() {
+    if (--passDepth == 0) passNow = 0;
+}
+
 Bounds Group::localBounds() const {
+    const uint64_t pass = passNow;
+    if (pass != 0 && boundsPass_ == pass) return bounds_;
     Bounds b = Bounds::none();
     for (auto& c : children_) {
         Bounds cb = c->localBounds();
         if (cb.empty()) continue;
         b.add(c->localTransform().mapBounds(cb));
+    }
+    if (pass != 0) {
+        boundsPass_ = pass;
+        bounds_ = b;
     }
     return b;
 }
@@ -368,14 +387,38 @@ void Group::draw(DrawList& out, const Affine& m, const Color& tint, double alpha
 }
 
 void Container::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
-    out.pushClip(m.mapBounds(clipRect()));
+    const Bounds clip = m.mapBounds(clipRect());
+    // Nothing inside shows outside the clip: a container wholly out of sight adds nothing, and
+    // inside one, what lies wholly outside its clip is not added either.
+    if (out.unseen(clip)) return;
+    out.pushClip(clip);
+    const Bounds shown = out.shown;
+    if (out.culling) {
+        const double margin = out.shownMargin;
+        out.shown = shown.intersect(
+            {clip.xMin - margin, clip.yMin - margin, clip.xMax + margin, clip.yMax + margin});
+    }
     drawChildren(out, m, tint, alpha);
+    out.shown = shown;
     out.popClip();
 }
 
 // ---- Shapes
 
 namespace {
+
+// The axis-aligned box of `b` (either way round) grown by `by` on every side, in content space.
+Bounds reach(const Affine& m, const Bounds& b, double by) {
+    const double x0 = std::min(b.xMin, b.xMax), x1 = std::max(b.xMin, b.xMax);
+    const double y0 = std::min(b.yMin, b.yMax), y1 = std::max(b.yMin, b.yMax);
+    return m.mapBounds({x0 - by, y0 - by, x1 + by, y1 + by});
+}
+
+Bounds boundsOf(const Point (&q)[4]) {
+    Bounds b = Bounds::none();
+    for (const Point& p : q) b.add(p.x, p.y);
+    return b;
+}
 
 Color withAlpha(Color c, double alpha) {
     c.a = static_cast<float>(c.a * alpha);
@@ -533,6 +576,18 @@ std::vector<Point> ellipse(double cx, double cy, double r, int seg) {
 void Rect::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
     Bounds b = localBounds();
     Color c = withAlpha(effectiveTint(tint), alpha);
+    if (cornerRadius <= 0 && strokeWidth <= 0 && !paint) {
+        // The plain rectangle, most of them: its corners are mapped once.
+        if (c.a <= 0) return;
+        const Point q[4] = {m.apply(b.xMin, b.yMin), m.apply(b.xMax, b.yMin),
+                            m.apply(b.xMax, b.yMax), m.apply(b.xMin, b.yMax)};
+        if (out.culling && out.unseen(boundsOf(q))) return;
+        out.beginTriangles(-1, blendMode, FillEffect::None);
+        out.addQuad(q, c, {0, 0, 0, 0, 0, 0, 0, 0});
+        return;
+    }
+    // A stroke reaches half its width beyond the edges.
+    if (out.culling && out.unseen(reach(m, b, strokeWidth > 0 ? strokeWidth / 2 : 0))) return;
     const bool painted = c.a > 0 && paint &&
                          paintPolygon(out, m,
                                       cornerRadius <= 0 ? std::vector<Point>{{b.xMin, b.yMin},
@@ -569,6 +624,10 @@ void Rect::draw(DrawList& out, const Affine& m, const Color& tint, double alpha)
 void Circle::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
     Bounds b = localBounds();
     double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
+    if (out.culling &&
+        out.unseen(reach(m, {cx, cy, cx, cy},
+                         std::fabs(radius) + (strokeWidth > 0 ? strokeWidth / 2 : 0))))
+        return;
     int seg = std::clamp(static_cast<int>(radius), 16, 64);
     Color c = withAlpha(effectiveTint(tint), alpha);
     if (c.a > 0) {
@@ -600,6 +659,7 @@ void Line::draw(DrawList& out, const Affine& m, const Color& tint, double alpha)
     Color c = withAlpha(effectiveTint(tint), alpha);
     if (c.a <= 0 || points.size() < 2) return;
     double hw = std::max(0.5, strokeWidth / 2);
+    if (out.culling && out.unseen(reach(m, boundsOf(points), hw))) return;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         Point a = points[i], b = points[i + 1];
         double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
@@ -628,11 +688,12 @@ void Image::draw(DrawList& out, const Affine& m, const Color& tint, double alpha
     double bw = b.width(), bh = b.height();
     double x0 = b.xMin + trimX0 * bw, x1 = b.xMin + trimX1 * bw;
     double y0 = b.yMin + trimY0 * bh, y1 = b.yMin + trimY1 * bh;
+    const Point q[4] = {m.apply(x0, y0), m.apply(x1, y0), m.apply(x1, y1), m.apply(x0, y1)};
+    if (out.culling && out.unseen(boundsOf(q))) return;
     out.beginTriangles(texture, blendMode, fillEffect);
     const float fu0 = static_cast<float>(u0), fv0 = static_cast<float>(v0),
                 fu1 = static_cast<float>(u1), fv1 = static_cast<float>(v1);
-    out.addQuad({m.apply(x0, y0), m.apply(x1, y0), m.apply(x1, y1), m.apply(x0, y1)}, c,
-                {fu0, fv0, fu1, fv0, fu1, fv1, fu0, fv1});
+    out.addQuad(q, c, {fu0, fv0, fu1, fv0, fu1, fv1, fu0, fv1});
 }
 
 namespace {
@@ -682,6 +743,7 @@ Bounds Mesh::localBounds() const { return boundsOf(vertices); }
 void Mesh::draw(DrawList& out, const Affine& m, const Color& tint, double alpha) const {
     Color c = withAlpha(effectiveTint(tint), alpha);
     if (c.a <= 0 || vertices.empty()) return;
+    if (out.culling && out.unseen(reach(m, boundsOf(vertices), 0))) return;
     int base = static_cast<int>(out.beginTriangles(texture, blendMode, fillEffect));
     for (size_t i = 0; i < vertices.size(); ++i) {
         Point uv = i < uvs.size() ? uvs[i] : Point{0, 0};
@@ -739,6 +801,15 @@ void Text::draw(DrawList& out, const Affine& m, const Color& tint, double alpha)
     Color c = withAlpha(effectiveTint(tint), alpha);
     if (c.a <= 0 || text_.empty()) return;
     Bounds b = DisplayObject::localBounds();
+    if (out.culling) {
+        // Lines may run past the box and glyphs past their lines: two font sizes of room.
+        Bounds drawn = b;
+        for (const TextLine& l : lines_) {
+            drawn.add(b.xMin + l.x, b.yMin + l.y);
+            drawn.add(b.xMin + l.x + l.width, b.yMin + l.y + size_);
+        }
+        if (out.unseen(reach(m, drawn, 2.0 * std::max(size_, 1)))) return;
+    }
     TextRun run;
     run.fontPath = fontPath_;
     run.size = size_;

@@ -61,14 +61,24 @@ public:
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
 
+    // What a frame's walk of the tree reads of every object comes first, in few cache lines.
     double x = 0, y = 0, xScale = 1, yScale = 1, rotation = 0, alpha = 1;
     double anchorX, anchorY;
     bool isVisible = true;
     // Lets an invisible or transparent object still receive touches.
     bool isHitTestable = false;
     BlendMode blendMode = BlendMode::Normal;
-    Color fill;  // tint of pictures and texts, colour of shapes
     FillEffect fillEffect = FillEffect::None;
+    Color fill;  // tint of pictures and texts, colour of shapes
+
+protected:
+    double w_ = 0, h_ = 0;
+    bool isGroup_ = false;
+
+private:
+    mutable bool turnValid_ = false;
+
+public:
     std::string name;  // for logs and tests
 
     // Ad-hoc fields that game code hangs on objects.
@@ -161,8 +171,6 @@ protected:
     friend class Group;
     virtual void markRemoved();
     Color effectiveTint(const Color& tint) const { return fill * tint; }
-    double w_ = 0, h_ = 0;
-    bool isGroup_ = false;
 
 private:
     // The turn and scale of the last turned local transform made, by their bits, and that
@@ -172,7 +180,6 @@ private:
         double a = 1, b = 0, c = 0, d = 1;
     };
     mutable TurnMemo turn_;
-    mutable bool turnValid_ = false;
     Group* parent_ = nullptr;
     bool removed_ = false;
     bool inRemoveOverride_ = false;
@@ -222,6 +229,22 @@ protected:
     void drawChildren(DrawList& out, const Affine& m, const Color& tint, double alpha) const;
     std::vector<ObjectPtr> children_;
     friend class DisplayObject;
+
+private:
+    // The children's bounds as made in the draw pass numbered `boundsPass_` (see DrawPass).
+    mutable uint64_t boundsPass_ = 0;
+    mutable Bounds bounds_;
+};
+
+// Alive while a frame's draw list is made. The tree stands still meanwhile, so a group works out
+// its children's bounds once in it, however often anchoring asks for them (a group anchoring its
+// children as one block needs them for its own transform, and so does each such group above it).
+class DrawPass {
+public:
+    DrawPass();
+    ~DrawPass();
+    DrawPass(const DrawPass&) = delete;
+    DrawPass& operator=(const DrawPass&) = delete;
 };
 
 // A group that clips its children to its own width × height (anchored like any object).

@@ -281,7 +281,21 @@ void Engine::queueSystem(SystemEventType t) {
 }
 
 const DrawList& Engine::render() {
+    const DrawPass pass;
     drawList_.clear();
+    // What the window shows and what a headless screenshot shows (the whole content area), with
+    // two pixels and a unit of room for rounding: pictures wholly outside both are not listed.
+    const Screen& s = screen_;
+    drawList_.culling = s.scale > 0 && std::isfinite(s.scale);
+    if (drawList_.culling) {
+        drawList_.shownMargin = 1 + 2 / s.scale;
+        Bounds shown{0, 0, s.contentWidth, s.contentHeight};
+        shown.add(Bounds{s.screenOriginX, s.screenOriginY, s.screenOriginX + s.visibleWidth,
+                         s.screenOriginY + s.visibleHeight});
+        const double margin = drawList_.shownMargin;
+        drawList_.shown = {shown.xMin - margin, shown.yMin - margin, shown.xMax + margin,
+                           shown.yMax + margin};
+    }
     stage_->draw(drawList_, stage_->localTransform(), Color{}, stage_->alpha);
     return drawList_;
 }
