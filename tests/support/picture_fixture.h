@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,16 @@ namespace sdltest {
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 255;
 };
+
+// How many rows of two surfaces of one size differ in any byte.
+inline long rowsThatDiffer(const SDL_Surface* a, const SDL_Surface* b) {
+    long differ = 0;
+    for (int y = 0; y < a->h; ++y)
+        differ += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                              static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
+                              static_cast<size_t>(a->w) * 4) != 0;
+    return differ;
+}
 
 inline std::filesystem::path tmpDir(const std::string& name) {
     auto dir = std::filesystem::path(QL_TEST_TMP) / "sdl" / name;

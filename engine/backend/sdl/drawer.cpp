@@ -1216,19 +1216,26 @@ void SdlDrawer::drawAdded(const Added& a) {
     rows_.resize(static_cast<size_t>(y1 - y0));
     for (int x = x0; x < x1; ++x) cols_[static_cast<size_t>(x - x0)] = x;
     for (int y = y0; y < y1; ++y) rows_[static_cast<size_t>(y - y0)] = y;
-    const BlitTarget to{static_cast<uint32_t*>(target_->pixels),
-                        target_->pitch / 4,
-                        clipX0_,
-                        clipY0_,
-                        clipX1_,
-                        clipY1_};
+    flushSdl();
+    blits_.rect(compositeTarget(), x0, y0, x1 - x0, y1 - y0,
+                {a.pixels.data(), a.width, a.height, a.width, &a.shown}, cols_.data(), rows_.data(),
+                {255, 255, 255, 255}, BlitMode::Add);
+}
+
+BlitTarget SdlDrawer::compositeTarget() const {
+    return {static_cast<uint32_t*>(target_->pixels),
+            target_->pitch / 4,
+            clipX0_,
+            clipY0_,
+            clipX1_,
+            clipY1_};
+}
+
+void SdlDrawer::flushSdl() {
     if (sdlPending_) {
         SDL_RenderFlush(r_);  // what SDL queued lies beneath
         sdlPending_ = false;
     }
-    blits_.rect(to, x0, y0, x1 - x0, y1 - y0,
-                {a.pixels.data(), a.width, a.height, a.width, &a.shown}, cols_.data(), rows_.data(),
-                {255, 255, 255, 255}, BlitMode::Add);
 }
 
 void SdlDrawer::geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
@@ -1262,19 +1269,8 @@ bool SdlDrawer::blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, 
             !(std::fabs(verts[i]->tex_coord.x) <= 16 && std::fabs(verts[i]->tex_coord.y) <= 16))
             return false;
     }
-    const BlitTarget to{static_cast<uint32_t*>(target_->pixels),
-                        target_->pitch / 4,
-                        clipX0_,
-                        clipY0_,
-                        clipX1_,
-                        clipY1_};
+    const BlitTarget to = compositeTarget();
     const BlitColor color{a.color.r, a.color.g, a.color.b, a.color.a};
-    auto flushSdl = [&] {
-        if (sdlPending_) {
-            SDL_RenderFlush(r_);  // what SDL queued lies beneath
-            sdlPending_ = false;
-        }
-    };
     // A rectangle: a b on one horizontal edge, d c on the other, the picture region aligned.
     const bool aligned =
         !src || (a.tex_coord.x == d.tex_coord.x && b.tex_coord.x == c.tex_coord.x &&

@@ -216,6 +216,10 @@ private:
     bool blitQuad(const SDL_Vertex* v, const Point* raw, const int* tri, Source* src,
                   BlitMode mode);
     void geometry(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
+    // The target's pixels inside the current clip, for the own compositing.
+    BlitTarget compositeTarget() const;
+    // Puts what SDL has queued onto the target, before composited pixels go over it.
+    void flushSdl();
     // A large picture added onto what lies beneath (a light over the meadow) that stays as it is
     // frame after frame: what it adds to each pixel of the target, worked out once, so that each
     // frame's changed rectangles add it from one upright copy instead of sampling its turned

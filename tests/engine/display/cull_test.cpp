@@ -40,16 +40,6 @@ DrawList unculled(Engine& e) {
     return all;
 }
 
-// Rows in which two renders of one size differ.
-long rowsThatDiffer(const SDL_Surface* a, const SDL_Surface* b) {
-    long differ = 0;
-    for (int y = 0; y < a->h; ++y)
-        differ += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
-                              static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
-                              static_cast<size_t>(a->w) * 4) != 0;
-    return differ;
-}
-
 // The window's view and the screenshot's, with their pixel sizes.
 struct Shown {
     View view;
@@ -228,7 +218,7 @@ TEST(Display, PicturesOutOfSightAreLeftOutAndTheFrameStaysExact) {
             ASSERT_TRUE(culled.ok() && whole.ok());
             culled.render(list, s.view);
             whole.render(all, s.view);
-            EXPECT_EQ(rowsThatDiffer(culled.surface(), whole.surface()), 0);
+            EXPECT_EQ(sdltest::rowsThatDiffer(culled.surface(), whole.surface()), 0);
         }
     }
 }
@@ -261,7 +251,7 @@ TEST(Display, AFieldScrollingPastTheEdgesStaysExactFrameAfterFrame) {
         culled.render(list, view);
         OffscreenRenderer whole(s.pixelWidth, s.pixelHeight, 1);
         whole.render(all, view);
-        ASSERT_EQ(rowsThatDiffer(culled.surface(), whole.surface()), 0);
+        ASSERT_EQ(sdltest::rowsThatDiffer(culled.surface(), whole.surface()), 0);
     }
     EXPECT_GT(left, 0u);
 }

@@ -20,16 +20,6 @@ namespace {
 constexpr Rgba kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0},
     kBlue{0, 0, 255}, kCyan{0, 255, 255}, kYellow{255, 255, 0};
 
-// How many rows of two surfaces of one size differ in any byte.
-long rowsThatDiffer(const SDL_Surface* a, const SDL_Surface* b) {
-    long differ = 0;
-    for (int y = 0; y < a->h; ++y)
-        differ += std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
-                              static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
-                              static_cast<size_t>(a->w) * 4) != 0;
-    return differ;
-}
-
 struct Pictures {
     std::string quad, sheet, white;
 };
@@ -508,7 +498,7 @@ TEST(Offscreen, ALargeSheetKeptInPartsDrawsExactlyWhatTheWholeSheetDraws) {
     auto same = [&](const char* what) {
         parts.render(e.render(), view);
         whole.render(e.render(), view);
-        EXPECT_EQ(rowsThatDiffer(parts.surface(), whole.surface()), 0)
+        EXPECT_EQ(sdltest::rowsThatDiffer(parts.surface(), whole.surface()), 0)
             << what << ": rows that differ";
     };
     const size_t wholeBytes = 640u * 512u * 4u;
@@ -733,7 +723,7 @@ TEST(Offscreen, APictureAtAnotherSizeDrawsTheSameFromItsKeptCopy) {
                 kept.render(list, view, rects);
                 none.render(list, view, rects);
             }
-            ASSERT_EQ(rowsThatDiffer(kept.surface(), none.surface()), 0)
+            ASSERT_EQ(sdltest::rowsThatDiffer(kept.surface(), none.surface()), 0)
                 << what << ", frame " << frame << ": rows that differ";
         }
     };

@@ -338,6 +338,23 @@ std::string differences(const sdltest::Picture& a, const sdltest::Picture& b) {
     return n ? std::to_string(n) + " pixels differ;" + first : "";
 }
 
+// The game's next frame shown in the window against the off-screen renderer's drawing of it
+// whole: what differs (empty when every pixel is the same), or why they could not be compared.
+std::string nextFrameAgainstOffscreen(CompositedWindow& w, const std::filesystem::path& dir,
+                                      const View& view) {
+    w.e->step(16);
+    const DrawList& list = w.e->render();
+    w.window->present(list);
+    const auto windowPath = (dir / "window.png").string(), offPath = (dir / "off.png").string();
+    if (!w.window->saveScreenshot(list, windowPath)) return "no screenshot of the window";
+    OffscreenRenderer off(w.window->pixelWidth(), w.window->pixelHeight());
+    off.render(list, view);
+    if (!off.savePng(offPath)) return "no off-screen picture";
+    sdltest::Picture shownPic(windowPath), offPic(offPath);
+    if (!shownPic.ok() || !offPic.ok()) return "a picture could not be read back";
+    return differences(shownPic, offPic);
+}
+
 // The scene of TheWindowDrawsWhatTheOffscreenRendererDraws with a text, changed step by step as a
 // game changes it. After each step the window, which draws again only where the frame changed,
 // shows exactly (byte for byte) what the off-screen renderer draws of the whole frame: read back
@@ -601,18 +618,8 @@ TEST(SdlComposited, APictureTurningEachFrameOnAPanelShowsExactlyInEveryFrame) {
         step.change();
         for (int frame = 0; frame < 6; ++frame) {
             rays->rotation += 7;
-            w.e->step(16);
-            const DrawList& list = w.e->render();
-            w.window->present(list);
-            const auto windowPath = (dir / "window.png").string(),
-                       offPath = (dir / "off.png").string();
-            ASSERT_TRUE(w.window->saveScreenshot(list, windowPath)) << step.what;
-            OffscreenRenderer off(w.window->pixelWidth(), w.window->pixelHeight());
-            off.render(list, view);
-            ASSERT_TRUE(off.savePng(offPath));
-            sdltest::Picture shownPic(windowPath), offPic(offPath);
-            ASSERT_TRUE(shownPic.ok() && offPic.ok());
-            EXPECT_EQ(differences(shownPic, offPic), "") << step.what << ", frame " << frame;
+            EXPECT_EQ(nextFrameAgainstOffscreen(w, dir, view), "")
+                << step.what << ", frame " << frame;
         }
     }
     EXPECT_GE(w.window->framesShownInPart(), 40) << "the turning frames were drawn again whole";
@@ -753,17 +760,7 @@ TEST(SdlComposited, PicturesAddedOntoTheSceneShowExactlyWhileTheyHoldStillAndWhe
     const View view{s.scale, s.screenOriginX, s.screenOriginY};
     int frame = 0;
     auto exact = [&](const std::string& what) {
-        w.e->step(16);
-        const DrawList& list = w.e->render();
-        w.window->present(list);
-        const auto windowPath = (dir / "window.png").string(), offPath = (dir / "off.png").string();
-        ASSERT_TRUE(w.window->saveScreenshot(list, windowPath)) << what;
-        OffscreenRenderer off(w.window->pixelWidth(), w.window->pixelHeight());
-        off.render(list, view);
-        ASSERT_TRUE(off.savePng(offPath));
-        sdltest::Picture shownPic(windowPath), offPic(offPath);
-        ASSERT_TRUE(shownPic.ok() && offPic.ok());
-        EXPECT_EQ(differences(shownPic, offPic), "") << what << ", frame " << frame;
+        EXPECT_EQ(nextFrameAgainstOffscreen(w, dir, view), "") << what << ", frame " << frame;
         ++frame;
     };
     struct Step {
