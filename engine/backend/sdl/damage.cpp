@@ -5,48 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/backend/sdl/fingerprint.h"
+
 namespace eng {
 
 namespace {
-
-// A cheap running fingerprint; collisions between two different pieces would go unnoticed, so
-// every word is mixed in with a multiply and a shift.
-struct Hash {
-    uint64_t h = 0x243F6A8885A308D3ull;
-    void add(uint64_t v) {
-        h = (h + v) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    void addDouble(double d) {
-        uint64_t v;
-        std::memcpy(&v, &d, sizeof v);
-        add(v);
-    }
-    void addBytes(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            uint64_t v;
-            std::memcpy(&v, b + i, 8);
-            add(v);
-        }
-        uint64_t rest = n;
-        for (; i < n; ++i) rest = rest << 8 | b[i];
-        add(rest);
-    }
-    void addRect(const PixelRect& r) {
-        add(static_cast<uint64_t>(static_cast<uint32_t>(r.x0)) << 32 | static_cast<uint32_t>(r.y0));
-        add(static_cast<uint64_t>(static_cast<uint32_t>(r.x1)) << 32 | static_cast<uint32_t>(r.y1));
-    }
-    void addVertex(const Vertex& v) {
-        static_assert(sizeof(Vertex) == 20);
-        uint64_t w[3] = {0, 0, 0};
-        std::memcpy(w, &v, sizeof v);
-        add(w[0]);
-        add(w[1]);
-        add(w[2]);
-    }
-};
 
 // Whole pixels that a span of pixel positions may touch (a pixel on each side for rounding).
 PixelRect around(double x0, double y0, double x1, double y1) {
@@ -266,7 +229,7 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                     // they are not fingerprinted.
                     const PixelRect box = pb.in(clip);
                     if (box.empty()) continue;
-                    Hash h;
+                    Fingerprint h;
                     h.add(1);
                     h.add(static_cast<uint64_t>(static_cast<uint32_t>(cmd.texture)) << 16 |
                           static_cast<uint64_t>(cmd.blend) << 8 |
@@ -309,7 +272,7 @@ void DamageTracker::collect(const DrawList& list, const View& view, int width, i
                 if (pb.empty()) break;  // no line shows
                 const PixelRect box = pb.in(clip);
                 if (box.empty()) break;  // outside the window or its clip: not fingerprinted
-                Hash h;
+                Fingerprint h;
                 h.add(2);
                 h.add(static_cast<uint64_t>(cmd.blend));
                 h.addBytes(run.fontPath.data(), run.fontPath.size());
@@ -435,7 +398,7 @@ std::vector<PixelRect> DamageTracker::update(const DrawList& list, const View& v
     prefixKeys_.resize(prev_.size() + 1);
     // Pieces are fingerprinted in content units: the same pieces seen otherwise are other
     // pixels.
-    Hash ph;
+    Fingerprint ph;
     ph.addDouble(view.scale);
     ph.addDouble(view.originX);
     ph.addDouble(view.originY);

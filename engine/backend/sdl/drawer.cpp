@@ -17,6 +17,7 @@
 #endif
 
 #include "engine/backend/sdl/blit.h"
+#include "engine/backend/sdl/fingerprint.h"
 #include "engine/backend/sdl/png_rows.h"
 #include "engine/core/dynlib.h"
 #include "engine/core/log.h"
@@ -1087,23 +1088,14 @@ void SdlDrawer::planAdded(const DrawList& list, const View& view) {
         bool canvas = false;
         for (const RenderTarget& t : list.targets) canvas = canvas || t.texture == cmd.texture;
         if (canvas) continue;  // its picture changes with its version
-        uint64_t h = 0x243F6A8885A308D3ull;
-        auto mix = [&h](uint64_t v) {
-            h = (h + v) * 0x9E3779B97F4A7C15ull;
-            h ^= h >> 29;
-        };
-        auto mixDouble = [&mix](double d) {
-            uint64_t v;
-            std::memcpy(&v, &d, sizeof v);
-            mix(v);
-        };
-        mix(static_cast<uint64_t>(cmd.texture) << 8 | static_cast<uint64_t>(cmd.effect));
-        mix(choices_);
-        mix(static_cast<uint64_t>(target_->w) << 32 | static_cast<uint32_t>(target_->h));
-        mixDouble(view.scale);
-        mixDouble(view.originX);
-        mixDouble(view.originY);
-        mix(cmd.indexCount);
+        Fingerprint f;
+        f.add(static_cast<uint64_t>(cmd.texture) << 8 | static_cast<uint64_t>(cmd.effect));
+        f.add(choices_);
+        f.add(static_cast<uint64_t>(target_->w) << 32 | static_cast<uint32_t>(target_->h));
+        f.addDouble(view.scale);
+        f.addDouble(view.originX);
+        f.addDouble(view.originY);
+        f.add(cmd.indexCount);
         double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
         bool bad = false;
         for (uint32_t i = 0; i < cmd.indexCount && !bad; ++i) {
@@ -1112,13 +1104,7 @@ void SdlDrawer::planAdded(const DrawList& list, const View& view) {
                 bad = true;
                 break;
             }
-            const Vertex& v = list.vertices[static_cast<size_t>(k)];
-            uint64_t w[3] = {0, 0, 0};
-            static_assert(sizeof(Vertex) <= sizeof w);
-            std::memcpy(w, &v, sizeof v);
-            mix(w[0]);
-            mix(w[1]);
-            mix(w[2]);
+            f.addVertex(list.vertices[static_cast<size_t>(k)]);
             const Point& p = raw_[static_cast<size_t>(k)];
             bad = !std::isfinite(p.x) || !std::isfinite(p.y);
             x0 = std::min(x0, p.x);
@@ -1133,6 +1119,7 @@ void SdlDrawer::planAdded(const DrawList& list, const View& view) {
         const double ht = std::clamp(y1, 0.0, static_cast<double>(target_->h)) -
                           std::clamp(y0, 0.0, static_cast<double>(target_->h));
         if (w * ht * 8 < static_cast<double>(whole)) continue;
+        const uint64_t h = f.h;
         auto it =
             std::find_if(added_.begin(), added_.end(), [h](const Added& a) { return a.key == h; });
         if (it == added_.end()) {
